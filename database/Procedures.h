@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/db/StoredProc.h"
+
+namespace database {
+
+// Registers every procedure of the program (idempotent).
+void registerAllProcedures();
+
+// One function per area; each lives beside its procedures.
+void registerSegHistoricoAcesso();
+void registerFinStatusFinanceiro();
+
+} // namespace database

@@ -1,0 +1,62 @@
+#include "Setup.h"
+#include "Migrations.h"
+#include "Procedures.h"
+#include "platform/db/SqlText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <vector>
+
+namespace database {
+
+namespace {
+struct NamedStep { QString name; InstallStep step; };
+std::vector<NamedStep>& steps() { static std::vector<NamedStep> s; return s; }
+} // namespace
+
+QStringList attachedSchemas() {
+    return {QStringLiteral("dbCorporativo"), QStringLiteral("dbFolha"), QStringLiteral("dbTUVOR")};
+}
+
+db::ConnectionSettings sqliteSettings(const QString& file) {
+    db::ConnectionSettings s;
+    s.engine = db::Engine::Sqlite;
+    s.file = file;
+    const QFileInfo fi(file);
+    const QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName();
+    for (const QString& schema : attachedSchemas())
+        s.attached.insert(schema, base + QLatin1Char('.') + schema + QStringLiteral(".sqlite"));
+    return s;
+}
+
+void addInstallStep(const QString& name, InstallStep step) {
+    for (auto& s : steps())
+        if (s.name == name) { s.step = std::move(step); return; }
+    steps().push_back({name, std::move(step)});
+}
+
+static void runSeed(db::Connection& conn) {
+    QDir dir(QStringLiteral(":/seed"));
+    for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(f));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString script = translate(QString::fromUtf8(file.readAll()), conn.engine());
+        for (const QString& stmt : db::splitStatements(script)) conn.ExecSQL(stmt);
+    }
+}
+
+InstallResult initialise(db::Connection& conn, bool demoData) {
+    registerAllProcedures();
+    InstallResult result;
+    result.fresh = currentVersion(conn) == 0;
+    migrate(conn);
+    if (!result.fresh) return result;
+    db::TransactionGuard tx(conn);
+    if (demoData) runSeed(conn);
+    for (auto& s : steps()) s.step(conn, result);
+    tx.Commit();
+    return result;
+}
+
+} // namespace database

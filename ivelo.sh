@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# ivelo.sh deps | build | run | test
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+BUILD_DIR=${IVELO_BUILD_DIR:-$ROOT/build}
+JOBS=${IVELO_JOBS:-$(nproc)}
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-svg-dev
+  libcurl4-openssl-dev libxlsxwriter-dev libfreexl-dev libzint-dev libzip-dev libsodium-dev
+  libsqlite3-dev libpq-dev libgtest-dev libgmock-dev libbenchmark-dev
+  postgresql postgresql-contrib
+  xvfb xauth zbar-tools libzbar-dev python3 python3-pyftpdlib python3-aiosmtpd fonts-dejavu-core
+)
+
+deps() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "ivelo: installing ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+build() {
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${IVELO_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+PG_DIR=""
+PG_BIN=""
+stop_pg() {
+  if [ -n "$PG_DIR" ] && [ -d "$PG_DIR" ]; then
+    if [ -f "$PG_DIR/data/postmaster.pid" ]; then
+      as_pg "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$PG_DIR"
+  fi
+}
+
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+# A private PostgreSQL cluster for the tests: temporary folder, free port,
+# unprivileged user when run as root; stopped on every way out.
+start_pg() {
+  PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  [ -x "$PG_BIN/initdb" ] || { echo "ivelo: PostgreSQL server not found" >&2; exit 1; }
+  PG_DIR=$(mktemp -d /tmp/ivelo-pg-XXXXXX)
+  chmod 755 "$PG_DIR"
+  [ "$(id -u)" -eq 0 ] && chown postgres "$PG_DIR"
+  trap stop_pg EXIT INT TERM
+  local user; user=$( [ "$(id -u)" -eq 0 ] && echo postgres || id -un )
+  as_pg "$PG_BIN/initdb" -D "$PG_DIR/data" -U "$user" --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+  PG_PORT=$(free_port)
+  as_pg "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/log" -w -o "-p $PG_PORT -k $PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null
+  export IVELO_TEST_PGHOST=127.0.0.1 IVELO_TEST_PGPORT=$PG_PORT IVELO_TEST_PGUSER=$user
+}
+
+run_tests() {
+  local engine=$1
+  echo "== tests on $engine"
+  (cd "$BUILD_DIR" && IVELO_TEST_DB=$engine ctest --output-on-failure -j "$JOBS" --timeout 1500)
+}
+
+cmd=${1:-}
+case "$cmd" in
+  deps) deps ;;
+  build) deps; build ;;
+  run)
+    deps; build
+    bin="$BUILD_DIR/app/ivelo"
+    "$bin" --init-db
+    shift
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      exec xvfb-run -a "$bin" "$@"
+    fi
+    exec "$bin" "$@"
+    ;;
+  test)
+    deps; build
+    start_pg
+    status=0
+    run_tests sqlite || status=1
+    run_tests postgres || status=1
+    exit $status
+    ;;
+  *) echo "usage: $0 deps|build|run|test" >&2; exit 2 ;;
+esac

@@ -1,0 +1,607 @@
+#include "Connection.h"
+#include "SqlText.h"
+
+#include <QAtomicInt>
+#include <QMutex>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace db {
+
+// ---------------------------------------------------------------- helpers
+
+QString foldText(const QString& s) {
+    const QString d = s.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (QChar c : d) {
+        if (c.category() == QChar::Mark_NonSpacing) continue;
+        out += c;
+    }
+    return out.toLower();
+}
+
+namespace {
+
+struct SqliteFnDef {
+    QString name;
+    int args;
+    SqliteScalarFn fn;
+};
+
+QMutex& fnMutex() { static QMutex m; return m; }
+std::vector<SqliteFnDef>& sqliteFns() { static std::vector<SqliteFnDef> v; return v; }
+
+QString dateTimeText(const QDateTime& dt) {
+    return dt.time().msec() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                            : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+ColumnKind kindFromDecl(const char* decl) {
+    if (!decl) return ColumnKind::Unknown;
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d.startsWith("DATETIME") || d.startsWith("TIMESTAMP")) return ColumnKind::DateTime;
+    if (d == "DATE") return ColumnKind::Date;
+    if (d == "TIME") return ColumnKind::Time;
+    if (d.contains("INT")) return ColumnKind::Integer;
+    if (d.startsWith("NUMERIC") || d.startsWith("DECIMAL")) return ColumnKind::Numeric;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB")) return ColumnKind::Float;
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB")) return ColumnKind::Text;
+    if (d.contains("BLOB")) return ColumnKind::Blob;
+    return ColumnKind::Unknown;
+}
+
+QVariant parseDateTimeText(const QString& s) {
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!dt.isValid()) {
+        QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt.isValid() ? QVariant(dt) : QVariant(s);
+}
+
+} // namespace
+
+void registerSqliteFunction(const QString& name, int argCount, SqliteScalarFn fn) {
+    QMutexLocker lock(&fnMutex());
+    for (auto& d : sqliteFns())
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0 && d.args == argCount) { d.fn = std::move(fn); return; }
+    sqliteFns().push_back({name, argCount, std::move(fn)});
+}
+
+// ---------------------------------------------------------------- backends
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual ResultSet run(const QString& sql, const Params& params) = 0;
+    virtual bool alive() = 0;
+    virtual void setClock(const QDateTime& when) = 0;
+};
+
+namespace {
+
+// ------------------------------------------------------------ SQLite
+
+struct SqliteState {
+    QDateTime clock;
+};
+
+QVariant fromSqliteValue(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default: return QVariant();
+    }
+}
+
+void resultToSqlite(sqlite3_context* ctx, const QVariant& r) {
+    if (r.isNull()) { sqlite3_result_null(ctx); return; }
+    switch (r.typeId()) {
+    case QMetaType::Bool: sqlite3_result_int(ctx, r.toBool() ? 1 : 0); break;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        sqlite3_result_int64(ctx, r.toLongLong()); break;
+    case QMetaType::Double: case QMetaType::Float: sqlite3_result_double(ctx, r.toDouble()); break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = r.toByteArray();
+        sqlite3_result_blob(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = dateTimeText(r.toDateTime()).toUtf8();
+        sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate: {
+        const QByteArray t = r.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = r.toString().toUtf8();
+        sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void sqliteUserFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* fn = static_cast<SqliteScalarFn*>(sqlite3_user_data(ctx));
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i) args << fromSqliteValue(argv[i]);
+    try {
+        resultToSqlite(ctx, (*fn)(args));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void sqliteFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    const QByteArray out = foldText(s).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void sqliteNow(sqlite3_context* ctx, int, sqlite3_value**) {
+    auto* st = static_cast<SqliteState*>(sqlite3_user_data(ctx));
+    const QDateTime now = st->clock.isValid() ? st->clock : QDateTime::currentDateTime();
+    const QByteArray t = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+}
+
+// Sequences live in the table ivelo_sequence(name, value); the increment runs
+// inside the caller's statement, and SQLite serialises writers.
+void sqliteNextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3* h = sqlite3_context_db_handle(ctx);
+    const QByteArray name = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).toLower();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "UPDATE ivelo_sequence SET value = value + 1 WHERE name = ?1 RETURNING value", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
+        return;
+    }
+    sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        sqlite3_int64 v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_result_int64(ctx, v);
+        return;
+    }
+    sqlite3_finalize(st);
+    const QByteArray msg = "sequence \"" + name + "\" does not exist";
+    sqlite3_result_error(ctx, msg.constData(), -1);
+}
+
+ErrorKind sqliteKind(int code) {
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT: return ErrorKind::Constraint;
+    case SQLITE_ERROR: return ErrorKind::Syntax;
+    case SQLITE_CANTOPEN: case SQLITE_IOERR: case SQLITE_NOTADB: return ErrorKind::ConnectionLost;
+    default: return ErrorKind::Other;
+    }
+}
+
+class SqliteBackend : public Backend {
+public:
+    explicit SqliteBackend(sqlite3* h) : m_h(h) {
+        sqlite3_extended_result_codes(h, 1);
+        sqlite3_busy_timeout(h, 10000);
+        sqlite3_create_function_v2(h, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteFold, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "ivelo_now", 0, SQLITE_UTF8, &m_state, sqliteNow, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "nextval", 1, SQLITE_UTF8, nullptr, sqliteNextval, nullptr, nullptr, nullptr);
+        QMutexLocker lock(&fnMutex());
+        for (auto& d : sqliteFns()) {
+            const QByteArray n = d.name.toUtf8();
+            sqlite3_create_function_v2(h, n.constData(), d.args, SQLITE_UTF8, &d.fn, sqliteUserFn, nullptr, nullptr, nullptr);
+        }
+    }
+
+    ResultSet run(const QString& sql, const Params& params) override {
+        ResultSet rs;
+        const QStringList statements = splitStatements(sql);
+        for (const QString& stmtText : statements) {
+            const ParsedSql p = parseSql(stmtText, PlaceholderStyle::QuestionNumbered);
+            const QByteArray utf8 = p.text.toUtf8();
+            sqlite3_stmt* st = nullptr;
+            const char* tail = nullptr;
+            int rc = sqlite3_prepare_v2(m_h, utf8.constData(), static_cast<int>(utf8.size()), &st, &tail);
+            if (rc != SQLITE_OK) throw error(rc);
+            if (!st) continue; // only a comment
+            struct Fin { sqlite3_stmt* s; ~Fin() { sqlite3_finalize(s); } } fin{st};
+            for (int i = 0; i < p.names.size(); ++i) {
+                const Param* prm = params.FindParam(p.names[i]);
+                if (!prm) throw DbError(ErrorKind::Other, QStringLiteral("Parameter '%1' has no value").arg(p.names[i]));
+                bind(st, i + 1, prm->Value);
+            }
+            const bool wantRows = !rs.hasColumns() && sqlite3_column_count(st) > 0;
+            const int ncol = sqlite3_column_count(st);
+            if (wantRows) {
+                rs.columns.resize(static_cast<size_t>(ncol));
+                for (int c = 0; c < ncol; ++c) {
+                    rs.columns[static_cast<size_t>(c)].name = QString::fromUtf8(sqlite3_column_name(st, c));
+                    rs.columns[static_cast<size_t>(c)].kind = kindFromDecl(sqlite3_column_decltype(st, c));
+                }
+            }
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (!wantRows) continue;
+                QVector<QVariant> row(ncol);
+                for (int c = 0; c < ncol; ++c) row[c] = value(st, c, rs.columns[static_cast<size_t>(c)]);
+                rs.rows.push_back(std::move(row));
+            }
+            if (rc != SQLITE_DONE) throw error(rc);
+            if (ncol == 0 || sqlite3_stmt_readonly(st) == 0) rs.rowsAffected += sqlite3_changes(m_h);
+        }
+        return rs;
+    }
+
+    bool alive() override { return true; }
+    void setClock(const QDateTime& when) override { m_state.clock = when; }
+
+private:
+    DbError error(int rc) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_h));
+        return DbError(sqliteKind(rc), msg, QString::number(rc));
+    }
+
+    static void bind(sqlite3_stmt* st, int idx, const QVariant& v) {
+        if (v.isNull()) { sqlite3_bind_null(st, idx); return; }
+        switch (v.typeId()) {
+        case QMetaType::Bool: sqlite3_bind_int(st, idx, v.toBool() ? 1 : 0); return;
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+            sqlite3_bind_int64(st, idx, v.toLongLong()); return;
+        case QMetaType::Double: case QMetaType::Float: sqlite3_bind_double(st, idx, v.toDouble()); return;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(st, idx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        case QMetaType::QDateTime: text(st, idx, dateTimeText(v.toDateTime())); return;
+        case QMetaType::QDate: text(st, idx, v.toDate().toString(QStringLiteral("yyyy-MM-dd"))); return;
+        case QMetaType::QTime: text(st, idx, v.toTime().toString(QStringLiteral("HH:mm:ss"))); return;
+        default: text(st, idx, v.toString());
+        }
+    }
+    static void text(sqlite3_stmt* st, int idx, const QString& s) {
+        const QByteArray u = s.toUtf8();
+        sqlite3_bind_text(st, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+    }
+
+    static QVariant value(sqlite3_stmt* st, int c, const Column& col) {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: {
+            const qlonglong v = sqlite3_column_int64(st, c);
+            if (col.kind == ColumnKind::Numeric || col.kind == ColumnKind::Float) return QVariant(static_cast<double>(v));
+            return QVariant(v);
+        }
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
+        case SQLITE_TEXT: {
+            QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+            if (col.kind == ColumnKind::DateTime) return parseDateTimeText(s);
+            if (col.kind == ColumnKind::Date) {
+                QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+                return d.isValid() ? QVariant(d) : QVariant(s);
+            }
+            return QVariant(s);
+        }
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+        default: return QVariant();
+        }
+    }
+
+    sqlite3* m_h;
+    SqliteState m_state;
+};
+
+// ------------------------------------------------------------ PostgreSQL
+
+constexpr Oid OID_BOOL = 16, OID_BYTEA = 17, OID_INT8 = 20, OID_INT2 = 21, OID_INT4 = 23, OID_TEXT = 25,
+              OID_OID = 26, OID_FLOAT4 = 700, OID_FLOAT8 = 701, OID_DATE = 1082, OID_TIME = 1083,
+              OID_TIMESTAMP = 1114, OID_TIMESTAMPTZ = 1184, OID_NUMERIC = 1700;
+
+ColumnKind kindFromOid(Oid t) {
+    switch (t) {
+    case OID_BOOL: return ColumnKind::Bool;
+    case OID_BYTEA: return ColumnKind::Blob;
+    case OID_INT8: case OID_INT2: case OID_INT4: case OID_OID: return ColumnKind::Integer;
+    case OID_FLOAT4: case OID_FLOAT8: return ColumnKind::Float;
+    case OID_NUMERIC: return ColumnKind::Numeric;
+    case OID_DATE: return ColumnKind::Date;
+    case OID_TIME: return ColumnKind::Time;
+    case OID_TIMESTAMP: case OID_TIMESTAMPTZ: return ColumnKind::DateTime;
+    default: return ColumnKind::Text;
+    }
+}
+
+class PgBackend : public Backend {
+public:
+    explicit PgBackend(PGconn* c) : m_c(c) {}
+
+    ResultSet run(const QString& sql, const Params& params) override {
+        ResultSet rs;
+        const QStringList statements = splitStatements(sql);
+        for (const QString& stmtText : statements) {
+            const ParsedSql p = parseSql(stmtText, PlaceholderStyle::Dollar);
+            const QByteArray utf8 = p.text.toUtf8();
+            const int n = static_cast<int>(p.names.size());
+            std::vector<QByteArray> storage(static_cast<size_t>(n));
+            std::vector<const char*> values(static_cast<size_t>(n));
+            std::vector<Oid> types(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const Param* prm = params.FindParam(p.names[i]);
+                if (!prm) throw DbError(ErrorKind::Other, QStringLiteral("Parameter '%1' has no value").arg(p.names[i]));
+                encode(prm->Value, storage[static_cast<size_t>(i)], values[static_cast<size_t>(i)], types[static_cast<size_t>(i)]);
+            }
+            PGresult* r = n == 0 ? PQexec(m_c, utf8.constData())
+                                 : PQexecParams(m_c, utf8.constData(), n, types.data(), values.data(), nullptr, nullptr, 0);
+            struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clr{r};
+            const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+            if (status == PGRES_TUPLES_OK) {
+                if (!rs.hasColumns()) read(r, rs);
+                else rs.rowsAffected += QByteArray(PQcmdTuples(r)).toLongLong();
+            } else if (status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+                rs.rowsAffected += QByteArray(PQcmdTuples(r)).toLongLong();
+            } else {
+                throw error(r);
+            }
+        }
+        return rs;
+    }
+
+    bool alive() override {
+        if (PQstatus(m_c) != CONNECTION_OK) return false;
+        PGresult* r = PQexec(m_c, "SELECT 1");
+        const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok && PQstatus(m_c) == CONNECTION_OK;
+    }
+
+    void setClock(const QDateTime& when) override {
+        Params p;
+        p.ParamByName(QStringLiteral("v")).Value = when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+        run(QStringLiteral("SELECT set_config('ivelo.clock', :v, false)"), p);
+    }
+
+private:
+    DbError error(PGresult* r) {
+        QString state, msg;
+        if (r) {
+            state = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            msg = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+        }
+        if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(m_c)).trimmed();
+        ErrorKind k = ErrorKind::Other;
+        if (PQstatus(m_c) != CONNECTION_OK || state.isEmpty() || state.startsWith(QLatin1String("08")) ||
+            state.startsWith(QLatin1String("57P")))
+            k = ErrorKind::ConnectionLost;
+        else if (state.startsWith(QLatin1String("42"))) k = ErrorKind::Syntax;
+        else if (state.startsWith(QLatin1String("23"))) k = ErrorKind::Constraint;
+        return DbError(k, msg, state);
+    }
+
+    static void encode(const QVariant& v, QByteArray& buf, const char*& out, Oid& type) {
+        type = 0;
+        if (v.isNull()) { out = nullptr; return; }
+        switch (v.typeId()) {
+        case QMetaType::Bool: buf = v.toBool() ? "1" : "0"; type = OID_INT2; break;
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+            buf = QByteArray::number(v.toLongLong()); type = OID_INT8; break;
+        case QMetaType::Double: case QMetaType::Float:
+            buf = QByteArray::number(v.toDouble(), 'g', 17); type = OID_FLOAT8; break;
+        case QMetaType::QDateTime: buf = dateTimeText(v.toDateTime()).toUtf8(); type = OID_TIMESTAMP; break;
+        case QMetaType::QDate: buf = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8(); type = OID_DATE; break;
+        case QMetaType::QTime: buf = v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8(); type = OID_TIME; break;
+        case QMetaType::QByteArray: buf = "\\x" + v.toByteArray().toHex(); type = OID_BYTEA; break;
+        default: buf = v.toString().toUtf8(); break;
+        }
+        out = buf.constData();
+    }
+
+    static void read(PGresult* r, ResultSet& rs) {
+        const int ncol = PQnfields(r);
+        const int nrow = PQntuples(r);
+        rs.columns.resize(static_cast<size_t>(ncol));
+        std::vector<Oid> oids(static_cast<size_t>(ncol));
+        for (int c = 0; c < ncol; ++c) {
+            rs.columns[static_cast<size_t>(c)].name = QString::fromUtf8(PQfname(r, c));
+            oids[static_cast<size_t>(c)] = PQftype(r, c);
+            rs.columns[static_cast<size_t>(c)].kind = kindFromOid(oids[static_cast<size_t>(c)]);
+        }
+        rs.rows.reserve(static_cast<size_t>(nrow));
+        for (int i = 0; i < nrow; ++i) {
+            QVector<QVariant> row(ncol);
+            for (int c = 0; c < ncol; ++c) {
+                if (PQgetisnull(r, i, c)) continue;
+                const char* s = PQgetvalue(r, i, c);
+                const int len = PQgetlength(r, i, c);
+                row[c] = decode(oids[static_cast<size_t>(c)], s, len);
+            }
+            rs.rows.push_back(std::move(row));
+        }
+    }
+
+    static QVariant decode(Oid t, const char* s, int len) {
+        switch (t) {
+        case OID_BOOL: return QVariant(s[0] == 't');
+        case OID_INT8: case OID_INT2: case OID_INT4: case OID_OID:
+            return QVariant(static_cast<qlonglong>(std::strtoll(s, nullptr, 10)));
+        case OID_FLOAT4: case OID_FLOAT8: case OID_NUMERIC: return QVariant(std::strtod(s, nullptr));
+        case OID_DATE: return QVariant(QDate::fromString(QString::fromLatin1(s, len), QStringLiteral("yyyy-MM-dd")));
+        case OID_TIME: return QVariant(QTime::fromString(QString::fromLatin1(s, len).left(8), QStringLiteral("HH:mm:ss")));
+        case OID_TIMESTAMP: case OID_TIMESTAMPTZ: {
+            QString txt = QString::fromLatin1(s, len);
+            if (t == OID_TIMESTAMPTZ) {
+                QDateTime dt = QDateTime::fromString(txt.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+                return QVariant(dt.toLocalTime());
+            }
+            return parseDateTimeText(txt);
+        }
+        case OID_BYTEA: {
+            QByteArray raw(s, len);
+            if (raw.startsWith("\\x")) return QVariant(QByteArray::fromHex(raw.mid(2)));
+            return QVariant(raw);
+        }
+        default: return QVariant(QString::fromUtf8(s, len));
+        }
+    }
+
+    PGconn* m_c;
+};
+
+template <typename T>
+T nativeHandle(QSqlDatabase& db) {
+    QVariant v = db.driver()->handle();
+    if (!v.isValid() || !v.data()) return nullptr;
+    return *static_cast<T const*>(v.data());
+}
+
+QAtomicInt g_connectionCounter;
+
+} // namespace
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection(QObject* parent) : QObject(parent) {
+    m_name = QStringLiteral("ivelo_conn_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+}
+
+Connection::~Connection() {
+    Close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::Open() {
+    Close();
+    m_dialect = Dialect(m_settings.engine);
+    if (m_db.isValid()) { m_db = QSqlDatabase(); QSqlDatabase::removeDatabase(m_name); }
+    if (m_settings.engine == Engine::Sqlite) {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(m_settings.file);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        m_db.setHostName(m_settings.host);
+        m_db.setPort(m_settings.port);
+        m_db.setDatabaseName(m_settings.database);
+        m_db.setUserName(m_settings.user);
+        m_db.setPassword(m_settings.password);
+        // Only fixed words and numbers go into the options string; host, database,
+        // user and password are quoted by the driver.
+        QString appName;
+        for (QChar c : m_settings.applicationName)
+            if (c.isLetterOrNumber() || c == QLatin1Char('_')) appName += c;
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=%2")
+                                   .arg(qMax(1, m_settings.connectTimeoutSeconds)).arg(appName));
+    }
+    if (!m_db.open()) {
+        const QString msg = m_db.lastError().text();
+        m_db.close();
+        throw DbError(ErrorKind::ConnectionLost, msg, m_db.lastError().nativeErrorCode());
+    }
+    if (m_settings.engine == Engine::Sqlite) {
+        auto* h = nativeHandle<sqlite3*>(m_db);
+        if (!h) throw DbError(ErrorKind::ConnectionLost, QStringLiteral("SQLite handle not available"));
+        m_backend = std::make_unique<SqliteBackend>(h);
+        m_backend->run(QStringLiteral("PRAGMA foreign_keys = ON"), {});
+        m_backend->run(QStringLiteral("PRAGMA journal_mode = WAL"), {});
+        for (auto it = m_settings.attached.cbegin(); it != m_settings.attached.cend(); ++it) {
+            QString schema;
+            for (QChar c : it.key())
+                if (c.isLetterOrNumber() || c == QLatin1Char('_')) schema += c;
+            Params p;
+            p.ParamByName(QStringLiteral("f")).Value = it.value();
+            m_backend->run(QStringLiteral("ATTACH DATABASE :f AS ") + schema, p);
+        }
+    } else {
+        auto* h = nativeHandle<PGconn*>(m_db);
+        if (!h) throw DbError(ErrorKind::ConnectionLost, QStringLiteral("PostgreSQL handle not available"));
+        m_backend = std::make_unique<PgBackend>(h);
+        m_backend->run(QStringLiteral("SET client_min_messages = warning; SET datestyle = 'ISO, DMY'"), {});
+        if (!m_settings.searchPath.isEmpty()) {
+            QString sp;
+            for (QChar c : m_settings.searchPath)
+                if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char(',')) sp += c;
+            m_backend->run(QStringLiteral("SET search_path = ") + sp + QStringLiteral(", public"), {});
+        }
+    }
+    m_txDepth = 0;
+}
+
+void Connection::Close() {
+    m_backend.reset();
+    if (m_db.isValid() && m_db.isOpen()) m_db.close();
+    m_txDepth = 0;
+}
+
+bool Connection::Connected() const { return m_backend != nullptr; }
+
+bool Connection::ping() { return m_backend && m_backend->alive(); }
+
+void Connection::requireOpen() const {
+    if (!m_backend) throw DbError(ErrorKind::ConnectionLost, QStringLiteral("Connection is closed"));
+}
+
+void Connection::failOnError(const DbError& e) {
+    if (e.connectionLost()) {
+        m_txDepth = 0;
+        Q_EMIT connectionLost();
+    }
+}
+
+ResultSet Connection::execute(const QString& sql, const Params& params) {
+    requireOpen();
+    try {
+        return m_backend->run(sql, params);
+    } catch (const DbError& e) {
+        failOnError(e);
+        throw;
+    }
+}
+
+QVariant Connection::scalar(const QString& sql, const Params& params) {
+    ResultSet rs = execute(sql, params);
+    if (rs.rows.empty() || rs.columns.empty()) return {};
+    return rs.rows.front().front();
+}
+
+void Connection::BeginTrans() {
+    if (m_txDepth == 0)
+        execute(m_settings.engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    else
+        execute(QStringLiteral("SAVEPOINT ivelo_sp%1").arg(m_txDepth));
+    ++m_txDepth;
+}
+
+void Connection::CommitTrans() {
+    if (m_txDepth <= 0) throw DbError(ErrorKind::Other, QStringLiteral("No transaction is active"));
+    --m_txDepth;
+    if (m_txDepth == 0) execute(QStringLiteral("COMMIT"));
+    else execute(QStringLiteral("RELEASE SAVEPOINT ivelo_sp%1").arg(m_txDepth));
+}
+
+void Connection::RollbackTrans() {
+    if (m_txDepth <= 0) throw DbError(ErrorKind::Other, QStringLiteral("No transaction is active"));
+    --m_txDepth;
+    if (m_txDepth == 0) execute(QStringLiteral("ROLLBACK"));
+    else execute(QStringLiteral("ROLLBACK TO SAVEPOINT ivelo_sp%1; RELEASE SAVEPOINT ivelo_sp%1").arg(m_txDepth));
+}
+
+void Connection::setClock(const QDateTime& when) {
+    requireOpen();
+    m_backend->setClock(when);
+}
+
+} // namespace db

@@ -1,0 +1,115 @@
+#pragma once
+#include "DbError.h"
+#include "Dialect.h"
+#include "Params.h"
+#include "ResultSet.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QSqlDatabase>
+#include <functional>
+#include <memory>
+
+namespace db {
+
+struct ConnectionSettings {
+    Engine engine = Engine::Sqlite;
+    QString file;                    // SQLite: the database file
+    QMap<QString, QString> attached; // SQLite: schema name -> file of an attached database
+    QString host;                    // PostgreSQL
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    QString searchPath;              // PostgreSQL: schemas searched before public
+    QString applicationName = QStringLiteral("IVELO");
+    int connectTimeoutSeconds = 5;
+};
+
+class Backend;
+
+// One database connection (the TADOConnection stand-in). Owns its Qt SQL
+// connection; statements run on the driver's native handle, so a Query reads
+// its rows without a second copy.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    void setSettings(const ConnectionSettings& s) { m_settings = s; }
+    const ConnectionSettings& settings() const { return m_settings; }
+    Engine engine() const { return m_settings.engine; }
+    const Dialect& dialect() const { return m_dialect; }
+
+    // Opens the connection; throws DbError (ConnectionLost) when it cannot.
+    void Open();
+    void Close();
+    bool Connected() const;
+    // Asks the server whether the session is still alive (no exception).
+    bool ping();
+
+    // Nested blocks become savepoints; the outermost commits or rolls back.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    int InTransaction() const { return m_txDepth; }
+
+    // Runs the statements of `sql` with `params`; the first statement that
+    // returns columns gives the result rows.
+    ResultSet execute(const QString& sql, const Params& params = {});
+    qint64 ExecSQL(const QString& sql, const Params& params = {}) { return execute(sql, params).rowsAffected; }
+    // One value of the first row, or a null variant.
+    QVariant scalar(const QString& sql, const Params& params = {});
+
+    // Server clock override for tests; an invalid date-time goes back to the real clock.
+    void setClock(const QDateTime& when);
+
+    QSqlDatabase& database() { return m_db; }
+
+signals:
+    void connectionLost();
+
+private:
+    void requireOpen() const;
+    void failOnError(const DbError& e);
+
+    ConnectionSettings m_settings;
+    Dialect m_dialect{Engine::Sqlite};
+    QString m_name;
+    QSqlDatabase m_db;
+    std::unique_ptr<Backend> m_backend;
+    int m_txDepth = 0;
+};
+
+// Rolls back whatever was not committed when it goes out of scope, so an early
+// return or an exception never leaves half a write.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Connection& c) : m_c(c) { m_c.BeginTrans(); }
+    explicit TransactionGuard(Connection* c) : TransactionGuard(*c) {}
+    ~TransactionGuard() {
+        if (!m_done) {
+            try { m_c.RollbackTrans(); } catch (...) {}
+        }
+    }
+    void Commit() { m_c.CommitTrans(); m_done = true; }
+    void Rollback() { m_c.RollbackTrans(); m_done = true; }
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+private:
+    Connection& m_c;
+    bool m_done = false;
+};
+
+// SQLite functions registered on every SQLite connection (fold, the clock,
+// sequences, and any a subsystem adds before connections open).
+using SqliteScalarFn = std::function<QVariant(const QVariantList& args)>;
+void registerSqliteFunction(const QString& name, int argCount, SqliteScalarFn fn);
+
+// Lower case without accents, the same rule as the fold() SQL function.
+QString foldText(const QString& s);
+
+} // namespace db

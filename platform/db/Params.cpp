@@ -1,0 +1,28 @@
+#include "Params.h"
+
+namespace db {
+
+QString Params::normalise(const QString& name) {
+    QString n = name.trimmed();
+    while (n.startsWith(QLatin1Char('@')) || n.startsWith(QLatin1Char(':'))) n = n.mid(1);
+    return n.toLower();
+}
+
+const Param* Params::FindParam(const QString& name) const {
+    const QString key = normalise(name);
+    for (const auto& p : m_items)
+        if (normalise(p.Name) == key) return &p;
+    return nullptr;
+}
+
+Param* Params::FindParam(const QString& name) {
+    return const_cast<Param*>(static_cast<const Params*>(this)->FindParam(name));
+}
+
+Param& Params::ParamByName(const QString& name) {
+    if (Param* p = FindParam(name)) return *p;
+    m_items.push_back(Param{name, {}, ParamDirection::Input});
+    return m_items.back();
+}
+
+} // namespace db

@@ -1,0 +1,78 @@
+#include "StoredProc.h"
+
+#include <QMutex>
+#include <map>
+
+namespace db {
+
+namespace {
+QMutex& regMutex() { static QMutex m; return m; }
+std::map<QString, ProcRegistry::Entry>& registry() { static std::map<QString, ProcRegistry::Entry> r; return r; }
+QString procKey(const QString& n) { return n.trimmed().toLower(); }
+QString paramKey(const QString& n) { return QLatin1Char('@') + Params::normalise(n); }
+
+Params bindValues(std::initializer_list<std::pair<QString, QVariant>> values) {
+    Params p;
+    for (const auto& [k, v] : values) p.ParamByName(k).Value = v;
+    return p;
+}
+} // namespace
+
+QVariant ProcContext::in(const QString& name) const {
+    const Param* p = params.FindParam(name);
+    return p ? p->Value : QVariant();
+}
+
+ResultSet ProcContext::exec(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values) {
+    return conn.execute(sql, bindValues(values));
+}
+
+QVariant ProcContext::scalar(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values) {
+    return conn.scalar(sql, bindValues(values));
+}
+
+void ProcRegistry::add(const QString& name, const QStringList& params, ProcBody body) {
+    QStringList keys;
+    for (const QString& p : params) keys << paramKey(p);
+    if (!keys.contains(QStringLiteral("@retorno"))) keys << QStringLiteral("@retorno");
+    QMutexLocker lock(&regMutex());
+    registry()[procKey(name)] = Entry{name, keys, std::move(body)};
+}
+
+bool ProcRegistry::contains(const QString& name) { return find(name) != nullptr; }
+
+const ProcRegistry::Entry* ProcRegistry::find(const QString& name) {
+    QMutexLocker lock(&regMutex());
+    auto it = registry().find(procKey(name));
+    return it == registry().end() ? nullptr : &it->second;
+}
+
+QStringList ProcRegistry::names() {
+    QMutexLocker lock(&regMutex());
+    QStringList out;
+    for (const auto& [k, e] : registry()) out << e.name;
+    return out;
+}
+
+void StoredProc::ExecProc() {
+    if (!m_conn) throw DbError(ErrorKind::Other, QStringLiteral("StoredProc has no connection"));
+    const ProcRegistry::Entry* e = ProcRegistry::find(m_name);
+    if (!e) throw DbError(ErrorKind::Syntax, QStringLiteral("Could not find stored procedure '%1'.").arg(m_name));
+    for (const Param& p : Parameters) {
+        if (!e->params.contains(paramKey(p.Name)))
+            throw DbError(ErrorKind::Syntax,
+                          QStringLiteral("%1 is not a parameter for procedure %2.").arg(p.Name, e->name));
+    }
+    Parameters.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
+    TransactionGuard tx(*m_conn);
+    ProcContext ctx(*m_conn, Parameters, e->name);
+    e->body(ctx);
+    tx.Commit();
+}
+
+QVariant StoredProc::Retorno() const {
+    const Param* p = Parameters.FindParam(QStringLiteral("@Retorno"));
+    return p ? p->Value : QVariant();
+}
+
+} // namespace db

@@ -1,0 +1,73 @@
+#pragma once
+#include "Connection.h"
+#include "Query.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace db {
+
+class StoredProc;
+
+// What a procedure body sees: its connection and its parameters.
+class ProcContext {
+public:
+    ProcContext(Connection& c, Params& p, QString name) : conn(c), params(p), m_name(std::move(name)) {}
+    Connection& conn;
+    Params& params;
+    const QString& name() const { return m_name; }
+    const Dialect& dialect() const { return conn.dialect(); }
+
+    QVariant in(const QString& name) const;
+    bool isNull(const QString& name) const { return in(name).isNull(); }
+    qint64 inInt(const QString& name) const { return in(name).toLongLong(); }
+    QString inText(const QString& name) const { return in(name).toString(); }
+    void out(const QString& name, const QVariant& v) { params.ParamByName(name).Value = v; }
+    void setRetorno(const QVariant& v) { out(QStringLiteral("@Retorno"), v); }
+
+    // Runs SQL on the procedure's connection with named values.
+    ResultSet exec(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values = {});
+    QVariant scalar(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values = {});
+
+private:
+    QString m_name;
+};
+
+using ProcBody = std::function<void(ProcContext&)>;
+
+// Procedures are C++ functions registered by name, one implementation for both
+// engines. Each declares the parameters it accepts so a misspelt name fails loudly.
+class ProcRegistry {
+public:
+    static void add(const QString& name, const QStringList& params, ProcBody body);
+    static bool contains(const QString& name);
+    static QStringList names();
+
+    struct Entry {
+        QString name;
+        QStringList params; // lower case, with "@"
+        ProcBody body;
+    };
+    static const Entry* find(const QString& name);
+};
+
+// The TADOStoredProc stand-in: named "@" parameters and ExecProc. The body runs
+// in a transaction of its own, or a savepoint when the caller has one open.
+class StoredProc {
+public:
+    StoredProc(Connection* c = nullptr, QString procName = {}) : m_conn(c), m_name(std::move(procName)) {}
+    Params Parameters;
+    void setConnection(Connection* c) { m_conn = c; }
+    Connection* connection() const { return m_conn; }
+    void setProcedureName(const QString& n) { m_name = n; }
+    const QString& ProcedureName() const { return m_name; }
+    Param& ParamByName(const QString& n) { return Parameters.ParamByName(n); }
+    void ExecProc();
+    QVariant Retorno() const;
+
+private:
+    Connection* m_conn;
+    QString m_name;
+};
+
+} // namespace db

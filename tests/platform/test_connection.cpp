@@ -1,0 +1,195 @@
+#include "IveloTest.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+
+#include <QAbstractItemModelTester>
+#include <QtConcurrent/QtConcurrent>
+
+using db::Query;
+
+class DbTest : public IveloTest {
+protected:
+    void SetUp() override {
+        IveloTest::SetUp();
+        exec(QStringLiteral("CREATE TABLE tst_pessoa (id INTEGER PRIMARY KEY, nome VARCHAR(60), valor NUMERIC(15,2), "
+                            "nasc DATE, criado TIMESTAMP, ativo SMALLINT)"));
+        exec(QStringLiteral("INSERT INTO tst_pessoa VALUES (1, 'José da Conceição', 10.50, '1980-02-29', '2026-01-02 03:04:05', 1)"));
+        exec(QStringLiteral("INSERT INTO tst_pessoa VALUES (2, 'MARIA ÁVILA', 0.10, NULL, NULL, 0)"));
+        exec(QStringLiteral("INSERT INTO tst_pessoa VALUES (3, 'O''Brien 100%', 1234567.89, '2000-12-31', NULL, 1)"));
+    }
+};
+
+TEST_F(DbTest, QueryReadsTypedValuesOnBothEngines) {
+    Query q(&conn());
+    q.SQL.Add(QStringLiteral("SELECT id, nome, valor, nasc, criado, ativo FROM tst_pessoa ORDER BY id"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 3);
+    EXPECT_TRUE(q.Bof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("José da Conceição"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("valor")).AsCurrency(), Currency::fromRaw(105000));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("nasc")).AsDateTime().date(), QDate(1980, 2, 29));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("nasc")).AsString(), QStringLiteral("29/02/1980"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("criado")).AsDateTime(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("ativo")).AsBoolean());
+    q.Next();
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("nasc")).IsNull());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("valor")).AsString(), QStringLiteral("0,1"));
+    q.Next();
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("valor")).AsCurrency().toPlainString(), QStringLiteral("1234567.89"));
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("id")).AsInteger(), 3) << "Eof keeps the last row current";
+    EXPECT_THROW(q.FieldByName(QStringLiteral("naoexiste")), db::DbError);
+}
+
+TEST_F(DbTest, ParametersAreBoundNeverSpliced) {
+    struct Case { const char* name; QString term; int expected; };
+    const Case cases[] = {
+        {"accent and case folded", QStringLiteral("jose da conceicao"), 1},
+        {"upper accented term", QStringLiteral("ÁVILA"), 1},
+        {"quote is data", QStringLiteral("O'Brien"), 1},
+        {"percent matches itself", QStringLiteral("100%"), 1},
+        {"percent alone is not a wildcard", QStringLiteral("%"), 1},
+        {"underscore is not a wildcard", QStringLiteral("_"), 0},
+        {"sql injection finds nothing", QStringLiteral("x' OR '1'='1"), 0},
+        {"statement injection breaks nothing", QStringLiteral("'; DROP TABLE tst_pessoa; --"), 0},
+    };
+    for (const auto& c : cases) {
+        Query q(&conn());
+        q.SQL.Add(QStringLiteral("SELECT COUNT(*) AS n FROM tst_pessoa WHERE ") +
+                  conn().dialect().contains(QStringLiteral("nome"), QStringLiteral(":termo")));
+        q.ParamByName(QStringLiteral("termo")).Value = c.term;
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), c.expected) << c.name;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tst_pessoa")).toInt(), 3);
+}
+
+TEST_F(DbTest, MissingParameterValueFailsLoudly) {
+    Query q(&conn());
+    q.SQL.Add(QStringLiteral("SELECT * FROM tst_pessoa WHERE id = :id"));
+    EXPECT_THROW(q.Open(), db::DbError);
+}
+
+TEST_F(DbTest, ErrorsCarryTheServerTextAndCategory) {
+    Query q(&conn());
+    q.SQL.Add(QStringLiteral("SELEC * FROM tst_pessoa"));
+    try {
+        q.Open();
+        FAIL() << "syntax error not raised";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Syntax);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("syntax"), Qt::CaseInsensitive)) << e.Message().toStdString();
+    }
+    try {
+        exec(QStringLiteral("INSERT INTO tst_pessoa (id, nome) VALUES (1, 'dup')"));
+        FAIL() << "duplicate key not raised";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Constraint) << e.Message().toStdString();
+    }
+}
+
+TEST_F(DbTest, NestedTransactionsUseSavepoints) {
+    conn().BeginTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'a' WHERE id = 1"));
+    conn().BeginTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'b' WHERE id = 2"));
+    conn().RollbackTrans();
+    conn().CommitTrans();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nome FROM tst_pessoa WHERE id = 1")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nome FROM tst_pessoa WHERE id = 2")).toString(), QStringLiteral("MARIA ÁVILA"));
+    {
+        db::TransactionGuard tx(conn());
+        exec(QStringLiteral("DELETE FROM tst_pessoa"));
+        // leaves scope without Commit
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tst_pessoa")).toInt(), 3);
+}
+
+TEST_F(DbTest, ExecSqlReturnsRowsAffected) {
+    Query q(&conn());
+    q.SQL.Add(QStringLiteral("UPDATE tst_pessoa SET ativo = 1 WHERE ativo = :a"));
+    q.ParamByName(QStringLiteral("a")).Value = 1;
+    EXPECT_EQ(q.ExecSQL(), 2);
+}
+
+TEST_F(DbTest, DialectDateArithmeticAgreesOnBothEngines) {
+    const db::Dialect& d = conn().dialect();
+    setClock(QDateTime(QDate(2024, 1, 31), QTime(10, 0)));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ") + d.daysBetween(QStringLiteral("'2024-01-30 23:00:00'"), d.now())).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ") + d.monthsBetween(QStringLiteral("'2023-12-31'"), d.now())).toInt(), 1);
+    const QVariant plus = scalar(QStringLiteral("SELECT ") + d.dateOnly(d.addDays(d.now(), 30)));
+    EXPECT_EQ(plus.toString().left(10), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ") + d.year(d.now())).toInt(), 2024);
+    setClock({});
+    EXPECT_NE(scalar(QStringLiteral("SELECT ") + d.year(d.now())).toInt(), 2024);
+}
+
+TEST_F(DbTest, SequencesHandOutDistinctValues) {
+    exec(QStringLiteral("CREATE TABLE seqtest(x INTEGER)"));
+    if (conn().engine() == db::Engine::Postgres) exec(QStringLiteral("CREATE SEQUENCE SQ_teste"));
+    else exec(QStringLiteral("INSERT INTO ivelo_sequence(name, value) VALUES ('sq_teste', 0)"));
+    const QString next = QStringLiteral("SELECT ") + conn().dialect().nextValue(QStringLiteral("SQ_teste"));
+    EXPECT_EQ(scalar(next).toInt(), 1);
+    EXPECT_EQ(scalar(next).toInt(), 2);
+}
+
+TEST_F(DbTest, UnknownProcedureRaisesLikeTheServer) {
+    db::StoredProc sp(&conn(), QStringLiteral("SPInaoexiste"));
+    EXPECT_THROW(sp.ExecProc(), db::DbError);
+}
+
+TEST_F(DbTest, ProcedureRejectsParametersItDoesNotDeclare) {
+    db::StoredProc sp(&conn(), QStringLiteral("SPUsegHistoricoAcesso"));
+    sp.ParamByName(QStringLiteral("@idHistoricoAcessoo")).Value = 1;
+    EXPECT_THROW(sp.ExecProc(), db::DbError);
+}
+
+TEST_F(DbTest, ProcedureWorkIsUndoneWithTheCallersTransaction) {
+    conn().BeginTrans();
+    db::StoredProc sp(&conn(), QStringLiteral("SPIsegHistoricoAcesso"));
+    sp.ParamByName(QStringLiteral("@idUsuario")).Value = 1;
+    sp.ParamByName(QStringLiteral("@idLoja")).Value = 1;
+    sp.ExecProc();
+    EXPECT_GT(sp.Retorno().toInt(), 0);
+    conn().RollbackTrans();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM segHistoricoAcesso")).toInt(), 0);
+}
+
+TEST_F(DbTest, DatasetModelShowsTheQuery) {
+    Query q(&conn());
+    q.SQL.Add(QStringLiteral("SELECT id, nome, valor, nasc FROM tst_pessoa ORDER BY id"));
+    db::DatasetModel model(&q);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    q.Open();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.data(model.index(0, 3)).toString(), QStringLiteral("29/02/1980"));
+    model.setColumns({{QStringLiteral("valor"), QStringLiteral("Valor"), 80, Qt::AlignRight, db::ColumnFormat::Money},
+                      {QStringLiteral("nome"), QStringLiteral("Nome")}});
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QStringLiteral("1.234.567,89"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+    q.Close();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(ConnectionLost, UnreachableServerIsAConnectionLoss) {
+    db::ConnectionSettings s;
+    s.engine = db::Engine::Postgres;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = 1; // nothing listens there
+    s.database = QStringLiteral("x");
+    s.user = QStringLiteral("x");
+    s.connectTimeoutSeconds = 2;
+    db::Connection c;
+    c.setSettings(s);
+    try {
+        c.Open();
+        FAIL() << "opened a connection to a closed port";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::ConnectionLost);
+    }
+}

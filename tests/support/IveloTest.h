@@ -1,0 +1,28 @@
+#pragma once
+#include "ScriptedResponder.h"
+#include "TestDatabase.h"
+#include "core/DM.h"
+#include "core/Local.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A test with the program's globals (DM, Local) on a fresh database, a scripted
+// dialog responder and a logged-in-looking user (idUsuario 1, shop 1).
+class IveloTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    db::Connection& conn() { return *DM->ADOConnection1; }
+    // Fixes the server clock of the test connection.
+    void setClock(const QDateTime& when) { conn().setClock(when); }
+    // Runs SQL with named values on the test connection.
+    qint64 exec(const QString& sql, Binds values = {});
+    QVariant scalar(const QString& sql, Binds values = {});
+
+    db::ConnectionSettings settings;
+    std::unique_ptr<ScriptedResponder> dialogs;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TLocal> local;
+};

@@ -1,0 +1,29 @@
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "TestDatabase.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // Working folders and settings of the program go to a throw-away home.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ivelo-home-XXXXXX"));
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("IVELO_PROBEADDRESS", "");
+    qputenv("IVELO_PUBLICSERVERHOST", "");
+    if (TestDatabase::isPostgres()) {
+        qputenv("IVELO_DATABASEUSER", qEnvironmentVariable("IVELO_TEST_PGUSER", QStringLiteral("postgres")).toUtf8());
+        qputenv("IVELO_DATABASEPASSWORD", "");
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Óticas Zorvi"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0.8.8"));
+    ::testing::InitGoogleTest(&argc, argv);
+    struct Cleanup : ::testing::Environment {
+        void TearDown() override { TestDatabase::cleanup(); }
+    };
+    ::testing::AddGlobalTestEnvironment(new Cleanup);
+    return RUN_ALL_TESTS();
+}
