@@ -1,4 +1,5 @@
 #include "RegisterForms.h"
+#include "core/CoreForms.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "database/Setup.h"
@@ -11,7 +12,9 @@
 
 namespace ivelo {
 
-void registerAllForms() {}
+void registerAllForms() {
+    registerCoreForms();
+}
 
 int runMainWindow() {
     QString erro;
