@@ -1,0 +1,64 @@
+#include "DBGrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new db::DatasetModel(nullptr, this)) {
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyWidths();
+        if (db::Query* q = query(); q && q->RecordCount() > 0) {
+            m_syncing = true;
+            selectRow(q->currentRow() < 0 ? 0 : q->currentRow());
+            m_syncing = false;
+        }
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { Q_EMIT rowActivated(i.row()); });
+}
+
+void DBGrid::setQuery(db::Query* q) {
+    if (db::Query* old = query()) disconnect(old, nullptr, this, nullptr);
+    m_model->setQuery(q);
+    if (!q) return;
+    connect(q, &db::Query::currentChanged, this, [this](int row) {
+        if (m_syncing || row < 0) return;
+        m_syncing = true;
+        selectRow(row);
+        m_syncing = false;
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
+        if (m_syncing || !cur.isValid() || !query()) return;
+        m_syncing = true;
+        query()->setRecNo(cur.row() + 1);
+        m_syncing = false;
+    });
+}
+
+void DBGrid::addColumn(const db::GridColumn& c) { m_model->addColumn(c); }
+void DBGrid::clearColumns() { m_model->clearColumns(); }
+
+void DBGrid::applyWidths() {
+    int v = 0;
+    for (const auto& c : m_model->columns()) {
+        if (!c.visible) continue;
+        if (c.width > 0) setColumnWidth(v, c.width);
+        ++v;
+    }
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* e) {
+    Q_EMIT keyPressed(e);
+    if (e->isAccepted() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        if (currentIndex().isValid()) Q_EMIT rowActivated(currentIndex().row());
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
