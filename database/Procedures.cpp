@@ -1,4 +1,5 @@
 #include "Procedures.h"
+#include "SqlFunctions.h"
 
 #include <mutex>
 
@@ -7,6 +8,7 @@ namespace database {
 void registerAllProcedures() {
     static std::once_flag once;
     std::call_once(once, [] {
+        registerSqlFunctions();
         registerSegHistoricoAcesso();
         registerFinStatusFinanceiro();
     });
