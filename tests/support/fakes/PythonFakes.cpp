@@ -75,10 +75,6 @@ void PythonFake::stop() {
 FakeFtpServer::FakeFtpServer(Config config) : m_config(std::move(config)) {
     QStringList args{QStringLiteral("--root"), m_root.path(), QStringLiteral("--user"), m_config.user};
     if (m_config.refuseOverwrite) args << QStringLiteral("--refuse-overwrite");
-    if (m_config.tls) {
-        const TestCertificates& c = TestCertificates::instance();
-        args << QStringLiteral("--cert") << c.certFile << QStringLiteral("--key") << c.keyFile;
-    }
     start(QStringLiteral("fake_ftp.py"), args, {QStringLiteral("FAKE_FTP_PASSWORD=") + m_config.password});
 }
 

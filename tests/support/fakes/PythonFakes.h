@@ -38,7 +38,6 @@ public:
         QString user = QStringLiteral("ivelo");
         QString password = QStringLiteral("senha-ftp-teste");
         bool refuseOverwrite = false; // 550 to STOR of an existing file, as a release server does
-        bool tls = false;             // offer AUTH TLS with the test certificate
     };
     FakeFtpServer() : FakeFtpServer(Config{}) {}
     explicit FakeFtpServer(Config config);

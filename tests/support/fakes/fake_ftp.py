@@ -18,19 +18,12 @@ def main():
     ap.add_argument("--user", required=True)
     ap.add_argument("--refuse-overwrite", action="store_true",
                     help="answer 550 to STOR of a file that exists, as a release server does")
-    ap.add_argument("--cert", help="PEM certificate: offer AUTH TLS")
-    ap.add_argument("--key", help="PEM private key of --cert")
     args = ap.parse_args()
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, os.environ.get("FAKE_FTP_PASSWORD", ""), args.root, perm="elradfmwMT")
 
-    base = FTPHandler
-    if args.cert:
-        from pyftpdlib.handlers import TLS_FTPHandler
-        base = TLS_FTPHandler
-
-    class Handler(base):
+    class Handler(FTPHandler):
         def ftp_STOR(self, file, mode="w"):
             if args.refuse_overwrite and os.path.exists(file):
                 self.respond("550 File exists.")
@@ -38,9 +31,6 @@ def main():
             return super().ftp_STOR(file, mode)
 
     Handler.authorizer = authorizer
-    if args.cert:
-        Handler.certfile = args.cert
-        Handler.keyfile = args.key
     logging.basicConfig(level=logging.ERROR, stream=sys.stderr)
     server = FTPServer(("127.0.0.1", 0), Handler)
     print("READY", server.socket.getsockname()[1], flush=True)

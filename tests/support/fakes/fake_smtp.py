@@ -65,7 +65,7 @@ def main():
                     tls_context=None if args.implicit_tls else context,
                     require_starttls=bool(context) and not args.implicit_tls,
                     auth_required=bool(args.user),
-                    auth_require_tls=bool(context),
+                    auth_require_tls=bool(context) and not args.implicit_tls,
                     auth_callback=check if args.user else None,
                     loop=loop)
 
