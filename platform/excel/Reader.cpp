@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <freexl.h>
 
 namespace excel {
@@ -188,7 +189,13 @@ void readSheet(const QByteArray& xml, Worksheet& ws, const QStringList& strings,
         if (n == QLatin1String("col")) {
             const int first = a.value(QLatin1String("min")).toInt(), last = a.value(QLatin1String("max")).toInt();
             for (int c = first; c <= last && c <= 16384; ++c) {
-                if (a.hasAttribute(QLatin1String("width"))) ws.setColumnWidth(c, a.value(QLatin1String("width")).toDouble());
+                if (a.hasAttribute(QLatin1String("width"))) {
+                    // The file holds the width with the cell padding of the
+                    // default font (7-pixel digits, 5 pixels); give back characters.
+                    const double w = a.value(QLatin1String("width")).toDouble();
+                    const double chars = w * 7.0 >= 12.0 ? (w * 7.0 - 5.0) / 7.0 : w;
+                    ws.setColumnWidth(c, std::round(chars * 100.0) / 100.0);
+                }
                 if (a.hasAttribute(QLatin1String("style"))) ws.columnStyle(c) = styles.styleOf(a.value(QLatin1String("style")).toInt());
             }
         } else if (n == QLatin1String("row")) {
