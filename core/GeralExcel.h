@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <QVariant>
+#include <type_traits>
 
 class QObject;
 class TGeral;
@@ -53,6 +54,7 @@ public:
     static StringList ObjectToString(const QObject* Obj);
     static StringList ObjectToString(const void* Gadget, const QMetaObject& Meta);
     template <class G>
+        requires(!std::is_pointer_v<G>)
     static StringList ObjectToString(const G& Gadget) { return ObjectToString(&Gadget, G::staticMetaObject); }
 
     // The text of element Filho, a direct child of Pai, which is the
