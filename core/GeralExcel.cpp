@@ -19,12 +19,8 @@ const TGeral& TGeralExcel::geral() const { return static_cast<const TGeral&>(*th
 
 namespace {
 
-const QString& formatoExcel(const QString& local) {
-    // The few house formats, translated once.
-    static QMap<QString, QString> cache;
-    auto it = cache.find(local);
-    if (it == cache.end()) it = cache.insert(local, excel::formatFromLocal(local));
-    return it.value();
+QString formatoExcel(const QString& local) {
+    return excel::formatFromLocal(local);
 }
 
 enum class Tipo { Data, Dinheiro, Decimal, Logico, Texto };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QUrl>
 #include <cmath>
@@ -520,6 +521,8 @@ void setFileOpener(FileOpener o) { opener() = std::move(o); }
 
 bool openFile(const QString& path) {
     if (opener()) return opener()(path);
+    // Without a screen there is no desktop program to show the file in.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

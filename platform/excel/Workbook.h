@@ -148,7 +148,8 @@ double toSerial(const QDateTime& dt);
 QDateTime fromSerial(double serial, bool date1904 = false);
 
 // Opens a written file with the desktop's program for it. Tests install an
-// opener that records the path instead; an empty one puts the desktop's back.
+// opener that records the path instead; an empty one puts the desktop's back,
+// which opens nothing (and answers false) on the offscreen platform.
 using FileOpener = std::function<bool(const QString& path)>;
 void setFileOpener(FileOpener opener);
 bool openFile(const QString& path);

@@ -75,7 +75,7 @@ QByteArray formEncode(const QList<QPair<QString, QString>>& fields) {
 }
 
 void checkWebAddress(const QString& url, bool allowPlainHttp) {
-    const QUrl u(url, QUrl::StrictMode);
+    const QUrl u(url);
     const QString scheme = u.scheme().toLower();
     if (!u.isValid() || u.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw ProtocolError(QStringLiteral("Endereço inválido: %1").arg(detail::hostPart(url)));

@@ -274,6 +274,10 @@ TEST_F(ArquivosTest, BaixarArquivoWithAndWithoutLength) {
         EXPECT_EQ(readAll(destino), xml) << nome.toStdString();
         EXPECT_TRUE(Local->VerificaArquivo(Local->URLAnexo(QStringLiteral("NFE_ENTRADA/") + nome)));
     }
+    // Callers that join the folder address and a name with blanks still reach the file.
+    portal.route("GET", QStringLiteral("/ArquivosAnexados/Dexmora/nota fiscal.xml"), comTamanho);
+    EXPECT_TRUE(Local->BaixarArquivo(Local->DiretorioAnexos + QStringLiteral("nota fiscal.xml"), dir.filePath(QStringLiteral("nf.xml"))));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("nf.xml"))), xml);
     EXPECT_TRUE(dialogs->messages.empty());
 }
 

@@ -183,4 +183,6 @@ TEST_F(ExcelTest, MostraExcelWritesTheFileAndOpensIt) {
 
     excel::setFileOpener([](const QString&) { return false; });
     EXPECT_THROW(Local->MostraExcel(wb), excel::ExcelError);
+    excel::setFileOpener({});
+    EXPECT_THROW(Local->MostraExcel(wb), excel::ExcelError) << "nothing is launched without a screen";
 }
