@@ -25,8 +25,8 @@ QString formatoExcel(const QString& local) {
 
 enum class Tipo { Data, Dinheiro, Decimal, Logico, Texto };
 
-// Flags are small integers in our schema (named fl...); they show as Sim/Não
-// the way the original's bit columns did.
+// Flags are small integers in our schema (named fl...); a sheet shows them
+// as Sim/Não like any other Boolean.
 bool nomeDeFlag(const QString& campo) {
     return campo.size() > 2 && campo.startsWith(QLatin1String("fl")) && campo.at(2).isUpper();
 }
@@ -41,7 +41,8 @@ Tipo tipoDe(const db::Field& f, const QString& campo) {
     case db::ColumnKind::Integer: return nomeDeFlag(campo) ? Tipo::Logico : Tipo::Texto;
     case db::ColumnKind::Unknown: {
         // Computed columns carry no declared type on SQLite: go by the value.
-        // Sums of amounts are decimal numbers, which the original received as BCD.
+        // Decimal values there are sums and products of amounts (PostgreSQL
+        // gives them as NUMERIC), so they take the money format.
         const QVariant v = f.Value();
         switch (v.typeId()) {
         case QMetaType::Double: return Tipo::Dinheiro;

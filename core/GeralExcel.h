@@ -42,8 +42,8 @@ public:
     // auto-fitted. A FieldName the query lacks raises its field error.
     void ExportAdoQueryToExcel(int Linha, int Coluna, db::Query& AQuery, const QList<TColumnExcel>& AColunas,
                                excel::Worksheet& Worksheet);
-    // Where the original made Excel visible: writes the workbook into the
-    // working folder and opens it with the desktop's spreadsheet program.
+    // Shows a finished workbook: writes it into the working folder and opens
+    // it with the desktop's spreadsheet program.
     // Returns the file written; raises when it cannot be written or opened.
     QString MostraExcel(const excel::Workbook& Pasta, const QString& Nome = QStringLiteral("Planilha"));
 
