@@ -23,6 +23,7 @@ namespace {
 class TfrmCadTeste : public TfrmCad {
 public:
     explicit TfrmCadTeste(QWidget* parent = nullptr) : TfrmCad(parent) {
+        setObjectName(QStringLiteral("frmCadTeste"));
         auto* corpo = new QWidget(this);
         auto* l = new QVBoxLayout(corpo);
         edtNome = new QLineEdit(corpo);
@@ -214,7 +215,7 @@ TEST_F(FrmCad, AnMdiChildIsFreedWhenClosedAndAModalFormIsNot) {
     EXPECT_TRUE(area.subWindowList().isEmpty());
 
     TfrmCadTeste modal;
-    dialogs->onModal(QStringLiteral("TfrmCadTeste"), [](QDialog& d) {
+    dialogs->onModal(QStringLiteral("frmCadTeste"), [](QDialog& d) {
         d.show();
         QTest::keyClick(&d, Qt::Key_Escape);
         return d.result();
@@ -315,11 +316,13 @@ TEST_F(FrmCad, ChangeTextListsWhatAnEditChanged) {
 
 TEST_F(FrmCad, OcultarBarraSuperiorHidesTheToolbarAndShortensTheForm) {
     TfrmCadTeste f;
-    f.resize(500, 400);
+    f.resize(500, 700);
     f.show();
+    QCoreApplication::processEvents();
     const int altura = f.height();
     const int barra = f.ToolBar1->height();
     f.OcultarBarraSuperior();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(f.ToolBar1->isVisible());
     EXPECT_EQ(f.height(), altura - barra);
 }
