@@ -397,7 +397,13 @@ private:
         case QMetaType::Bool: buf = v.toBool() ? "1" : "0"; type = OID_INT2; break;
         case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
         case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-            buf = QByteArray::number(v.toLongLong()); type = OID_INT8; break;
+        {
+            // int4 when it fits, so functions taking integer resolve as they do for literals.
+            const qlonglong n = v.toLongLong();
+            buf = QByteArray::number(n);
+            type = (n >= INT32_MIN && n <= INT32_MAX) ? OID_INT4 : OID_INT8;
+            break;
+        }
         case QMetaType::Double: case QMetaType::Float:
             buf = QByteArray::number(v.toDouble(), 'g', 17); type = OID_FLOAT8; break;
         case QMetaType::QDateTime: buf = dateTimeText(v.toDateTime()).toUtf8(); type = OID_TIMESTAMP; break;
