@@ -103,7 +103,7 @@ protected:
             "SELECT O.nmOperacao FROM segOperacaoGrupo OG JOIN segOperacao O ON O.idOperacao = OG.idOperacao "
             "WHERE OG.idGrupo = :g ORDER BY O.nmOperacao"), p);
         QStringList out;
-        for (const auto& row : r.rows) out << row[0].toString();
+        for (int i = 0; i < r.rowCount(); ++i) out << r.cell(i, 0).toString();
         return out;
     }
     int grupo = 0;

@@ -21,7 +21,7 @@ void registerTbgFuncao() {
                 {{QStringLiteral("n"), c.in(nmFuncao)},
                  {QStringLiteral("d"), c.in(dsFuncao)},
                  {QStringLiteral("f"), flag(c.in(flComissaoLoja))}});
-            const qint64 id = r.rows.front().front().toLongLong();
+            const qint64 id = r.cell(0, 0).toLongLong();
             c.out(idFuncao, id);
             c.setRetorno(id);
         });
