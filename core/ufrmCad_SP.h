@@ -17,6 +17,16 @@ class QToolButton;
 // with the fields of the selected record, written through an insert, an
 // update and a delete procedure. The base owns the whole flow; a derived form
 // fills the nine hooks and declares its search options.
+//
+// A derived form, in its constructor: setWindowTitle("Cadastro de ..."); the
+// procedure names (SPI/SPU/SPD.setProcedureName); the search options
+// (Localiza.Adiciona(title, column[, TipoLocaliza])); the operation codes of
+// its buttons (setTagInclui/Altera/Exclui) and of the form itself (setTag);
+// its fields laid out on tbsDados. Then the hooks: MontaQry calls MontaLista
+// (or builds QRY from FiltraPelaChave/CondicaoLocaliza/LimiteLista), SetVisible
+// adds grid columns, SetInsert/SetUpdate/SetDelete fill the procedures'
+// parameters, SetKey reads the new key, SetFields fills the fields from QRY
+// (called only when QRY has rows), Foco focuses the first field.
 class TfrmCad_SP : public TfrmCad {
     Q_OBJECT
 public:
