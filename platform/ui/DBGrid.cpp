@@ -13,10 +13,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (auto f = m_grid->fieldText(m_grid->datasetModel()->fieldAt(index.column()))) {
-            const QVariant raw = index.data(Qt::UserRole);
-            option->text = raw.isNull() ? QString() : f(raw);
-        }
+        option->text = m_grid->cellText(index);
     }
 
 private:
@@ -64,6 +61,14 @@ void DBGrid::setQuery(db::Query* q) {
 
 void DBGrid::addColumn(const db::GridColumn& c) { m_model->addColumn(c); }
 void DBGrid::clearColumns() { m_model->clearColumns(); }
+
+QString DBGrid::cellText(const QModelIndex& index) const {
+    if (auto f = fieldText(m_model->fieldAt(index.column()))) {
+        const QVariant raw = index.data(Qt::UserRole);
+        return raw.isNull() ? QString() : f(raw);
+    }
+    return index.data(Qt::DisplayRole).toString();
+}
 
 void DBGrid::setFieldText(const QString& field, FieldText text) {
     if (!dynamic_cast<FieldTextDelegate*>(itemDelegate()))

@@ -22,6 +22,8 @@ public:
     using FieldText = std::function<QString(const QVariant&)>;
     void setFieldText(const QString& field, FieldText text);
     FieldText fieldText(const QString& field) const { return m_fieldText.value(field.toLower()); }
+    // The text a cell shows.
+    QString cellText(const QModelIndex& index) const;
 
 signals:
     void rowActivated(int row);   // double click or Enter on a row
