@@ -279,6 +279,14 @@ TEST_F(DialogMessageTest, WaitMessageBlocksTheOtherWindowsWhileItsWorkRuns) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     TDialogMessage::CloseWaitMessage(); // harmless without one
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A function's result is dropped; an empty procedure only flashes the wait.
+    int calls = 0;
+    const std::function<bool()> validate = [&calls] { return ++calls > 0; };
+    TDialogMessage::ShowWaitMessage(u("Validando..."), validate);
+    TDialogMessage::ShowWaitMessage(u("Nada"), std::function<void()>());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(waitForm(), nullptr);
 }
 
 TEST_F(DialogMessageTest, NestedWaitsAreNotCounted) {

@@ -27,7 +27,9 @@ TEST(Formatacao, RetornaNulo) {
     for (const auto& c : cases) {
         const QVariant r = TGeral::RetornaNulo(c.in);
         EXPECT_EQ(r.isNull(), c.out.isNull()) << c.name;
-        if (!c.out.isNull()) EXPECT_EQ(r, c.out) << c.name;
+        if (!c.out.isNull()) {
+            EXPECT_EQ(r, c.out) << c.name;
+        }
     }
     EXPECT_TRUE(TGeral::RetornaNulo(Currency()).isNull());
     EXPECT_EQ(Currency::fromVariant(TGeral::RetornaNulo(Currency::fromDouble(150.75))), Currency::fromDouble(150.75));

@@ -36,7 +36,9 @@ TEST(Regional, ReadsNumbersAndDates) {
     for (const auto& n : nums) {
         double v = -99;
         EXPECT_EQ(regional::parseFloat(u(n.text), v), n.ok) << n.text;
-        if (n.ok) EXPECT_DOUBLE_EQ(v, n.value) << n.text;
+        if (n.ok) {
+            EXPECT_DOUBLE_EQ(v, n.value) << n.text;
+        }
     }
 
     struct Date { const char* text; bool ok; QDateTime value; };
@@ -52,7 +54,9 @@ TEST(Regional, ReadsNumbersAndDates) {
     for (const auto& d : dates) {
         QDateTime v;
         EXPECT_EQ(regional::parseDateTime(u(d.text), v), d.ok) << d.text;
-        if (d.ok) EXPECT_EQ(v, d.value) << d.text;
+        if (d.ok) {
+            EXPECT_EQ(v, d.value) << d.text;
+        }
     }
     QDateTime twoDigits;
     ASSERT_TRUE(regional::parseDateTime(u("05/06/24"), twoDigits));
