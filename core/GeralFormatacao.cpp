@@ -124,7 +124,7 @@ QString juntaExtenso(const QString& a, const QString& b, bool virgula) {
     return a + (virgula ? QStringLiteral(", ") : QStringLiteral(" e ")) + b;
 }
 
-// ------------------------------------------------------------------ Delphi Format
+// ------------------------------------------------------------ format strings
 
 QString formatSpec(QChar type, int precision, double v) {
     switch (type.toLower().unicode()) {
@@ -145,8 +145,8 @@ QString formatSpec(QChar type, int precision, double v) {
     }
 }
 
-// Format(Formato, [vl]) for one floating argument.
-QString delphiFormat(const QString& f, double v) {
+// A format string ("%n", "Total: %10.2m") applied to one floating value.
+QString formatOne(const QString& f, double v) {
     QString out;
     bool used = false;
     for (qsizetype i = 0; i < f.size(); ++i) {
@@ -436,7 +436,7 @@ double TGeralFormatacao::ConverteMoedaStr(const QString& valor) {
 }
 
 QString TGeralFormatacao::FormataMoeda(const QString& Formato, double vl) {
-    QString s = delphiFormat(Formato, vl);
+    QString s = formatOne(Formato, vl);
     s.remove(regional::ThousandSeparator);
     s.replace(regional::DecimalSeparator, u'.');
     return s;
