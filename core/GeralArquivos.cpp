@@ -25,19 +25,6 @@ namespace {
 
 const QString kFalhaAnexar = QStringLiteral("Falha ao anexar arquivos! Verifique o tamanho dos mesmos, máximo de 5Mb!");
 
-// The accent table of the portal's file names: each accented letter becomes
-// its plain letter, everything else stays.
-QString semAcento(const QString& s) {
-    static const QString com = QStringLiteral("àâêôûãõáéíóúçüÀÂÊÔÛÃÕÁÉÍÓÚÇÜ");
-    static const QString sem = QStringLiteral("aaeouaoaeioucuAAEOUAOAEIOUCU");
-    QString out = s;
-    for (QChar& c : out) {
-        const qsizetype i = com.indexOf(c);
-        if (i >= 0) c = sem.at(i);
-    }
-    return out;
-}
-
 bool temControle(const QString& s) {
     for (QChar c : s)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
@@ -229,7 +216,7 @@ bool TGeralArquivos::AnexarArquivo(const QStringList& Arquivo, const QString& Op
     net::HttpClient http(OpcoesPortal());
     const QString pagina = paginaAdmin();
     for (const QString& arquivo : Arquivo) {
-        const QString nome = semAcento(QFileInfo(arquivo).fileName());
+        const QString nome = TGeral::RemoveAcento(QFileInfo(arquivo).fileName());
         verificaNome(nome);
         const net::HttpResponse r = http.postMultipart(pagina, partes(&arquivo, nome, Destino, Operacao));
         try {
