@@ -1,5 +1,6 @@
 #include "Format.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace report::format {
@@ -327,8 +328,8 @@ bool isDatePattern(const QString& pattern) {
 QString display(const Value& v, const QString& fmt) {
     if (v.isNull()) return {};
     if (fmt.isEmpty()) return v.toText();
-    if (fmt.contains(QLatin1Char('%')) && !fmt.contains(QLatin1Char('0')) && !fmt.contains(QLatin1Char('#')))
-        return printfStyle(fmt, v);
+    static const QRegularExpression printfSpec(QStringLiteral("%-?\\d*(\\.\\d*)?[mnfdgesxMNFDGESX]"));
+    if (printfSpec.match(fmt).hasMatch()) return printfStyle(fmt, v);
     if (isDatePattern(fmt)) {
         if (v.isDateLike() || v.isText() || v.isNumeric()) {
             const QDateTime dt = v.toDateTime();

@@ -136,7 +136,17 @@ ReportObject parseText(const XNode& n, const Context& ctx) {
     o.rect = geometry(n);
     o.visible = expr(n, "visible");
     QString text = has(n, "value") ? str(n, "value") : n.text;
-    if (!has(n, "value") && !n.children.empty()) text = text.trimmed();
+    if (!has(n, "value")) {
+        // Indentation of the file around a text written on lines of its own is not part of it.
+        if (!n.children.empty()) text = text.trimmed();
+        const qsizetype first = text.indexOf(QLatin1Char('\n'));
+        if (first >= 0 && text.left(first).trimmed().isEmpty()) {
+            text = text.mid(first + 1);
+            while (!text.isEmpty() && (text.front() == QLatin1Char(' ') || text.front() == QLatin1Char('\t'))) text.remove(0, 1);
+        }
+        const qsizetype last = text.lastIndexOf(QLatin1Char('\n'));
+        if (last >= 0 && text.mid(last).trimmed().isEmpty()) text.truncate(last);
+    }
     o.text = templ(n, text);
     o.format = str(n, "format");
     o.font = font(n, ctx.font);
@@ -385,6 +395,7 @@ QSizeF paperSize(const XNode& n) {
     if (s == QLatin1String("A4")) size = {210, 297};
     else if (s == QLatin1String("A5")) size = {148, 210};
     else if (s == QLatin1String("A3")) size = {297, 420};
+    else if (s == QLatin1String("A6")) size = {105, 148};
     else if (s == QLatin1String("LETTER")) size = {215.9, 279.4};
     else if (s == QLatin1String("LEGAL")) size = {215.9, 355.6};
     else if (s != QLatin1String("CUSTOM")) fail(n, QStringLiteral("unknown paper size \"%1\"").arg(s));

@@ -2,6 +2,9 @@
 #include "platform/report/Error.h"
 #include "platform/report/Painter.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using report::Report;
@@ -260,6 +263,106 @@ TEST(EmptyReport, PreparesToNoPages) {
     EXPECT_FALSE(rep.loadFromFile(rt::fixture(QStringLiteral("nao_existe.ivr"))));
     EXPECT_TRUE(rep.isEmpty());
     EXPECT_EQ(rep.prepare().pageCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+std::shared_ptr<report::TableDataSource> shops(int perShop) {
+    auto t = std::make_shared<report::TableDataSource>(QStringList{QStringLiteral("loja"), QStringLiteral("n")});
+    for (const char* loja : {"A", "B", "C"})
+        for (int i = 0; i < perShop; ++i) t->appendRow({report::Value(QString::fromLatin1(loja)), report::Value(i + 1)});
+    return t;
+}
+
+TEST(Pagination, NewPageOnGroupChangeAndPageCountInsideAnExpression) {
+    const char* xml = R"(<report><page size="A5" margins="10">
+      <group name="G" condition="loja" startNewPage="true">
+        <groupHeader height="6"><text name="cab" x="0" y="0" w="100" h="6">Loja [loja]</text></groupHeader>
+        <data name="D" dataset="T" height="5"><text name="n" x="0" y="0" w="20" h="5">[n]</text></data>
+      </group>
+      <pageFooter height="6">
+        <text name="ultima" x="0" y="0" w="100" h="5">[IIF(Page = TotalPages, 'última página', 'continua')]</text>
+        <text name="soma" x="100" y="0" w="28" h="5" align="right">[SUM(n)]</text>
+      </pageFooter>
+    </page></report>)";
+    Report rep;
+    rep.loadFromXml(xml);
+    rep.setDataset(QStringLiteral("T"), shops(3));
+    const report::Document& doc = rep.prepare();
+    ASSERT_EQ(doc.pageCount(), 3);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(doc.pages[static_cast<size_t>(p)].find(QStringLiteral("cab"))->text, QStringLiteral("Loja ") + QChar('A' + p));
+    EXPECT_EQ(texts(doc, QStringLiteral("ultima")),
+              (QStringList{QStringLiteral("continua"), QStringLiteral("continua"), QStringLiteral("última página")}));
+    // A page footer sums the rows printed on its own page.
+    EXPECT_EQ(texts(doc, QStringLiteral("soma")), (QStringList{QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("6")}));
+}
+
+TEST(Images, FromTheLayoutFolderAndFromAField) {
+    QTemporaryDir dir;
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("logo.png"))));
+    QFile f(dir.filePath(QStringLiteral("imagens.ivr")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<report><page size="A6" margins="5">
+      <pageHeader height="12"><image name="logo" x="0" y="0" w="20" h="10" file="logo.png"/></pageHeader>
+      <data name="D" dataset="Fotos" height="30"><image name="foto" x="0" y="0" w="30" h="30" value="Imagem" keepAspect="false"/></data>
+    </page></report>)");
+    f.close();
+    QImage photo(10, 10, QImage::Format_RGB32);
+    photo.fill(QColor(200, 0, 0));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    photo.save(&buf, "PNG");
+    auto t = std::make_shared<report::TableDataSource>(QStringList{QStringLiteral("Imagem")});
+    t->appendRow({report::Value(png)});
+    Report rep;
+    ASSERT_TRUE(rep.loadFromFile(f.fileName()));
+    rep.setDataset(QStringLiteral("Fotos"), t);
+    const report::Document& doc = rep.prepare();
+    const report::Item* l = doc.pages[0].find(QStringLiteral("logo"));
+    const report::Item* p = doc.pages[0].find(QStringLiteral("foto"));
+    ASSERT_TRUE(l && p);
+    EXPECT_EQ(l->image.size(), QSize(40, 20));
+    EXPECT_EQ(p->image.size(), QSize(10, 10));
+    const QImage page = report::renderPageImage(doc.pages[0], 100);
+    const double k = 100 / 25.4;
+    EXPECT_EQ(page.pixelColor(qRound((l->rect.center().x()) * k), qRound(l->rect.center().y() * k)), QColor(0, 0, 200));
+    EXPECT_EQ(page.pixelColor(qRound((p->rect.left() + 2) * k), qRound((p->rect.top() + 2) * k)), QColor(200, 0, 0));
+}
+
+TEST(Charts, LineAndPieChartsAreDrawn) {
+    for (const char* type : {"line", "pie"}) {
+        const QString xml = QStringLiteral(R"X(<report><page size="A5" margins="10">
+          <summary height="100"><chart name="c" x="0" y="0" w="120" h="90" type="%1" dataset="T" category="loja"
+             value="n" color="IIF(loja = 'A', '#FF0000', '#0000FF')" legend="true"/></summary></page></report>)X").arg(QLatin1String(type));
+        Report rep;
+        rep.loadFromXml(xml.toUtf8());
+        rep.setDataset(QStringLiteral("T"), shops(1));
+        const report::Document& doc = rep.prepare();
+        const report::Item* c = doc.pages[0].find(QStringLiteral("c"));
+        ASSERT_TRUE(c && c->chart) << type;
+        EXPECT_EQ(c->chart->series[0].points.size(), 3u) << type;
+        const QImage img = report::renderPageImage(doc.pages[0], 100);
+        int coloured = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor px = img.pixelColor(x, y);
+                if (px.red() > 200 && px.green() < 60 && px.blue() < 60) ++coloured;
+            }
+        EXPECT_GT(coloured, 20) << type;
+    }
+}
+
+TEST(LayoutText, IndentationAroundABodyTextIsDropped) {
+    Report rep;
+    rep.loadFromXml(R"(<report><page><summary height="5"><text name="t" x="0" y="0" w="100" h="5">
+        Total geral
+      </text></summary></page></report>)");
+    EXPECT_EQ(rep.prepare().pages[0].find(QStringLiteral("t"))->text, QStringLiteral("Total geral"));
 }
 
 } // namespace

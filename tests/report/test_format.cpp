@@ -40,6 +40,7 @@ const FormatCase kFormats[] = {
     {"number_from_integer", Value(1234567), "%n", "1.234.567,00"},
     {"negative_rounding_to_zero", Value(money("-0.004")), "%2.2n", "0,00"},
     {"fixed_no_grouping", Value(1234.5), "%.1f", "1234,5"},
+    {"fixed_zero_decimals", Value(1234.5), "%.0f", "1235"},
     {"integer", Value(42), "%d", "42"},
     {"integer_zero_padded", Value(42), "%.5d", "00042"},
     {"text_around_spec", Value(money("9.9")), "Valor: %2.2n!", "Valor: 9,90!"},

@@ -3,6 +3,7 @@
 #include "platform/report/Painter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -198,6 +199,34 @@ TEST(JsonData, TypesAndErrors) {
     EXPECT_EQ(d.variables.front().second.toText(), QStringLiteral("jan"));
     EXPECT_THROW(report::parseJsonData("{"), report::ReportError);
     EXPECT_THROW(report::parseJsonData(R"({"datasets": {"R": {"types": {"v": "dinheiro"}, "rows": [{"v": 1}]}}})"), report::ReportError);
+}
+
+} // namespace
+
+#include "platform/report/CommandLine.h"
+
+namespace {
+
+TEST(CommandLine, RendersALayoutOverAJsonFileWithoutAWindow) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf")), csv = dir.filePath(QStringLiteral("out.csv"));
+    const QString layout = rt::fixture(QStringLiteral("grouped.ivr")), json = rt::fixture(QStringLiteral("grouped.json"));
+    struct Case {
+        const char* name;
+        QStringList args;
+        int rc;
+    };
+    const Case cases[] = {
+        {"pdf_and_csv", {QStringLiteral("--render-report"), layout, QStringLiteral("--data"), json, QStringLiteral("--pdf"), pdf,
+                         QStringLiteral("--csv"), csv}, 0},
+        {"no_output", {QStringLiteral("--render-report"), layout}, 2},
+        {"value_missing", {QStringLiteral("--render-report"), layout, QStringLiteral("--pdf")}, 2},
+        {"missing_layout", {QStringLiteral("--render-report"), dir.filePath(QStringLiteral("x.ivr")), QStringLiteral("--pdf"), pdf}, 1},
+        {"broken_data", {QStringLiteral("--render-report"), layout, QStringLiteral("--data"), layout, QStringLiteral("--pdf"), pdf}, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(report::renderCommandLine(QStringList{QStringLiteral("ivelo")} + c.args), c.rc) << c.name;
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    EXPECT_GT(QFileInfo(csv).size(), 100);
 }
 
 } // namespace
