@@ -3,7 +3,9 @@
 #include "Format.h"
 #include "Painter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -160,6 +162,20 @@ void writeXlsx(const Document& doc, const QString& path, const QString& sheetNam
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR)
         throw ReportError(QStringLiteral("cannot write \"%1\": %2").arg(path, QString::fromLatin1(lxw_strerror(err))));
+}
+
+QStringList writeJpeg(const Document& doc, const QString& path, double dpi) {
+    QStringList written;
+    const QFileInfo info(path);
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const QString file = doc.pageCount() == 1
+                                 ? path
+                                 : info.dir().filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(i + 1).arg(info.suffix()));
+        if (!renderPageImage(doc.pages[static_cast<size_t>(i)], dpi).save(file, "JPEG", 90))
+            throw ReportError(QStringLiteral("cannot write \"%1\"").arg(file));
+        written << file;
+    }
+    return written;
 }
 
 bool printDocument(const Document& doc, QPrinter& printer) {

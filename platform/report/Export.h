@@ -14,6 +14,9 @@ void writePdf(const Document& doc, const QString& path, const QString& title = {
 void writeCsv(const Document& doc, const QString& path);
 // The same rows as a workbook; numbers, money and dates stay typed.
 void writeXlsx(const Document& doc, const QString& path, const QString& sheetName = {});
+// Every page as a JPEG picture: `path` itself for a one-page report, otherwise
+// "name_1.jpg", "name_2.jpg"... beside it. Returns the files written.
+QStringList writeJpeg(const Document& doc, const QString& path, double dpi = 150);
 // Every page on an already configured printer. Returns false when the printer
 // could not be started.
 bool printDocument(const Document& doc, QPrinter& printer);

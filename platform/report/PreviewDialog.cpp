@@ -46,6 +46,7 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent) : QDialog(parent),
     button("btnPdf", QStringLiteral("PDF"), QStringLiteral("Exportar para PDF"), [this] { exportTo(QStringLiteral("pdf")); });
     button("btnXlsx", QStringLiteral("Excel"), QStringLiteral("Exportar para planilha (XLSX)"), [this] { exportTo(QStringLiteral("xlsx")); });
     button("btnCsv", QStringLiteral("CSV"), QStringLiteral("Exportar para CSV"), [this] { exportTo(QStringLiteral("csv")); });
+    button("btnJpeg", QStringLiteral("JPEG"), QStringLiteral("Exportar as páginas como imagens JPEG"), [this] { exportTo(QStringLiteral("jpeg")); });
     bar->addSeparator();
     button("btnPrimeira", QStringLiteral("|<"), QStringLiteral("Primeira página"), [this] { setPage(0); });
     button("btnAnterior", QStringLiteral("<"), QStringLiteral("Página anterior"), [this] { setPage(m_page - 1); });
@@ -155,6 +156,7 @@ bool PreviewDialog::exportTo(const QString& kind) {
     QString filter, ext;
     if (kind == QLatin1String("pdf")) { filter = QStringLiteral("Arquivo PDF (*.pdf)"); ext = QStringLiteral(".pdf"); }
     else if (kind == QLatin1String("csv")) { filter = QStringLiteral("Arquivo CSV (*.csv)"); ext = QStringLiteral(".csv"); }
+    else if (kind == QLatin1String("jpeg")) { filter = QStringLiteral("Imagem JPEG (*.jpg)"); ext = QStringLiteral(".jpg"); }
     else { filter = QStringLiteral("Planilha do Excel (*.xlsx)"); ext = QStringLiteral(".xlsx"); }
     QString base = m_report.name();
     if (base.isEmpty()) base = QFileInfo(m_report.fileName()).completeBaseName();
@@ -166,6 +168,7 @@ bool PreviewDialog::exportTo(const QString& kind) {
     try {
         if (kind == QLatin1String("pdf")) m_report.exportPdf(path);
         else if (kind == QLatin1String("csv")) m_report.exportCsv(path);
+        else if (kind == QLatin1String("jpeg")) m_report.exportJpeg(path);
         else m_report.exportXlsx(path);
     } catch (const ReportError&) {
         m_report.hooks().error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path));

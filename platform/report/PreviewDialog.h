@@ -29,7 +29,7 @@ public:
 
     // The buttons' actions, also reachable by tests.
     bool printReport();
-    bool exportTo(const QString& kind); // "pdf", "csv", "xlsx"
+    bool exportTo(const QString& kind); // "pdf", "csv", "xlsx", "jpeg"
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

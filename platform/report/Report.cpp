@@ -194,6 +194,7 @@ const Document& Report::ensurePrepared() { return m_prepared ? m_doc : prepare()
 void Report::exportPdf(const QString& path) { writePdf(ensurePrepared(), path, m_layout.name); }
 void Report::exportCsv(const QString& path) { writeCsv(ensurePrepared(), path); }
 void Report::exportXlsx(const QString& path) { writeXlsx(ensurePrepared(), path, m_layout.name); }
+QStringList Report::exportJpeg(const QString& path) { return writeJpeg(ensurePrepared(), path); }
 
 bool Report::print(bool showDialog, QWidget* parent) {
     const Document& doc = ensurePrepared();

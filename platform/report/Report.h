@@ -6,7 +6,7 @@
 //   Local->CarregaRelatorio("ListaPerdas.fr3", rep);   // core: folder "Relatorios" + CNPJ, LOJA, USUARIO
 //   rep.setDataset("Relatorio", qryPerdas);            // a db::Query, read when the report is prepared
 //   rep.setVariable("PERIODO", periodo);
-//   rep.showPreview();                                 // or print(), exportPdf(path), exportCsv(path), exportXlsx(path)
+//   rep.showPreview();                                 // or print(), exportPdf(path), exportCsv(path), exportXlsx(path), exportJpeg(path)
 #include "DataSource.h"
 #include "Document.h"
 #include "Engine.h"
@@ -92,6 +92,8 @@ public:
     void exportPdf(const QString& path);
     void exportCsv(const QString& path);
     void exportXlsx(const QString& path);
+    // One JPEG per page (see writeJpeg); returns the files written.
+    QStringList exportJpeg(const QString& path);
     // Prints every page; with the dialog the user picks the printer first.
     // Returns false when the user cancelled or the printer failed.
     bool print(bool showDialog = true, QWidget* parent = nullptr);

@@ -145,7 +145,7 @@ TEST_F(CarregaRelatorio, PreviewIsReadOnlyAndPagesThroughTheReport) {
         buttons.sort();
         // Print, export, navigation, zoom and close: nothing edits the report or its page setup.
         EXPECT_EQ(buttons, (QStringList{QStringLiteral("btnAnterior"), QStringLiteral("btnCsv"), QStringLiteral("btnFechar"),
-                                        QStringLiteral("btnImprimir"), QStringLiteral("btnPdf"), QStringLiteral("btnPrimeira"),
+                                        QStringLiteral("btnImprimir"), QStringLiteral("btnJpeg"), QStringLiteral("btnPdf"), QStringLiteral("btnPrimeira"),
                                         QStringLiteral("btnProxima"), QStringLiteral("btnUltima"), QStringLiteral("btnXlsx"),
                                         QStringLiteral("btnZoomMais"), QStringLiteral("btnZoomMenos")}));
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblPaginas"))->text(), QStringLiteral(" de 5 "));

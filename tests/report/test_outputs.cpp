@@ -183,6 +183,14 @@ TEST_F(Exports, PdfHasOnePagePerPreparedPageAndRealText) {
     EXPECT_THROW(rep.exportPdf(path("nao/existe/vendas.pdf")), report::ReportError);
 }
 
+TEST_F(Exports, JpegWritesOnePicturePerPage) {
+    const QStringList files = rep.exportJpeg(path("vendas.jpg"));
+    ASSERT_EQ(files.size(), 5);
+    EXPECT_EQ(files.front(), path("vendas_1.jpg"));
+    const QImage first(files.front());
+    EXPECT_EQ(first.size(), QSize(qRound(120 / 25.4 * 150), qRound(100 / 25.4 * 150)));
+}
+
 TEST(JsonData, TypesAndErrors) {
     const report::JsonData d = report::parseJsonData(R"({"variables": {"PERIODO": "jan"},
         "datasets": {"R": {"types": {"v": "money", "d": "date"}, "rows": [{"v": 0.1, "d": "2024-02-29", "n": 3, "f": 1.5}, {"v": "0.2"}]}}})");
