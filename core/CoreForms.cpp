@@ -1,8 +1,12 @@
 // One include and one line per form; kept in class-name order.
 #include "CoreForms.h"
 #include "FormRegistry.h"
+#include "ufrmCadFuncao.h"
+#include "ufrmLiberaDesconto.h"
 
 void registerCoreForms() {
     FormRegistry& r = FormRegistry::instance();
     (void)r;
+    r.add<TfrmCadFuncao>(QStringLiteral("TfrmCadFuncao"));
+    r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));
 }

@@ -11,6 +11,7 @@ void registerAllProcedures() {
         registerSqlFunctions();
         registerSegHistoricoAcesso();
         registerFinStatusFinanceiro();
+        registerTbgFuncao();
     });
 }
 

@@ -9,5 +9,6 @@ void registerAllProcedures();
 // One function per area; each lives beside its procedures.
 void registerSegHistoricoAcesso();
 void registerFinStatusFinanceiro();
+void registerTbgFuncao();
 
 } // namespace database
