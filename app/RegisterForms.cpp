@@ -3,6 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "database/Setup.h"
+#include "registrations/RegistrationsForms.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,6 +15,7 @@ namespace ivelo {
 
 void registerAllForms() {
     registerCoreForms();
+    registerRegistrationsForms();
 }
 
 int runMainWindow() {

@@ -12,6 +12,8 @@ void registerAllProcedures() {
         registerSegHistoricoAcesso();
         registerFinStatusFinanceiro();
         registerTbgFuncao();
+        registerTbgEndereco();
+        registerTbgRegiaoUnidade();
     });
 }
 

@@ -10,5 +10,7 @@ void registerAllProcedures();
 void registerSegHistoricoAcesso();
 void registerFinStatusFinanceiro();
 void registerTbgFuncao();
+void registerTbgEndereco();
+void registerTbgRegiaoUnidade();
 
 } // namespace database
