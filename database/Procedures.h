@@ -9,5 +9,7 @@ void registerAllProcedures();
 // One function per area; each lives beside its procedures.
 void registerSegHistoricoAcesso();
 void registerFinStatusFinanceiro();
+void registerSegLogin();
+void registerProNotificacao();
 
 } // namespace database
