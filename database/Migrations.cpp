@@ -88,9 +88,9 @@ static void syncIdentities(db::Connection& conn) {
     const db::ResultSet cols = conn.execute(QStringLiteral(
         "SELECT table_schema, table_name, column_name FROM information_schema.columns "
         "WHERE is_identity = 'YES' AND table_schema NOT IN ('pg_catalog', 'information_schema')"));
-    for (const auto& row : cols.rows) {
-        const QString qualified = row[0].toString() + QLatin1Char('.') + row[1].toString();
-        const QString col = row[2].toString();
+    for (int i = 0; i < cols.rowCount(); ++i) {
+        const QString qualified = cols.cell(i, 0).toString() + QLatin1Char('.') + cols.cell(i, 1).toString();
+        const QString col = cols.cell(i, 2).toString();
         conn.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
                                     "COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, false)")
                          .arg(qualified, col));

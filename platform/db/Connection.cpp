@@ -53,19 +53,44 @@ ColumnKind kindFromDecl(const char* decl) {
     return ColumnKind::Unknown;
 }
 
-QVariant parseDateTimeText(const QString& s) {
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!dt.isValid()) {
-        QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+} // namespace
+
+static int digits(QStringView s, qsizetype from, qsizetype n, bool& ok) {
+    int v = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        if (i >= s.size() || !s[i].isDigit()) { ok = false; return 0; }
+        v = v * 10 + s[i].digitValue();
     }
-    return dt.isValid() ? QVariant(dt) : QVariant(s);
+    return v;
 }
 
-} // namespace
+QDateTime parseIsoDateTime(QStringView s) {
+    bool ok = true;
+    if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-')) return {};
+    const QDate d(digits(s, 0, 4, ok), digits(s, 5, 2, ok), digits(s, 8, 2, ok));
+    if (!ok || !d.isValid()) return {};
+    if (s.size() < 16) return QDateTime(d, QTime(0, 0));
+    const int h = digits(s, 11, 2, ok), mi = digits(s, 14, 2, ok);
+    int sec = 0, ms = 0;
+    if (s.size() >= 19) sec = digits(s, 17, 2, ok);
+    if (s.size() > 20 && s[19] == QLatin1Char('.')) {
+        qsizetype n = 0;
+        int frac = 0;
+        for (qsizetype i = 20; i < s.size() && s[i].isDigit() && n < 3; ++i, ++n) frac = frac * 10 + s[i].digitValue();
+        while (n++ < 3) frac *= 10;
+        ms = frac;
+    }
+    if (!ok) return {};
+    return QDateTime(d, QTime(h, mi, sec, ms));
+}
+
+QVariant typedValue(const QVariant& v, ColumnKind kind) {
+    if (v.typeId() != QMetaType::QString || (kind != ColumnKind::Date && kind != ColumnKind::DateTime)) return v;
+    const QDateTime dt = parseIsoDateTime(v.toString());
+    if (!dt.isValid()) return v;
+    if (kind == ColumnKind::Date) return QVariant(dt.date());
+    return QVariant(dt);
+}
 
 void registerSqliteFunction(const QString& name, int argCount, SqliteScalarFn fn) {
     QMutexLocker lock(&fnMutex());
@@ -206,18 +231,18 @@ public:
         }
     }
 
+    ~SqliteBackend() override {
+        for (auto& e : m_cache) sqlite3_finalize(e.stmt);
+    }
+
     ResultSet run(const QString& sql, const Params& params) override {
         ResultSet rs;
-        const QStringList statements = splitStatements(sql);
-        for (const QString& stmtText : statements) {
-            const ParsedSql p = parseSql(stmtText, PlaceholderStyle::QuestionNumbered);
-            const QByteArray utf8 = p.text.toUtf8();
-            sqlite3_stmt* st = nullptr;
-            const char* tail = nullptr;
-            int rc = sqlite3_prepare_v2(m_h, utf8.constData(), static_cast<int>(utf8.size()), &st, &tail);
-            if (rc != SQLITE_OK) throw error(rc);
+        for (Prepared& prep : prepare(sql)) {
+            sqlite3_stmt* st = prep.stmt;
+            const ParsedSql& p = prep.parsed;
+            int rc = SQLITE_OK;
             if (!st) continue; // only a comment
-            struct Fin { sqlite3_stmt* s; ~Fin() { sqlite3_finalize(s); } } fin{st};
+            struct Reset { sqlite3_stmt* s; bool owned; ~Reset() { if (owned) sqlite3_finalize(s); else { sqlite3_reset(s); sqlite3_clear_bindings(s); } } } fin{st, !prep.cached};
             for (int i = 0; i < p.names.size(); ++i) {
                 const Param* prm = params.FindParam(p.names[i]);
                 if (!prm) throw DbError(ErrorKind::Other, QStringLiteral("Parameter '%1' has no value").arg(p.names[i]));
@@ -234,9 +259,7 @@ public:
             }
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 if (!wantRows) continue;
-                QVector<QVariant> row(ncol);
-                for (int c = 0; c < ncol; ++c) row[c] = value(st, c, rs.columns[static_cast<size_t>(c)]);
-                rs.rows.push_back(std::move(row));
+                for (int c = 0; c < ncol; ++c) rs.cells.append(value(st, c, rs.columns[static_cast<size_t>(c)]));
             }
             if (rc != SQLITE_DONE) throw error(rc);
             if (ncol == 0 || sqlite3_stmt_readonly(st) == 0) rs.rowsAffected += sqlite3_changes(m_h);
@@ -248,6 +271,53 @@ public:
     void setClock(const QDateTime& when) override { m_state.clock = when; }
 
 private:
+    struct Prepared {
+        ParsedSql parsed;
+        sqlite3_stmt* stmt = nullptr;
+        bool cached = false;
+    };
+    struct CacheEntry {
+        QString sql;
+        ParsedSql parsed;
+        sqlite3_stmt* stmt;
+    };
+
+    // A single statement is prepared once and kept (the forms run the same
+    // texts again and again); batches are prepared each time.
+    std::vector<Prepared> prepare(const QString& sql) {
+        for (size_t i = 0; i < m_cache.size(); ++i) {
+            if (m_cache[i].sql == sql) {
+                if (i != 0) std::rotate(m_cache.begin(), m_cache.begin() + static_cast<long>(i), m_cache.begin() + static_cast<long>(i) + 1);
+                return {Prepared{m_cache[0].parsed, m_cache[0].stmt, true}};
+            }
+        }
+        const QStringList statements = splitStatements(sql);
+        std::vector<Prepared> out;
+        for (const QString& text : statements) {
+            Prepared p;
+            p.parsed = parseSql(text, PlaceholderStyle::QuestionNumbered);
+            const QByteArray utf8 = p.parsed.text.toUtf8();
+            const int rc = sqlite3_prepare_v2(m_h, utf8.constData(), static_cast<int>(utf8.size()), &p.stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                for (auto& q : out) sqlite3_finalize(q.stmt);
+                throw error(rc);
+            }
+            out.push_back(std::move(p));
+        }
+        if (out.size() == 1 && out[0].stmt) {
+            if (m_cache.size() >= kCacheSize) {
+                sqlite3_finalize(m_cache.back().stmt);
+                m_cache.pop_back();
+            }
+            m_cache.insert(m_cache.begin(), CacheEntry{sql, out[0].parsed, out[0].stmt});
+            out[0].cached = true;
+        }
+        return out;
+    }
+
+    static constexpr size_t kCacheSize = 64;
+    std::vector<CacheEntry> m_cache;
+
     DbError error(int rc) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_h));
         return DbError(sqliteKind(rc), msg, QString::number(rc));
@@ -285,15 +355,8 @@ private:
             return QVariant(v);
         }
         case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
-        case SQLITE_TEXT: {
-            QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-            if (col.kind == ColumnKind::DateTime) return parseDateTimeText(s);
-            if (col.kind == ColumnKind::Date) {
-                QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-                return d.isValid() ? QVariant(d) : QVariant(s);
-            }
-            return QVariant(s);
-        }
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
         case SQLITE_BLOB:
             return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
         default: return QVariant();
@@ -397,7 +460,13 @@ private:
         case QMetaType::Bool: buf = v.toBool() ? "1" : "0"; type = OID_INT2; break;
         case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
         case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-            buf = QByteArray::number(v.toLongLong()); type = OID_INT8; break;
+        {
+            // int4 when it fits, so functions taking integer resolve as they do for literals.
+            const qlonglong n = v.toLongLong();
+            buf = QByteArray::number(n);
+            type = (n >= INT32_MIN && n <= INT32_MAX) ? OID_INT4 : OID_INT8;
+            break;
+        }
         case QMetaType::Double: case QMetaType::Float:
             buf = QByteArray::number(v.toDouble(), 'g', 17); type = OID_FLOAT8; break;
         case QMetaType::QDateTime: buf = dateTimeText(v.toDateTime()).toUtf8(); type = OID_TIMESTAMP; break;
@@ -419,16 +488,13 @@ private:
             oids[static_cast<size_t>(c)] = PQftype(r, c);
             rs.columns[static_cast<size_t>(c)].kind = kindFromOid(oids[static_cast<size_t>(c)]);
         }
-        rs.rows.reserve(static_cast<size_t>(nrow));
+        rs.cells.resize(static_cast<qsizetype>(nrow) * ncol);
+        qsizetype k = 0;
         for (int i = 0; i < nrow; ++i) {
-            QVector<QVariant> row(ncol);
-            for (int c = 0; c < ncol; ++c) {
+            for (int c = 0; c < ncol; ++c, ++k) {
                 if (PQgetisnull(r, i, c)) continue;
-                const char* s = PQgetvalue(r, i, c);
-                const int len = PQgetlength(r, i, c);
-                row[c] = decode(oids[static_cast<size_t>(c)], s, len);
+                rs.cells[k] = decode(oids[static_cast<size_t>(c)], PQgetvalue(r, i, c), PQgetlength(r, i, c));
             }
-            rs.rows.push_back(std::move(row));
         }
     }
 
@@ -438,15 +504,13 @@ private:
         case OID_INT8: case OID_INT2: case OID_INT4: case OID_OID:
             return QVariant(static_cast<qlonglong>(std::strtoll(s, nullptr, 10)));
         case OID_FLOAT4: case OID_FLOAT8: case OID_NUMERIC: return QVariant(std::strtod(s, nullptr));
-        case OID_DATE: return QVariant(QDate::fromString(QString::fromLatin1(s, len), QStringLiteral("yyyy-MM-dd")));
+        case OID_DATE: return QVariant(QString::fromLatin1(s, len));
         case OID_TIME: return QVariant(QTime::fromString(QString::fromLatin1(s, len).left(8), QStringLiteral("HH:mm:ss")));
-        case OID_TIMESTAMP: case OID_TIMESTAMPTZ: {
+        case OID_TIMESTAMP: return QVariant(QString::fromLatin1(s, len));
+        case OID_TIMESTAMPTZ: {
             QString txt = QString::fromLatin1(s, len);
-            if (t == OID_TIMESTAMPTZ) {
-                QDateTime dt = QDateTime::fromString(txt.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
-                return QVariant(dt.toLocalTime());
-            }
-            return parseDateTimeText(txt);
+            QDateTime dt = QDateTime::fromString(txt.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+            return QVariant(dt.toLocalTime());
         }
         case OID_BYTEA: {
             QByteArray raw(s, len);
@@ -573,8 +637,8 @@ ResultSet Connection::execute(const QString& sql, const Params& params) {
 
 QVariant Connection::scalar(const QString& sql, const Params& params) {
     ResultSet rs = execute(sql, params);
-    if (rs.rows.empty() || rs.columns.empty()) return {};
-    return rs.rows.front().front();
+    if (rs.rowCount() == 0) return {};
+    return typedValue(rs.cell(0, 0), rs.columns.front().kind);
 }
 
 void Connection::BeginTrans() {

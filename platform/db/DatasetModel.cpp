@@ -89,13 +89,14 @@ QString DatasetModel::format(const QVariant& v, ColumnFormat f) {
     case ColumnFormat::Float2: return br.toString(v.toDouble(), 'f', 2);
     case ColumnFormat::Integer: return QString::number(v.toLongLong());
     case ColumnFormat::Date: {
-        QVariant d = v;
-        if (d.typeId() == QMetaType::QString) d = QDateTime::fromString(v.toString().left(19), Qt::ISODate);
+        const QVariant d = typedValue(v, ColumnKind::DateTime);
         return d.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     }
-    case ColumnFormat::DateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    case ColumnFormat::Time: return v.toDateTime().isValid() ? v.toDateTime().toString(QStringLiteral("HH:mm:ss"))
-                                                               : v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case ColumnFormat::DateTime: return typedValue(v, ColumnKind::DateTime).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case ColumnFormat::Time: {
+        const QVariant d = typedValue(v, ColumnKind::DateTime);
+        return d.toDateTime().isValid() ? d.toDateTime().toString(QStringLiteral("HH:mm:ss")) : v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    }
     case ColumnFormat::YesNo: {
         bool b = v.typeId() == QMetaType::QString ? (v.toString() == QLatin1String("1") || v.toString().toLower() == QLatin1String("true"))
                                                   : v.toLongLong() != 0;
@@ -122,7 +123,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
             switch (m_q->fieldKind(qc)) {
             case ColumnKind::Date: f = ColumnFormat::Date; break;
             case ColumnKind::Numeric: f = ColumnFormat::Float2; break;
-            default: break;
+            default: return displayText(v, m_q->fieldKind(qc));
             }
         }
         return format(v, f);
@@ -135,7 +136,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         }
     }
-    if (role == Qt::UserRole && qc >= 0) return m_q->value(index.row(), qc);
+    if (role == Qt::UserRole && qc >= 0) return typedValue(m_q->value(index.row(), qc), m_q->fieldKind(qc));
     return {};
 }
 

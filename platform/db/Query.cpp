@@ -2,8 +2,20 @@
 
 namespace db {
 
-QString displayText(const QVariant& v) {
+QString displayText(const QVariant& v, ColumnKind kind) {
     if (v.isNull()) return {};
+    if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) && v.typeId() == QMetaType::QString) {
+        // "yyyy-MM-dd HH:mm:ss" shown as "dd/MM/yyyy HH:mm:ss" without building a date.
+        const QString s = v.toString();
+        if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+            QString out = s.mid(8, 2) + QLatin1Char('/') + s.mid(5, 2) + QLatin1Char('/') + s.left(4);
+            if (kind == ColumnKind::DateTime && s.size() >= 19 && QStringView(s).mid(11, 8) != QLatin1String("00:00:00"))
+                out += QLatin1Char(' ') + s.mid(11, 8);
+            else if (kind == ColumnKind::DateTime && s.size() >= 16 && s.size() < 19)
+                out += QLatin1Char(' ') + s.mid(11, 5) + QStringLiteral(":00");
+            return out;
+        }
+    }
     switch (v.typeId()) {
     case QMetaType::Double: case QMetaType::Float: {
         QString s = QString::number(v.toDouble(), 'g', 15);
@@ -30,10 +42,14 @@ QVariant Field::Value() const {
     if (m_q->Eof() && m_q->Bof()) return {};
     const int row = m_q->currentRow();
     if (row < 0 || row >= m_q->RecordCount()) return {};
-    return m_q->value(row, m_col);
+    return typedValue(m_q->value(row, m_col), m_q->fieldKind(m_col));
 }
 
-QString Field::AsString() const { return displayText(Value()); }
+QString Field::AsString() const {
+    const int row = m_q->currentRow();
+    if (row < 0 || row >= m_q->RecordCount()) return {};
+    return displayText(m_q->value(row, m_col), m_q->fieldKind(m_col));
+}
 
 int Field::AsInteger() const { return static_cast<int>(AsLargeInt()); }
 
@@ -110,9 +126,9 @@ void Query::Open() {
     auto rs = std::make_unique<ResultSet>(c->execute(SQL.Text(), Parameters));
     m_rs = std::move(rs);
     m_active = true;
-    m_row = m_rs->rows.empty() ? -1 : 0;
+    m_row = m_rs->rowCount() == 0 ? -1 : 0;
     m_bof = true;
-    m_eof = m_rs->rows.empty();
+    m_eof = m_rs->rowCount() == 0;
     Q_EMIT opened();
     Q_EMIT currentChanged(m_row);
 }
@@ -144,8 +160,8 @@ void Query::setRecNo(int recNo) {
     Q_EMIT currentChanged(m_row);
 }
 
-bool Query::Eof() const { return !m_rs || m_rs->rows.empty() || m_eof; }
-bool Query::Bof() const { return !m_rs || m_rs->rows.empty() || m_bof; }
+bool Query::Eof() const { return !m_rs || m_rs->rowCount() == 0 || m_eof; }
+bool Query::Bof() const { return !m_rs || m_rs->rowCount() == 0 || m_bof; }
 
 void Query::First() {
     if (RecordCount() == 0) return;
@@ -186,7 +202,7 @@ bool Query::Locate(const QString& field, const QVariant& value, bool caseInsensi
     if (col < 0) throw DbError(ErrorKind::Other, QStringLiteral("Field '%1' not found").arg(field));
     const QString wanted = value.toString();
     for (int r = 0; r < RecordCount(); ++r) {
-        const QVariant& v = m_rs->rows[static_cast<size_t>(r)][col];
+        const QVariant v = typedValue(m_rs->cell(r, col), fieldKind(col));
         if (v.isNull()) { if (value.isNull()) { setRecNo(r + 1); return true; } continue; }
         bool match;
         if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) {
@@ -234,20 +250,18 @@ ColumnKind Query::fieldKind(int i) const {
 const QVariant& Query::value(int row, int col) const {
     static const QVariant null;
     if (!m_rs || row < 0 || row >= RecordCount() || col < 0 || col >= FieldCount()) return null;
-    return m_rs->rows[static_cast<size_t>(row)][col];
+    return m_rs->cell(row, col);
 }
 
 void Query::setValue(int row, int col, const QVariant& v) {
     if (!m_rs || row < 0 || row >= RecordCount() || col < 0 || col >= FieldCount()) return;
-    m_rs->rows[static_cast<size_t>(row)][col] = v;
+    m_rs->cell(row, col) = v;
     Q_EMIT cellChanged(row, col);
 }
 
 int Query::appendRow(const QVector<QVariant>& values) {
     if (!m_rs) throw DbError(ErrorKind::Other, QStringLiteral("Query is not open"));
-    QVector<QVariant> row = values;
-    row.resize(FieldCount());
-    m_rs->rows.push_back(std::move(row));
+    for (int c = 0; c < FieldCount(); ++c) m_rs->cells.append(c < values.size() ? values[c] : QVariant());
     const int r = RecordCount() - 1;
     Q_EMIT rowsInserted(r);
     return r;
@@ -255,7 +269,7 @@ int Query::appendRow(const QVector<QVariant>& values) {
 
 void Query::removeRow(int row) {
     if (!m_rs || row < 0 || row >= RecordCount()) return;
-    m_rs->rows.erase(m_rs->rows.begin() + row);
+    m_rs->cells.remove(static_cast<qsizetype>(row) * FieldCount(), FieldCount());
     if (m_row >= RecordCount()) m_row = RecordCount() - 1;
     if (RecordCount() == 0) m_eof = m_bof = true;
     Q_EMIT rowRemoved(row);

@@ -14,7 +14,7 @@ class Query;
 
 // Display text of a value the way the Brazilian desktop shows it
 // (dates "dd/MM/yyyy", decimal comma, no grouping).
-QString displayText(const QVariant& v);
+QString displayText(const QVariant& v, ColumnKind kind = ColumnKind::Unknown);
 
 // A field of the query's current row.
 class Field {
@@ -62,7 +62,7 @@ public:
     void Refresh();
 
     bool IsEmpty() const { return RecordCount() == 0; }
-    int RecordCount() const { return m_rs ? static_cast<int>(m_rs->rows.size()) : 0; }
+    int RecordCount() const { return m_rs ? m_rs->rowCount() : 0; }
     int RecNo() const { return m_row + 1; } // 1-based
     void setRecNo(int recNo);
     int currentRow() const { return m_row; }
@@ -82,6 +82,7 @@ public:
     int fieldIndex(const QString& name) const; // -1 when missing
     ColumnKind fieldKind(int i) const;
 
+    // The stored cell (dates as their ISO text; Field::Value gives QDate/QDateTime).
     const QVariant& value(int row, int col) const;
     // Client-side edit of a cell (check boxes in grids and the like).
     void setValue(int row, int col, const QVariant& v);

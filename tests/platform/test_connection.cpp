@@ -1,3 +1,4 @@
+#include "Concurrently.h"
 #include "IveloTest.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
@@ -192,4 +193,16 @@ TEST(ConnectionLost, UnreachableServerIsAConnectionLoss) {
     } catch (const db::DbError& e) {
         EXPECT_EQ(e.kind(), db::ErrorKind::ConnectionLost);
     }
+}
+
+TEST_F(DbTest, ConcurrentSequenceCallsNeverShareAValue) {
+    if (conn().engine() == db::Engine::Postgres) exec(QStringLiteral("CREATE SEQUENCE SQ_concorrente"));
+    else exec(QStringLiteral("INSERT INTO ivelo_sequence(name, value) VALUES ('sq_concorrente', 0)"));
+    exec(QStringLiteral("CREATE TABLE tst_codigo (cd INTEGER NOT NULL)"));
+    const QString insert = QStringLiteral("INSERT INTO tst_codigo (cd) SELECT ") + conn().dialect().nextValue(QStringLiteral("SQ_concorrente"));
+    const QStringList errors = runConcurrently(settings, 4, [&](db::Connection& c, int) {
+        for (int i = 0; i < 25; ++i) c.ExecSQL(insert);
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT cd) FROM tst_codigo")).toInt(), 100);
 }

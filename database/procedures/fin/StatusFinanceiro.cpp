@@ -24,7 +24,7 @@ void registerFinStatusFinanceiro() {
             const db::ResultSet cur = c.exec(QStringLiteral("SELECT idStatusFinanceiro FROM %1 WHERE %2 = :id%3")
                                                  .arg(table, key, c.dialect().forUpdate()),
                                              {{QStringLiteral("id"), id}});
-            if (cur.rows.empty()) {
+            if (cur.rowCount() == 0) {
                 c.setRetorno(0);
                 return;
             }
@@ -34,7 +34,7 @@ void registerFinStatusFinanceiro() {
                                   "idStatusNovo, nmLoginConectado, dtAlteracao) VALUES (:v, :d, :a, :s, :l, ivelo_now())"),
                    {{QStringLiteral("v"), venda ? id : QVariant()},
                     {QStringLiteral("d"), venda ? QVariant() : id},
-                    {QStringLiteral("a"), cur.rows.front().front()},
+                    {QStringLiteral("a"), cur.cell(0, 0)},
                     {QStringLiteral("s"), status},
                     {QStringLiteral("l"), c.inText(QStringLiteral("@nmLoginConectado")).left(20)}});
             c.setRetorno(1);

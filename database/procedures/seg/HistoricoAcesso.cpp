@@ -18,7 +18,7 @@ void registerSegHistoricoAcesso() {
                  {QStringLiteral("l"), c.in(QStringLiteral("@idLoja"))},
                  {QStringLiteral("i"), inicio},
                  {QStringLiteral("f"), c.in(QStringLiteral("@dtFimAcesso"))}});
-            const qint64 id = r.rows.front().front().toLongLong();
+            const qint64 id = r.cell(0, 0).toLongLong();
             c.out(QStringLiteral("@idHistoricoAcesso"), id);
             c.setRetorno(id);
         });

@@ -1,0 +1,71 @@
+#include "core/IniFile.h"
+#include "platform/db/Exception.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+} // namespace
+
+TEST(IniFile, SectionNamesWithBlanksParenthesesBarsAndDots) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    IniFile ini(path);
+    const QString boleto = QStringLiteral("BOLETO (BANCO DO BRASIL | 12345-6)");
+    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor"), QStringLiteral("srv\\inst,19800"));
+    ini.WriteString(boleto, QStringLiteral("Pasta dos Arquivos de Remessa"), QStringLiteral("/tmp/remessa"));
+    ini.WriteString(QStringLiteral("IVELO"), QStringLiteral("AlinhamentoEtiqueta"), QStringLiteral("1"));
+
+    IniFile again(path);
+    EXPECT_EQ(again.ReadString(QStringLiteral("conexao.principal"), QStringLiteral("SERVIDOR")), QStringLiteral("srv\\inst,19800"));
+    EXPECT_EQ(again.ReadString(boleto, QStringLiteral("Pasta dos Arquivos de Remessa")), QStringLiteral("/tmp/remessa"));
+    EXPECT_EQ(again.ReadInteger(QStringLiteral("IVELO"), QStringLiteral("AlinhamentoEtiqueta"), 0), 1);
+    EXPECT_EQ(again.ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL")), QString());
+    EXPECT_EQ(again.ReadString(QStringLiteral("IVELO"), QStringLiteral("MensagemUltimaVersao"), QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_TRUE(again.SectionExists(boleto));
+    EXPECT_FALSE(again.SectionExists(QStringLiteral("Conexao.Teste")));
+}
+
+TEST(IniFile, AFileWrittenByTheWindowsProgramReadsTheSameAndKeepsItsLines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    const QString original = QStringLiteral(
+        "[Conexao.Principal]\r\nServidor=10.0.0.5\\SQL,19800\r\nDatabase=dbComercial\r\n\r\n"
+        "; comentário do técnico\r\n[BOLETO (CAIXA | 0001)]\r\nPasta dos Arquivos de Retorno=C:\\Retorno Ação\r\n");
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        QStringEncoder enc("windows-1252");
+        f.write(enc(original));
+    }
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("BOLETO (CAIXA | 0001)"), QStringLiteral("Pasta dos Arquivos de Retorno")),
+              QStringLiteral("C:\\Retorno Ação"));
+    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database"), QStringLiteral("dbTeste"));
+    const QByteArray after = readAll(path);
+    QStringEncoder enc("windows-1252");
+    QString expected = original;
+    expected.replace(QStringLiteral("Database=dbComercial"), QStringLiteral("Database=dbTeste"));
+    EXPECT_EQ(after, QByteArray(enc(expected))) << "only the changed line differs, encoding and CR LF kept";
+}
+
+TEST(IniFile, ValuesCannotInjectLinesOrSections) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    IniFile ini(path);
+    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor"), QStringLiteral("a\r\n[Conexao.Teste]\r\nServidor=evil"));
+    IniFile again(path);
+    EXPECT_FALSE(again.SectionExists(QStringLiteral("Conexao.Teste")));
+}
+
+TEST(IniFile, AnUnwritableFileFailsTheWrite) {
+    IniFile ini(QStringLiteral("/proc/ivelo-nao-existe/Config.ini"));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")), ivelo::Exception);
+}
