@@ -107,13 +107,16 @@ void TfrmSobre::MontaVersoes() {
 }
 
 bool TfrmSobre::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && e != m_ultimoEvento && isVisible()) {
+    if (e->type() == QEvent::KeyPress && isVisible()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (w && (w == this || isAncestorOf(w))) {
-            // A key event travels up the parents; count it once.
+            // An unhandled key travels up the parents as the same event: count
+            // it at the first control only.
+            const bool subindo = e == m_ultimoEvento && m_ultimoReceptor && w->isAncestorOf(m_ultimoReceptor);
             m_ultimoEvento = e;
+            m_ultimoReceptor = w;
             const QString t = static_cast<QKeyEvent*>(e)->text();
-            if (!t.isEmpty() && t.at(0).isPrint()) Digitado(t);
+            if (!subindo && !t.isEmpty() && t.at(0).isPrint()) Digitado(t);
         }
     }
     return TfrmSimples::eventFilter(o, e);

@@ -2,6 +2,7 @@
 #include "ufrmSimples.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -35,4 +36,5 @@ protected:
 private:
     void Digitado(const QString& texto);
     const QEvent* m_ultimoEvento = nullptr;
+    QPointer<QWidget> m_ultimoReceptor;
 };

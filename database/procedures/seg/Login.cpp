@@ -30,7 +30,7 @@ void registerSegLogin() {
                  {QStringLiteral("i"), c.in(QStringLiteral("@dtInicio"))},
                  {QStringLiteral("f"), c.in(QStringLiteral("@dtFim"))},
                  {QStringLiteral("c"), c.inText(QStringLiteral("@cdCor")).left(50)}});
-            const qint64 id = r.rows.front().front().toLongLong();
+            const qint64 id = r.cell(0, 0).toLongLong();
             c.out(QStringLiteral("@idImagem"), id);
             c.setRetorno(id);
         });
