@@ -152,6 +152,11 @@ TEST_F(LoginTest, TwoVoluntaryChangesAskForThePasswordOfTheFirstAndKeepTheExpiry
 
 class LoginFormTest : public LoginTest {
 protected:
+    // The form writes the main connection as "dbComercial"; a test database
+    // has a name of its own.
+    void usaBancoDeTeste(const QString& banco) {
+        if (Local->ConexaoPrincipal) Local->ConexaoPrincipal->Database = banco;
+    }
     QString servidorRuim() const {
         return TestDatabase::isPostgres() ? QStringLiteral("127.0.0.1,1") : QStringLiteral("/nao-existe/ivelo/x.sqlite");
     }
@@ -202,7 +207,9 @@ TEST_F(LoginFormTest, TheTestConnectionIsChosenByName) {
 TEST_F(LoginFormTest, AutomaticLoginWithAWrongPasswordFallsBackToTheFields) {
     setClock(agora);
     criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("certa1")));
+    const QString banco = Local->DataBase;
     TfrmLogin frm;
+    usaBancoDeTeste(banco);
     frm.L = QStringLiteral("maria");
     frm.S = QStringLiteral("errada");
     dialogs->answer(mrOk, QStringLiteral("Senha incorreta! Tente novamente."));
@@ -222,7 +229,9 @@ TEST_F(LoginFormTest, AutomaticLoginWithAWrongPasswordFallsBackToTheFields) {
 
 TEST_F(LoginFormTest, OnlyALoginOnTheCommandLineFillsTheFieldWithoutLoggingIn) {
     criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("certa1")));
+    const QString banco = Local->DataBase;
     TfrmLogin frm;
+    usaBancoDeTeste(banco);
     frm.L = QStringLiteral("maria");
     frm.FormActivate();
     EXPECT_FALSE(frm.FecharComOK);
