@@ -2,9 +2,13 @@
 #include "CoreForms.h"
 #include "FormRegistry.h"
 #include "ufrmSobre.h"
+#include "ufrmCadFuncao.h"
+#include "ufrmLiberaDesconto.h"
 
 void registerCoreForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmSobre>(QStringLiteral("TfrmSobre"));
     (void)r;
+    r.add<TfrmCadFuncao>(QStringLiteral("TfrmCadFuncao"));
+    r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));
 }

@@ -1,15 +1,141 @@
 #include "ufrmSimples.h"
+#include "Local.h"
+#include "platform/ui/EnterAsTab.h"
 
+#include <QChildEvent>
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
-TfrmSimples::TfrmSimples(QWidget* parent) : QDialog(parent) {}
+void Abort() { throw EAbort(); }
+
+namespace {
+std::function<void(const std::exception&)>& tratador() {
+    static std::function<void(const std::exception&)> f;
+    return f;
+}
+} // namespace
+
+TfrmSimples::TfrmSimples(QWidget* parent) : QDialog(parent) {
+    setProperty("Tag", 0);
+    ACBrEnterTab1 = EnterAsTab::install(this);
+    ACBrEnterTab1->setObjectName(QStringLiteral("ACBrEnterTab1"));
+    installEventFilter(this);
+}
+
+int TfrmSimples::Tag() const { return property("Tag").toInt(); }
+void TfrmSimples::setTag(int tag) { setProperty("Tag", tag); }
+
+void TfrmSimples::setTratadorExcecoes(std::function<void(const std::exception&)> f) { tratador() = std::move(f); }
+
+void TfrmSimples::TrataExcecao(const std::exception& e) {
+    if (dynamic_cast<const EAbort*>(&e)) return;
+    if (tratador()) tratador()(e);
+    else if (Local) Local->MSG_ERRO(e);
+}
+
+void TfrmSimples::Evento(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        TrataExcecao(e);
+    }
+}
+
+QMdiSubWindow* TfrmSimples::JanelaMDI() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+bool TfrmSimples::Fechar() {
+    if (QMdiSubWindow* sub = JanelaMDI()) return sub->close();
+    return close();
+}
+
+void TfrmSimples::setModalResult(int r) {
+    if (JanelaMDI()) {
+        setResult(r);
+        Fechar();
+        return;
+    }
+    done(r);
+}
+
+void TfrmSimples::reject() {
+    // Every way out (Esc, the close box, a Cancel button) passes FormClose.
+    if (isVisible()) Fechar();
+    else done(mrCancel);
+}
+
+void TfrmSimples::closeEvent(QCloseEvent* e) {
+    e->accept();
+    FormClose(e);
+    if (!e->isAccepted()) return;
+    if (QMdiSubWindow* sub = JanelaMDI()) {
+        // An MDI child is freed with its window.
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        setAttribute(Qt::WA_DeleteOnClose);
+        return;
+    }
+    if (isVisible()) {
+        if (result() == mrNone) setResult(mrCancel);
+        QDialog::done(result());
+    }
+}
+
+void TfrmSimples::FormClose(QCloseEvent*) {}
+
+void TfrmSimples::FormKeyDown(QKeyEvent*) {}
+
+void TfrmSimples::instalaFiltroTeclas(QObject* o) {
+    o->installEventFilter(this);
+    for (QObject* c : o->children())
+        if (c->isWidgetType()) instalaFiltroTeclas(c);
+}
+
+bool TfrmSimples::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        QObject* c = static_cast<QChildEvent*>(event)->child();
+        if (c->isWidgetType()) instalaFiltroTeclas(c);
+        return false;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        m_ultimaTecla = nullptr;
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    // The form sees each key once, before the control that has the focus: a
+    // key the control ignores travels up to the form as the same event.
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    if (w == this) {
+        if (event == m_ultimaTecla) {
+            m_ultimaTecla = nullptr;
+            return false;
+        }
+    } else {
+        if (!w->hasFocus()) return false;
+        m_ultimaTecla = event;
+    }
+    auto* ke = static_cast<QKeyEvent*>(event);
+    ke->ignore();
+    bool consumida = false;
+    Evento([&] {
+        FormKeyDown(ke);
+        consumida = ke->isAccepted();
+    });
+    if (!consumida) ke->accept(); // back to the default of a delivered event
+    return consumida;
+}
 
 void TfrmSimples::keyPressEvent(QKeyEvent* e) {
+    // A key no control wanted. Esc closes the form unless blocked; Enter
+    // belongs to Enter-as-Tab and the controls, never to a default button.
     if (e->key() == Qt::Key_Escape) {
-        if (!flBloqueiaESC) {
-            if (isModal()) done(mrCancel);
-            else close();
-        }
+        e->accept();
+        if (!flBloqueiaESC) Evento([this] { Fechar(); });
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
         return;
     }
@@ -20,6 +146,21 @@ void TfrmSimples::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        FormShow();
+        Evento([this] { FormShow(); });
     }
+}
+
+void TfrmSimples::FormShow() {
+    if (Position == poDefault) centraNaJanelaPrincipal();
+}
+
+void TfrmSimples::centraNaJanelaPrincipal() {
+    QWidget* principal = Local ? Local->JanelaPrincipal.data() : nullptr;
+    if (!principal) return;
+    QWidget* janela = JanelaMDI() ? static_cast<QWidget*>(JanelaMDI()) : this;
+    const int left = principal->width() / 2 - janela->width() / 2;
+    int top = (principal->height() - 105) / 2 - janela->height() / 2;
+    if (top < 0) top = 0;
+    if (JanelaMDI()) janela->move(left, top);
+    else janela->move(principal->frameGeometry().topLeft() + QPoint(left, top));
 }

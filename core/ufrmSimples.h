@@ -1,29 +1,80 @@
 #pragma once
 #include "ModalResult.h"
+#include "platform/db/Exception.h"
 
 #include <QDialog>
+#include <functional>
 
-// The root of almost every form: Esc closes it unless blocked, an MDI child
-// frees itself when closed, and a modal one ends with a ModalResult code.
+class EnterAsTab;
+class QMdiSubWindow;
+
+// The silent abort: ends the current action without a message (a required
+// field left empty, a refused close). Event handlers of the forms swallow it.
+class EAbort : public ivelo::Exception {
+public:
+    EAbort() : ivelo::Exception(QStringLiteral("Operation aborted"), QStringLiteral("EAbort")) {}
+};
+[[noreturn]] void Abort();
+
+// The root of almost every form: Enter moves to the next control, Esc closes
+// the form unless blocked, an MDI child frees itself when closed, and a modal
+// one ends with a ModalResult code.
 class TfrmSimples : public QDialog {
     Q_OBJECT
 public:
+    // Where the form appears when first shown: poDefault is centred over the
+    // main window by the form itself; the others are left to the window system.
+    enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
+
     explicit TfrmSimples(QWidget* parent = nullptr);
 
+    EnterAsTab* ACBrEnterTab1;
     bool flBloqueiaESC = false;
+    TPosition Position = poScreenCenter;
 
-    // Sets the result and closes, like assigning ModalResult.
-    void setModalResult(int r) { done(r); }
+    // The form's own operation code (property "Tag").
+    int Tag() const;
+    void setTag(int tag);
+
+    // Ends the form with a result, like assigning ModalResult (an MDI child closes).
+    void setModalResult(int r);
     int ModalResult() const { return result(); }
 
-    void reject() override { done(mrCancel); }
+    // Closes the form as the user would: its MDI window when it is an MDI
+    // child, else the dialog (ending a modal one with mrCancel). FormClose may refuse.
+    bool Fechar();
+    // The MDI window holding the form, or nullptr when it is not an MDI child.
+    QMdiSubWindow* JanelaMDI() const;
+
+    void reject() override;
+
+    // Where the exceptions of event handlers go (the application's error
+    // handler installs itself here); without one they are shown with MSG_ERRO.
+    static void setTratadorExcecoes(std::function<void(const std::exception&)> f);
+    static void TrataExcecao(const std::exception& e);
 
 protected:
+    // Runs once, when the form is first shown.
+    virtual void FormShow();
+    // Every key pressed anywhere in the form, before the control that has the
+    // focus; accept the event to keep it from the control. Esc, when no control
+    // takes it, closes the form unless flBloqueiaESC (keyPressEvent).
+    virtual void FormKeyDown(QKeyEvent* e);
+    // The form is about to close; ignore the event to refuse.
+    virtual void FormClose(QCloseEvent* e);
+
+    // Runs an event handler: an EAbort ends it quietly, any other exception
+    // goes to the application's handler instead of through Qt's event loop.
+    void Evento(const std::function<void()>& fn);
+
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    // Called once when the form is first shown (the forms' FormShow).
-    virtual void FormShow() {}
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void instalaFiltroTeclas(QObject* o);
+    void centraNaJanelaPrincipal();
     bool m_shownOnce = false;
+    const QEvent* m_ultimaTecla = nullptr;
 };

@@ -11,5 +11,6 @@ void registerSegHistoricoAcesso();
 void registerFinStatusFinanceiro();
 void registerSegLogin();
 void registerProNotificacao();
+void registerTbgFuncao();
 
 } // namespace database

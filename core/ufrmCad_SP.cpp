@@ -1,0 +1,421 @@
+#include "ufrmCad_SP.h"
+#include "DM.h"
+#include "Local.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/EnterAsTab.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Asks the form before the user (mouse, wheel, keys, mnemonics) moves the page
+// control to another page; the program itself moves it freely.
+class GuardaPaginas : public QObject {
+public:
+    GuardaPaginas(QTabWidget* pgc, std::function<bool(int)> permite) : QObject(pgc), m_pgc(pgc), m_permite(std::move(permite)) {
+        pgc->installEventFilter(this);
+        pgc->tabBar()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        int destino = -2;
+        const int atual = m_pgc->currentIndex();
+        const int outra = m_pgc->count() == 2 ? 1 - atual : -1;
+        if (watched == m_pgc->tabBar()) {
+            switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                destino = m_pgc->tabBar()->tabAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+                break;
+            case QEvent::Wheel:
+            case QEvent::Shortcut:
+                destino = outra;
+                break;
+            case QEvent::KeyPress: {
+                const int k = static_cast<QKeyEvent*>(e)->key();
+                if (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home || k == Qt::Key_End) destino = outra;
+                break;
+            }
+            default:
+                break;
+            }
+        } else if (watched == m_pgc && e->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            const int k = ke->key();
+            if ((ke->modifiers() & Qt::ControlModifier) &&
+                (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_PageUp || k == Qt::Key_PageDown))
+                destino = outra;
+        }
+        if (destino == -2) return false;
+        if (destino < 0 || destino == atual) return false;
+        return !m_permite(destino);
+    }
+
+private:
+    QTabWidget* m_pgc;
+    std::function<bool(int)> m_permite;
+};
+
+} // namespace
+
+TfrmCad_SP::TfrmCad_SP(QWidget* parent)
+    : TfrmCad(parent), SPI(DM->ADOConnection1, QStringLiteral("SPItipos")), SPU(DM->ADOConnection1, QStringLiteral("SPUtipos")),
+      SPD(DM->ADOConnection1, QStringLiteral("SPDtipos")) {
+    Position = poMainFormCenter;
+    QRY = new db::Query(DM->ADOConnection1, this);
+    QRY->setObjectName(QStringLiteral("QRY"));
+    montaTela();
+}
+
+void TfrmCad_SP::montaTela() {
+    PGC = new QTabWidget(this);
+    PGC->setObjectName(QStringLiteral("PGC"));
+    tbsLista = new QWidget;
+    tbsLista->setObjectName(QStringLiteral("tbsLista"));
+    tbsDados = new QWidget;
+    tbsDados->setObjectName(QStringLiteral("tbsDados"));
+    PGC->addTab(tbsLista, QStringLiteral("&Lista"));
+    PGC->addTab(tbsDados, QStringLiteral("&Dados"));
+    PGC->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 75px; min-height: 23px; }"));
+    LayoutPrincipal->addWidget(PGC, 1);
+
+    auto* lista = new QVBoxLayout(tbsLista);
+    PNL = new QFrame(tbsLista);
+    PNL->setObjectName(QStringLiteral("PNL"));
+    auto* barra = new QHBoxLayout(PNL);
+    barra->setContentsMargins(4, 4, 4, 4);
+    Label1 = new QLabel(QStringLiteral("Localizar por:"), PNL);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    cmbLocalizaPor = new QComboBox(PNL);
+    cmbLocalizaPor->setObjectName(QStringLiteral("cmbLocalizaPor"));
+    Label2 = new QLabel(QStringLiteral("Informação a ser pesquisada:"), PNL);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    EdtTextoLocaliza = new QLineEdit(PNL);
+    EdtTextoLocaliza->setObjectName(QStringLiteral("EdtTextoLocaliza"));
+    EdtTextoLocaliza->setToolTip(QStringLiteral("Deve se Informar o que se deseja Pesquisar"));
+    EdtTextoLocaliza->setProperty("EnterAsTab", false);
+    BtnLocaliza = new QToolButton(PNL);
+    BtnLocaliza->setObjectName(QStringLiteral("BtnLocaliza"));
+    BtnLocaliza->setText(QStringLiteral("Buscar"));
+    barra->addWidget(Label1);
+    barra->addWidget(cmbLocalizaPor);
+    barra->addWidget(Label2);
+    barra->addWidget(EdtTextoLocaliza, 1);
+    barra->addWidget(BtnLocaliza);
+    lista->addWidget(PNL);
+
+    dbg = new DBGrid(tbsLista);
+    dbg->setObjectName(QStringLiteral("dbg"));
+    dbg->setQuery(QRY);
+    lista->addWidget(dbg, 1);
+
+    pnlBaixo = new QFrame(tbsLista);
+    pnlBaixo->setObjectName(QStringLiteral("pnlBaixo"));
+    auto* baixo = new QHBoxLayout(pnlBaixo);
+    baixo->addStretch();
+    btnOK = new QPushButton(QStringLiteral("OK"), pnlBaixo);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setAutoDefault(false);
+    baixo->addWidget(btnOK);
+    lista->addWidget(pnlBaixo);
+    pnlBaixo->hide();
+
+    new GuardaPaginas(PGC, [this](int nova) { return PGCChanging(nova); });
+    connect(PGC, &QTabWidget::currentChanged, this, [this](int i) {
+        Evento([this, i] {
+            if (PGC->widget(i) == tbsDados) tbsDadosShow();
+            else if (PGC->widget(i) == tbsLista) tbsListaShow();
+        });
+    });
+    connect(dbg, &DBGrid::rowActivated, this, [this](int) { Evento([this] { dbgDblClick(); }); });
+    connect(dbg, &DBGrid::keyPressed, this, [this](QKeyEvent* e) { Evento([this, e] { dbgKeyDown(e); }); });
+    // Enter-as-Tab is off while the grid has the focus (Enter picks a row) and
+    // back on when the focus leaves it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        if (antes == dbg && agora != dbg) ACBrEnterTab1->enabled = true;
+    });
+    connect(EdtTextoLocaliza, &QLineEdit::returnPressed, this, [this] { Evento([this] { btnLocalizaClick(); }); });
+    connect(BtnLocaliza, &QToolButton::clicked, this, [this] { Evento([this] { btnLocalizaClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { Evento([this] { btnOKClick(); }); });
+}
+
+// ------------------------------------------------------------------ hooks
+
+void TfrmCad_SP::MontaQry(bool) {}
+void TfrmCad_SP::RetornaDados() {}
+void TfrmCad_SP::SetVisible() {}
+void TfrmCad_SP::SetInsert() {}
+void TfrmCad_SP::SetUpdate() {}
+void TfrmCad_SP::SetDelete() {}
+void TfrmCad_SP::SetKey() {}
+void TfrmCad_SP::SetFields() {}
+void TfrmCad_SP::Foco() {}
+
+// ------------------------------------------------------------ query helpers
+
+bool TfrmCad_SP::TemRegistros() const { return QRY->Active() && QRY->RecordCount() > 0; }
+
+bool TfrmCad_SP::FiltraPelaChave(bool PreencherCampos) const {
+    return Op == TOperacao::i || Op == TOperacao::u || PreencherCampos;
+}
+
+QString TfrmCad_SP::CondicaoLocaliza() {
+    return Localiza.Condicao(cmbLocalizaPor->currentIndex(), EdtTextoLocaliza->text(), *QRY);
+}
+
+QString TfrmCad_SP::LimiteLista() const { return Op == TOperacao::l ? QString() : db::Dialect::limit(100); }
+
+void TfrmCad_SP::MontaLista(const QString& select, const QString& colunaChave, const QString& ordem, bool PreencherCampos,
+                            const QString& filtro) {
+    QRY->Close();
+    QRY->SQL.Clear();
+    QRY->Parameters.Clear();
+    QRY->SQL.Add(select);
+    QRY->SQL.Add(QStringLiteral("WHERE 1 = 1"));
+    if (!filtro.isEmpty()) QRY->SQL.Add(QStringLiteral("AND (") + filtro + QLatin1Char(')'));
+    if (FiltraPelaChave(PreencherCampos)) {
+        QRY->SQL.Add(QStringLiteral("AND ") + colunaChave + QStringLiteral(" = :ChaveID"));
+        QRY->ParamByName(QStringLiteral("ChaveID")).Value = ChaveID;
+    } else if (Op == TOperacao::l) {
+        const QString c = CondicaoLocaliza();
+        if (!c.isEmpty()) QRY->SQL.Add(c);
+    }
+    QRY->SQL.Add(QStringLiteral("ORDER BY ") + ordem);
+    const QString limite = LimiteLista();
+    if (!limite.isEmpty()) QRY->SQL.Add(limite.trimmed());
+}
+
+void TfrmCad_SP::ReabreLista(bool PreencherCampos) {
+    QRY->Close();
+    MontaQry(PreencherCampos);
+    Local->AbreConexao(*QRY);
+    SetVisible();
+}
+
+void TfrmCad_SP::CarregaAuxiliares() {
+    RetornaDados();
+    SetVisible();
+}
+
+// ------------------------------------------------------------------- show
+
+void TfrmCad_SP::FormShow() {
+    TfrmCad::FormShow();
+    if (Tag() != 0) Consulta = !Local->PossuiOperacao(Tag());
+    else Local->DesabilitaOperacoes(this);
+    NaoInclui = !PermiteBotao(tbtInclui);
+    NaoAltera = !PermiteBotao(tbtAltera);
+    NaoExclui = !PermiteBotao(tbtExclui);
+
+    PGC->setCurrentWidget(tbsLista);
+    if (cmbLocalizaPor->count() == 0) Localiza.PreencheCombo(cmbLocalizaPor);
+    cmbLocalizaPor->setCurrentIndex(cmbLocalizaPor->count() > 0 ? 0 : -1);
+    QRY->Close();
+    Operacao(TOperacao::b);
+
+    MontaQry(false);
+    Local->AbreConexao(*QRY);
+    CarregaAuxiliares();
+
+    pnlBaixo->hide();
+    if (Secundaria) {
+        pnlBaixo->show();
+        if (Consulta) {
+            m_modoLocalizar = true;
+            QString titulo = windowTitle();
+            if (titulo.contains(QStringLiteral("Cadastro de"), Qt::CaseInsensitive)) {
+                const qsizetype p = titulo.indexOf(QStringLiteral("Cadastro de "), 0, Qt::CaseInsensitive);
+                if (p >= 0) titulo.replace(p, 12, QStringLiteral("Localizar "));
+                setWindowTitle(titulo);
+            }
+            ToolBar1->hide();
+            PGC->tabBar()->hide();
+            PGC->setCurrentWidget(tbsLista);
+        }
+    }
+    EdtTextoLocaliza->setFocus();
+}
+
+void TfrmCad_SP::tbsListaShow() { dbg->setFocus(); }
+
+void TfrmCad_SP::tbsDadosShow() {
+    bool habilitado = true;
+    if (Op == TOperacao::i) {
+        tbsDados->setEnabled(true);
+        Limpa();
+    } else {
+        habilitado = Op == TOperacao::u;
+        tbsDados->setEnabled(habilitado);
+        if (TemRegistros()) SetFields();
+    }
+    if (habilitado) Foco();
+}
+
+void TfrmCad_SP::MostraAbaDados() {
+    if (PGC->currentWidget() == tbsDados) tbsDadosShow();
+    else PGC->setCurrentWidget(tbsDados);
+}
+
+bool TfrmCad_SP::PGCChanging(int) {
+    if (!TemRegistros()) return false;
+    if (PGC->currentWidget() == tbsDados && (Op == TOperacao::i || Op == TOperacao::u)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- buttons
+
+void TfrmCad_SP::tbtIncluiClick() {
+    TfrmCad::tbtIncluiClick();
+    if (NaoInclui) return;
+    MostraAbaDados();
+}
+
+void TfrmCad_SP::tbtAlteraClick() {
+    TfrmCad::tbtAlteraClick();
+    if (NaoAltera) return;
+    MostraAbaDados();
+}
+
+void TfrmCad_SP::tbtCancelaClick() {
+    Operacao(TOperacao::b);
+    tbsDados->setEnabled(false);
+}
+
+bool TfrmCad_SP::Falhou(const QVariant& retorno) { return !retorno.isNull() && retorno.toLongLong() == -1; }
+
+bool TfrmCad_SP::AutorizaEscrita(TOperacao op) {
+    QToolButton* botao = nullptr;
+    bool* flag = nullptr;
+    QString acao;
+    switch (op) {
+    case TOperacao::i: botao = tbtInclui; flag = &NaoInclui; acao = QStringLiteral("Incluir"); break;
+    case TOperacao::u: botao = tbtAltera; flag = &NaoAltera; acao = QStringLiteral("Alterar"); break;
+    case TOperacao::d: botao = tbtExclui; flag = &NaoExclui; acao = QStringLiteral("Excluir"); break;
+    default: return true;
+    }
+    // A look-up form writes nothing, whatever its buttons' codes.
+    const bool permitido = PermiteBotao(botao) && !m_modoLocalizar;
+    *flag = !permitido;
+    if (!permitido) Local->MSG_OK(QStringLiteral("Sem permissão para %1 nesta janela!").arg(acao));
+    return permitido;
+}
+
+void TfrmCad_SP::GravaRegistro() {
+    if (Op == TOperacao::i) {
+        SetInsert();
+        SPI.ExecProc();
+        if (Falhou(SPI.Retorno())) Local->MSG_OK(QStringLiteral("Tentativa de Inserir falhou!"), true);
+        else SetKey();
+    } else if (Op == TOperacao::u) {
+        SetUpdate();
+        SPU.ExecProc();
+        if (Falhou(SPU.Retorno())) Local->MSG_OK(QStringLiteral("Tentativa de Alterar falhou!"), true);
+    }
+}
+
+void TfrmCad_SP::AjustaAbasAposGravar() { tbsDados->setEnabled(false); }
+
+void TfrmCad_SP::tbtGravaClick() {
+    if (!AutorizaEscrita(Op)) return;
+    try {
+        GravaRegistro();
+        ReabreLista(true);
+        Op = TOperacao::b;
+        AjustaAbasAposGravar();
+        TfrmCad::tbtGravaClick();
+        if (Secundaria) btnOKClick();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        Local->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: ") + QStringLiteral("\r\r") + ivelo::exceptionMessage(e),
+                      true);
+    }
+}
+
+bool TfrmCad_SP::ExcluiRegistro() {
+    if (!AutorizaEscrita(TOperacao::d)) return false;
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir este cadastro?")) != mrYes) return false;
+    try {
+        SetDelete();
+        SPD.ExecProc();
+        if (Falhou(SPD.Retorno())) {
+            Local->MSG_OK(QStringLiteral("Tentativa de Excluir falhou!"), true);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        tbtCancelaClick();
+        throw;
+    }
+}
+
+void TfrmCad_SP::tbtExcluiClick() {
+    TfrmCad::tbtExcluiClick();
+    if (NaoExclui) return;
+    MostraAbaDados();
+    ExcluiRegistro();
+    QRY->Close();
+    Operacao(TOperacao::b);
+    MontaQry(false);
+    Local->AbreConexao(*QRY);
+    SetVisible();
+    PGC->setCurrentWidget(tbsLista);
+    tbsDados->setEnabled(false);
+}
+
+// ------------------------------------------------------- search and grid
+
+void TfrmCad_SP::btnLocalizaClick() {
+    if (EdtTextoLocaliza->text().isEmpty()) {
+        Local->MSG_OK(QStringLiteral("Informe o que se desejar Pesquisar."));
+        return;
+    }
+    // Op is set directly, so the buttons keep their state; it goes back to b
+    // even when the query fails.
+    Op = TOperacao::l;
+    struct Volta { TfrmCad_SP* f; ~Volta() { if (f->Op == TOperacao::l) f->Op = TOperacao::b; } } volta{this};
+    QRY->Close();
+    MontaQry(false);
+    Local->AbreConexao(*QRY);
+    Op = TOperacao::b;
+    SetVisible();
+}
+
+void TfrmCad_SP::dbgKeyDown(QKeyEvent* e) {
+    // Enter must reach the grid (it picks the row).
+    ACBrEnterTab1->enabled = false;
+    if (e->key() == Qt::Key_F5) {
+        e->accept();
+        QRY->Close();
+        Operacao(TOperacao::b);
+        MontaQry(false);
+        Local->AbreConexao(*QRY);
+        SetVisible();
+    }
+}
+
+void TfrmCad_SP::dbgDblClick() {
+    if (!TemRegistros()) return;
+    if (Secundaria) btnOKClick();
+    else PGC->setCurrentWidget(tbsDados);
+}
+
+void TfrmCad_SP::btnOKClick() {
+    if (TemRegistros()) SetFields();
+    Local->Coringa = QString::number(ChaveID);
+    setModalResult(mrOk);
+}

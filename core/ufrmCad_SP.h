@@ -1,0 +1,123 @@
+#pragma once
+#include "LocalizaPor.h"
+#include "ufrmCad.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+
+class DBGrid;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+// The standard registration form: a list tab over one query and a data tab
+// with the fields of the selected record, written through an insert, an
+// update and a delete procedure. The base owns the whole flow; a derived form
+// fills the nine hooks and declares its search options.
+//
+// A derived form, in its constructor: setWindowTitle("Cadastro de ..."); the
+// procedure names (SPI/SPU/SPD.setProcedureName); the search options
+// (Localiza.Adiciona(title, column[, TipoLocaliza])); the operation codes of
+// its buttons (setTagInclui/Altera/Exclui) and of the form itself (setTag);
+// its fields laid out on tbsDados. Then the hooks: MontaQry calls MontaLista
+// (or builds QRY from FiltraPelaChave/CondicaoLocaliza/LimiteLista), SetVisible
+// adds grid columns, SetInsert/SetUpdate/SetDelete fill the procedures'
+// parameters, SetKey reads the new key, SetFields fills the fields from QRY
+// (called only when QRY has rows), Foco focuses the first field.
+class TfrmCad_SP : public TfrmCad {
+    Q_OBJECT
+public:
+    explicit TfrmCad_SP(QWidget* parent = nullptr);
+
+    db::Query* QRY;
+    db::StoredProc SPI;
+    db::StoredProc SPU;
+    db::StoredProc SPD;
+    QTabWidget* PGC;
+    QWidget* tbsLista;
+    QWidget* tbsDados; // derived forms lay out their fields on it
+    DBGrid* dbg;
+    QFrame* PNL;
+    QLabel* Label1;
+    QComboBox* cmbLocalizaPor;
+    QLabel* Label2;
+    QLineEdit* EdtTextoLocaliza;
+    QToolButton* BtnLocaliza;
+    QFrame* pnlBaixo;
+    QPushButton* btnOK;
+
+    int ChaveID = 0;
+    bool Consulta = false;   // look-up only (set by FormShow from the form's Tag, or preset)
+    bool Secundaria = false; // pick mode, set by the caller before showing the form
+
+    // Hooks, in this order; empty in the base.
+    virtual void MontaQry(bool PreencherCampos);
+    virtual void RetornaDados();
+    virtual void SetVisible();
+    virtual void SetInsert();
+    virtual void SetUpdate();
+    virtual void SetDelete();
+    virtual void SetKey();
+    virtual void SetFields();
+    virtual void Foco();
+
+    // Handlers (derived forms may replace them and call these).
+    void tbtIncluiClick() override;
+    void tbtAlteraClick() override;
+    void tbtCancelaClick() override;
+    void tbtGravaClick() override;
+    void tbtExcluiClick() override;
+    virtual void tbsListaShow();
+    virtual void tbsDadosShow();
+    virtual void dbgDblClick();
+    virtual void dbgKeyDown(QKeyEvent* e);
+    virtual void btnLocalizaClick();
+    virtual bool PGCChanging(int novaPagina);
+    virtual void btnOKClick();
+
+    // Whether the form shows the look-up layout (pick mode without the form's code).
+    bool ModoLocalizar() const { return m_modoLocalizar; }
+    // QRY open with at least one row.
+    bool TemRegistros() const;
+
+protected:
+    void FormShow() override;
+
+    // ---- helpers for MontaQry
+    // Search options of cmbLocalizaPor; declare them in the constructor.
+    LocalizaPor Localiza;
+    // Builds the list query in the house pattern: `select` (columns and FROM,
+    // joins included) + "WHERE 1 = 1" + `filtro` (fixed conditions, may be
+    // empty); the row of ChaveID alone while inserting, editing or when
+    // PreencherCampos; the chosen search condition while locating; ORDER BY
+    // `ordem`; the first 100 rows outside a search.
+    void MontaLista(const QString& select, const QString& colunaChave, const QString& ordem, bool PreencherCampos,
+                    const QString& filtro = {});
+    // The pieces MontaLista is made of, for queries that need their own shape.
+    bool FiltraPelaChave(bool PreencherCampos) const;
+    QString CondicaoLocaliza(); // "AND ..." with the typed text bound, or empty
+    QString LimiteLista() const; // " LIMIT 100", or empty while locating
+
+    // ---- shared steps of the flows
+    void ReabreLista(bool PreencherCampos);
+    // The write of an insert or update (SetInsert/SPI/SetKey or SetUpdate/SPU),
+    // with the failure messages.
+    void GravaRegistro();
+    // Asks, then deletes (SetDelete/SPD). True when the procedure reported success.
+    bool ExcluiRegistro();
+    // The permission that guards a write, checked again where the write happens.
+    bool AutorizaEscrita(TOperacao op);
+    static bool Falhou(const QVariant& retorno);
+    // After a completed save: the data tab's state (disabled here).
+    virtual void AjustaAbasAposGravar();
+    // Loads the lookups and the grid columns after the first query.
+    virtual void CarregaAuxiliares();
+    void MostraAbaDados();
+
+private:
+    void montaTela();
+    bool m_modoLocalizar = false;
+};
