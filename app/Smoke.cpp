@@ -64,9 +64,9 @@ public:
 int runSmoke(const QString& arquivoPng, const QStringList& argumentos) {
     SmokeResponder respostas;
     DialogSeam::install(&respostas);
-    TAplicacao::InstalaTratador([&respostas](const std::exception& e) {
+    const auto registraErro = [&respostas](const std::exception& e) {
         respostas.erros << QStringLiteral("exceção: ") + ivelo::exceptionMessage(e);
-    });
+    };
 
     QStringList args;
     for (const QString& a : argumentos)
@@ -78,6 +78,8 @@ int runSmoke(const QString& arquivoPng, const QStringList& argumentos) {
     {
         TfrmPrincipal w;
         w.FormCreate(args);
+        // From here on an escaped exception is a failure of the run.
+        TAplicacao::InstalaTratador(registraErro);
         if (Local->AplicacaoEncerrada() || !Local->Logado) {
             respostas.erros << QStringLiteral("o acesso não foi concluído");
         } else {

@@ -8,6 +8,7 @@
 #include "ufrmAlteraSenha.h"
 #include "ufrmErro.h"
 #include "ufrmLogin.h"
+#include "ufrmSimples.h"
 #include "platform/db/DbError.h"
 
 #include <QCloseEvent>
@@ -338,6 +339,7 @@ void TfrmPrincipalPai::FormCreate(const QStringList& argumentos) {
     PrimeiraExecucao = true;
     LeLinhaDeComando(argumentos);
     TAplicacao::InstalaTratador(&TfrmPrincipalPai::AppException);
+    TfrmSimples::setTratadorExcecoes(&TAplicacao::Trata);
     Local->JanelaPrincipal = this;
     try {
         FazerLoginClick();
@@ -462,51 +464,11 @@ void TfrmPrincipalPai::AtualizaRotulosUsuario() {
     }
 }
 
-namespace permissoes {
-// Stand-ins for the core's permission routines, used only by the login road
-// below until those routines are part of the core.
-void seleciona() {
-    if (Local->idUsuario <= 0) return;
-    db::Query& q = *DM->qryPermissoes;
-    q.Close();
-    q.Parameters.Clear();
-    q.SQL.setText(QStringLiteral("SELECT O.cdOperacao FROM segUsuarioGrupo UG "
-                                 "JOIN segOperacaoGrupo OG ON OG.idGrupo = UG.idGrupo "
-                                 "JOIN segOperacao O ON O.idOperacao = OG.idOperacao WHERE UG.idPessoa = :id"));
-    q.ParamByName(QStringLiteral("id")).Value = Local->idUsuario;
-    Local->AbreConexao(q);
-    Local->Permissoes.clear();
-    Local->Negacoes.clear();
-    for (q.First(); !q.Eof(); q.Next()) Local->Permissoes.append(q.FieldByName(QStringLiteral("cdOperacao")).AsString());
-}
-void desabilita(QWidget* form) {
-    auto aplica = [](QObject* o, bool habilitado) {
-        if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(habilitado);
-        else if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(habilitado);
-    };
-    QList<QObject*> itens;
-    for (QAction* a : form->findChildren<QAction*>()) itens << a;
-    for (QWidget* w : form->findChildren<QWidget*>()) itens << w;
-    for (QObject* o : itens) {
-        const qlonglong tag = o->property("Tag").toLongLong();
-        if (tag != 0) aplica(o, false);
-    }
-    if (Local->idUsuario == 0 || Local->Nome == QLatin1String("ACESSO TOTAL")) return;
-    for (QObject* o : itens) {
-        const qlonglong tag = o->property("Tag").toLongLong();
-        if (tag == 0) continue;
-        const QString codigo = QString::number(tag);
-        aplica(o, Local->Permissoes.contains(codigo) && !Local->Negacoes.contains(codigo));
-    }
-}
-void selecionaLaboratorio() {}
-} // namespace permissoes
-
 void TfrmPrincipalPai::AplicaPermissoes() {
     // One place for the permission calls of the login road.
-    permissoes::seleciona();
-    permissoes::desabilita(this);
-    permissoes::selecionaLaboratorio();
+    Local->SelecionaOperacoes();
+    Local->DesabilitaOperacoes(this);
+    Local->SelecionaOperacoesLaboratorio();
 }
 
 void TfrmPrincipalPai::AlterarMinhaSenhaClick() {
