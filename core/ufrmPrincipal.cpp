@@ -419,16 +419,22 @@ QAction* TfrmPrincipal::AcaoDoMenu(const QString& caminho) const { return m_acoe
 QList<QPair<QObject*, QString>> TfrmPrincipal::ItensComFormulario() const { return m_formularios; }
 
 void TfrmPrincipal::DesabilitaNaoRegistrados() {
+    // The permission routines enable items by operation code alone, here and
+    // when a user or group form re-applies them; an item whose form is not
+    // part of this build goes back to disabled each time.
     for (const auto& [obj, classe] : m_formularios) {
         if (FormRegistry::instance().contains(classe)) continue;
-        if (auto* a = qobject_cast<QAction*>(obj)) a->setEnabled(false);
-        else if (auto* w = qobject_cast<QWidget*>(obj)) w->setEnabled(false);
+        if (auto* a = qobject_cast<QAction*>(obj)) {
+            a->setEnabled(false);
+            connect(a, &QAction::changed, this, [a] {
+                if (a->isEnabled()) a->setEnabled(false);
+            });
+        } else if (auto* w = qobject_cast<QWidget*>(obj)) {
+            w->setEnabled(false);
+            w->installEventFilter(this);
+            m_semFormulario << w;
+        }
     }
-}
-
-void TfrmPrincipal::AplicaPermissoes() {
-    TfrmPrincipalPai::AplicaPermissoes();
-    DesabilitaNaoRegistrados();
 }
 
 // ------------------------------------------------------------ activation
@@ -471,6 +477,10 @@ void TfrmPrincipal::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TfrmPrincipal::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::EnabledChange) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->isEnabled() && m_semFormulario.contains(w)) w->setEnabled(false);
+    }
     if (o == lblNomeUsuario && e->type() == QEvent::MouseButtonRelease) lblNomeUsuarioClick();
     return TfrmPrincipalPai::eventFilter(o, e);
 }

@@ -67,7 +67,6 @@ public:
     void FazerLoginClick() override;
     void AlterarMinhaSenhaClick() override;
     void ReiniciarProgramaClick() override;
-    void AplicaPermissoes() override;
 
     void AtualizaContadorNotificacoes();
     void MontaNotificacoes(db::Query& qry);
@@ -96,5 +95,6 @@ private:
     QString SqlNotificacoes() const;
     QMap<QString, QAction*> m_acoes;
     QList<QPair<QObject*, QString>> m_formularios;
+    QList<QWidget*> m_semFormulario;
     int m_contador = 0;
 };

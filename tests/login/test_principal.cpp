@@ -86,6 +86,10 @@ TEST_F(PrincipalTest, MenuItemsFollowTheUsersOperationCodes) {
     EXPECT_TRUE(vendas->isEnabled());
     EXPECT_FALSE(caixa->isEnabled()) << "code 100000038 not held";
     EXPECT_EQ(Local->Permissoes.count(QStringLiteral("100000042")), 1);
+    // A user or group form applies the rights again: items without their form stay off.
+    Local->DesabilitaOperacoes(&w);
+    EXPECT_FALSE(w.AcaoDoMenu(QStringLiteral("Cadastro/Locais/Logradouro"))->isEnabled());
+    EXPECT_TRUE(w.AcaoDoMenu(QStringLiteral("Cadastro/Locais/Região"))->isEnabled());
 }
 
 TEST_F(PrincipalTest, EveryOperationOfTheMenuIsRegistered) {
