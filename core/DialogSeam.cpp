@@ -1,4 +1,5 @@
 #include "DialogSeam.h"
+#include "DialogMessage.h"
 #include "ModalResult.h"
 
 #include <QApplication>
@@ -13,14 +14,22 @@ namespace {
 class ScreenResponder : public DialogResponder {
 public:
     int message(const MessageRequest& r) override {
+        if (r.style == MsgStyle::Dialog) return TMessageDialog::execute(r);
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(r.title.isEmpty() ? QApplication::applicationDisplayName() : r.title);
-        box.setText(r.text);
+        // The text is shown as it is: never read as markup, and a carriage
+        // return alone breaks the line as it does in the forms' texts.
+        box.setTextFormat(Qt::PlainText);
+        QString shown = r.text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        shown.replace(u'\r', u'\n');
+        box.setText(shown);
         switch (r.icon) {
         case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
         case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
         case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
         case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MsgIcon::Custom: box.setIconPixmap(QApplication::windowIcon().pixmap(32, 32)); break;
         case MsgIcon::None: break;
         }
         if (!r.customButtons.isEmpty()) {
@@ -92,13 +101,37 @@ public:
 
 ScreenResponder& screen() { static ScreenResponder s; return s; }
 DialogResponder* g_current = nullptr;
+std::function<void()> g_modalBegin;
+int g_modalDepth = 0;
+
+// Counts the modal forms open through the seam; the first one to open
+// raises the modal-begin handler.
+class ModalScope {
+public:
+    ModalScope() {
+        if (g_modalDepth++ == 0 && !QApplication::activeModalWidget() && g_modalBegin) g_modalBegin();
+    }
+    ~ModalScope() { --g_modalDepth; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+};
 
 } // namespace
 
 namespace DialogSeam {
 DialogResponder& responder() { return g_current ? *g_current : screen(); }
 void install(DialogResponder* r) { g_current = r; }
-int message(const MessageRequest& r) { return responder().message(r); }
-int showModal(QDialog& d) { return responder().showModal(d); }
+int message(const MessageRequest& r) {
+    if (r.style == MsgStyle::Dialog) {
+        ModalScope scope;
+        return responder().message(r);
+    }
+    return responder().message(r);
+}
+int showModal(QDialog& d) {
+    ModalScope scope;
+    return responder().showModal(d);
+}
 std::optional<QString> input(const InputRequest& r) { return responder().input(r); }
+void setModalBeginHandler(std::function<void()> handler) { g_modalBegin = std::move(handler); }
 } // namespace DialogSeam

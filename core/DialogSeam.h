@@ -1,11 +1,17 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QDialog;
 
-enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgIcon { None, Information, Warning, Error, Question, Custom /* the application's icon */ };
+
+// How the program's own screen shows a message: a standard message box, or
+// the program's message dialog (TMessageDialog: scrolling text, "Copiar",
+// any list of buttons). The dialog is a modal form; the box is not.
+enum class MsgStyle { Box, Dialog };
 
 // A message box or a custom message dialog.
 struct MessageRequest {
@@ -18,6 +24,13 @@ struct MessageRequest {
     QStringList customButtons;
     int defaultIndex = 0;
     int cancelIndex = -1;
+    MsgStyle style = MsgStyle::Box;
+    // Dialog style only: the button (index) that does not close the dialog
+    // because it stands for help, or -1; the dialog's left and top edges on
+    // the screen, -1 to centre it.
+    int helpIndex = -1;
+    int positionX = -1;
+    int positionY = -1;
 };
 
 enum class InputKind { Text, Password, OpenFile, SaveFile, Folder };
@@ -53,4 +66,9 @@ void install(DialogResponder* r);
 int message(const MessageRequest& r);
 int showModal(QDialog& d);
 std::optional<QString> input(const InputRequest& r);
+
+// Called when the first modal form opens (modal forms and dialog-style
+// messages; message boxes do not count), before it shows. The wait message
+// closes there, so that the form takes its place instead of hiding behind it.
+void setModalBeginHandler(std::function<void()> handler);
 } // namespace DialogSeam

@@ -2,6 +2,24 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+// Draws the cells of fields that have their own display text.
+class FieldTextDelegate : public QStyledItemDelegate {
+public:
+    explicit FieldTextDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = m_grid->cellText(index);
+    }
+
+private:
+    DBGrid* m_grid;
+};
+} // namespace
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new db::DatasetModel(nullptr, this)) {
     setModel(m_model);
@@ -43,6 +61,22 @@ void DBGrid::setQuery(db::Query* q) {
 
 void DBGrid::addColumn(const db::GridColumn& c) { m_model->addColumn(c); }
 void DBGrid::clearColumns() { m_model->clearColumns(); }
+
+QString DBGrid::cellText(const QModelIndex& index) const {
+    if (auto f = fieldText(m_model->fieldAt(index.column()))) {
+        const QVariant raw = index.data(Qt::UserRole);
+        return raw.isNull() ? QString() : f(raw);
+    }
+    return index.data(Qt::DisplayRole).toString();
+}
+
+void DBGrid::setFieldText(const QString& field, FieldText text) {
+    if (!dynamic_cast<FieldTextDelegate*>(itemDelegate()))
+        setItemDelegate(new FieldTextDelegate(this));
+    if (text) m_fieldText.insert(field.toLower(), std::move(text));
+    else m_fieldText.remove(field.toLower());
+    viewport()->update();
+}
 
 void DBGrid::applyWidths() {
     int v = 0;

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/db/DatasetModel.h"
 
+#include <QHash>
 #include <QTableView>
+#include <functional>
 
 // A data grid over a Query (the TDBGrid stand-in): the selected row follows the
 // query's current record and the other way round, Enter and double click are
@@ -15,6 +17,13 @@ public:
     db::DatasetModel* datasetModel() const { return m_model; }
     void addColumn(const db::GridColumn& c);
     void clearColumns();
+    // Display text of one field's cells from its raw value, for display
+    // formats the column formats do not have ("dd/mm/yyyy hh:nn", "hh:nn").
+    using FieldText = std::function<QString(const QVariant&)>;
+    void setFieldText(const QString& field, FieldText text);
+    FieldText fieldText(const QString& field) const { return m_fieldText.value(field.toLower()); }
+    // The text a cell shows.
+    QString cellText(const QModelIndex& index) const;
 
 signals:
     void rowActivated(int row);   // double click or Enter on a row
@@ -27,4 +36,5 @@ private:
     void applyWidths();
     db::DatasetModel* m_model;
     bool m_syncing = false;
+    QHash<QString, FieldText> m_fieldText;
 };

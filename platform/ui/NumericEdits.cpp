@@ -1,0 +1,176 @@
+#include "NumericEdits.h"
+#include "Regional.h"
+
+#include <QKeyEvent>
+
+TNumericEdtBase::TNumericEdtBase(QWidget* parent) : QLineEdit(parent) {
+    QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textChanged, this, [this] { runChange(); });
+}
+
+TAlignment TNumericEdtBase::Alignment() const {
+    const Qt::Alignment a = alignment();
+    if (a & Qt::AlignHCenter) return taCenter;
+    if (a & Qt::AlignRight) return taRightJustify;
+    return taLeftJustify;
+}
+
+void TNumericEdtBase::runChange() {
+    // The rewrite of the text is itself a change of the text: one pass is enough.
+    if (m_inChange) return;
+    m_inChange = true;
+    try {
+        Change();
+    } catch (...) {
+        m_inChange = false;
+        throw;
+    }
+    m_inChange = false;
+}
+
+void TNumericEdtBase::rewrite(const QString& t, int caret) {
+    if (text() != t) setText(t);
+    setCursorPosition(t == QLatin1String("0") ? 1 : qMin(caret, static_cast<int>(t.size())));
+}
+
+void TNumericEdtBase::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    const QString t = canonicalText();
+    if (text() != t) setText(t);
+}
+
+// ------------------------------------------------------------------ integer
+
+TIntegerEdt::TIntegerEdt(QWidget* parent) : TNumericEdtBase(parent) {
+    const QSignalBlocker block(this);
+    setText(QStringLiteral("0"));
+}
+
+void TIntegerEdt::setValor(int v) {
+    if (v == m_valor) return;
+    m_valor = v;
+    const QString t = QString::number(v);
+    if (text() != t) setText(t);
+    else runChange();
+}
+
+void TIntegerEdt::Clear() {
+    clear();
+    setValor(0);
+}
+
+QString TIntegerEdt::canonicalText() const { return QString::number(m_valor); }
+
+void TIntegerEdt::Change() {
+    const QString t = text();
+    if (t == QLatin1String("-")) return;
+    const int caret = cursorPosition();
+    if (t.isEmpty() || t == QLatin1String("NAN")) {
+        m_valor = 0;
+    } else {
+        int v;
+        if (regional::parseInt(t, v)) m_valor = v;
+    }
+    rewrite(QString::number(m_valor), caret);
+    Q_EMIT OnChange();
+}
+
+// -------------------------------------------------------------------- float
+
+TFloatEdt::TFloatEdt(QWidget* parent) : TNumericEdtBase(parent) {
+    const QSignalBlocker block(this);
+    setText(regional::formatFixed(0, 2));
+}
+
+void TFloatEdt::setValor(double v) {
+    if (v == m_valor) return;
+    m_valor = v;
+    const QString t = regional::formatFixed(v, 2);
+    if (text() != t) setText(t);
+    else runChange(); // the same text still cuts the value to two decimals
+}
+
+void TFloatEdt::Clear() {
+    clear();
+    setValor(0);
+}
+
+QString TFloatEdt::canonicalText() const { return regional::formatFixed(m_valor, 2); }
+
+void TFloatEdt::Change() {
+    const QString t = text();
+    if (t == QLatin1String("-")) return;
+    const int caret = cursorPosition();
+    if (t.isEmpty() || t == QLatin1String("NAN")) {
+        m_valor = 0;
+    } else {
+        double v;
+        if (regional::parseFloat(t, v)) m_valor = v;
+    }
+    QString out;
+    const qsizetype comma = t.indexOf(regional::DecimalSeparator);
+    if (comma >= 0) {
+        // Typing the comma shows two zero decimals at once; typing over them fills them in.
+        out = regional::formatFixed(m_valor, t.size() - comma - 1 == 1 ? 1 : 2);
+    } else {
+        out = regional::formatGeneral(m_valor);
+    }
+    double stored;
+    if (regional::parseFloat(regional::formatFixed(m_valor, 2), stored)) m_valor = stored;
+    rewrite(out, caret);
+    Q_EMIT OnChange();
+}
+
+// ------------------------------------------------------------------ decimal
+
+TDecimalEdt::TDecimalEdt(QWidget* parent) : TNumericEdtBase(parent) {
+    const QSignalBlocker block(this);
+    setText(regional::formatFixed(0, 2));
+}
+
+void TDecimalEdt::setValor(double v) {
+    if (v == m_valor) return;
+    m_valor = v;
+    const QString t = regional::formatFixed(v, m_casas);
+    if (text() != t) setText(t);
+    else runChange();
+}
+
+void TDecimalEdt::Clear() {
+    clear();
+    setValor(0);
+}
+
+QString TDecimalEdt::canonicalText() const { return regional::formatFixed(m_valor, m_casas); }
+
+void TDecimalEdt::keyPressEvent(QKeyEvent* e) {
+    // The sign flips first; the "-" then typed makes the text unreadable (or
+    // readable with the new sign), so the change that follows keeps the flip.
+    if (e->text() == QLatin1String("-") && m_valor != 0) m_valor = -m_valor;
+    TNumericEdtBase::keyPressEvent(e);
+}
+
+void TDecimalEdt::Change() {
+    const QString t = text();
+    if (t == QLatin1String("-")) return;
+    const int caret = cursorPosition();
+    if (t.isEmpty() || t == QLatin1String("NAN")) {
+        m_valor = 0;
+    } else {
+        double v;
+        if (regional::parseFloat(t, v)) m_valor = v;
+    }
+    QString out;
+    if (t.contains(regional::DecimalSeparator)) {
+        // A negative value shows as a blank, the minus sign and the digits.
+        const QString digits = regional::formatFixed(std::abs(m_valor), m_casas);
+        const bool neg = m_valor < 0 && regional::formatFixed(m_valor, m_casas).startsWith(u'-');
+        out = neg ? QStringLiteral(" -") + digits : digits;
+        double v;
+        if (regional::parseFloat(out, v)) m_valor = v;
+    } else {
+        out = regional::formatGeneral(m_valor);
+    }
+    rewrite(out, caret);
+    Q_EMIT OnChange();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Single-line edits for numbers that keep a typed value next to their text.
+// They never refuse a keystroke: at every change of the text they read it,
+// keep the last good value when it cannot be read, and rewrite the text in
+// its canonical form. Code reads and writes the number through Valor, never
+// through the text. Numbers are written the Brazilian way (decimal comma).
+#include "Alignment.h"
+
+#include <QLineEdit>
+
+class TNumericEdtBase : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TNumericEdtBase(QWidget* parent = nullptr);
+
+    TAlignment Alignment() const;
+    void setAlignment(TAlignment a) { QLineEdit::setAlignment(toQtAlignment(a)); }
+    using QLineEdit::setAlignment;
+
+    // Empties the text (which reads as 0) and sets the value to 0.
+    virtual void Clear() = 0;
+
+signals:
+    // Raised after the value has been brought up to date with the text.
+    void OnChange();
+
+protected:
+    // Reads the text, rewrites it and raises OnChange.
+    virtual void Change() = 0;
+    // The text the value shows when the focus leaves the edit.
+    virtual QString canonicalText() const = 0;
+
+    // Replaces the text without re-entering Change; the caret goes after the
+    // first character of "0", else back where it was.
+    void rewrite(const QString& text, int caret);
+    void runChange();
+
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    bool m_inChange = false;
+};
+
+// An integer.
+class TIntegerEdt : public TNumericEdtBase {
+    Q_OBJECT
+public:
+    explicit TIntegerEdt(QWidget* parent = nullptr);
+    int Valor() const { return m_valor; }
+    void setValor(int v);
+    void Clear() override;
+
+protected:
+    void Change() override;
+    QString canonicalText() const override;
+
+private:
+    int m_valor = 0;
+};
+
+// A money-like amount: at most two decimals, shown with two when the field is left.
+class TFloatEdt : public TNumericEdtBase {
+    Q_OBJECT
+public:
+    explicit TFloatEdt(QWidget* parent = nullptr);
+    double Valor() const { return m_valor; }
+    void setValor(double v);
+    void Clear() override;
+
+protected:
+    void Change() override;
+    QString canonicalText() const override;
+
+private:
+    double m_valor = 0;
+};
+
+// A decimal number with CasasDecimais decimals; the "-" key flips its sign.
+class TDecimalEdt : public TNumericEdtBase {
+    Q_OBJECT
+public:
+    explicit TDecimalEdt(QWidget* parent = nullptr);
+    double Valor() const { return m_valor; }
+    void setValor(double v);
+    int CasasDecimais() const { return m_casas; }
+    // Only the number of decimals; the text is rewritten at the next change.
+    void setCasasDecimais(int n) { m_casas = n; }
+    void Clear() override;
+
+protected:
+    void Change() override;
+    QString canonicalText() const override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    double m_valor = 0;
+    int m_casas = 2;
+};
