@@ -2,12 +2,14 @@
 #include "CoreForms.h"
 #include "FormRegistry.h"
 #include "ufrmSobre.h"
+#include "ufrmCadImagemSistema.h"
 #include "ufrmCadFuncao.h"
 #include "ufrmLiberaDesconto.h"
 
 void registerCoreForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmSobre>(QStringLiteral("TfrmSobre"));
+    r.add<TfrmCadImagemSistema>(QStringLiteral("TfrmCadImagemSistema"));
     (void)r;
     r.add<TfrmCadFuncao>(QStringLiteral("TfrmCadFuncao"));
     r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));

@@ -90,6 +90,8 @@ TfrmAlteraSenha::TfrmAlteraSenha(QWidget* parent) : TfrmSimples(parent) {
     connect(EdtSenhaNova, &QLineEdit::textChanged, this, &TfrmAlteraSenha::EdtSenhaNovaChange);
     connect(EdtSenhaAtual, &QLineEdit::returnPressed, EdtSenhaNova, qOverload<>(&QWidget::setFocus));
     connect(EdtSenhaNova, &QLineEdit::returnPressed, EdtSenhaNova2, qOverload<>(&QWidget::setFocus));
+    // Enter in the repetition changes the password instead of moving on.
+    EdtSenhaNova2->setProperty("EnterAsTab", false);
     connect(EdtSenhaNova2, &QLineEdit::returnPressed, this, &TfrmAlteraSenha::btnOKClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmAlteraSenha::btnOKClick);
     connect(btnCancelar, &QPushButton::clicked, this, [this] { done(mrCancel); });
@@ -99,6 +101,7 @@ TfrmAlteraSenha::TfrmAlteraSenha(QWidget* parent) : TfrmSimples(parent) {
 int TfrmAlteraSenha::VerificaComplexidade(const QString& Texto) { return Senha::NivelComplexidade(Texto); }
 
 void TfrmAlteraSenha::FormShow() {
+    TfrmSimples::FormShow();
     EdtSenhaAtual->setFocus();
     lblNome->setText(Local->nmLogin.trimmed().toUpper() + QStringLiteral(" - ") + Local->Nome.trimmed());
     NivelComplexidadeExigido = 1;

@@ -45,6 +45,7 @@ TfrmBoasVindas::TfrmBoasVindas(QWidget* parent) : TfrmSimples(parent) {
 }
 
 void TfrmBoasVindas::FormShow() {
+    TfrmSimples::FormShow();
     setWindowTitle(Local->nmSistema);
     QPalette p = lblTitulo->palette();
     p.setColor(QPalette::WindowText, Local->CorSistema);

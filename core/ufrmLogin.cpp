@@ -32,14 +32,6 @@ QPixmap imagemPadrao() {
 }
 } // namespace
 
-QColor TfrmLogin::IncColor(const QColor& c, double f) {
-    auto canal = [f](int v) {
-        const double r = f < 0 ? v * (1.0 + f) : v + (255 - v) * f;
-        return qBound(0, static_cast<int>(r), 255);
-    };
-    return QColor(canal(c.red()), canal(c.green()), canal(c.blue()));
-}
-
 TfrmLogin::TfrmLogin(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Acesso ao Sistema"));
@@ -98,10 +90,10 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmSimples(parent) {
     auto* le = new QHBoxLayout(shpEntrar);
     le->setContentsMargins(0, 6, 0, 6);
     le->addWidget(lblEntrar);
-    aplicaCor(shpEntrar, IncColor(Local->CorSistema, 0.2));
+    aplicaCor(shpEntrar, TGeral::IncColor(Local->CorSistema, 0.2));
     connect(lblEntrar, &TLabelClicavel::clicked, this, &TfrmLogin::Entrar);
-    connect(lblEntrar, &TLabelClicavel::entered, this, [this] { aplicaCor(shpEntrar, IncColor(Local->CorSistema, 0.3)); });
-    connect(lblEntrar, &TLabelClicavel::left, this, [this] { aplicaCor(shpEntrar, IncColor(Local->CorSistema, 0.2)); });
+    connect(lblEntrar, &TLabelClicavel::entered, this, [this] { aplicaCor(shpEntrar, TGeral::IncColor(Local->CorSistema, 0.3)); });
+    connect(lblEntrar, &TLabelClicavel::left, this, [this] { aplicaCor(shpEntrar, TGeral::IncColor(Local->CorSistema, 0.2)); });
 
     imgLogo = new QLabel(this);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
@@ -142,6 +134,8 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmSimples(parent) {
     setMinimumWidth(760);
 
     connect(edtLogin, &QLineEdit::returnPressed, edtSenha, qOverload<>(&QWidget::setFocus));
+    // Enter in the password enters instead of moving on.
+    edtSenha->setProperty("EnterAsTab", false);
     connect(edtSenha, &QLineEdit::returnPressed, this, &TfrmLogin::Entrar);
     connect(cmbConexao, &QComboBox::activated, this, [this](int) { cmbConexaoChange(); });
 
@@ -239,10 +233,10 @@ void TfrmLogin::FormActivate() {
     lblCopyright->setText(Local->Copyright);
     lblVersao->setText(QStringLiteral("Versão ") + Local->Versao);
     aplicaCor(lblnmPrograma, Local->CorSistema);
-    aplicaCor(lbldsPrograma, IncColor(Local->CorSistema, -0.15));
+    aplicaCor(lbldsPrograma, TGeral::IncColor(Local->CorSistema, -0.15));
     aplicaCor(lblCopyright, Local->CorFontesLogin);
     aplicaCor(lblMensagens, Local->CorFontesLogin);
-    aplicaCor(lblVersao, IncColor(Local->CorFontesLogin, -0.15));
+    aplicaCor(lblVersao, TGeral::IncColor(Local->CorFontesLogin, -0.15));
     ExibeCamposLogin(false);
     ProgressBar1->hide();
 

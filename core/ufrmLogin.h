@@ -52,9 +52,6 @@ public:
     bool VerificaAtualizacao(bool& obrigatoria);
     void setImagemLogin(const QPixmap& p);
 
-    // Colour with each channel moved towards black (f < 0) or white (f > 0).
-    static QColor IncColor(const QColor& c, double f);
-
 protected:
     void showEvent(QShowEvent* e) override;
 

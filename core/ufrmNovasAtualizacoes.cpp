@@ -52,6 +52,7 @@ TfrmNovasAtualizacoes::TfrmNovasAtualizacoes(QWidget* parent) : TfrmSimples(pare
 }
 
 void TfrmNovasAtualizacoes::FormShow() {
+    TfrmSimples::FormShow();
     flBloqueiaESC = true;
     QStringList linhas = memo->toPlainText().split(QLatin1Char('\n'));
     if (!linhas.isEmpty() && qry) {

@@ -55,12 +55,10 @@ TfrmSobre::TfrmSobre(QWidget* parent) : TfrmSimples(parent) {
     lay->addLayout(rodape);
     resize(520, 460);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-    qApp->installEventFilter(this);
 }
 
-TfrmSobre::~TfrmSobre() { qApp->removeEventFilter(this); }
-
 void TfrmSobre::FormShow() {
+    TfrmSimples::FormShow();
     lblPrograma->setText(Local->nmSistema);
     QPalette p = lblPrograma->palette();
     p.setColor(QPalette::WindowText, Local->CorSistema);
@@ -106,20 +104,10 @@ void TfrmSobre::MontaVersoes() {
     redVersoes->moveCursor(QTextCursor::Start);
 }
 
-bool TfrmSobre::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && isVisible()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && (w == this || isAncestorOf(w))) {
-            // An unhandled key travels up the parents as the same event: count
-            // it at the first control only.
-            const bool subindo = e == m_ultimoEvento && m_ultimoReceptor && w->isAncestorOf(m_ultimoReceptor);
-            m_ultimoEvento = e;
-            m_ultimoReceptor = w;
-            const QString t = static_cast<QKeyEvent*>(e)->text();
-            if (!subindo && !t.isEmpty() && t.at(0).isPrint()) Digitado(t);
-        }
-    }
-    return TfrmSimples::eventFilter(o, e);
+void TfrmSobre::FormKeyDown(QKeyEvent* e) {
+    const QString t = e->text();
+    if (!t.isEmpty() && t.at(0).isPrint()) Digitado(t);
+    TfrmSimples::FormKeyDown(e);
 }
 
 QStringList TfrmSobre::ListaDeTags(QWidget* janela) {

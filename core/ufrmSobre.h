@@ -13,7 +13,6 @@ class TfrmSobre : public TfrmSimples {
     Q_OBJECT
 public:
     explicit TfrmSobre(QWidget* parent = nullptr);
-    ~TfrmSobre() override;
 
     QLabel* lblPrograma;
     QLabel* lblDsSistema;
@@ -31,10 +30,8 @@ public:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    void FormKeyDown(QKeyEvent* e) override;
 
 private:
     void Digitado(const QString& texto);
-    const QEvent* m_ultimoEvento = nullptr;
-    QPointer<QWidget> m_ultimoReceptor;
 };
