@@ -14,7 +14,7 @@
 namespace {
 const QString FiltroPng = QStringLiteral("All (*.png);;Portable Network Graphics (*.png)");
 
-QDateTime data(const QLineEdit* e) {
+QDateTime dataDe(const QLineEdit* e) {
     return QDateTime(QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
 }
 
@@ -112,8 +112,8 @@ void TfrmCadImagemSistema::CarregaImagem(const QString& arquivo, QLineEdit* edt,
 void TfrmCadImagemSistema::btnSalvarClick() {
     if (edtlogin->text().trimmed().isEmpty()) { Local->MSG_OK(QStringLiteral("Informe a Imagem do Login"), true); return; }
     if (edtPrincipal->text().trimmed().isEmpty()) { Local->MSG_OK(QStringLiteral("Informe a Imagem Principal"), true); return; }
-    if (!data(edtDe).isValid()) { Local->MSG_OK(QStringLiteral("A Data Inicial  é inválida!"), true); return; }
-    if (!data(edtAte).isValid()) { Local->MSG_OK(QStringLiteral("A Data Final  é inválida!"), true); return; }
+    if (!dataDe(edtDe).isValid()) { Local->MSG_OK(QStringLiteral("A Data Inicial  é inválida!"), true); return; }
+    if (!dataDe(edtAte).isValid()) { Local->MSG_OK(QStringLiteral("A Data Final  é inválida!"), true); return; }
     GravaImagens();
 }
 
@@ -122,8 +122,8 @@ void TfrmCadImagemSistema::GravaImagens() {
         SPI.Parameters.Clear();
         SPI.ParamByName(QStringLiteral("@imgLogin")).Value = png(imgLogin);
         SPI.ParamByName(QStringLiteral("@imgPrincipal")).Value = png(imgPrincipal);
-        SPI.ParamByName(QStringLiteral("@dtInicio")).Value = data(edtDe);
-        SPI.ParamByName(QStringLiteral("@dtFim")).Value = data(edtAte);
+        SPI.ParamByName(QStringLiteral("@dtInicio")).Value = dataDe(edtDe);
+        SPI.ParamByName(QStringLiteral("@dtFim")).Value = dataDe(edtAte);
         SPI.ParamByName(QStringLiteral("@cdCor")).Value = chkBlacl->isChecked() ? QStringLiteral("clBlack") : QStringLiteral("clWhite");
         SPI.ExecProc();
     } catch (const std::exception&) {

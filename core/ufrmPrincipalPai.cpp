@@ -388,6 +388,7 @@ void TfrmPrincipalPai::CarregaImagensLogin(TfrmLogin& frm) {
                         QStringLiteral(" ORDER BY idImagem") + db::Dialect::limit(1));
         qry.Open();
         if (qry.IsEmpty()) return;
+
         QPixmap login, principal;
         if (login.loadFromData(qry.FieldByName(QStringLiteral("imgLogin")).Value().toByteArray(), "PNG")) {
             m_imagemLogin = login;
