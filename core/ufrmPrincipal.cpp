@@ -249,6 +249,16 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : TfrmPrincipalPai(parent) {
 
     connect(mniCadastrodeProtocolo1, &QAction::triggered, this, [] { Local->CriaForm(QStringLiteral("TfrmCadProtocolo")); });
     m_formularios << qMakePair(static_cast<QObject*>(mniCadastrodeProtocolo1), QStringLiteral("TfrmCadProtocolo"));
+    // The top panel in the product colour, the user's labels in white on it.
+    Panel1->setAutoFillBackground(true);
+    QPalette pp = Panel1->palette();
+    pp.setColor(QPalette::Window, Local->CorSistema);
+    Panel1->setPalette(pp);
+    for (QLabel* l : {lblUsuario, lblLoja}) {
+        QPalette pl = l->palette();
+        pl.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pl);
+    }
     lblNomeUsuario->installEventFilter(this);
     lblNomeUsuario->setCursor(Qt::PointingHandCursor);
     QPalette p = lblNomeUsuario->palette();
