@@ -129,7 +129,7 @@ namespace {
 // download reports failure, which the callers show with the support address.
 class SemBaixador : public Baixador {
 public:
-    bool Baixa(const QString&, QByteArray&, const std::function<void(qint64, qint64)>&) override { return false; }
+    bool Baixa(const QString&, QByteArray&, const std::function<void(qint64, qint64)>&, QString*) override { return false; }
 };
 
 Baixador* g_baixador = nullptr;
@@ -160,14 +160,19 @@ QString Sha256Hex(const QByteArray& dados) {
 }
 
 Resultado BaixaEInstala(const VersaoDisponivel& v, const QString& urlPrincipal, const QString& urlAlternativa,
-                        const QString& arquivo, const std::function<void(qint64, qint64)>& progresso) {
+                        const QString& arquivo, const std::function<void(qint64, qint64)>& progresso,
+                        const std::function<void(const QString&)>& aoErroHttp) {
     const QString esperado = v.dsSHA256.trimmed().toLower();
     QByteArray dados;
     bool baixou = false, confere = false;
     for (const QString& url : {urlPrincipal, urlAlternativa}) {
         if (url.trimmed().isEmpty()) continue;
         dados.clear();
-        if (!baixador().Baixa(url, dados, progresso ? progresso : [](qint64, qint64) {})) continue;
+        QString erroHttp;
+        if (!baixador().Baixa(url, dados, progresso ? progresso : [](qint64, qint64) {}, &erroHttp)) {
+            if (!erroHttp.isEmpty() && aoErroHttp) aoErroHttp(erroHttp);
+            continue;
+        }
         baixou = true;
         if (!esperado.isEmpty() && Sha256Hex(dados) == esperado) {
             confere = true;

@@ -67,11 +67,13 @@ QString ArquivoInstalador(const QString& prefixo, const VersaoSistema& v);
 
 // How installers are fetched: an HTTP GET of the address into memory.
 // `progresso(recebidos, total)` is called as data arrives (total <= 0 when the
-// server did not say). True when the whole body arrived with a success status.
+// server did not say). True when the whole body arrived with a success status;
+// when the server answered with an error status, `erroHttp` receives its line.
 class Baixador {
 public:
     virtual ~Baixador() = default;
-    virtual bool Baixa(const QString& url, QByteArray& dados, const std::function<void(qint64, qint64)>& progresso) = 0;
+    virtual bool Baixa(const QString& url, QByteArray& dados, const std::function<void(qint64, qint64)>& progresso,
+                       QString* erroHttp = nullptr) = 0;
 };
 // The one in use (the program's own unless a test installed another).
 Baixador& baixador();
@@ -95,8 +97,10 @@ enum class Resultado {
 // checks its SHA-256 against the registered one, saves it to `arquivo` and
 // starts it silently. The login goes to the new version through the
 // environment; the password never leaves this program.
+// `aoErroHttp` hears each error status a server answered with.
 Resultado BaixaEInstala(const VersaoDisponivel& v, const QString& urlPrincipal, const QString& urlAlternativa,
-                        const QString& arquivo, const std::function<void(qint64, qint64)>& progresso = {});
+                        const QString& arquivo, const std::function<void(qint64, qint64)>& progresso = {},
+                        const std::function<void(const QString&)>& aoErroHttp = {});
 
 // The message shown for a failure of BaixaEInstala (texto of the download
 // failure differs between callers).

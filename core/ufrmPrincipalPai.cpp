@@ -497,7 +497,9 @@ void TfrmPrincipalPai::InstalarUltimaVersaoClick() {
     const QString url1 = Atualizacao::EnderecoInstalador(v->dsURL, v->versao);
     const QString url2 = v->dsURLLocal.isEmpty() ? QString() : Atualizacao::EnderecoInstalador(v->dsURLLocal, v->versao);
     const QString arquivo = Atualizacao::ArquivoInstalador(QStringLiteral("Ivelo"), v->versao);
-    const Atualizacao::Resultado r = Atualizacao::BaixaEInstala(*v, url1, url2, arquivo);
+    const Atualizacao::Resultado r = Atualizacao::BaixaEInstala(*v, url1, url2, arquivo, {}, [](const QString& erro) {
+        Local->MSG_OK(QStringLiteral("ERRO: \r\r") + erro, true);
+    });
     if (r == Atualizacao::Resultado::Iniciado) {
         Local->EncerraAplicacao();
         close();

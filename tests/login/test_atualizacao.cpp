@@ -14,7 +14,8 @@ class BaixadorFalso : public Atualizacao::Baixador {
 public:
     std::map<QString, QByteArray> arquivos;
     QStringList pedidos;
-    bool Baixa(const QString& url, QByteArray& dados, const std::function<void(qint64, qint64)>& progresso) override {
+    bool Baixa(const QString& url, QByteArray& dados, const std::function<void(qint64, qint64)>& progresso,
+               QString*) override {
         pedidos << url;
         auto it = arquivos.find(url);
         if (it == arquivos.end()) return false;
