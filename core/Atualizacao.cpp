@@ -1,6 +1,7 @@
 #include "Atualizacao.h"
 #include "DM.h"
 #include "Local.h"
+#include "platform/net/HttpClient.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -125,11 +126,32 @@ QString ArquivoInstalador(const QString& prefixo, const VersaoSistema& v) {
 
 namespace {
 
-// Until a transfer library is configured nothing can be fetched: every
-// download reports failure, which the callers show with the support address.
-class SemBaixador : public Baixador {
+// HTTP(S) GET into memory. Installers can be large: the call has no overall
+// limit and relies on the stall time-out instead.
+class BaixadorHttp : public Baixador {
 public:
-    bool Baixa(const QString&, QByteArray&, const std::function<void(qint64, qint64)>&, QString*) override { return false; }
+    bool Baixa(const QString& url, QByteArray& dados, const std::function<void(qint64, qint64)>& progresso,
+               QString* erroHttp) override {
+        try {
+            net::Options opcoes;
+            opcoes.timeoutMs = 0;
+            net::HttpClient cliente(opcoes);
+            net::HttpRequest pedido = net::HttpRequest::get(url);
+            pedido.progress = [&progresso](qint64 feito, qint64 total) {
+                if (progresso) progresso(feito, total);
+                return true;
+            };
+            const net::HttpResponse resposta = cliente.send(pedido);
+            if (!resposta.ok()) {
+                if (erroHttp) *erroHttp = QString::fromLatin1(resposta.statusLine).trimmed();
+                return false;
+            }
+            dados = resposta.body;
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
 };
 
 Baixador* g_baixador = nullptr;
@@ -138,7 +160,7 @@ Executor g_executor;
 } // namespace
 
 Baixador& baixador() {
-    static SemBaixador padrao;
+    static BaixadorHttp padrao;
     return g_baixador ? *g_baixador : padrao;
 }
 

@@ -341,7 +341,11 @@ bool TfrmLogin::VerificaAtualizacao(bool& obrigatoria) {
     lblMensagens->setText(baixando);
     lblMensagens->repaint();
     const auto progresso = [this, baixando](qint64 recebidos, qint64 total) {
-        if (total <= 0) return;
+        // Without a total size (not known yet, or never sent) there is no bar.
+        if (total <= 0) {
+            ProgressBar1->hide();
+            return;
+        }
         if (ProgressBar1->isHidden() || ProgressBar1->maximum() != static_cast<int>(qMin<qint64>(total, INT_MAX))) {
             ProgressBar1->setMaximum(static_cast<int>(qMin<qint64>(total, INT_MAX)));
             ProgressBar1->show();

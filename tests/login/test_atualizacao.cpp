@@ -3,6 +3,7 @@
 #include "core/ufrmLogin.h"
 #include "core/ufrmNovasAtualizacoes.h"
 #include "core/ufrmPrincipalPai.h"
+#include "fakes/FakeHttpServer.h"
 
 #include <QFile>
 #include <map>
@@ -195,4 +196,50 @@ TEST_F(AtualizacaoTest, ThePeriodicDialogShowsTheVersionAndInstallsIt) {
     ASSERT_EQ(execucoes.size(), 1u);
     EXPECT_TRUE(execucoes[0].programa.endsWith(QStringLiteral("Vlx2090.exe")));
     EXPECT_TRUE(Local->AplicacaoEncerrada());
+}
+
+// The program's own download over HTTP, against a local server.
+TEST_F(AtualizacaoTest, DownloadsFromTheSecondAddressWhenTheFirstAnswers404) {
+    Atualizacao::InstalaBaixador(nullptr);
+    struct Case { const char* name; bool comTamanho; bool barraVisivel; };
+    const Case cases[] = {
+        {"with a length", true, true},
+        {"without a length", false, false},
+    };
+    for (const auto& c : cases) {
+        fakes::FakeHttpServer principal, alternativo;
+        ASSERT_TRUE(principal.listening() && alternativo.listening());
+        fakes::FakeResponse r = fakes::FakeResponse::text(instalador);
+        r.contentLength = c.comTamanho;
+        alternativo.route("GET", QStringLiteral("/ivelo_2_0_9_0.exe"), r);
+        exec(QStringLiteral("UPDATE segSistema SET dsURL = :a, dsURLLocal = :b"),
+             {{QStringLiteral("a"), principal.url(QStringLiteral("/ivelo"))}, {QStringLiteral("b"), alternativo.url(QStringLiteral("/ivelo"))}});
+        exec(QStringLiteral("DELETE FROM segVersaoSistema"));
+        criaVersao(QStringLiteral("2.0.9.0"), true, ontem(), true, Atualizacao::Sha256Hex(instalador));
+        execucoes.clear();
+        TfrmLogin frm;
+        frm.EsperaObrigatoriaMs = 0;
+        bool obrigatoria = false;
+        EXPECT_FALSE(frm.VerificaAtualizacao(obrigatoria)) << c.name;
+        EXPECT_EQ(principal.requestCount(), 1) << c.name;
+        ASSERT_EQ(execucoes.size(), 1u) << c.name;
+        QFile f(execucoes[0].programa);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(f.readAll(), instalador) << c.name;
+        EXPECT_EQ(frm.ProgressBar1->isVisibleTo(&frm), c.barraVisivel) << c.name;
+    }
+}
+
+TEST_F(AtualizacaoTest, TheUpdateMenuShowsTheServersErrorLine) {
+    Atualizacao::InstalaBaixador(nullptr);
+    fakes::FakeHttpServer servidor;
+    exec(QStringLiteral("UPDATE segSistema SET dsURL = :a, dsURLLocal = NULL"), {{QStringLiteral("a"), servidor.url(QStringLiteral("/ivelo"))}});
+    criaVersao(QStringLiteral("2.0.9.0"), false, ontem(), true, Atualizacao::Sha256Hex(instalador));
+    TfrmPrincipalPai w;
+    dialogs->answer(mrYes, QStringLiteral("A versão mais nova deste programa é: 2.0.9.0\r\rDESEJA ATUALIZAR?"));
+    dialogs->answer(mrOk, QStringLiteral("ERRO: \r\r"));
+    dialogs->answer(mrOk, QStringLiteral("Não foi possível baixar o arquivo de instalação."));
+    w.InstalarltimaVerso2->trigger();
+    EXPECT_TRUE(dialogs->messages[1].text.contains(QStringLiteral("404"))) << dialogs->messages[1].text.toStdString();
+    EXPECT_TRUE(execucoes.empty());
 }
