@@ -1,6 +1,7 @@
 #include "GeralFormularios.h"
 #include "FormRegistry.h"
 #include "Geral.h"
+#include "ufrmCad_SP.h"
 
 #include <QDialog>
 #include <QMdiArea>
@@ -93,8 +94,15 @@ int TGeralFormularios::CriaForm(const QString& classe, QWidget** frm, bool modal
 static int criaPesquisa(TGeral& g, const QString& classe, QWidget** frm, bool modal, bool Consulta, int Left, int Top,
                         bool mestreDetalhe) {
     QWidget* w = cria(classe, frm);
-    w->setProperty("Secundaria", true);
-    w->setProperty("Consulta", Consulta);
+    auto* cad = dynamic_cast<TfrmCad_SP*>(w);
+    if (!cad) {
+        delete w;
+        if (frm) *frm = nullptr;
+        throw ivelo::Exception(QStringLiteral("O formulário %1 não é um formulário de cadastro.").arg(classe));
+    }
+    cad->Secundaria = true;
+    cad->Consulta = Consulta;
+    cad->Position = TfrmSimples::poDesigned;
     if (mestreDetalhe) {
         w->setWindowFlags(Qt::Window);
         w->hide();

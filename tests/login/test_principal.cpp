@@ -3,6 +3,7 @@
 #include "core/ufrmNovasAtualizacoes.h"
 #include "core/ufrmPrincipal.h"
 #include "core/ufrmSimples.h"
+#include "core/ufrmCad_SP.h"
 #include "core/ufrmSobre.h"
 
 #include <QDesktopServices>
@@ -23,6 +24,11 @@ public:
 class TfrmFalso : public TfrmSimples {
 public:
     using TfrmSimples::TfrmSimples;
+};
+// A registration form opened in pick mode.
+class TfrmCadTeste : public TfrmCad_SP {
+public:
+    using TfrmCad_SP::TfrmCad_SP;
 };
 // Stands for the after-sale call list of the periodic check.
 class TfrmRelacionamentoFalso : public TfrmSimples {
@@ -52,6 +58,7 @@ protected:
         r.add<TfrmFalso>(QStringLiteral("TfrmCadBairro"));
         r.add<TfrmFalso>(QStringLiteral("TfrmVendaProdutos"));
         r.add<TfrmRelacionamentoFalso>(QStringLiteral("TfrmRelacionamentoCliente"));
+        r.add<TfrmCadTeste>(QStringLiteral("TfrmCadTeste"));
         usuario = criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("certa1")));
         Local->idUsuario = usuario;
         Local->nmLogin = QStringLiteral("maria");
@@ -130,6 +137,25 @@ TEST_F(PrincipalTest, ModalFormsGoThroughTheSeam) {
     dialogs->onModal(QStringLiteral("TfrmTesteA"), [](QDialog&) { return int(mrOk); });
     EXPECT_EQ(Local->CriaForm(QStringLiteral("TfrmTesteA"), nullptr, true), mrOk);
     EXPECT_TRUE(w.MDI->subWindowList().isEmpty());
+}
+
+TEST_F(PrincipalTest, PickModeFormsAreMarkedBeforeTheyShow) {
+    bool secundaria = false, consulta = false;
+    dialogs->onModal(QStringLiteral("TfrmCadTeste"), [&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmCad_SP&>(d);
+        secundaria = f.Secundaria;
+        consulta = f.Consulta;
+        return int(mrOk);
+    });
+    QWidget* frm = nullptr;
+    EXPECT_EQ(Local->CriaFormSP(QStringLiteral("TfrmCadTeste"), &frm, true, true, 10, 20), mrOk);
+    EXPECT_TRUE(secundaria);
+    EXPECT_TRUE(consulta);
+    ASSERT_TRUE(frm);
+    EXPECT_EQ(frm->pos(), QPoint(10, 20));
+    delete frm;
+    EXPECT_THROW(Local->CriaFormSP(QStringLiteral("TfrmTesteA"), &frm, true, false, 0, 0), ivelo::Exception);
+    EXPECT_EQ(frm, nullptr);
 }
 
 TEST_F(PrincipalTest, LoginRoadRefusesWithAChildOpenAndClosingAsksFirst) {
