@@ -6,6 +6,7 @@
 #include "core/Local.h"
 #include "core/ufrmPrincipal.h"
 #include "database/Setup.h"
+#include "platform/report/CommandLine.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -78,9 +79,12 @@ int runApplication(int argc, char** argv) {
                              QStringLiteral("arquivo.png"));
     parser.addOption(initDb);
     parser.addOption(smoke);
+    QCommandLineOption renderReport(QStringLiteral("render-report"), QStringLiteral("Gera um relatório sem abrir janelas (--data, --pdf, --csv, --xlsx) e sai."), QStringLiteral("layout"));
+    parser.addOption(renderReport);
     parser.addHelpOption();
     // "Login=", "Senha=" and "Servidor=" arrive as positional words.
     parser.parse(QApplication::arguments());
+    if (parser.isSet(renderReport)) return report::renderCommandLine(QApplication::arguments());
     const QStringList palavras = parser.positionalArguments();
 
     registerAllForms();
