@@ -79,7 +79,9 @@ TEST_F(AtualizacaoTest, TheLoginFindsTheNewestActiveReleasedVersion) {
             criaVersao(QString::fromLatin1(v.versao), v.minima, agora.addDays(v.diasLancamento), v.ativa);
         const auto achou = Atualizacao::BuscaAtualizacao(VersaoSistema::Atual());
         EXPECT_EQ(achou ? achou->nnVersao : QString(), c.encontrada) << c.name;
-        if (achou) EXPECT_EQ(achou->flVersaoMinima, c.obrigatoria) << c.name;
+        if (achou) {
+            EXPECT_EQ(achou->flVersaoMinima, c.obrigatoria) << c.name;
+        }
     }
 }
 
