@@ -1,5 +1,6 @@
 #include "RegisterForms.h"
 #include "core/CoreForms.h"
+#include "stock/StockForms.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "database/Setup.h"
@@ -14,6 +15,7 @@ namespace ivelo {
 
 void registerAllForms() {
     registerCoreForms();
+    registerStockForms();
 }
 
 int runMainWindow() {

@@ -12,6 +12,10 @@ void registerAllProcedures() {
         registerSegHistoricoAcesso();
         registerFinStatusFinanceiro();
         registerTbgFuncao();
+        registerTbgClassificacao();
+        registerTbgProduto();
+        registerEstMovimento();
+        registerEstProdutoLoja();
     });
 }
 

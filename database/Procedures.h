@@ -10,5 +10,9 @@ void registerAllProcedures();
 void registerSegHistoricoAcesso();
 void registerFinStatusFinanceiro();
 void registerTbgFuncao();
+void registerTbgClassificacao();
+void registerTbgProduto();
+void registerEstMovimento();
+void registerEstProdutoLoja();
 
 } // namespace database
