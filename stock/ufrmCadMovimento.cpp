@@ -52,7 +52,6 @@ TfrmCadMovimento::TfrmCadMovimento(QWidget* parent)
     // A browser: nothing on the data tab is edited.
     for (QLineEdit* e : {edtMovimento, edtTotal}) e->setReadOnly(true);
     mmoDescricao->setReadOnly(true);
-    for (QComboBox* c : {cmbNmLoja, CmbTipoMovimento}) c->setEnabled(false);
     form->addRow(QStringLiteral("Loja"), cmbNmLoja);
     form->addRow(QStringLiteral("Tipo de Movimento"), CmbTipoMovimento);
     form->addRow(QStringLiteral("Cód. Movimento"), edtMovimento);
@@ -210,6 +209,7 @@ void TfrmCadMovimento::tbsDadosShow() {
     TfrmCad_SP::tbsDadosShow();
     // Read-only fields, but the product list must still scroll.
     tbsDados->setEnabled(true);
+    for (QComboBox* c : {cmbNmLoja, CmbTipoMovimento}) c->setEnabled(false);
 }
 
 void TfrmCadMovimento::cmbLocalizaPorChange() {
