@@ -215,11 +215,9 @@ void TfrmEstoqueLoja::tbsDadosShow() {
     MontaArvore();
 }
 
-void TfrmEstoqueLoja::MontaArvore() {
-    qryProdutos->Close();
-    qryProdutos->Parameters.Clear();
-    qryProdutos->SQL.setText(QStringLiteral(
-        "SELECT PL.idProdutoLoja, P.idGrupo, G.nmGrupo, COUNT(*) OVER (PARTITION BY P.idGrupo) AS qtd, P.idProduto, "
+QString TfrmEstoqueLoja::SqlArvore() {
+    return QStringLiteral(
+        "SELECT PL.idProdutoLoja, P.idGrupo, G.nmGrupo, P.idProduto, "
         "P.dsProduto, P.cdProduto, P.cdReferencia, MA.nmMarca, MO.nmModelo, F.nmFabricante, P.vlVenda, T.vlBruto, "
         "PL.qtAtual, PL.qtIdeal "
         "FROM estProdutoLoja PL "
@@ -233,7 +231,13 @@ void TfrmEstoqueLoja::MontaArvore() {
         "  ON TU.idProduto = P.idProduto "
         "LEFT JOIN tbgTributacaoProduto T ON T.idTributacaoProduto = TU.idUltima "
         "WHERE PL.idLoja = :l "
-        "ORDER BY COALESCE(G.nmGrupo, ''), P.dsProduto"));
+        "ORDER BY COALESCE(G.nmGrupo, ''), P.dsProduto");
+}
+
+void TfrmEstoqueLoja::MontaArvore() {
+    qryProdutos->Close();
+    qryProdutos->Parameters.Clear();
+    qryProdutos->SQL.setText(SqlArvore());
     qryProdutos->ParamByName(QStringLiteral("l")).Value = ChaveID;
     Local->AbreConexao(*qryProdutos);
 
@@ -241,7 +245,7 @@ void TfrmEstoqueLoja::MontaArvore() {
     tvProdutos->clear();
     const db::Query& q = *qryProdutos;
     const int cChave = q.fieldIndex(QStringLiteral("idProdutoLoja")), cGrupo = q.fieldIndex(QStringLiteral("nmGrupo")),
-              cQtd = q.fieldIndex(QStringLiteral("qtd")), cProduto = q.fieldIndex(QStringLiteral("idProduto")),
+              cProduto = q.fieldIndex(QStringLiteral("idProduto")),
               cDescricao = q.fieldIndex(QStringLiteral("dsProduto")), cCodigo = q.fieldIndex(QStringLiteral("cdProduto")),
               cReferencia = q.fieldIndex(QStringLiteral("cdReferencia")), cMarca = q.fieldIndex(QStringLiteral("nmMarca")),
               cModelo = q.fieldIndex(QStringLiteral("nmModelo")), cFabricante = q.fieldIndex(QStringLiteral("nmFabricante")),
@@ -252,8 +256,12 @@ void TfrmEstoqueLoja::MontaArvore() {
     QList<QTreeWidgetItem*> filhos;
     QTreeWidgetItem* grupo = nullptr;
     QString grupoAnterior;
+    // A group node shows how many stock rows of the shop it holds, empty ones included.
     auto fechaGrupo = [&] {
-        if (grupo) grupo->addChildren(filhos);
+        if (grupo) {
+            grupo->setText(0, grupoAnterior + QStringLiteral(" (") + QString::number(filhos.size()) + QLatin1Char(')'));
+            grupo->addChildren(filhos);
+        }
         filhos.clear();
     };
     ProdutosLoja.reserve(q.RecordCount());
@@ -275,8 +283,7 @@ void TfrmEstoqueLoja::MontaArvore() {
         const QString nomeGrupo = q.value(r, cGrupo).toString().toUpper();
         if (nomeGrupo != grupoAnterior) {
             fechaGrupo();
-            grupo = new QTreeWidgetItem(QStringList{nomeGrupo + QStringLiteral(" (") + q.value(r, cQtd).toString() +
-                                                    QLatin1Char(')')});
+            grupo = new QTreeWidgetItem;
             grupo->setData(0, RoleChave, 0);
             topo << grupo;
             grupoAnterior = nomeGrupo;

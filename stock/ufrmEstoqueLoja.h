@@ -70,6 +70,8 @@ public:
 
     // Reads the chosen shop's stock rows and builds the tree.
     void MontaArvore();
+    // The stock rows of the shop :l in tree order, as MontaArvore reads them.
+    static QString SqlArvore();
     // Selects the first product whose code is the search text; nothing changes without one.
     void BuscaCodigo();
     // The idProdutoLoja of a product node; 0 for a group node or none.
