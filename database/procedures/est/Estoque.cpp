@@ -1,15 +1,29 @@
 #include "Estoque.h"
 #include "platform/db/DbError.h"
 
-#include <map>
-
 namespace database::estoque {
 
 namespace {
 const QString P = QStringLiteral("p");
 const QString L = QStringLiteral("l");
 const QString Q = QStringLiteral("q");
+
+// The shop's row of the product, created empty the first time; a client
+// creating it at the same moment makes this a no-op.
+void garanteLinha(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja) {
+    c.exec(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) VALUES (:p, :l, 0, 0) "
+                          "ON CONFLICT (idProduto, idLoja) DO NOTHING"),
+           {{P, idProduto}, {L, idLoja}});
+}
 } // namespace
+
+QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade) {
+    garanteLinha(c, idProduto, idLoja);
+    return c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual + :q "
+                                 "WHERE idProduto = :p AND idLoja = :l RETURNING idProdutoLoja"),
+                  {{Q, quantidade}, {P, idProduto}, {L, idLoja}})
+        .cell(0, 0);
+}
 
 EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto, qint64 qtProduto) {
     const db::ResultSet mov = c.exec(QStringLiteral("SELECT M.idLoja, T.tpEstoque FROM estMovimento M "
@@ -24,13 +38,8 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
     EfeitoLinha efeito;
     if (idLoja.isNull() || tipo == QLatin1String("N")) return efeito;
 
-    // The shop's row of the product, created empty the first time; a client
-    // creating it at the same moment makes this a no-op.
-    c.exec(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) VALUES (:p, :l, 0, 0) "
-                          "ON CONFLICT (idProduto, idLoja) DO NOTHING"),
-           {{P, idProduto}, {L, idLoja}});
-
     if (tipo == QLatin1String("A")) {
+        garanteLinha(c, idProduto, idLoja);
         // A count: the stock becomes the counted quantity; the line keeps the difference.
         const db::ResultSet atual = c.exec(QStringLiteral("SELECT idProdutoLoja, qtAtual FROM estProdutoLoja "
                                                           "WHERE idProduto = :p AND idLoja = :l") +
@@ -43,10 +52,7 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
         return efeito;
     }
     efeito.qtEstoque = tipo == QLatin1String("S") ? -qtProduto : qtProduto;
-    const db::ResultSet r = c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual + :q "
-                                                  "WHERE idProduto = :p AND idLoja = :l RETURNING idProdutoLoja"),
-                                   {{Q, efeito.qtEstoque}, {P, idProduto}, {L, idLoja}});
-    efeito.idProdutoLoja = r.cell(0, 0);
+    efeito.idProdutoLoja = somaEstoque(c, idProduto, idLoja, efeito.qtEstoque);
     return efeito;
 }
 
