@@ -14,6 +14,10 @@ void registerAllProcedures() {
         registerSegLogin();
         registerProNotificacao();
         registerTbgFuncao();
+        registerTbgClassificacao();
+        registerTbgProduto();
+        registerEstMovimento();
+        registerEstProdutoLoja();
     });
 }
 

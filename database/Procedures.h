@@ -12,5 +12,9 @@ void registerFinStatusFinanceiro();
 void registerSegLogin();
 void registerProNotificacao();
 void registerTbgFuncao();
+void registerTbgClassificacao();
+void registerTbgProduto();
+void registerEstMovimento();
+void registerEstProdutoLoja();
 
 } // namespace database
