@@ -20,6 +20,8 @@ void registerAllProcedures() {
         registerTbgProduto();
         registerEstMovimento();
         registerEstProdutoLoja();
+        registerTbgPessoa();
+        registerTbgProfissao();
     });
 }
 

@@ -18,5 +18,7 @@ void registerTbgClassificacao();
 void registerTbgProduto();
 void registerEstMovimento();
 void registerEstProdutoLoja();
+void registerTbgPessoa();
+void registerTbgProfissao();
 
 } // namespace database

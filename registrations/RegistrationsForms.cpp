@@ -5,6 +5,8 @@
 #include "ufrmCadCidade.h"
 #include "ufrmCadEstado.h"
 #include "ufrmCadLogradouro.h"
+#include "ufrmCadOcupacao.h"
+#include "ufrmCadPessoaFisica.h"
 #include "ufrmCadRegiao.h"
 #include "ufrmCadUnidade.h"
 #include "ufrmCorrigirBairro.h"
@@ -17,6 +19,8 @@ void registerRegistrationsForms() {
     r.add<TfrmCadCidade>(QStringLiteral("TfrmCadCidade"));
     r.add<TfrmCadEstado>(QStringLiteral("TfrmCadEstado"));
     r.add<TfrmCadLogradouro>(QStringLiteral("TfrmCadLogradouro"));
+    r.add<TfrmCadOcupacao>(QStringLiteral("TfrmCadOcupacao"));
+    r.add<TfrmCadPessoaFisica>(QStringLiteral("TfrmCadPessoaFisica"));
     r.add<TfrmCadRegiao>(QStringLiteral("TfrmCadRegiao"));
     r.add<TfrmCadUnidade>(QStringLiteral("TfrmCadUnidade"));
     r.add<TfrmCorrigirBairros>(QStringLiteral("TfrmCorrigirBairros"));

@@ -145,18 +145,26 @@ TEST_F(Corrigir, MergingDistrictsAndStreetsMovesTheirReferences) {
 }
 
 TEST_F(Corrigir, EveryForeignKeyToTheRegistryIsFound) {
-    // What the schema has today, plus the stand-in table of this fixture.
+    // The stand-in table of this fixture and the registry's own keys; other
+    // registrations add theirs (persons, agreements...), which are found too.
     const auto nomes = [&](const QString& tabela) {
         QStringList out;
         for (const database::Referencia& r : database::referenciasPara(conn(), tabela))
             out << QString(r.tabela + QLatin1Char('.') + r.coluna).remove(QLatin1Char('"')).toLower().remove(QStringLiteral("public."));
         return out;
     };
-    EXPECT_EQ(nomes(QStringLiteral("tbgCidade")), (QStringList{QStringLiteral("tbgbairro.idcidade"),
-                                                               QStringLiteral("tstendereco.idcidadenascimento")}));
-    EXPECT_EQ(nomes(QStringLiteral("tbgBairro")), (QStringList{QStringLiteral("tbglogradouro.idbairro"),
-                                                               QStringLiteral("tstendereco.idbairro")}));
-    EXPECT_EQ(nomes(QStringLiteral("tbgLogradouro")), QStringList{QStringLiteral("tstendereco.idlogradouro")});
+    const struct {
+        const char* tabela;
+        QStringList esperadas;
+    } casos[] = {
+        {"tbgCidade", {QStringLiteral("tbgbairro.idcidade"), QStringLiteral("tstendereco.idcidadenascimento")}},
+        {"tbgBairro", {QStringLiteral("tbglogradouro.idbairro"), QStringLiteral("tstendereco.idbairro")}},
+        {"tbgLogradouro", {QStringLiteral("tstendereco.idlogradouro")}},
+    };
+    for (const auto& c : casos) {
+        const QStringList achadas = nomes(QString::fromUtf8(c.tabela));
+        for (const QString& e : c.esperadas) EXPECT_TRUE(achadas.contains(e)) << c.tabela << ": " << e.toStdString();
+    }
 }
 
 // A step that fails, by its result or by an error, undoes the whole merge.

@@ -1,0 +1,56 @@
+#pragma once
+// Small readers of procedure parameters shared by the person, supplier,
+// prescriber and agreement procedures.
+#include "platform/db/StoredProc.h"
+
+#include <QString>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace database::pessoa {
+
+// Text trimmed; Null (and blank) become an empty text.
+inline QString texto(const db::ProcContext& c, const QString& param) {
+    const QVariant v = c.in(param);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// Text trimmed, or Null when blank.
+inline QVariant textoOuNulo(const db::ProcContext& c, const QString& param) {
+    const QString t = texto(c, param);
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+// A key: 0 when Null.
+inline qint64 chave(const db::ProcContext& c, const QString& param) {
+    const QVariant v = c.in(param);
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+// A key, or Null when 0 or less.
+inline QVariant chaveOuNula(const db::ProcContext& c, const QString& param) {
+    const qint64 k = chave(c, param);
+    return k > 0 ? QVariant(k) : QVariant();
+}
+
+// A flag as 0/1 (Null gives `padrao`).
+inline int flag(const db::ProcContext& c, const QString& param, int padrao = 0) {
+    const QVariant v = c.in(param);
+    return v.isNull() ? padrao : (v.toBool() ? 1 : 0);
+}
+
+// Named values for Connection::execute, built up as a statement needs them.
+class Valores {
+public:
+    Valores& operator()(const QString& nome, const QVariant& valor) {
+        m_p.ParamByName(nome).Value = valor;
+        return *this;
+    }
+    const db::Params& params() const { return m_p; }
+
+private:
+    db::Params m_p;
+};
+
+} // namespace database::pessoa

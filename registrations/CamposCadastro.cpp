@@ -1,0 +1,76 @@
+#include "CamposCadastro.h"
+#include "core/Local.h"
+#include "platform/ui/EditMask.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int maximo) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->setToolTip(dica);
+    if (maximo > 0) e->setMaxLength(maximo);
+    return e;
+}
+
+QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica, const QString& mascara) {
+    QLineEdit* e = NovoEdit(pai, nome, dica);
+    ui::setEditMask(e, mascara);
+    return e;
+}
+
+QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica) {
+    auto* c = new QComboBox(pai);
+    c->setObjectName(QLatin1String(nome));
+    c->setToolTip(dica);
+    return c;
+}
+
+void MaiusculasAoDigitar(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+        const int pos = edit->cursorPosition();
+        edit->setText(t.toUpper());
+        edit->setCursorPosition(pos);
+    });
+}
+
+void SomenteDigitos(QLineEdit* edit) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
+}
+
+QString TextoMascara(const QLineEdit* edit) { return ui::maskText(edit).trimmed(); }
+
+void RecusaCampo(const QString& mensagem, QWidget* controle, bool iconeDeErro) {
+    Local->MSG_OK(mensagem, iconeDeErro);
+    controle->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(controle)) e->selectAll();
+}
+
+QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica, const QString& texto) {
+    auto* b = new QToolButton(pai);
+    b->setObjectName(QLatin1String(nome));
+    b->setText(texto);
+    b->setToolTip(dica);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void Celula(QGridLayout* g, int linha, int coluna, const QString& rotulo, QWidget* controle, int colunas) {
+    g->addWidget(new QLabel(rotulo), linha * 2, coluna, 1, colunas);
+    g->addWidget(controle, linha * 2 + 1, coluna, 1, colunas);
+}
+
+QWidget* ComBotao(QWidget* controle, QToolButton* botao) {
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    h->addWidget(controle, 1);
+    h->addWidget(botao);
+    return w;
+}

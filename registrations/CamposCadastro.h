@@ -1,0 +1,36 @@
+#pragma once
+// Building blocks of the registration forms' data tabs.
+#include <QString>
+
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+
+// Masks of the phone boxes: mobile (11 digits) and fixed (10 digits).
+inline const QString MascaraCelular = QStringLiteral("!(99) 9 9999-9999;0;_");
+inline const QString MascaraFixo = QStringLiteral("!(99) 9999-9999;0;_");
+
+// A line edit named `nome`, its audit label `dica`, at most `maximo` characters (0: no limit).
+QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int maximo = 0);
+// The same with an edit mask written the forms' way ("!(99) 9 9999-9999;0;_").
+QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica, const QString& mascara);
+QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica);
+// Letters typed become upper case at once.
+void MaiusculasAoDigitar(QLineEdit* edit);
+// Only digits can be typed.
+void SomenteDigitos(QLineEdit* edit);
+// The masked edit's value (only what was typed when the mask keeps no
+// literals), trimmed.
+QString TextoMascara(const QLineEdit* edit);
+// A check before a save failed: its message (information icon, or the error
+// icon), then the focus on the control that holds the wrong value.
+void RecusaCampo(const QString& mensagem, QWidget* controle, bool iconeDeErro = false);
+
+// A small button beside a control (new district, new street...), out of the tab order.
+QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica, const QString& texto = QStringLiteral("+"));
+// A label above its control, in a grid cell spanning `colunas` columns.
+void Celula(QGridLayout* g, int linha, int coluna, const QString& rotulo, QWidget* controle, int colunas = 1);
+// A control and its button side by side.
+QWidget* ComBotao(QWidget* controle, QToolButton* botao);

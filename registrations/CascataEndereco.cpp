@@ -1,0 +1,160 @@
+#include "CascataEndereco.h"
+#include "ConsultaCEP.h"
+#include "core/Local.h"
+#include "core/ufrmCad_SP.h"
+#include "platform/ui/EditMask.h"
+#include "ufrmBuscaCEP.h"
+#include "ufrmCadBairro.h"
+#include "ufrmCadLogradouro.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+TCascataEndereco::TCascataEndereco(TfrmCad_SP* form, db::Query* qry, Controles controles, TextoEstado texto,
+                                   bool cepAoMontarLogradouro)
+    : m_form(form), m_qry(qry), m_c(controles), m_texto(texto), m_cepAoMontar(cepAoMontarLogradouro) {}
+
+void TCascataEndereco::MontaEstadoEm(db::Query* qry, QComboBox* cmb, int idEstado, TextoEstado texto) {
+    QString coluna = QStringLiteral("sgEstado");
+    QString ordem = QStringLiteral("nmEstado");
+    if (texto == TextoEstado::SiglaNome) {
+        coluna = QStringLiteral("sgEstado || ' - ' || nmEstado");
+        ordem = QStringLiteral("sgEstado");
+    } else if (texto == TextoEstado::NomeSigla) {
+        coluna = QStringLiteral("nmEstado || ' - ' || sgEstado");
+    }
+    qry->Close();
+    qry->Parameters.Clear();
+    qry->SQL.setText(QStringLiteral("SELECT idEstado, %1 AS dsEstado FROM tbgEstado ORDER BY %2").arg(coluna, ordem));
+    Local->AbreConexao(*qry);
+    Local->MontaComboBox(QStringLiteral("- UF -"), QStringLiteral("idEstado"), QStringLiteral("dsEstado"), cmb, qry);
+    qry->Close();
+    TGeral::LocalizaItemComboBox(cmb, idEstado);
+}
+
+void TCascataEndereco::MontaCidadeEm(db::Query* qry, QComboBox* cidade, const QComboBox* estado, int idCidade) {
+    qry->Close();
+    qry->Parameters.Clear();
+    qry->SQL.setText(QStringLiteral("SELECT idCidade, nmCidade FROM tbgCidade WHERE idEstado = :idEstado ORDER BY nmCidade, idCidade"));
+    qry->ParamByName(QStringLiteral("idEstado")).Value = TGeral::ChaveComboBox(estado);
+    Local->AbreConexao(*qry);
+    Local->MontaComboBox(QStringLiteral("- CIDADES -"), QStringLiteral("idCidade"), QStringLiteral("nmCidade"), cidade, qry);
+    qry->Close();
+    TGeral::LocalizaItemComboBox(cidade, idCidade);
+}
+
+void TCascataEndereco::MontaEstado(int idEstado) { MontaEstadoEm(m_qry, m_c.estado, idEstado, m_texto); }
+
+void TCascataEndereco::MontaCidade(int idCidade) { MontaCidadeEm(m_qry, m_c.cidade, m_c.estado, idCidade); }
+
+void TCascataEndereco::MontaBairro(int idBairro) {
+    m_qry->Close();
+    m_qry->Parameters.Clear();
+    m_qry->SQL.setText(QStringLiteral("SELECT B.idBairro, B.nmBairro FROM tbgBairro B "
+                                      "INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
+                                      "WHERE C.idEstado = :idEstado AND C.idCidade = :idCidade ORDER BY B.nmBairro, B.idBairro"));
+    m_qry->ParamByName(QStringLiteral("idEstado")).Value = TGeral::ChaveComboBox(m_c.estado);
+    m_qry->ParamByName(QStringLiteral("idCidade")).Value = TGeral::ChaveComboBox(m_c.cidade);
+    Local->AbreConexao(*m_qry);
+    Local->MontaComboBox(QStringLiteral("- BAIRROS -"), QStringLiteral("idBairro"), QStringLiteral("nmBairro"), m_c.bairro, m_qry);
+    m_qry->Close();
+    TGeral::LocalizaItemComboBox(m_c.bairro, idBairro);
+}
+
+void TCascataEndereco::MontaLogradouro(int idLogradouro) {
+    m_qry->Close();
+    m_qry->Parameters.Clear();
+    m_qry->SQL.setText(QStringLiteral("SELECT L.idLogradouro, L.nmLogradouro, L.cdCEP FROM tbgLogradouro L "
+                                      "INNER JOIN tbgBairro B ON B.idBairro = L.idBairro "
+                                      "INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
+                                      "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado "
+                                      "WHERE E.idEstado = :idEstado AND C.idCidade = :idCidade AND B.idBairro = :idBairro "
+                                      "ORDER BY L.nmLogradouro, L.idLogradouro"));
+    m_qry->ParamByName(QStringLiteral("idEstado")).Value = TGeral::ChaveComboBox(m_c.estado);
+    m_qry->ParamByName(QStringLiteral("idCidade")).Value = TGeral::ChaveComboBox(m_c.cidade);
+    m_qry->ParamByName(QStringLiteral("idBairro")).Value = TGeral::ChaveComboBox(m_c.bairro);
+    Local->AbreConexao(*m_qry);
+    Logradouro.clear();
+    for (m_qry->First(); !m_qry->Eof(); m_qry->Next())
+        Logradouro.insert(m_qry->FieldByName(QStringLiteral("idLogradouro")).AsInteger(),
+                          m_qry->FieldByName(QStringLiteral("cdCEP")).AsString().trimmed());
+    m_qry->First();
+    Local->MontaComboBox(QStringLiteral("- LOGRADOURO -"), QStringLiteral("idLogradouro"), QStringLiteral("nmLogradouro"),
+                         m_c.logradouro, m_qry);
+    m_qry->Close();
+    TGeral::LocalizaItemComboBox(m_c.logradouro, idLogradouro);
+    if (m_cepAoMontar) MostraCEP();
+}
+
+void TCascataEndereco::Carrega(int idEstado, int idCidade, int idBairro, int idLogradouro) {
+    MontaEstado(idEstado);
+    MontaCidade(idCidade);
+    MontaBairro(idBairro);
+    MontaLogradouro(idLogradouro);
+}
+
+int TCascataEndereco::idLogradouro() const { return TGeral::ChaveComboBox(m_c.logradouro); }
+
+void TCascataEndereco::MostraCEP() { m_c.cep->setText(Logradouro.value(idLogradouro())); }
+
+void TCascataEndereco::EstadoChange() {
+    MontaCidade(0);
+    MontaBairro(0);
+    MontaLogradouro(0);
+    MostraCEP();
+}
+
+void TCascataEndereco::CidadeChange() {
+    MontaBairro(0);
+    MontaLogradouro(0);
+    MostraCEP();
+}
+
+void TCascataEndereco::BairroChange() {
+    MontaLogradouro(0);
+    MostraCEP();
+}
+
+void TCascataEndereco::LogradouroChange() { MostraCEP(); }
+
+void TCascataEndereco::NovoBairro() {
+    const int idCidade = TGeral::ChaveComboBox(m_c.cidade);
+    if (idCidade == 0) {
+        Local->MSG_OK(QStringLiteral("Selecione o município!"), true);
+        m_c.cidade->setFocus();
+        return;
+    }
+    TfrmCadBairro f;
+    f.idCidade = idCidade;
+    f.Secundaria = true;
+    if (Local->ShowModal(f) != mrOk || Local->Coringa.trimmed().isEmpty()) return;
+    MontaBairro(Local->Coringa.toInt());
+    MontaLogradouro(0);
+    MostraCEP();
+}
+
+void TCascataEndereco::NovoLogradouro() {
+    const int idBairro = TGeral::ChaveComboBox(m_c.bairro);
+    if (idBairro == 0) {
+        Local->MSG_OK(QStringLiteral("Selecione o bairro!"), true);
+        m_c.numero->setFocus();
+        return;
+    }
+    TfrmCadLogradouro f;
+    f.idBairro = idBairro;
+    f.Secundaria = true;
+    if (Local->ShowModal(f) != mrOk || Local->Coringa.trimmed().isEmpty()) return;
+    MontaLogradouro(Local->Coringa.toInt());
+    MostraCEP();
+}
+
+void TCascataEndereco::BuscaCEP() {
+    TfrmBuscaCEP f;
+    if (Local->ShowModal(f) != mrOk) return;
+    if (f.idEstado == 0 && f.idCidade == 0 && f.idBairro == 0 && f.idLogradouro == 0) return;
+    Carrega(f.idEstado, f.idCidade, f.idBairro, f.idLogradouro);
+    m_c.cep->setText(ui::maskText(f.medtCEP).trimmed());
+    const QString complemento = f.edtComplemento->text().trimmed();
+    m_c.complemento->setText(complemento == RespostaCEP::ND ? QString() : complemento);
+    m_c.numero->clear();
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class TfrmCad_SP;
+namespace db {
+class Query;
+}
+
+// The address block of the person and agreement registrations: state > city
+// > district > street combos (each with a first item of key 0), the chosen
+// street's CEP, the house number and the complement. Records keep only the
+// street key; the rest is loaded from it. The form owns the controls and
+// wires their changes to its handlers, which call the steps below.
+class TCascataEndereco {
+public:
+    // How the state combo shows a state, and in which order.
+    enum class TextoEstado {
+        Sigla,      // "SP", ordered by state name
+        SiglaNome,  // "SP - São Paulo", ordered by UF
+        NomeSigla,  // "São Paulo - SP", ordered by state name
+    };
+    struct Controles {
+        QComboBox* estado = nullptr;
+        QComboBox* cidade = nullptr;
+        QComboBox* bairro = nullptr;
+        QComboBox* logradouro = nullptr;
+        QLineEdit* cep = nullptr;
+        QLineEdit* numero = nullptr;
+        QLineEdit* complemento = nullptr;
+    };
+
+    // `qry` is the form's lookup query, reused by every loader. With
+    // `cepAoMontarLogradouro` the street loader shows the selected street's CEP.
+    TCascataEndereco(TfrmCad_SP* form, db::Query* qry, Controles controles, TextoEstado texto, bool cepAoMontarLogradouro);
+
+    // Street key -> its trimmed CEP, for the streets listed now.
+    QMap<int, QString> Logradouro;
+
+    // Loaders: each fills its combo from the selection of the ones above and
+    // selects the key given (0: the first item).
+    void MontaEstado(int idEstado);
+    void MontaCidade(int idCidade);
+    void MontaBairro(int idBairro);
+    void MontaLogradouro(int idLogradouro);
+    // The four loaders in order.
+    void Carrega(int idEstado, int idCidade, int idBairro, int idLogradouro);
+    // Shows the selected street's CEP (empty for none).
+    void MostraCEP();
+    int idLogradouro() const;
+
+    // What a user's change of each combo does.
+    void EstadoChange();
+    void CidadeChange();
+    void BairroChange();
+    void LogradouroChange();
+
+    // New district / new street: the registration opened in pick mode inside
+    // the chosen city / district; the new one is selected on return.
+    void NovoBairro();
+    void NovoLogradouro();
+    // The postal-code look-up: the address found is selected, the CEP and the
+    // complement shown, the number cleared.
+    void BuscaCEP();
+
+    // Fills any state combo / the cities of the state selected in `estado`
+    // (the birth place of a person uses them too).
+    static void MontaEstadoEm(db::Query* qry, QComboBox* cmb, int idEstado, TextoEstado texto);
+    static void MontaCidadeEm(db::Query* qry, QComboBox* cidade, const QComboBox* estado, int idCidade);
+
+private:
+    TfrmCad_SP* m_form;
+    db::Query* m_qry;
+    Controles m_c;
+    TextoEstado m_texto;
+    bool m_cepAoMontar;
+};

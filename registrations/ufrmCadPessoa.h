@@ -1,0 +1,32 @@
+#pragma once
+#include "core/ufrmCad_SP.h"
+
+// What the natural- and legal-person registrations share on top of the
+// registration base: the extra pick-mode inputs their callers set and the sale
+// mode, in which the chosen person goes straight to the open sale windows.
+class TfrmCadPessoa : public TfrmCad_SP {
+    Q_OBJECT
+public:
+    explicit TfrmCadPessoa(QWidget* parent = nullptr);
+
+    // Set before showing: start a new record at once.
+    bool Inclui = false;
+    // Set with ChaveID before showing: the first list holds only that person.
+    bool LocalizaID = false;
+    // Sale mode: OK (or a double-click) hands the person to every open sale
+    // window (IVendaPessoa) and closes the form.
+    bool flCadastroVenda = false;
+
+    // The base save; in sale mode outside pick mode, OK follows it.
+    void tbtGravaClick() override;
+    void btnOKClick() override;
+    void dbgDblClick() override;
+
+protected:
+    void FormShow() override;
+    // Whether the list query holds only the row of ChaveID: while inserting or
+    // editing, after a save, and once when LocalizaID was set (which it clears).
+    bool FiltraPessoa(bool PreencherCampos);
+    // " LIMIT n", or nothing while locating.
+    QString Limite(int linhas) const;
+};

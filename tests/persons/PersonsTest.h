@@ -1,0 +1,51 @@
+#pragma once
+#include "IveloTest.h"
+
+#include <QComboBox>
+#include <QTest>
+#include <QWidget>
+
+class TfrmCad_SP;
+
+// Persons, companies and addresses on the test database, and helpers to
+// drive the registration forms.
+class PersonsTest : public IveloTest {
+protected:
+    static constexpr int SP = 35; // key of the state São Paulo
+    static constexpr int RJ = 33;
+
+    // A valid CPF / CNPJ made from a number (check digits computed).
+    static QString cpf(int n);
+    static QString cnpj(int n);
+
+    int cidade(const QString& nome, int idEstado = SP);
+    int bairro(const QString& nome, int idCidade);
+    int logradouro(const QString& nome, int idBairro, const QVariant& cep = {});
+    // A natural person written straight to the tables; returns its key.
+    int pessoaFisica(const QString& nome, const QString& cdCPF, const QDate& nascimento = QDate(1980, 5, 10),
+                     const QString& rg = {});
+    // A legal person written straight to the tables; returns its key.
+    int pessoaJuridica(const QString& razao, const QString& cdCNPJ, const QString& fantasia = {});
+    int contaLinhas(const QString& tabela);
+
+    // Logs the fixture's user in holding these operation codes.
+    void logaCom(const QList<int>& codigos);
+    // The codes the district and street forms need to be used in pick mode.
+    static QList<int> codigosEndereco();
+
+    // Chooses the combo item holding `chave`, as a user would (its change handler runs).
+    static void escolhe(QComboBox* cmb, int chave);
+    // The values of one column of a registration form's list, in order.
+    static QStringList coluna(TfrmCad_SP& f, const QString& campo);
+    // Runs a search on a registration form.
+    static void pesquisa(TfrmCad_SP& f, const QString& opcao, const QString& texto);
+    // The object name of the control that has (or will get) the focus.
+    static QString foco(QWidget& w);
+
+    template <typename T>
+    static T* filho(QWidget* w, const char* nome) {
+        T* c = w->findChild<T*>(QLatin1String(nome));
+        EXPECT_NE(c, nullptr) << "no child " << nome;
+        return c;
+    }
+};
