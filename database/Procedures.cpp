@@ -22,6 +22,7 @@ void registerAllProcedures() {
         registerEstProdutoLoja();
         registerTbgPessoa();
         registerTbgProfissao();
+        registerEstFornecedor();
     });
 }
 

@@ -20,5 +20,6 @@ void registerEstMovimento();
 void registerEstProdutoLoja();
 void registerTbgPessoa();
 void registerTbgProfissao();
+void registerEstFornecedor();
 
 } // namespace database

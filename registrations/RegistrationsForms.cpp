@@ -4,9 +4,11 @@
 #include "ufrmCadBairro.h"
 #include "ufrmCadCidade.h"
 #include "ufrmCadEstado.h"
+#include "ufrmCadFornecedor.h"
 #include "ufrmCadLogradouro.h"
 #include "ufrmCadOcupacao.h"
 #include "ufrmCadPessoaFisica.h"
+#include "ufrmCadPessoaJuridica.h"
 #include "ufrmCadRegiao.h"
 #include "ufrmCadUnidade.h"
 #include "ufrmCorrigirBairro.h"
@@ -18,9 +20,11 @@ void registerRegistrationsForms() {
     r.add<TfrmCadBairro>(QStringLiteral("TfrmCadBairro"));
     r.add<TfrmCadCidade>(QStringLiteral("TfrmCadCidade"));
     r.add<TfrmCadEstado>(QStringLiteral("TfrmCadEstado"));
+    r.add<TfrmCadFornecedor>(QStringLiteral("TfrmCadFornecedor"));
     r.add<TfrmCadLogradouro>(QStringLiteral("TfrmCadLogradouro"));
     r.add<TfrmCadOcupacao>(QStringLiteral("TfrmCadOcupacao"));
     r.add<TfrmCadPessoaFisica>(QStringLiteral("TfrmCadPessoaFisica"));
+    r.add<TfrmCadPessoaJuridica>(QStringLiteral("TfrmCadPessoaJuridica"));
     r.add<TfrmCadRegiao>(QStringLiteral("TfrmCadRegiao"));
     r.add<TfrmCadUnidade>(QStringLiteral("TfrmCadUnidade"));
     r.add<TfrmCorrigirBairros>(QStringLiteral("TfrmCorrigirBairros"));

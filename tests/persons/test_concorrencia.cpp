@@ -43,3 +43,28 @@ TEST_F(CodigosConcorrentes, NaturalPersonsGetDistinctCodes) {
         },
         QStringLiteral("SELECT P.cdPessoa FROM tbgPessoa P JOIN tbgPessoaFisica F ON F.idPessoa = P.idPessoa")));
 }
+
+TEST_F(CodigosConcorrentes, LegalPersonsAndSuppliersGetDistinctCodes) {
+    QList<int> fornecedores;
+    const QList<int> pessoas = codigos(
+        [](db::Connection& c, int i, int r) {
+            db::TransactionGuard tx(c);
+            db::StoredProc pj(&c, QStringLiteral("SPItbgPessoaJuridica2"));
+            pj.ParamByName(QStringLiteral("@nmPessoa")).Value = QStringLiteral("EMPRESA %1-%2").arg(i).arg(r);
+            pj.ParamByName(QStringLiteral("@nmRazaoSocial")).Value = QStringLiteral("EMPRESA %1-%2 LTDA").arg(i).arg(r);
+            pj.ParamByName(QStringLiteral("@cdCNPJ")).Value = cnpj(1000 * (i + 1) + r);
+            pj.ParamByName(QStringLiteral("@idPessoa")).Direction = db::ParamDirection::Output;
+            pj.ExecProc();
+            db::StoredProc f(&c, QStringLiteral("SPIestFornecedor"));
+            f.ParamByName(QStringLiteral("@idPessoa")).Value = pj.ParamByName(QStringLiteral("@idPessoa")).Value;
+            f.ParamByName(QStringLiteral("@cdFornecedor")).Value = QVariant();
+            f.ExecProc();
+            if (f.Retorno().toInt() <= 0) throw std::runtime_error("supplier refused");
+            tx.Commit();
+        },
+        QStringLiteral("SELECT P.cdPessoa FROM tbgPessoa P JOIN tbgPessoaJuridica J ON J.idPessoa = P.idPessoa"));
+    semRepeticao(pessoas);
+    const db::ResultSet rs = conn().execute(QStringLiteral("SELECT cdFornecedor FROM estFornecedor"));
+    for (int i = 0; i < rs.rowCount(); ++i) fornecedores << rs.cell(i, 0).toInt();
+    semRepeticao(fornecedores);
+}

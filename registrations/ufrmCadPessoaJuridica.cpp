@@ -1,0 +1,310 @@
+#include "ufrmCadPessoaJuridica.h"
+#include "CamposCadastro.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "platform/ui/DBGrid.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmCadPessoaJuridica::TfrmCadPessoaJuridica(QWidget* parent) : TfrmCadPessoa(parent) {
+    setObjectName(QStringLiteral("frmCadPessoaJuridica"));
+    setWindowTitle(QStringLiteral("Cadastro de Pessoa Jurídica"));
+    SPI.setProcedureName(QStringLiteral("SPItbgPessoaJuridica2"));
+    SPU.setProcedureName(QStringLiteral("SPUtbgPessoaJuridica2"));
+    SPD.setProcedureName(QStringLiteral("SPDtbgPessoaJuridica"));
+    // The CNPJ is matched as typed: a "%" the user types is a wildcard.
+    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect&, const QString& p) { return QStringLiteral("PJ.cdCNPJ LIKE ") + p; });
+    Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("PJ.nmPessoa"));
+    Localiza.Adiciona(QStringLiteral("Razão Social"), QStringLiteral("PJ.nmRazaoSocial"));
+    const db::Dialect& d = DM->ADOConnection1->dialect();
+    Localiza.Adiciona(QStringLiteral("Código"), d.castText(QStringLiteral("PJ.cdPessoa")));
+    qryDados = new db::Query(DM->ADOConnection1, this);
+    qryDados->setObjectName(QStringLiteral("qryDados"));
+    montaTela();
+
+    TCascataEndereco::Controles c;
+    c.estado = cmbEstadoL;
+    c.cidade = cmbCidadeL;
+    c.bairro = cmbBairro;
+    c.logradouro = cmbLogradouro;
+    c.cep = medtCEP;
+    c.numero = edtNumero;
+    c.complemento = edtComplemento;
+    Endereco = std::make_unique<TCascataEndereco>(this, qryDados, c, TCascataEndereco::TextoEstado::SiglaNome, false);
+
+    auto combo = [this](QComboBox* cmb, void (TfrmCadPessoaJuridica::*handler)()) {
+        connect(cmb, &QComboBox::activated, this, [this, handler] { Evento([this, handler] { (this->*handler)(); }); });
+    };
+    combo(cmbEstadoL, &TfrmCadPessoaJuridica::cmbEstadoLChange);
+    combo(cmbCidadeL, &TfrmCadPessoaJuridica::cmbCidadeLChange);
+    combo(cmbBairro, &TfrmCadPessoaJuridica::cmbBairroChange);
+    combo(cmbLogradouro, &TfrmCadPessoaJuridica::cmbLogradouroChange);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Evento([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { Evento([this] { SpeedButton2Click(); }); });
+    resize(860, 560);
+}
+
+TfrmCadPessoaJuridica::~TfrmCadPessoaJuridica() = default;
+
+void TfrmCadPessoaJuridica::montaTela() {
+    auto* raiz = new QVBoxLayout(tbsDados);
+
+    auto* empresa = new QGroupBox(QStringLiteral("Empresa"), tbsDados);
+    auto* g = new QGridLayout(empresa);
+    edtCodigo = NovoEdit(empresa, "edtCodigo", QStringLiteral("Código"));
+    edtCodigo->setReadOnly(true);
+    edtCodigo->setFocusPolicy(Qt::NoFocus);
+    // The name column holds 100 characters.
+    EdtNmFantasia = NovoEdit(empresa, "EdtNmFantasia", QStringLiteral("Nome Fantasia"), 100);
+    MaiusculasAoDigitar(EdtNmFantasia);
+    EdtNmRazaoSocial = NovoEdit(empresa, "EdtNmRazaoSocial", QStringLiteral("Razão Social"), 150);
+    MaiusculasAoDigitar(EdtNmRazaoSocial);
+    EdtcdCNPJ = NovoEditMascara(empresa, "EdtcdCNPJ", QStringLiteral("CNPJ"), QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_"));
+    edtIE = NovoEdit(empresa, "edtIE", QStringLiteral("Inscrição Estadual"), 20);
+    SomenteDigitos(edtIE);
+    edtIM = NovoEdit(empresa, "edtIM", QStringLiteral("Inscrição Municipal"), 20);
+    SomenteDigitos(edtIM);
+    cmbCRT = NovoCombo(empresa, "cmbCRT", QStringLiteral("CRT"));
+    cmbTipoContribuinte = NovoCombo(empresa, "cmbTipoContribuinte", QStringLiteral("Contribuinte do ICMS?"));
+    Celula(g, 0, 0, QStringLiteral("Código"), edtCodigo);
+    Celula(g, 0, 1, QStringLiteral("Nome Fantasia"), EdtNmFantasia, 2);
+    Celula(g, 0, 3, QStringLiteral("Razão Social"), EdtNmRazaoSocial, 2);
+    Celula(g, 1, 0, QStringLiteral("CNPJ"), EdtcdCNPJ);
+    Celula(g, 1, 1, QStringLiteral("Inscrição Estadual"), edtIE);
+    Celula(g, 1, 2, QStringLiteral("Inscrição Municipal"), edtIM);
+    Celula(g, 1, 3, QStringLiteral("CRT"), cmbCRT);
+    Celula(g, 1, 4, QStringLiteral("Contribuinte do ICMS?"), cmbTipoContribuinte);
+    raiz->addWidget(empresa);
+
+    auto* contato = new QGroupBox(QStringLiteral("Contato"), tbsDados);
+    auto* k = new QGridLayout(contato);
+    medtTel1 = NovoEditMascara(contato, "medtTel1", QStringLiteral("Celular 1"), MascaraCelular);
+    medtTel2 = NovoEditMascara(contato, "medtTel2", QStringLiteral("Celular 2"), MascaraCelular);
+    medtTelF = NovoEditMascara(contato, "medtTelF", QStringLiteral("Telefone Fixo"), MascaraFixo);
+    EdtDsEmail = NovoEdit(contato, "EdtDsEmail", QStringLiteral("Email"), 100);
+    Celula(k, 0, 0, QStringLiteral("Celular 1"), medtTel1);
+    Celula(k, 0, 1, QStringLiteral("Celular 2"), medtTel2);
+    Celula(k, 0, 2, QStringLiteral("Telefone Fixo"), medtTelF);
+    Celula(k, 0, 3, QStringLiteral("Email"), EdtDsEmail, 2);
+    raiz->addWidget(contato);
+
+    auto* endereco = new QGroupBox(QStringLiteral("Endereço"), tbsDados);
+    auto* e = new QGridLayout(endereco);
+    cmbEstadoL = NovoCombo(endereco, "cmbEstadoL", QStringLiteral("UF"));
+    cmbCidadeL = NovoCombo(endereco, "cmbCidadeL", QStringLiteral("Município"));
+    cmbBairro = NovoCombo(endereco, "cmbBairro", QStringLiteral("Bairro"));
+    SpeedButton1 = NovoBotao(endereco, "SpeedButton1", QStringLiteral("Novo bairro"));
+    cmbLogradouro = NovoCombo(endereco, "cmbLogradouro", QStringLiteral("Logradouro"));
+    SpeedButton2 = NovoBotao(endereco, "SpeedButton2", QStringLiteral("Novo logradouro"));
+    medtCEP = NovoEditMascara(endereco, "medtCEP", QStringLiteral("CEP"), QStringLiteral("!99999\\-999;0;_"));
+    medtCEP->setReadOnly(true);
+    medtCEP->setFocusPolicy(Qt::NoFocus);
+    edtNumero = NovoEdit(endereco, "edtNumero", QStringLiteral("Número"), 10);
+    edtComplemento = NovoEdit(endereco, "edtComplemento", QStringLiteral("Complemento"), 100);
+    MaiusculasAoDigitar(edtComplemento);
+    Celula(e, 0, 0, QStringLiteral("UF"), cmbEstadoL);
+    Celula(e, 0, 1, QStringLiteral("Município"), cmbCidadeL, 2);
+    Celula(e, 0, 3, QStringLiteral("Bairro"), ComBotao(cmbBairro, SpeedButton1), 2);
+    Celula(e, 1, 0, QStringLiteral("CEP"), medtCEP);
+    Celula(e, 1, 1, QStringLiteral("Logradouro"), ComBotao(cmbLogradouro, SpeedButton2), 2);
+    Celula(e, 1, 3, QStringLiteral("Número*"), edtNumero);
+    Celula(e, 1, 4, QStringLiteral("Complemento"), edtComplemento);
+    raiz->addWidget(endereco);
+    raiz->addStretch();
+}
+
+// ------------------------------------------------------------------ list
+
+void TfrmCadPessoaJuridica::MontaQry(bool PreencherCampos) {
+    QRY->Close();
+    QRY->SQL.Clear();
+    QRY->Parameters.Clear();
+    QRY->SQL.Add(QStringLiteral(
+        "SELECT PJ.idPessoa, PJ.cdPessoa, PJ.nmPessoa, PJ.cdTelefoneFixo, PJ.cdTelefoneC1, PJ.cdTelefoneC2, PJ.dsEmail, "
+        "PJ.cdCNPJ, PJ.CNPJ, PJ.nmRazaoSocial, PJ.idCRT, PJ.cdIE, PJ.cdIM, E.idEstado, E.idCidade, E.idBairro, "
+        "PJ.idLogradouro, E.nmCidade, E.nmBairro, E.nmLogradouro, E.cdCEP, PJ.nnEndereco, PJ.dsComplemento, "
+        "PJ.idTipoContribuinteICMS, T.dsTipoContribuinteICMS "
+        "FROM vwPessoaJuridica PJ "
+        "LEFT JOIN vwEndereco E ON E.idLogradouro = PJ.idLogradouro "
+        "LEFT JOIN fisTipoContribuinteICMS T ON T.idTipoContribuinteICMS = PJ.idTipoContribuinteICMS"));
+    QRY->SQL.Add(QStringLiteral("WHERE 1 = 1"));
+    if (FiltraPessoa(PreencherCampos)) {
+        QRY->SQL.Add(QStringLiteral("AND PJ.idPessoa = :ChaveID"));
+        QRY->ParamByName(QStringLiteral("ChaveID")).Value = ChaveID;
+    } else if (Op == TOperacao::l) {
+        QRY->SQL.Add(CondicaoLocaliza());
+    }
+    // The first page is cut from an order of its own: without one, which 25
+    // companies it shows would be up to the database and could change between openings.
+    QRY->SQL.Add(QStringLiteral("ORDER BY PJ.nmRazaoSocial, PJ.idPessoa") + Limite(25));
+}
+
+void TfrmCadPessoaJuridica::SetVisible() {
+    dbg->clearColumns();
+    TGeral::AdicionaColuna(QStringLiteral("cdPessoa"), QStringLiteral("Código"), 60, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Razão Social"), 250, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Pessoa Jurídica"), 200, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 140, taLeftJustify, dbg, 0);
+}
+
+// --------------------------------------------------------------- loaders
+
+void TfrmCadPessoaJuridica::MontaCRT(int idCRT) {
+    const db::Dialect& d = qryDados->connection()->dialect();
+    qryDados->Close();
+    qryDados->Parameters.Clear();
+    qryDados->SQL.setText(QStringLiteral("SELECT idCRT, '0' || %1 || ' - ' || nmCRT AS dsCRT FROM fisCRT ORDER BY cdCRT")
+                              .arg(d.castText(QStringLiteral("cdCRT"))));
+    Local->AbreConexao(*qryDados);
+    Local->MontaComboBox(QStringLiteral("- REGIME TRIBUTÁRIO -"), QStringLiteral("idCRT"), QStringLiteral("dsCRT"), cmbCRT, qryDados);
+    qryDados->Close();
+    TGeral::LocalizaItemComboBox(cmbCRT, idCRT);
+}
+
+void TfrmCadPessoaJuridica::MontaEstado(int idEstado) { Endereco->MontaEstado(idEstado); }
+void TfrmCadPessoaJuridica::MontaCidade(int idCidade) { Endereco->MontaCidade(idCidade); }
+void TfrmCadPessoaJuridica::MontaBairro(int idBairro) { Endereco->MontaBairro(idBairro); }
+void TfrmCadPessoaJuridica::MontaLogradouro(int idLogradouro) { Endereco->MontaLogradouro(idLogradouro); }
+
+void TfrmCadPessoaJuridica::MontaTipoContribuinteICMS(int idTipoContribuinte) {
+    qryDados->Close();
+    qryDados->Parameters.Clear();
+    qryDados->SQL.setText(QStringLiteral("SELECT idTipoContribuinteICMS, dsTipoContribuinteICMS FROM fisTipoContribuinteICMS "
+                                         "ORDER BY idTipoContribuinteICMS"));
+    Local->AbreConexao(*qryDados);
+    Local->MontaComboBox(QStringLiteral("- Nenhum -"), QStringLiteral("idTipoContribuinteICMS"),
+                         QStringLiteral("dsTipoContribuinteICMS"), cmbTipoContribuinte, qryDados);
+    qryDados->Close();
+    TGeral::LocalizaItemComboBox(cmbTipoContribuinte, idTipoContribuinte);
+}
+
+void TfrmCadPessoaJuridica::RetornaDados() {
+    MontaCRT(0);
+    Endereco->Carrega(0, 0, 0, 0);
+    MontaTipoContribuinteICMS(0);
+}
+
+// ------------------------------------------------------------------ show
+
+void TfrmCadPessoaJuridica::tbsDadosShow() {
+    TfrmCadPessoa::tbsDadosShow();
+    if (edtCodigo->text().isEmpty()) edtCodigo->setText(QStringLiteral("00000"));
+}
+
+void TfrmCadPessoaJuridica::SetFields() {
+    ChaveID = QRY->FieldByName(QStringLiteral("idPessoa")).AsInteger();
+    const QString codigo = QRY->FieldByName(QStringLiteral("cdPessoa")).AsString();
+    edtCodigo->setText(codigo.isEmpty() ? QStringLiteral("00000") : codigo);
+    EdtNmFantasia->setText(QRY->FieldByName(QStringLiteral("nmPessoa")).AsString());
+    EdtNmRazaoSocial->setText(QRY->FieldByName(QStringLiteral("nmRazaoSocial")).AsString());
+    EdtcdCNPJ->setText(QRY->FieldByName(QStringLiteral("cdCNPJ")).AsString());
+    edtIE->setText(QRY->FieldByName(QStringLiteral("cdIE")).AsString());
+    edtIM->setText(QRY->FieldByName(QStringLiteral("cdIM")).AsString());
+    medtTel1->setText(QRY->FieldByName(QStringLiteral("cdTelefoneC1")).AsString());
+    medtTel2->setText(QRY->FieldByName(QStringLiteral("cdTelefoneC2")).AsString());
+    medtTelF->setText(QRY->FieldByName(QStringLiteral("cdTelefoneFixo")).AsString());
+    EdtDsEmail->setText(QRY->FieldByName(QStringLiteral("dsEmail")).AsString());
+    MontaCRT(QRY->FieldByName(QStringLiteral("idCRT")).AsInteger());
+    MontaTipoContribuinteICMS(QRY->FieldByName(QStringLiteral("idTipoContribuinteICMS")).AsInteger());
+    Endereco->Carrega(QRY->FieldByName(QStringLiteral("idEstado")).AsInteger(), QRY->FieldByName(QStringLiteral("idCidade")).AsInteger(),
+                      QRY->FieldByName(QStringLiteral("idBairro")).AsInteger(),
+                      QRY->FieldByName(QStringLiteral("idLogradouro")).AsInteger());
+    edtNumero->setText(QRY->FieldByName(QStringLiteral("nnEndereco")).AsString());
+    edtComplemento->setText(QRY->FieldByName(QStringLiteral("dsComplemento")).AsString().trimmed());
+    Endereco->MostraCEP();
+}
+
+void TfrmCadPessoaJuridica::Foco() {
+    EdtNmFantasia->setFocus();
+    EdtNmFantasia->selectAll();
+}
+
+// ------------------------------------------------------------------ save
+
+void TfrmCadPessoaJuridica::parametros(db::StoredProc& sp) {
+    auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
+    auto nulo = [](const QVariant& v) { return TGeral::RetornaNulo(v); };
+    p("@nmPessoa") = EdtNmFantasia->text().trimmed();
+    p("@nmRazaoSocial") = EdtNmRazaoSocial->text().trimmed();
+    p("@cdCNPJ") = TextoMascara(EdtcdCNPJ);
+    p("@cdIE") = nulo(edtIE->text());
+    p("@cdIM") = nulo(edtIM->text());
+    p("@cdTelefoneFixo") = nulo(TextoMascara(medtTelF));
+    p("@cdTelefoneC1") = nulo(TextoMascara(medtTel1));
+    p("@cdTelefoneC2") = nulo(TextoMascara(medtTel2));
+    p("@dsEmail") = nulo(EdtDsEmail->text());
+    p("@nnEndereco") = nulo(edtNumero->text());
+    p("@dsComplemento") = nulo(edtComplemento->text());
+    p("@idCRT") = nulo(TGeral::ChaveComboBox(cmbCRT));
+    p("@idLogradouro") = nulo(TGeral::ChaveComboBox(cmbLogradouro));
+    p("@idTipoContribuinteICMS") = nulo(TGeral::ChaveComboBox(cmbTipoContribuinte));
+}
+
+void TfrmCadPessoaJuridica::SetInsert() {
+    SPI.ParamByName(QStringLiteral("@idPessoa")).Direction = db::ParamDirection::Output;
+    db::Param& codigo = SPI.ParamByName(QStringLiteral("@cdPessoa"));
+    codigo.Direction = db::ParamDirection::InputOutput;
+    codigo.Value = QVariant();
+    parametros(SPI);
+}
+
+void TfrmCadPessoaJuridica::SetUpdate() {
+    SPU.ParamByName(QStringLiteral("@idPessoa")).Value = ChaveID;
+    parametros(SPU);
+}
+
+void TfrmCadPessoaJuridica::SetDelete() { SPD.ParamByName(QStringLiteral("@idPessoa")).Value = ChaveID; }
+
+void TfrmCadPessoaJuridica::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idPessoa")).Value.toInt();
+    // The code the procedure gave the new person.
+    edtCodigo->setText(SPI.ParamByName(QStringLiteral("@cdPessoa")).AsString());
+}
+
+bool TfrmCadPessoaJuridica::ExisteCNPJ(const QString& cnpj) {
+    qryDados->Close();
+    qryDados->Parameters.Clear();
+    qryDados->SQL.setText(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgPessoaJuridica WHERE cdCNPJ = :cnpj"));
+    qryDados->ParamByName(QStringLiteral("cnpj")).Value = cnpj;
+    if (Op == TOperacao::u) {
+        qryDados->SQL.Add(QStringLiteral("AND idPessoa <> :id"));
+        qryDados->ParamByName(QStringLiteral("id")).Value = ChaveID;
+    }
+    Local->AbreConexao(*qryDados);
+    const bool existe = qryDados->FieldByName(QStringLiteral("qt")).AsInteger() > 0;
+    qryDados->Close();
+    return existe;
+}
+
+void TfrmCadPessoaJuridica::tbtGravaClick() {
+    if (Op == TOperacao::i || Op == TOperacao::u) {
+        if (EdtNmRazaoSocial->text().trimmed().isEmpty())
+            return RecusaCampo(QStringLiteral("Verifique campo 'Razão Social'!"), EdtNmRazaoSocial);
+        const QString cnpj = TextoMascara(EdtcdCNPJ);
+        if (cnpj.size() != 14 || !TGeral::ValidaCNPJ(cnpj)) return RecusaCampo(QStringLiteral("Verifique o CNPJ informado!"), EdtcdCNPJ);
+        const QString email = EdtDsEmail->text().trimmed();
+        if (!email.isEmpty() && !TGeral::ValidaEmail(email))
+            return RecusaCampo(QStringLiteral("O email informado é inválido!"), EdtDsEmail);
+        if (TextoMascara(medtTel1).isEmpty() && TextoMascara(medtTel2).isEmpty() && TextoMascara(medtTelF).isEmpty())
+            return RecusaCampo(QStringLiteral("Informe ao menos um telefone para contato!"), medtTel1);
+        if (edtIE->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Verifique a 'Inscrição Estadual'!"), edtIE);
+        if (Endereco->idLogradouro() > 0 && edtNumero->text().trimmed().isEmpty())
+            return RecusaCampo(QStringLiteral("Informe o número da residência!"), edtNumero);
+        if (ExisteCNPJ(cnpj)) return RecusaCampo(QStringLiteral("Este CNPJ já existe no Sistema!"), EdtcdCNPJ);
+    }
+    TfrmCadPessoa::tbtGravaClick();
+}
+
+// ------------------------------------------------------- address cascade
+
+void TfrmCadPessoaJuridica::cmbEstadoLChange() { Endereco->EstadoChange(); }
+void TfrmCadPessoaJuridica::cmbCidadeLChange() { Endereco->CidadeChange(); }
+void TfrmCadPessoaJuridica::cmbBairroChange() { Endereco->BairroChange(); }
+void TfrmCadPessoaJuridica::cmbLogradouroChange() { Endereco->LogradouroChange(); }
+void TfrmCadPessoaJuridica::SpeedButton1Click() { Endereco->NovoBairro(); }
+void TfrmCadPessoaJuridica::SpeedButton2Click() { Endereco->NovoLogradouro(); }
