@@ -23,6 +23,7 @@ void registerAllProcedures() {
         registerTbgPessoa();
         registerTbgProfissao();
         registerEstFornecedor();
+        registerTbgMedico();
     });
 }
 

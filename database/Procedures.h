@@ -21,5 +21,6 @@ void registerEstProdutoLoja();
 void registerTbgPessoa();
 void registerTbgProfissao();
 void registerEstFornecedor();
+void registerTbgMedico();
 
 } // namespace database

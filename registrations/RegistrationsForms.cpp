@@ -6,6 +6,7 @@
 #include "ufrmCadEstado.h"
 #include "ufrmCadFornecedor.h"
 #include "ufrmCadLogradouro.h"
+#include "ufrmCadMedico.h"
 #include "ufrmCadOcupacao.h"
 #include "ufrmCadPessoaFisica.h"
 #include "ufrmCadPessoaJuridica.h"
@@ -22,6 +23,7 @@ void registerRegistrationsForms() {
     r.add<TfrmCadEstado>(QStringLiteral("TfrmCadEstado"));
     r.add<TfrmCadFornecedor>(QStringLiteral("TfrmCadFornecedor"));
     r.add<TfrmCadLogradouro>(QStringLiteral("TfrmCadLogradouro"));
+    r.add<TfrmCadMedico>(QStringLiteral("TfrmCadMedico"));
     r.add<TfrmCadOcupacao>(QStringLiteral("TfrmCadOcupacao"));
     r.add<TfrmCadPessoaFisica>(QStringLiteral("TfrmCadPessoaFisica"));
     r.add<TfrmCadPessoaJuridica>(QStringLiteral("TfrmCadPessoaJuridica"));

@@ -40,6 +40,10 @@ inline int flag(const db::ProcContext& c, const QString& param, int padrao = 0) 
     return v.isNull() ? padrao : (v.toBool() ? 1 : 0);
 }
 
+// Whether anything but its own subtype row (`subtipo`: tbgPessoaFisica or
+// tbgPessoaJuridica) points to the person: a user, a shop, a prescriber, a sale...
+bool PessoaEmUso(db::Connection& conn, qint64 idPessoa, const QString& subtipo);
+
 // Named values for Connection::execute, built up as a statement needs them.
 class Valores {
 public:

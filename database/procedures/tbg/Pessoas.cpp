@@ -138,23 +138,12 @@ void excluiPessoa(ProcContext& c, const QString& subtipo) {
     const qint64 id = chave(c, idPessoa);
     const QVariant existe = c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE idPessoa = :id").arg(subtipo),
                                      {{QStringLiteral("id"), id}});
-    if (id <= 0 || existe.isNull()) {
+    if (id <= 0 || existe.isNull() || PessoaEmUso(c.conn, id, subtipo)) {
         c.setRetorno(-1);
         return;
     }
     db::Params p;
     p.ParamByName(QStringLiteral("id")).Value = id;
-    for (const Referencia& r : referenciasPara(c.conn, QStringLiteral("tbgPessoa"))) {
-        QString tabela = r.tabela.toLower();
-        tabela.remove(QLatin1Char('"'));
-        if (tabela.section(QLatin1Char('.'), -1) == subtipo.toLower()) continue;
-        const QVariant usado =
-            c.conn.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id").arg(r.tabela, r.coluna) + db::Dialect::limit(1), p);
-        if (!usado.isNull()) {
-            c.setRetorno(-1);
-            return;
-        }
-    }
     c.conn.execute(QStringLiteral("DELETE FROM %1 WHERE idPessoa = :id").arg(subtipo), p);
     c.conn.execute(QStringLiteral("DELETE FROM tbgPessoa WHERE idPessoa = :id"), p);
     c.setRetorno(id);
@@ -277,6 +266,20 @@ void registraJuridica() {
 }
 
 } // namespace
+
+bool pessoa::PessoaEmUso(db::Connection& conn, qint64 id, const QString& subtipo) {
+    db::Params p;
+    p.ParamByName(QStringLiteral("id")).Value = id;
+    for (const Referencia& r : referenciasPara(conn, QStringLiteral("tbgPessoa"))) {
+        QString tabela = r.tabela.toLower();
+        tabela.remove(QLatin1Char('"'));
+        if (tabela.section(QLatin1Char('.'), -1) == subtipo.toLower()) continue;
+        const QVariant usado =
+            conn.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id").arg(r.tabela, r.coluna) + db::Dialect::limit(1), p);
+        if (!usado.isNull()) return true;
+    }
+    return false;
+}
 
 void registerTbgPessoa() {
     registraFisica();
