@@ -4,6 +4,10 @@
 #include "core/Local.h"
 #include "database/Setup.h"
 #include "registrations/RegistrationsForms.h"
+#include "stock/StockForms.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "database/Setup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +20,7 @@ namespace ivelo {
 void registerAllForms() {
     registerCoreForms();
     registerRegistrationsForms();
+    registerStockForms();
 }
 
 } // namespace ivelo

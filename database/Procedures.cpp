@@ -16,6 +16,10 @@ void registerAllProcedures() {
         registerTbgFuncao();
         registerTbgEndereco();
         registerTbgRegiaoUnidade();
+        registerTbgClassificacao();
+        registerTbgProduto();
+        registerEstMovimento();
+        registerEstProdutoLoja();
     });
 }
 

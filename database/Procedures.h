@@ -14,5 +14,9 @@ void registerProNotificacao();
 void registerTbgFuncao();
 void registerTbgEndereco();
 void registerTbgRegiaoUnidade();
+void registerTbgClassificacao();
+void registerTbgProduto();
+void registerEstMovimento();
+void registerEstProdutoLoja();
 
 } // namespace database
