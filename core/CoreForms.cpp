@@ -2,11 +2,15 @@
 #include "CoreForms.h"
 #include "FormRegistry.h"
 #include "ufrmCadFuncao.h"
+#include "ufrmCadProtocolo.h"
 #include "ufrmLiberaDesconto.h"
+#include "ufrmProtocolosConcluidosOuRejeitados.h"
 
 void registerCoreForms() {
     FormRegistry& r = FormRegistry::instance();
     (void)r;
     r.add<TfrmCadFuncao>(QStringLiteral("TfrmCadFuncao"));
     r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));
+    r.add<TfrmCadProtocolo>(QStringLiteral("TfrmCadProtocolo"));
+    r.add<TfrmProtocolosConcluidosOuRejeitados>(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados"));
 }

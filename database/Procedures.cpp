@@ -12,6 +12,7 @@ void registerAllProcedures() {
         registerSegHistoricoAcesso();
         registerFinStatusFinanceiro();
         registerTbgFuncao();
+        registerProProtocolo();
     });
 }
 

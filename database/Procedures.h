@@ -10,5 +10,6 @@ void registerAllProcedures();
 void registerSegHistoricoAcesso();
 void registerFinStatusFinanceiro();
 void registerTbgFuncao();
+void registerProProtocolo();
 
 } // namespace database
