@@ -16,7 +16,6 @@
 #include <QWindow>
 #include <exception>
 
-void Abort() { throw EAbort(); }
 
 namespace {
 

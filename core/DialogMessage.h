@@ -1,4 +1,5 @@
 #pragma once
+#include "EAbort.h"
 // The wait message ("Aguarde" / "Processando ...") shown while a procedure
 // runs, and the program's own message dialog with any list of buttons, a
 // "Copiar" link and a scrolling message area. Everything runs on the main
@@ -19,13 +20,6 @@ class QScrollArea;
 // The icon of a message dialog.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
-// The silent abort: stops the current action; the application's error handler
-// shows nothing for it.
-class EAbort : public ivelo::Exception {
-public:
-    EAbort() : ivelo::Exception(QStringLiteral("Operation aborted"), QStringLiteral("EAbort")) {}
-};
-[[noreturn]] void Abort();
 
 // A label that knows the width and height of its text in its font, so the
 // message dialog can size itself around the message.

@@ -1,6 +1,7 @@
 #include "Geral.h"
 #include "BuildSettings.h"
 #include "DM.h"
+#include "EAbort.h"
 #include "ufrmErro.h"
 #include "platform/net/Pinger.h"
 #include "platform/os/Processes.h"
@@ -166,7 +167,7 @@ void TGeral::ReestabeleceConexao() {
     // The user chose to leave: nothing pending was committed (the connection is
     // closed), so end the program's loops and unwind the caller.
     QCoreApplication::exit(1);
-    throw ivelo::Exception(QStringLiteral("Sistema encerrado sem conexão com o banco de dados."), QStringLiteral("EAbort"));
+    throw EAbort(QStringLiteral("Sistema encerrado sem conexão com o banco de dados."));
 }
 
 // Runs `step`, reconnecting and retrying while the connection is lost. The same

@@ -8,7 +8,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-void Abort() { throw EAbort(); }
 
 namespace {
 std::function<void(const std::exception&)>& tratador() {
@@ -78,7 +77,7 @@ void TfrmSimples::closeEvent(QCloseEvent* e) {
     }
     if (isVisible()) {
         if (result() == mrNone) setResult(mrCancel);
-        QDialog::done(result());
+        done(result());
     }
 }
 

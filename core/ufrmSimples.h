@@ -1,4 +1,5 @@
 #pragma once
+#include "EAbort.h"
 #include "ModalResult.h"
 #include "platform/db/Exception.h"
 
@@ -8,13 +9,6 @@
 class EnterAsTab;
 class QMdiSubWindow;
 
-// The silent abort: ends the current action without a message (a required
-// field left empty, a refused close). Event handlers of the forms swallow it.
-class EAbort : public ivelo::Exception {
-public:
-    EAbort() : ivelo::Exception(QStringLiteral("Operation aborted"), QStringLiteral("EAbort")) {}
-};
-[[noreturn]] void Abort();
 
 // The root of almost every form: Enter moves to the next control, Esc closes
 // the form unless blocked, an MDI child frees itself when closed, and a modal

@@ -1,0 +1,3 @@
+#include "EAbort.h"
+
+void Abort() { throw EAbort(); }
