@@ -12,8 +12,13 @@
 
 namespace {
 
-// A form filled the way a user who does everything right fills it.
+// A form filled the way a user who does everything right fills it; the
+// setters change one field.
 struct Preenchimento {
+    Preenchimento& comTitulo(const QString& t) { titulo = t; return *this; }
+    Preenchimento& comEmail(const QString& e) { email = e; return *this; }
+    Preenchimento& comTelefone(const QString& t) { telefone = t; return *this; }
+    Preenchimento& comTexto(const QString& t) { texto = t; return *this; }
     QString titulo = QStringLiteral("IMPRESSORA NÃO IMPRIME");
     QString email;
     QString telefone = QStringLiteral("(11) 9 8765-4321");
@@ -94,15 +99,18 @@ TEST_F(CadProtocolo, ANewTicketIsFiledUnderTheSystemsBranchAndSubject) {
     EXPECT_EQ(campo(id, QStringLiteral("idStatusProducao")).toInt(), 1);
     EXPECT_EQ(campo(id, QStringLiteral("flRejeicaoLida")).toInt(), 0);
 
-    // The saved ticket is shown as any ticket is.
+    // The list holds the saved ticket, shown as any ticket is.
     EXPECT_EQ(f.Op, TOperacao::b);
+    EXPECT_EQ(f.QRY->RecordCount(), 1);
+    f.PGC->setCurrentWidget(f.tbsLista);
+    f.PGC->setCurrentWidget(f.tbsDados);
     EXPECT_EQ(f.edtNnProtocolo->text(), QString::number(id));
     EXPECT_EQ(f.edtAssunto->text(), QStringLiteral("ÓTICAS ZORVI - VOQA"));
     EXPECT_TRUE(f.pgcDados->isTabVisible(1));
 
     // A second ticket from the same form is a new one, not a change of the first.
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-    preenche(f, Preenchimento{.titulo = QStringLiteral("SEGUNDO")});
+    preenche(f, Preenchimento().comTitulo(QStringLiteral("SEGUNDO")));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(conta(QStringLiteral("dbCorporativo.ProProtocolo")), 2);
     EXPECT_EQ(campo(id, QStringLiteral("dsTitulo")).toString(), QStringLiteral("IMPRESSORA NÃO IMPRIME"));
@@ -115,13 +123,13 @@ TEST_F(CadProtocolo, SavingChecksEMailPhoneTitleAndTextInThatOrder) {
         QString mensagem; // empty: saved
     };
     const Caso casos[] = {
-        {"invalid e-mail", {.email = QStringLiteral("maria@"), .telefone = {}, .texto = {}},
+        {"invalid e-mail", Preenchimento().comEmail(QStringLiteral("maria@")).comTelefone({}).comTexto({}),
          QStringLiteral("Informe um endereço de email válido!")},
-        {"untouched phone", {.telefone = {}}, QStringLiteral("Informe um número de telefone para contato!")},
-        {"blank title", {.titulo = QStringLiteral("   ")}, QStringLiteral("Informe o título da solicitação!")},
-        {"blank request", {.texto = QStringLiteral(" \n ")}, QStringLiteral("Descreva a sua solicitação!")},
-        {"partly typed phone", {.telefone = QStringLiteral("(11) 9")}, {}},
-        {"valid e-mail", {.email = QStringLiteral("maria@zorvi.com.br")}, {}},
+        {"untouched phone", Preenchimento().comTelefone({}), QStringLiteral("Informe um número de telefone para contato!")},
+        {"blank title", Preenchimento().comTitulo(QStringLiteral("   ")), QStringLiteral("Informe o título da solicitação!")},
+        {"blank request", Preenchimento().comTexto(QStringLiteral(" \n ")), QStringLiteral("Descreva a sua solicitação!")},
+        {"partly typed phone", Preenchimento().comTelefone(QStringLiteral("(11) 9")), {}},
+        {"valid e-mail", Preenchimento().comEmail(QStringLiteral("maria@zorvi.com.br")), {}},
     };
     int gravados = 0;
     for (const Caso& c : casos) {
@@ -145,26 +153,26 @@ TEST_F(CadProtocolo, SavingChecksEMailPhoneTitleAndTextInThatOrder) {
 }
 
 TEST_F(CadProtocolo, ATicketChangesOnlyWhileTheITDepartmentHasNotTakenIt) {
-    const int novo = criaProtocolo({.titulo = QStringLiteral("NOVO"), .quando = agora.addDays(-2)});
-    const int tomado = criaProtocolo({.titulo = QStringLiteral("TOMADO"), .solicitacao = 2, .quando = agora.addDays(-1)});
+    const int novo = criaProtocolo(Protocolo(QStringLiteral("NOVO")).em(agora.addDays(-2)));
+    const int tomado = criaProtocolo(Protocolo(QStringLiteral("TOMADO")).estado(2).em(agora.addDays(-1)));
     exec(QStringLiteral("UPDATE dbCorporativo.ProProtocolo SET dsEmail = 'antigo@zorvi.com.br', dsTelefone = '(11) 9 1111-2222'"));
     setClock(agora.addSecs(3600));
     {
-    TfrmCadProtocolo f;
-    f.show();
-    seleciona(f, novo);
-    QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
-    ASSERT_EQ(f.Op, TOperacao::u);
-    EXPECT_EQ(f.edtDsEmail->text(), QStringLiteral("antigo@zorvi.com.br"));
-    f.edtDsTitulo->setText(QStringLiteral("NOVO ALTERADO"));
-    f.edtDsEmail->clear();
-    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(campo(novo, QStringLiteral("dsTitulo")).toString(), QStringLiteral("NOVO ALTERADO"));
-    EXPECT_EQ(campo(novo, QStringLiteral("dtProtocolo")).toDateTime(), agora.addSecs(3600));
-    // A change sends the e-mail as typed (empty, not null); the branch stays.
-    EXPECT_EQ(campo(novo, QStringLiteral("dsEmail")).toString(), QString());
-    EXPECT_FALSE(campo(novo, QStringLiteral("dsEmail")).isNull());
-    EXPECT_EQ(campo(novo, QStringLiteral("idFilial")).toInt(), 108);
+        TfrmCadProtocolo f;
+        f.show();
+        seleciona(f, novo);
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        ASSERT_EQ(f.Op, TOperacao::u);
+        EXPECT_EQ(f.edtDsEmail->text(), QStringLiteral("antigo@zorvi.com.br"));
+        f.edtDsTitulo->setText(QStringLiteral("NOVO ALTERADO"));
+        f.edtDsEmail->clear();
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        EXPECT_EQ(campo(novo, QStringLiteral("dsTitulo")).toString(), QStringLiteral("NOVO ALTERADO"));
+        EXPECT_EQ(campo(novo, QStringLiteral("dtProtocolo")).toDateTime(), agora.addSecs(3600));
+        // A change sends the e-mail as typed (empty, not null); the branch stays.
+        EXPECT_EQ(campo(novo, QStringLiteral("dsEmail")).toString(), QString());
+        EXPECT_FALSE(campo(novo, QStringLiteral("dsEmail")).isNull());
+        EXPECT_EQ(campo(novo, QStringLiteral("idFilial")).toInt(), 108);
     }
 
     TfrmCadProtocolo f;
@@ -182,19 +190,19 @@ TEST_F(CadProtocolo, ATicketChangesOnlyWhileTheITDepartmentHasNotTakenIt) {
 
 TEST_F(CadProtocolo, ListsTheUsersOpenTicketsNewestFirstThirtyAtMost) {
     const int outro = criaUsuarioCorporativo(QStringLiteral("OUTRO"));
-    criaProtocolo({.titulo = QStringLiteral("ANTIGO"), .quando = agora.addDays(-3)});
-    criaProtocolo({.titulo = QStringLiteral("EM ATENDIMENTO"), .solicitacao = 2, .quando = agora.addDays(-2)});
-    criaProtocolo({.titulo = QStringLiteral("RECENTE"), .quando = agora.addDays(-1)});
-    criaProtocolo({.titulo = QStringLiteral("REJEITADO"), .solicitacao = 3});
-    criaProtocolo({.titulo = QStringLiteral("ENTREGUE"), .solicitacao = 4, .producao = 6});
-    criaProtocolo({.titulo = QStringLiteral("DE OUTRO"), .solicitante = outro});
+    criaProtocolo(Protocolo(QStringLiteral("ANTIGO")).em(agora.addDays(-3)));
+    criaProtocolo(Protocolo(QStringLiteral("EM ATENDIMENTO")).estado(2).em(agora.addDays(-2)));
+    criaProtocolo(Protocolo(QStringLiteral("RECENTE")).em(agora.addDays(-1)));
+    criaProtocolo(Protocolo(QStringLiteral("REJEITADO")).estado(3));
+    criaProtocolo(Protocolo(QStringLiteral("ENTREGUE")).estado(4, 6));
+    criaProtocolo(Protocolo(QStringLiteral("DE OUTRO")).de(outro));
     {
         TfrmCadProtocolo f;
         f.show();
         EXPECT_EQ(titulosNaLista(f), (QStringList{QStringLiteral("RECENTE"), QStringLiteral("EM ATENDIMENTO"), QStringLiteral("ANTIGO")}));
         EXPECT_EQ(f.dbg->datasetModel()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Status"));
     }
-    for (int i = 0; i < 30; ++i) criaProtocolo({.titulo = QStringLiteral("T%1").arg(i), .quando = agora.addSecs(-60 * i)});
+    for (int i = 0; i < 30; ++i) criaProtocolo(Protocolo(QStringLiteral("T%1").arg(i)).em(agora.addSecs(-60 * i)));
     TfrmCadProtocolo f;
     f.show();
     EXPECT_EQ(f.QRY->RecordCount(), 30);
@@ -205,9 +213,9 @@ TEST_F(CadProtocolo, ListsTheUsersOpenTicketsNewestFirstThirtyAtMost) {
 }
 
 TEST_F(CadProtocolo, SearchByNumberTitleStatusAndDay) {
-    const int impressora = criaProtocolo({.titulo = QStringLiteral("Impressora"), .quando = QDateTime(QDate(2024, 4, 30), QTime(23, 59))});
-    criaProtocolo({.titulo = QStringLiteral("Rede"), .solicitacao = 2, .quando = QDateTime(QDate(2024, 4, 30), QTime(0, 0))});
-    criaProtocolo({.titulo = QStringLiteral("Monitor"), .quando = QDateTime(QDate(2024, 5, 1), QTime(0, 0))});
+    const int impressora = criaProtocolo(Protocolo(QStringLiteral("Impressora")).em(QDateTime(QDate(2024, 4, 30), QTime(23, 59))));
+    criaProtocolo(Protocolo(QStringLiteral("Rede")).estado(2).em(QDateTime(QDate(2024, 4, 30), QTime(0, 0))));
+    criaProtocolo(Protocolo(QStringLiteral("Monitor")).em(QDateTime(QDate(2024, 5, 1), QTime(0, 0))));
     const QString numero = campo(impressora, QStringLiteral("nnProtocolo")).toString();
     struct Caso {
         const char* nome;
@@ -232,7 +240,7 @@ TEST_F(CadProtocolo, SearchByNumberTitleStatusAndDay) {
 }
 
 TEST_F(CadProtocolo, ASearchTextThatIsNoNumberOrDayIsRefused) {
-    criaProtocolo({.titulo = QStringLiteral("Impressora")});
+    criaProtocolo(Protocolo(QStringLiteral("Impressora")));
     TfrmCadProtocolo f;
     f.show();
     for (const auto& [opcao, texto, mensagem] :
@@ -247,7 +255,7 @@ TEST_F(CadProtocolo, ASearchTextThatIsNoNumberOrDayIsRefused) {
 }
 
 TEST_F(CadProtocolo, OnlyTheProtocolAdministratorDeletesTickets) {
-    const int id = criaProtocolo({});
+    const int id = criaProtocolo(Protocolo());
     criaHistorico(id, QStringLiteral("Aberto"), agora, idCorporativo);
     {
         qputenv("IVELO_PROTOCOLADMINISTRATOR", QByteArray::number(Local->idUsuario + 1));
@@ -269,8 +277,8 @@ TEST_F(CadProtocolo, OnlyTheProtocolAdministratorDeletesTickets) {
 }
 
 TEST_F(CadProtocolo, PickModeHandsBackTheChosenTicketWithOnlyItsOwnPage) {
-    criaProtocolo({.titulo = QStringLiteral("PRIMEIRO"), .quando = agora.addDays(-1)});
-    const int escolhido = criaProtocolo({.titulo = QStringLiteral("ESCOLHIDO")});
+    criaProtocolo(Protocolo(QStringLiteral("PRIMEIRO")).em(agora.addDays(-1)));
+    const int escolhido = criaProtocolo(Protocolo(QStringLiteral("ESCOLHIDO")));
     TfrmCadProtocolo f;
     f.Secundaria = true;
     f.SomenteAbaPrincipal = true;

@@ -13,12 +13,12 @@ protected:
         ProtocoloTest::SetUp();
         outro = criaUsuarioCorporativo(QStringLiteral("OUTRO"));
         tecnico = criaUsuarioCorporativo(QStringLiteral("JOÃO TÉCNICO"));
-        entregue = criaProtocolo({.titulo = QStringLiteral("ENTREGUE"), .solicitacao = 4, .producao = 6, .quando = agora.addDays(-4)});
-        concluido = criaProtocolo({.titulo = QStringLiteral("CONCLUÍDO"), .solicitacao = 2, .producao = 11, .quando = agora.addDays(-3)});
-        rejeitado = criaProtocolo({.titulo = QStringLiteral("REJEITADO"), .solicitacao = 3, .quando = agora.addDays(-2)});
-        criaProtocolo({.titulo = QStringLiteral("REJEIÇÃO LIDA"), .solicitacao = 3, .rejeicaoLida = true});
-        criaProtocolo({.titulo = QStringLiteral("NOVO")});
-        criaProtocolo({.titulo = QStringLiteral("DE OUTRO"), .solicitacao = 4, .producao = 6, .solicitante = outro});
+        entregue = criaProtocolo(Protocolo(QStringLiteral("ENTREGUE")).estado(4, 6).em(agora.addDays(-4)));
+        concluido = criaProtocolo(Protocolo(QStringLiteral("CONCLUÍDO")).estado(2, 11).em(agora.addDays(-3)));
+        rejeitado = criaProtocolo(Protocolo(QStringLiteral("REJEITADO")).estado(3).em(agora.addDays(-2)));
+        criaProtocolo(Protocolo(QStringLiteral("REJEIÇÃO LIDA")).estado(3).lida());
+        criaProtocolo(Protocolo(QStringLiteral("NOVO")));
+        criaProtocolo(Protocolo(QStringLiteral("DE OUTRO")).estado(4, 6).de(outro));
     }
 
     static QStringList coluna(const QTreeWidget* l, int c) {
