@@ -3,6 +3,7 @@
 #include "FormRegistry.h"
 #include "ufrmCadFuncao.h"
 #include "ufrmCadProtocolo.h"
+#include "ufrmCadVersaoSistema.h"
 #include "ufrmLiberaDesconto.h"
 #include "ufrmProtocolosConcluidosOuRejeitados.h"
 
@@ -13,4 +14,5 @@ void registerCoreForms() {
     r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));
     r.add<TfrmCadProtocolo>(QStringLiteral("TfrmCadProtocolo"));
     r.add<TfrmProtocolosConcluidosOuRejeitados>(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados"));
+    r.add<TfrmCadVersaoSistema>(QStringLiteral("TfrmCadVersaoSistema"));
 }

@@ -13,6 +13,7 @@ void registerAllProcedures() {
         registerFinStatusFinanceiro();
         registerTbgFuncao();
         registerProProtocolo();
+        registerSegLancamentoVersao();
     });
 }
 

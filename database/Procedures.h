@@ -11,5 +11,6 @@ void registerSegHistoricoAcesso();
 void registerFinStatusFinanceiro();
 void registerTbgFuncao();
 void registerProProtocolo();
+void registerSegLancamentoVersao();
 
 } // namespace database
