@@ -3,6 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "database/Setup.h"
+#include "platform/report/CommandLine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -52,9 +53,12 @@ int runApplication(int argc, char** argv) {
     QCommandLineParser parser;
     QCommandLineOption initDb(QStringLiteral("init-db"), QStringLiteral("Cria ou atualiza o banco de dados e sai."));
     parser.addOption(initDb);
+    QCommandLineOption renderReport(QStringLiteral("render-report"), QStringLiteral("Gera um relatório sem abrir janelas (--data, --pdf, --csv, --xlsx) e sai."), QStringLiteral("layout"));
+    parser.addOption(renderReport);
     parser.addHelpOption();
     // "Login=", "Senha=" and "Servidor=" arrive as positional words.
     parser.parse(QApplication::arguments());
+    if (parser.isSet(renderReport)) return report::renderCommandLine(QApplication::arguments());
 
     registerAllForms();
     TDM dm;
