@@ -301,7 +301,12 @@ void TfrmCadVersaoSistema::Button2Click() {
     // Each log line and the end go back to this window's thread.
     auto* t = QThread::create([this, comandos, pasta] {
         const auto log = [this](const QString& l) { QMetaObject::invokeMethod(this, [this, l] { Log(l); }, Qt::QueuedConnection); };
-        const QString falha = ComandosLancamento::Executa(comandos, pasta, log);
+        QString falha;
+        try {
+            falha = ComandosLancamento::Executa(comandos, pasta, log);
+        } catch (const std::exception& e) {
+            falha = ivelo::exceptionMessage(e);
+        }
         QMetaObject::invokeMethod(this, [this, falha] {
             if (falha.isEmpty()) {
                 Log(QStringLiteral("--- Atualização Finalizada!"));
