@@ -11,6 +11,8 @@ void registerAllProcedures() {
         registerSqlFunctions();
         registerSegHistoricoAcesso();
         registerFinStatusFinanceiro();
+        registerSegLogin();
+        registerProNotificacao();
         registerTbgFuncao();
         registerProProtocolo();
         registerSegLancamentoVersao();

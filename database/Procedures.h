@@ -9,6 +9,8 @@ void registerAllProcedures();
 // One function per area; each lives beside its procedures.
 void registerSegHistoricoAcesso();
 void registerFinStatusFinanceiro();
+void registerSegLogin();
+void registerProNotificacao();
 void registerTbgFuncao();
 void registerProProtocolo();
 void registerSegLancamentoVersao();
