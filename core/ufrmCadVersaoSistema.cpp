@@ -42,11 +42,14 @@
 namespace {
 
 // The developer commands when the settings name none: git for the working
-// copy and CPack (the project's own package configuration) for the installer.
+// copy and CPack (the project's own package configuration) for the
+// installer, a self-extracting package renamed to the name the clients'
+// update downloads ("Ivelo_2_0_1_15.exe").
 const QString PadraoInstalador = QStringLiteral(
     R"([["cpack", "--config", "{build}/CPackConfig.cmake", "-G", "STGZ", "-B", "{saida}",)"
-    R"( "-D", "CPACK_PACKAGE_FILE_NAME={nome}", "-D", "CPACK_PACKAGE_VERSION={versao}"]])");
-const QString PadraoExtensaoInstalador = QStringLiteral(".sh");
+    R"( "-D", "CPACK_PACKAGE_FILE_NAME={nome}", "-D", "CPACK_PACKAGE_VERSION={versao}"],)"
+    R"( ["cmake", "-E", "rename", "{saida}/{nome}.sh", "{saida}/{nome}.exe"]])");
+const QString PadraoExtensaoInstalador = QStringLiteral(".exe");
 const QString PadraoAtualizar = QStringLiteral(R"([["git", "pull", "--ff-only"]])");
 const QString PadraoCommit = QStringLiteral(R"([["git", "commit", "--all", "--message={mensagem}"], ["git", "push"]])");
 const QString PastaDownloads = QStringLiteral("kov/downloads/");

@@ -84,7 +84,7 @@ protected:
         ExecutorComandos::Instala(nullptr);
         qunsetenv("IVELO_RELEASESOURCEFOLDER");
         qunsetenv("IVELO_RELEASEBUILDFOLDER");
-        QFile::remove(saida + QStringLiteral("Ivelo_2_0_1_15.sh"));
+        QFile::remove(saida + QStringLiteral("Ivelo_2_0_1_15.exe"));
         ProtocoloTest::TearDown();
     }
 
@@ -104,7 +104,7 @@ protected:
     QStringList log(TfrmCadVersaoSistema& f) { return f.mmoLog->toPlainText().split(QLatin1Char('\n')); }
     void criaInstalador(const QByteArray& conteudo) {
         QDir().mkpath(saida);
-        QFile f(saida + QStringLiteral("Ivelo_2_0_1_15.sh"));
+        QFile f(saida + QStringLiteral("Ivelo_2_0_1_15.exe"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(conteudo);
     }

@@ -10,7 +10,7 @@ TEST_F(VersaoSistema, EachStepRunsItsCommandsWithTheirExactArguments) {
     f.AguardaAtualizacoes();
 
     const QString app = TGeral::DiretorioAplicacao();
-    ASSERT_EQ(executor.chamadas.size(), 4u);
+    ASSERT_EQ(executor.chamadas.size(), 5u);
     EXPECT_EQ(executor.chamadas[0].comando,
               cmd(QStringLiteral("cpack"),
                   {QStringLiteral("--config"), QStringLiteral("/srv/fontes/ivelo/build/CPackConfig.cmake"), QStringLiteral("-G"),
@@ -18,14 +18,17 @@ TEST_F(VersaoSistema, EachStepRunsItsCommandsWithTheirExactArguments) {
                    QStringLiteral("CPACK_PACKAGE_FILE_NAME=Ivelo_2_0_1_15"), QStringLiteral("-D"),
                    QStringLiteral("CPACK_PACKAGE_VERSION=2.0.1.15")}));
     EXPECT_EQ(executor.chamadas[0].pasta, QStringLiteral("/srv/fontes/ivelo/build"));
-    // The description's lines joined by " | " make the commit message.
     EXPECT_EQ(executor.chamadas[1].comando,
+              cmd(QStringLiteral("cmake"), {QStringLiteral("-E"), QStringLiteral("rename"), app + QStringLiteral("Instalador/Output/Ivelo_2_0_1_15.sh"),
+                                            app + QStringLiteral("Instalador/Output/Ivelo_2_0_1_15.exe")}));
+    // The description's lines joined by " | " make the commit message.
+    EXPECT_EQ(executor.chamadas[2].comando,
               cmd(QStringLiteral("git"), {QStringLiteral("commit"), QStringLiteral("--all"),
                                           QStringLiteral("--message=- Corrige o caixa | - Novo relatório de metas | ")}));
-    EXPECT_EQ(executor.chamadas[1].pasta, app);
-    EXPECT_EQ(executor.chamadas[2].comando, cmd(QStringLiteral("git"), {QStringLiteral("push")}));
-    EXPECT_EQ(executor.chamadas[3].comando, cmd(QStringLiteral("git"), {QStringLiteral("pull"), QStringLiteral("--ff-only")}));
-    EXPECT_EQ(executor.chamadas[3].pasta, QStringLiteral("/srv/fontes/ivelo"));
+    EXPECT_EQ(executor.chamadas[2].pasta, app);
+    EXPECT_EQ(executor.chamadas[3].comando, cmd(QStringLiteral("git"), {QStringLiteral("push")}));
+    EXPECT_EQ(executor.chamadas[4].comando, cmd(QStringLiteral("git"), {QStringLiteral("pull"), QStringLiteral("--ff-only")}));
+    EXPECT_EQ(executor.chamadas[4].pasta, QStringLiteral("/srv/fontes/ivelo"));
 
     const QStringList linhas = log(f);
     for (const char* esperado : {"--- Gerando instalador...", "Instalador Gerado com sucesso.", "--- Commitando alterações...",
@@ -33,7 +36,7 @@ TEST_F(VersaoSistema, EachStepRunsItsCommandsWithTheirExactArguments) {
         EXPECT_TRUE(linhas.contains(QString::fromUtf8(esperado))) << esperado;
     // Every command and its output are shown.
     EXPECT_TRUE(linhas.contains(QStringLiteral("> git push")));
-    EXPECT_EQ(linhas.count(QStringLiteral("ok")), 4);
+    EXPECT_EQ(linhas.count(QStringLiteral("ok")), 5);
     EXPECT_LT(linhas.indexOf(QStringLiteral("--- Commitando alterações...")), linhas.indexOf(QStringLiteral("--- Commit Finalizado!")));
 }
 

@@ -58,7 +58,7 @@ TEST_F(RegistroVersao, TheUploadedInstallerGoesToTheDownloadFolderAndItsDigestTo
     TfrmCadVersaoSistema f;
     abre(f);
     QTest::mouseClick(f.btnEnviarFTP, Qt::LeftButton);
-    QFile enviado(servidor.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_1_15.sh"));
+    QFile enviado(servidor.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_1_15.exe"));
     ASSERT_TRUE(enviado.open(QIODevice::ReadOnly)) << f.mmoLog->toPlainText().toStdString();
     EXPECT_EQ(enviado.readAll(), conteudo);
     EXPECT_TRUE(log(f).contains(QStringLiteral("--- Arquivo enviado")));
@@ -98,7 +98,7 @@ TEST_F(RegistroVersao, AnUploadAfterTheVersionWasSavedRecordsItsDigest) {
     abre(f, false);
     QTest::mouseClick(f.btnEnviarFTP, Qt::LeftButton);
     for (const char* k : {"IVELO_FTPHOST", "IVELO_FTPUSER", "IVELO_FTPPASSWORD", "IVELO_FTPFOLDER"}) qunsetenv(k);
-    EXPECT_TRUE(QFile::exists(servidor.root() + QStringLiteral("/entrega/Ivelo_2_0_1_15.sh")));
+    EXPECT_TRUE(QFile::exists(servidor.root() + QStringLiteral("/entrega/Ivelo_2_0_1_15.exe")));
     EXPECT_EQ(versao(QStringLiteral("dsSHA256")).toString(),
               QString::fromLatin1(QCryptographicHash::hash("instalador", QCryptographicHash::Sha256).toHex()));
 }
