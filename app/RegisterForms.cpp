@@ -1,10 +1,21 @@
 #include "RegisterForms.h"
 #include "core/CoreForms.h"
+#include "stock/StockForms.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "database/Setup.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QStatusBar>
 
 namespace ivelo {
 
 void registerAllForms() {
     registerCoreForms();
+    registerStockForms();
 }
 
 } // namespace ivelo

@@ -16,6 +16,10 @@ void registerAllProcedures() {
         registerTbgFuncao();
         registerProProtocolo();
         registerSegLancamentoVersao();
+        registerTbgClassificacao();
+        registerTbgProduto();
+        registerEstMovimento();
+        registerEstProdutoLoja();
     });
 }
 

@@ -14,5 +14,9 @@ void registerProNotificacao();
 void registerTbgFuncao();
 void registerProProtocolo();
 void registerSegLancamentoVersao();
+void registerTbgClassificacao();
+void registerTbgProduto();
+void registerEstMovimento();
+void registerEstProdutoLoja();
 
 } // namespace database
