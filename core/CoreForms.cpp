@@ -4,7 +4,10 @@
 #include "ufrmSobre.h"
 #include "ufrmCadImagemSistema.h"
 #include "ufrmCadFuncao.h"
+#include "ufrmCadProtocolo.h"
+#include "ufrmCadVersaoSistema.h"
 #include "ufrmLiberaDesconto.h"
+#include "ufrmProtocolosConcluidosOuRejeitados.h"
 
 void registerCoreForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -13,4 +16,7 @@ void registerCoreForms() {
     (void)r;
     r.add<TfrmCadFuncao>(QStringLiteral("TfrmCadFuncao"));
     r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));
+    r.add<TfrmCadProtocolo>(QStringLiteral("TfrmCadProtocolo"));
+    r.add<TfrmProtocolosConcluidosOuRejeitados>(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados"));
+    r.add<TfrmCadVersaoSistema>(QStringLiteral("TfrmCadVersaoSistema"));
 }

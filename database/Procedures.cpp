@@ -16,6 +16,8 @@ void registerAllProcedures() {
         registerTbgFuncao();
         registerTbgEndereco();
         registerTbgRegiaoUnidade();
+        registerProProtocolo();
+        registerSegLancamentoVersao();
         registerTbgClassificacao();
         registerTbgProduto();
         registerEstMovimento();

@@ -14,6 +14,8 @@ void registerProNotificacao();
 void registerTbgFuncao();
 void registerTbgEndereco();
 void registerTbgRegiaoUnidade();
+void registerProProtocolo();
+void registerSegLancamentoVersao();
 void registerTbgClassificacao();
 void registerTbgProduto();
 void registerEstMovimento();

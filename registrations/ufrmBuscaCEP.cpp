@@ -15,10 +15,10 @@ TfrmBuscaCEP::TfrmBuscaCEP(QWidget* parent)
     setWindowTitle(QStringLiteral("Busca CEP"));
     qryDados = new db::Query(DM->ADOConnection1, this);
     qryDados->setObjectName(QStringLiteral("qryDados"));
-    OpcoesRede.allowPlainHttp = false;
-    OpcoesRede.connectTimeoutMs = 10000;
-    OpcoesRede.timeoutMs = 30000;
-    OpcoesRede.stallTimeoutMs = 15000;
+    // The installation's time-outs and trusted authorities; the service is
+    // reached over HTTPS only.
+    OpcoesConsulta = TGeral::OpcoesRede();
+    OpcoesConsulta.allowPlainHttp = false;
 
     auto* lay = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout;
@@ -88,7 +88,7 @@ void TfrmBuscaCEP::Button1Click() {
         medtCEP->setFocus();
         return;
     }
-    const RespostaCEP r = ConsultaCEP(cep, OpcoesRede);
+    const RespostaCEP r = ConsultaCEP(cep, OpcoesConsulta);
     if (!r.encontrado) {
         cdCEP.clear();
         Local->MSG_OK(QStringLiteral("Nenhum endereço encontrado, verifique o CEP e tente novamente!"));

@@ -34,8 +34,8 @@ public:
     int idBairro = 0;
     int idLogradouro = 0;
 
-    // Limits of the call to the service.
-    net::Options OpcoesRede;
+    // How the service is reached (time-outs, trusted authorities).
+    net::Options OpcoesConsulta;
 
     void Button1Click();
     void Button2Click();

@@ -75,48 +75,15 @@ CREATE VIEW vwEndereco AS
   INNER JOIN tbgCidade C ON C.idCidade = B.idCidade
   INNER JOIN tbgEstado E ON E.idEstado = C.idEstado;
 
--- The fiscal origin of goods (the first digit of the ICMS tax situation).
--- The product registration reads the same table.
-CREATE TABLE IF NOT EXISTS fisOrigemMercadoria (
-  idOrigemMercadoria {ID},
-  cdOrigemMercadoria INTEGER NOT NULL,
-  dsOrigemMercadoria VARCHAR(200) NOT NULL
-);
-INSERT INTO fisOrigemMercadoria (idOrigemMercadoria, cdOrigemMercadoria, dsOrigemMercadoria)
-  SELECT 1, 0, 'Nacional, exceto as indicadas nos códigos 3, 4, 5 e 8'
-  WHERE NOT EXISTS (SELECT 1 FROM fisOrigemMercadoria WHERE cdOrigemMercadoria = 0);
-INSERT INTO fisOrigemMercadoria (idOrigemMercadoria, cdOrigemMercadoria, dsOrigemMercadoria)
-  SELECT 2, 1, 'Estrangeira - Importação direta, exceto a indicada no código 6'
-  WHERE NOT EXISTS (SELECT 1 FROM fisOrigemMercadoria WHERE cdOrigemMercadoria = 1);
-INSERT INTO fisOrigemMercadoria (idOrigemMercadoria, cdOrigemMercadoria, dsOrigemMercadoria)
-  SELECT 3, 2, 'Estrangeira - Adquirida no mercado interno, exceto a indicada no código 7'
-  WHERE NOT EXISTS (SELECT 1 FROM fisOrigemMercadoria WHERE cdOrigemMercadoria = 2);
-INSERT INTO fisOrigemMercadoria (idOrigemMercadoria, cdOrigemMercadoria, dsOrigemMercadoria)
-  SELECT 4, 3, 'Nacional, com Conteúdo de Importação superior a 40% e inferior ou igual a 70%'
-  WHERE NOT EXISTS (SELECT 1 FROM fisOrigemMercadoria WHERE cdOrigemMercadoria = 3);
-INSERT INTO fisOrigemMercadoria (idOrigemMercadoria, cdOrigemMercadoria, dsOrigemMercadoria)
-  SELECT 5, 4, 'Nacional, produzida conforme os processos produtivos básicos'
-  WHERE NOT EXISTS (SELECT 1 FROM fisOrigemMercadoria WHERE cdOrigemMercadoria = 4);
-INSERT INTO fisOrigemMercadoria (idOrigemMercadoria, cdOrigemMercadoria, dsOrigemMercadoria)
-  SELECT 6, 5, 'Nacional, com Conteúdo de Importação inferior ou igual a 40%'
-  WHERE NOT EXISTS (SELECT 1 FROM fisOrigemMercadoria WHERE cdOrigemMercadoria = 5);
-INSERT INTO fisOrigemMercadoria (idOrigemMercadoria, cdOrigemMercadoria, dsOrigemMercadoria)
-  SELECT 7, 6, 'Estrangeira - Importação direta, sem similar nacional, constante em lista da CAMEX'
-  WHERE NOT EXISTS (SELECT 1 FROM fisOrigemMercadoria WHERE cdOrigemMercadoria = 6);
-INSERT INTO fisOrigemMercadoria (idOrigemMercadoria, cdOrigemMercadoria, dsOrigemMercadoria)
-  SELECT 8, 7, 'Estrangeira - Adquirida no mercado interno, sem similar nacional, constante em lista da CAMEX'
-  WHERE NOT EXISTS (SELECT 1 FROM fisOrigemMercadoria WHERE cdOrigemMercadoria = 7);
-INSERT INTO fisOrigemMercadoria (idOrigemMercadoria, cdOrigemMercadoria, dsOrigemMercadoria)
-  SELECT 9, 8, 'Nacional, com Conteúdo de Importação superior a 70%'
-  WHERE NOT EXISTS (SELECT 1 FROM fisOrigemMercadoria WHERE cdOrigemMercadoria = 8);
-
 -- Interstate ICMS rate for goods of one origin sent from one state to
--- another: one rate per origin state, destination state and origin of goods.
+-- another: one rate per origin state, destination state and origin of goods
+-- (fisOrigemMercadoria, kept with the product catalogue; the insert
+-- procedure checks the origin exists).
 CREATE TABLE fisAliquotaICMS (
   idAliquotaICMS {ID},
   idUFOrigem INTEGER NOT NULL REFERENCES tbgEstado (idEstado),
   idUFDestino INTEGER NOT NULL REFERENCES tbgEstado (idEstado),
-  idOrigemMercadoria INTEGER NOT NULL REFERENCES fisOrigemMercadoria (idOrigemMercadoria),
+  idOrigemMercadoria INTEGER NOT NULL,
   aliqICMS NUMERIC(18,4)
 );
 CREATE UNIQUE INDEX ux_fisAliquotaICMS ON fisAliquotaICMS (idUFOrigem, idUFDestino, idOrigemMercadoria);

@@ -49,7 +49,7 @@ protected:
     // A dialog that trusts the fake's certificate.
     std::unique_ptr<TfrmBuscaCEP> dialogo() {
         auto f = std::make_unique<TfrmBuscaCEP>();
-        f->OpcoesRede.extraCaFile = TestCertificates::instance().caFile;
+        f->OpcoesConsulta.extraCaFile = TestCertificates::instance().caFile;
         f->show();
         return f;
     }
@@ -146,7 +146,7 @@ TEST_F(BuscaCEP, FailuresOfTheServiceAreReported) {
     };
     respondeSe();
     auto f = dialogo();
-    f->OpcoesRede.timeoutMs = 500;
+    f->OpcoesConsulta.timeoutMs = 500;
     consulta(*f, QStringLiteral("01001000"));
     const QStringList mostrado = endereco(*f);
     ASSERT_EQ(mostrado.first(), QStringLiteral("Praça da Sé"));
@@ -297,4 +297,18 @@ TEST_F(BuscaCEP, AStreetThatCannotBeRegisteredIsReportedAndTheDialogStillCloses)
     EXPECT_EQ(f->result(), mrOk);
     EXPECT_EQ(QList<int>({f->idEstado, f->idCidade, f->idBairro, f->idLogradouro}), QList<int>({0, 0, 0, 0}));
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgLogradouro")), 0);
+}
+
+TEST_F(BuscaCEP, TheServiceIsReachedOnlyOverHttps) {
+    FakeHttpServer semTls;
+    semTls.route("GET", QStringLiteral("/ws/01001000/xml/"),
+                 xml(resposta(QStringLiteral("01001-000"), QStringLiteral("Praça da Sé"), {}, QStringLiteral("Sé"),
+                              QStringLiteral("São Paulo"), QStringLiteral("SP"))));
+    qputenv("IVELO_VIACEPHOST", semTls.baseUrl().toUtf8());
+    auto f = dialogo();
+    dialogs->answer(mrOk);
+    consulta(*f, QStringLiteral("01001000"));
+    EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
+    EXPECT_EQ(semTls.requestCount(), 0);
+    EXPECT_EQ(endereco(*f), QStringList(5, QString()));
 }

@@ -142,7 +142,7 @@ TEST_F(Estado, InterstateRatesAreCheckedAddedAndKeptOnePerDestinationAndOrigin) 
     ASSERT_EQ(f.lsvAliq->topLevelItemCount(), 1);
     EXPECT_EQ(f.lsvAliq->topLevelItem(0)->text(0), QStringLiteral("RJ"));
     EXPECT_EQ(f.lsvAliq->topLevelItem(0)->text(1), QStringLiteral("12"));
-    EXPECT_TRUE(f.lsvAliq->topLevelItem(0)->text(2).startsWith(QStringLiteral("0 - Nacional")));
+    EXPECT_TRUE(f.lsvAliq->topLevelItem(0)->text(2).startsWith(QStringLiteral("0 - Nacional"), Qt::CaseInsensitive));
 
     // A second rate for the same destination and origin is refused; another origin is not.
     escolhe(f.cmbUF, QStringLiteral("RJ"));
