@@ -26,6 +26,7 @@ void registerAllProcedures() {
         registerTbgProfissao();
         registerEstFornecedor();
         registerTbgMedico();
+        registerTbgConvenio();
     });
 }
 

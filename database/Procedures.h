@@ -24,5 +24,6 @@ void registerTbgPessoa();
 void registerTbgProfissao();
 void registerEstFornecedor();
 void registerTbgMedico();
+void registerTbgConvenio();
 
 } // namespace database

@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "ufrmCadBairro.h"
 #include "ufrmCadCidade.h"
+#include "ufrmCadConvenio.h"
 #include "ufrmCadEstado.h"
 #include "ufrmCadFornecedor.h"
 #include "ufrmCadLogradouro.h"
@@ -20,6 +21,7 @@ void registerRegistrationsForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmCadBairro>(QStringLiteral("TfrmCadBairro"));
     r.add<TfrmCadCidade>(QStringLiteral("TfrmCadCidade"));
+    r.add<TfrmCadConvenio>(QStringLiteral("TfrmCadConvenio"));
     r.add<TfrmCadEstado>(QStringLiteral("TfrmCadEstado"));
     r.add<TfrmCadFornecedor>(QStringLiteral("TfrmCadFornecedor"));
     r.add<TfrmCadLogradouro>(QStringLiteral("TfrmCadLogradouro"));
