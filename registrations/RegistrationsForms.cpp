@@ -16,6 +16,7 @@
 #include "ufrmCorrigirBairro.h"
 #include "ufrmCorrigirCidade.h"
 #include "ufrmCorrigirLogradouro.h"
+#include "ufrmLocalizaFuncionarioZorvi.h"
 
 void registerRegistrationsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -34,4 +35,5 @@ void registerRegistrationsForms() {
     r.add<TfrmCorrigirBairros>(QStringLiteral("TfrmCorrigirBairros"));
     r.add<TfrmCorrigirCidades>(QStringLiteral("TfrmCorrigirCidades"));
     r.add<TfrmCorrigirLogradouro>(QStringLiteral("TfrmCorrigirLogradouro"));
+    r.add<TfrmLocalizaFuncionarioZorvi>(QStringLiteral("TfrmLocalizaFuncionarioZorvi"));
 }
