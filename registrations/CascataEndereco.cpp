@@ -10,9 +10,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-TCascataEndereco::TCascataEndereco(TfrmCad_SP* form, db::Query* qry, Controles controles, TextoEstado texto,
+TCascataEndereco::TCascataEndereco(db::Query* qry, Controles controles, TextoEstado texto,
                                    bool cepAoMontarLogradouro)
-    : m_form(form), m_qry(qry), m_c(controles), m_texto(texto), m_cepAoMontar(cepAoMontarLogradouro) {}
+    : m_qry(qry), m_c(controles), m_texto(texto), m_cepAoMontar(cepAoMontarLogradouro) {}
 
 void TCascataEndereco::MontaEstadoEm(db::Query* qry, QComboBox* cmb, int idEstado, TextoEstado texto) {
     QString coluna = QStringLiteral("sgEstado");

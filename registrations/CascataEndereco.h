@@ -5,7 +5,6 @@
 
 class QComboBox;
 class QLineEdit;
-class TfrmCad_SP;
 namespace db {
 class Query;
 }
@@ -35,7 +34,7 @@ public:
 
     // `qry` is the form's lookup query, reused by every loader. With
     // `cepAoMontarLogradouro` the street loader shows the selected street's CEP.
-    TCascataEndereco(TfrmCad_SP* form, db::Query* qry, Controles controles, TextoEstado texto, bool cepAoMontarLogradouro);
+    TCascataEndereco(db::Query* qry, Controles controles, TextoEstado texto, bool cepAoMontarLogradouro);
 
     // Street key -> its trimmed CEP, for the streets listed now.
     QMap<int, QString> Logradouro;
@@ -72,7 +71,6 @@ public:
     static void MontaCidadeEm(db::Query* qry, QComboBox* cidade, const QComboBox* estado, int idCidade);
 
 private:
-    TfrmCad_SP* m_form;
     db::Query* m_qry;
     Controles m_c;
     TextoEstado m_texto;

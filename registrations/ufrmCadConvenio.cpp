@@ -77,7 +77,7 @@ TfrmCadConvenio::TfrmCadConvenio(QWidget* parent) : TfrmCad_SP(parent) {
     c.cep = medtCEP;
     c.numero = edtNumero;
     c.complemento = edtComplemento;
-    Endereco = std::make_unique<TCascataEndereco>(this, qryDados, c, TCascataEndereco::TextoEstado::NomeSigla, true);
+    Endereco = std::make_unique<TCascataEndereco>(qryDados, c, TCascataEndereco::TextoEstado::NomeSigla, true);
 
     auto combo = [this](QComboBox* cmb, void (TfrmCadConvenio::*handler)()) {
         connect(cmb, &QComboBox::activated, this, [this, handler] { Evento([this, handler] { (this->*handler)(); }); });

@@ -41,7 +41,7 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
     c.cep = medtCEP;
     c.numero = edtNumero;
     c.complemento = edtComplemento;
-    Endereco = std::make_unique<TCascataEndereco>(this, qryDados, c, TCascataEndereco::TextoEstado::Sigla, true);
+    Endereco = std::make_unique<TCascataEndereco>(qryDados, c, TCascataEndereco::TextoEstado::Sigla, true);
 
     // SQLite's UPPER knows only ASCII letters: the upper-case city is made here.
     connect(QRY, &db::Query::opened, this, [this] {

@@ -35,7 +35,7 @@ TfrmCadPessoaJuridica::TfrmCadPessoaJuridica(QWidget* parent) : TfrmCadPessoa(pa
     c.cep = medtCEP;
     c.numero = edtNumero;
     c.complemento = edtComplemento;
-    Endereco = std::make_unique<TCascataEndereco>(this, qryDados, c, TCascataEndereco::TextoEstado::SiglaNome, false);
+    Endereco = std::make_unique<TCascataEndereco>(qryDados, c, TCascataEndereco::TextoEstado::SiglaNome, false);
 
     auto combo = [this](QComboBox* cmb, void (TfrmCadPessoaJuridica::*handler)()) {
         connect(cmb, &QComboBox::activated, this, [this, handler] { Evento([this, handler] { (this->*handler)(); }); });
