@@ -2,11 +2,21 @@
 #include "CoreForms.h"
 #include "FormRegistry.h"
 #include "ufrmCadFuncao.h"
+#include "ufrmCadGrupoOperacoes.h"
+#include "ufrmCadOperacao.h"
+#include "ufrmCadOperacaoGrupo.h"
+#include "ufrmCadSistema.h"
+#include "ufrmCadUsuarioGrupo.h"
 #include "ufrmLiberaDesconto.h"
 
 void registerCoreForms() {
     FormRegistry& r = FormRegistry::instance();
     (void)r;
     r.add<TfrmCadFuncao>(QStringLiteral("TfrmCadFuncao"));
+    r.add<TfrmCadGrupoOperacoes>(QStringLiteral("TfrmCadGrupoOperacoes"));
+    r.add<TfrmCadOperacao>(QStringLiteral("TfrmCadOperacao"));
+    r.add<TfrmCadOperacaoGrupo>(QStringLiteral("TfrmCadOperacaoGrupo"));
+    r.add<TfrmCadSistema>(QStringLiteral("TfrmCadSistema"));
+    r.add<TfrmCadUsuarioGrupo>(QStringLiteral("TfrmCadUsuarioGrupo"));
     r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));
 }

@@ -12,6 +12,9 @@ void registerAllProcedures() {
         registerSegHistoricoAcesso();
         registerFinStatusFinanceiro();
         registerTbgFuncao();
+        registerSegSeguranca();
+        registerSegUsuario();
+        registerSegSistema();
     });
 }
 

@@ -10,5 +10,8 @@ void registerAllProcedures();
 void registerSegHistoricoAcesso();
 void registerFinStatusFinanceiro();
 void registerTbgFuncao();
+void registerSegSeguranca();
+void registerSegUsuario();
+void registerSegSistema();
 
 } // namespace database
