@@ -30,4 +30,18 @@ public:
     static inline const QString CopyrightOwner = QStringLiteral("CopyrightOwner");
     static inline const QString DevelopmentInstance = QStringLiteral("DevelopmentInstance");
     static inline const QString MainInstance = QStringLiteral("MainInstance");
+    // Outside peers: "1" lets the maker's portal (WebServer) be reached over
+    // plain http; a PEM file of further trusted certificates; limits of every
+    // call, in seconds (connect, whole call).
+    static inline const QString AllowPlainHttp = QStringLiteral("AllowPlainHttp");
+    static inline const QString ExtraCaFile = QStringLiteral("ExtraCaFile");
+    static inline const QString NetConnectTimeout = QStringLiteral("NetConnectTimeout");
+    static inline const QString NetTimeout = QStringLiteral("NetTimeout");
+    // The download server of the release tool: host[:port], account, password
+    // (secret), folder, and TLS use ("none", "try" = when offered, "required").
+    static inline const QString FtpHost = QStringLiteral("FtpHost");
+    static inline const QString FtpUser = QStringLiteral("FtpUser");
+    static inline const QString FtpPassword = QStringLiteral("FtpPassword");
+    static inline const QString FtpFolder = QStringLiteral("FtpFolder");
+    static inline const QString FtpTls = QStringLiteral("FtpTls");
 };

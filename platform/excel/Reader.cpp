@@ -1,0 +1,374 @@
+// Reading workbooks back: .xlsx through the ZIP reader and the XML stream
+// reader, .xls through freexl. Only what the program uses comes back: values,
+// formulas, the cell formatting it writes, merges, widths and page size.
+#include "Workbook.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <freexl.h>
+
+namespace excel {
+
+namespace {
+
+QColor argb(const QString& s) {
+    bool ok = false;
+    const uint v = s.toUInt(&ok, 16);
+    if (!ok) return {};
+    return QColor(static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff));
+}
+
+// "AB12" -> row 12, column 28.
+bool parseRef(const QString& ref, int& row, int& column) {
+    column = 0;
+    qsizetype i = 0;
+    while (i < ref.size() && ref.at(i).isLetter()) {
+        column = column * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+        ++i;
+    }
+    bool ok = false;
+    row = ref.mid(i).toInt(&ok);
+    return ok && column > 0 && row > 0;
+}
+
+QString builtinFormat(int id) {
+    switch (id) {
+    case 1: return QStringLiteral("0");
+    case 2: return QStringLiteral("0.00");
+    case 3: return QStringLiteral("#,##0");
+    case 4: return QStringLiteral("#,##0.00");
+    case 9: return QStringLiteral("0%");
+    case 10: return QStringLiteral("0.00%");
+    case 11: return QStringLiteral("0.00E+00");
+    case 14: return QStringLiteral("dd/mm/yyyy");
+    case 15: return QStringLiteral("d-mmm-yy");
+    case 16: return QStringLiteral("d-mmm");
+    case 17: return QStringLiteral("mmm-yy");
+    case 18: return QStringLiteral("h:mm AM/PM");
+    case 19: return QStringLiteral("h:mm:ss AM/PM");
+    case 20: return QStringLiteral("h:mm");
+    case 21: return QStringLiteral("h:mm:ss");
+    case 22: return QStringLiteral("m/d/yy h:mm");
+    case 45: return QStringLiteral("mm:ss");
+    case 46: return QStringLiteral("[h]:mm:ss");
+    case 47: return QStringLiteral("mmss.0");
+    case 49: return QStringLiteral("@");
+    default: return {};
+    }
+}
+
+bool looksLikeDate(const QString& code) {
+    QString s;
+    bool quote = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('"')) { quote = !quote; continue; }
+        if (quote) continue;
+        if (c == QLatin1Char('\\')) { ++i; continue; }
+        if (c == QLatin1Char('[')) { const qsizetype e = code.indexOf(QLatin1Char(']'), i); if (e < 0) break; i = e; continue; }
+        s += c.toLower();
+    }
+    if (s.isEmpty() || s == QLatin1String("general") || s == QLatin1String("@")) return false;
+    if (s.contains(QLatin1Char('0')) || s.contains(QLatin1Char('#'))) return false;
+    for (QChar c : s)
+        if (c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y') || c == QLatin1Char('h') || c == QLatin1Char('s'))
+            return true;
+    return false;
+}
+
+struct Xf {
+    Style style;
+};
+
+struct StyleSheet {
+    QList<Xf> xfs;
+    Style styleOf(int index) const { return index >= 0 && index < xfs.size() ? xfs[index].style : Style{}; }
+};
+
+void failOn(const QXmlStreamReader& r, const QString& part) {
+    if (r.hasError()) throw ExcelError(QStringLiteral("Planilha ilegível (%1): %2").arg(part, r.errorString()));
+}
+
+QStringList readSharedStrings(const QByteArray& xml) {
+    QStringList out;
+    QXmlStreamReader r(xml);
+    QString current;
+    bool inSi = false, inRph = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.tokenType() == QXmlStreamReader::DTD) throw ExcelError(QStringLiteral("Planilha com DTD recusada"));
+        if (r.isStartElement()) {
+            if (r.name() == QLatin1String("si")) { inSi = true; current.clear(); }
+            else if (r.name() == QLatin1String("rPh")) inRph = true;
+            else if (r.name() == QLatin1String("t") && inSi && !inRph) current += r.readElementText();
+        } else if (r.isEndElement()) {
+            if (r.name() == QLatin1String("si")) { out << current; inSi = false; }
+            else if (r.name() == QLatin1String("rPh")) inRph = false;
+        }
+    }
+    failOn(r, QStringLiteral("sharedStrings"));
+    return out;
+}
+
+StyleSheet readStyles(const QByteArray& xml) {
+    StyleSheet sheet;
+    QMap<int, QString> numFmts;
+    struct Font { Style s; };
+    QList<Style> fonts;
+    QList<std::optional<QColor>> fills;
+    QXmlStreamReader r(xml);
+    enum { None, Fonts, Fills, CellXfs } section = None;
+    Style font;
+    std::optional<QColor> fill;
+    bool solid = false;
+    Xf xf;
+    bool inXf = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.tokenType() == QXmlStreamReader::DTD) throw ExcelError(QStringLiteral("Planilha com DTD recusada"));
+        const auto n = r.name();
+        if (r.isStartElement()) {
+            const auto a = r.attributes();
+            if (n == QLatin1String("numFmt")) {
+                numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            } else if (n == QLatin1String("fonts")) section = Fonts;
+            else if (n == QLatin1String("fills")) section = Fills;
+            else if (n == QLatin1String("cellXfs")) section = CellXfs;
+            else if (n == QLatin1String("cellStyleXfs") || n == QLatin1String("dxfs")) section = None;
+            else if (section == Fonts) {
+                if (n == QLatin1String("font")) font = Style{};
+                else if (n == QLatin1String("b")) font.bold = a.value(QLatin1String("val")) != QLatin1String("0");
+                else if (n == QLatin1String("i")) font.italic = a.value(QLatin1String("val")) != QLatin1String("0");
+                else if (n == QLatin1String("sz")) font.fontSize = a.value(QLatin1String("val")).toDouble();
+                else if (n == QLatin1String("name")) font.fontName = a.value(QLatin1String("val")).toString();
+                else if (n == QLatin1String("color") && a.hasAttribute(QLatin1String("rgb"))) font.fontColor = argb(a.value(QLatin1String("rgb")).toString());
+            } else if (section == Fills) {
+                if (n == QLatin1String("fill")) { fill.reset(); solid = false; }
+                else if (n == QLatin1String("patternFill")) solid = a.value(QLatin1String("patternType")) == QLatin1String("solid");
+                else if (n == QLatin1String("fgColor") && solid && a.hasAttribute(QLatin1String("rgb"))) fill = argb(a.value(QLatin1String("rgb")).toString());
+            } else if (section == CellXfs) {
+                if (n == QLatin1String("xf")) {
+                    inXf = true;
+                    xf = Xf{};
+                    const int fontId = a.value(QLatin1String("fontId")).toInt();
+                    const int fillId = a.value(QLatin1String("fillId")).toInt();
+                    const int numFmtId = a.value(QLatin1String("numFmtId")).toInt();
+                    xf.style = fonts.value(fontId);
+                    if (fillId >= 0 && fillId < fills.size() && fills[fillId]) xf.style.fill = fills[fillId];
+                    const QString code = numFmts.contains(numFmtId) ? numFmts.value(numFmtId) : builtinFormat(numFmtId);
+                    if (!code.isEmpty()) xf.style.numberFormat = code;
+                } else if (n == QLatin1String("alignment") && inXf) {
+                    const auto h = a.value(QLatin1String("horizontal"));
+                    if (h == QLatin1String("left")) xf.style.hAlign = HAlign::Left;
+                    else if (h == QLatin1String("center")) xf.style.hAlign = HAlign::Center;
+                    else if (h == QLatin1String("right")) xf.style.hAlign = HAlign::Right;
+                }
+            }
+        } else if (r.isEndElement()) {
+            if (section == Fonts && n == QLatin1String("font")) fonts << font;
+            else if (section == Fills && n == QLatin1String("fill")) fills << fill;
+            else if (section == CellXfs && n == QLatin1String("xf")) { sheet.xfs << xf; inXf = false; }
+            else if (n == QLatin1String("fonts") || n == QLatin1String("fills") || n == QLatin1String("cellXfs")) section = None;
+        }
+    }
+    failOn(r, QStringLiteral("styles"));
+    return sheet;
+}
+
+void readSheet(const QByteArray& xml, Worksheet& ws, const QStringList& strings, const StyleSheet& styles, bool date1904) {
+    QXmlStreamReader r(xml);
+    int rowNumber = 0, nextColumn = 1;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.tokenType() == QXmlStreamReader::DTD) throw ExcelError(QStringLiteral("Planilha com DTD recusada"));
+        if (!r.isStartElement()) continue;
+        const auto n = r.name();
+        const auto a = r.attributes();
+        if (n == QLatin1String("col")) {
+            const int first = a.value(QLatin1String("min")).toInt(), last = a.value(QLatin1String("max")).toInt();
+            for (int c = first; c <= last && c <= 16384; ++c) {
+                if (a.hasAttribute(QLatin1String("width"))) {
+                    // The file holds the width with the cell padding of the
+                    // default font (7-pixel digits, 5 pixels); give back characters.
+                    const double w = a.value(QLatin1String("width")).toDouble();
+                    const double chars = w * 7.0 >= 12.0 ? (w * 7.0 - 5.0) / 7.0 : w;
+                    ws.setColumnWidth(c, std::round(chars * 100.0) / 100.0);
+                }
+                if (a.hasAttribute(QLatin1String("style"))) ws.columnStyle(c) = styles.styleOf(a.value(QLatin1String("style")).toInt());
+            }
+        } else if (n == QLatin1String("row")) {
+            rowNumber = a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() : rowNumber + 1;
+            nextColumn = 1;
+        } else if (n == QLatin1String("c")) {
+            int row = rowNumber, column = nextColumn;
+            if (a.hasAttribute(QLatin1String("r")) && !parseRef(a.value(QLatin1String("r")).toString(), row, column))
+                throw ExcelError(QStringLiteral("Referência de célula inválida"));
+            nextColumn = column + 1;
+            const QString type = a.value(QLatin1String("t")).toString();
+            const Style style = styles.styleOf(a.value(QLatin1String("s")).toInt());
+            QString v, f, inlineText;
+            bool hasValue = false;
+            while (!(r.isEndElement() && r.name() == QLatin1String("c")) && !r.atEnd()) {
+                r.readNext();
+                if (r.isStartElement()) {
+                    if (r.name() == QLatin1String("v")) { v = r.readElementText(); hasValue = true; }
+                    else if (r.name() == QLatin1String("f")) f = r.readElementText();
+                    else if (r.name() == QLatin1String("t")) { inlineText += r.readElementText(); hasValue = true; }
+                }
+            }
+            ws.style(row, column) = style;
+            if (!f.isEmpty()) {
+                ws.setFormula(row, column, QLatin1Char('=') + f);
+                continue;
+            }
+            if (!hasValue) continue;
+            QVariant value;
+            if (type == QLatin1String("s")) value = strings.value(v.toInt());
+            else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")) value = type == QLatin1String("str") ? v : inlineText;
+            else if (type == QLatin1String("b")) value = v == QLatin1String("1");
+            else if (type == QLatin1String("e")) value = v;
+            else {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (!ok) value = v;
+                else if (style.numberFormat && looksLikeDate(*style.numberFormat)) {
+                    const QDateTime dt = fromSerial(d, date1904);
+                    value = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+                } else value = d;
+            }
+            ws.setValue(row, column, value);
+        } else if (n == QLatin1String("mergeCell")) {
+            const QStringList refs = a.value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
+            int r1, c1, r2, c2;
+            if (refs.size() == 2 && parseRef(refs[0], r1, c1) && parseRef(refs[1], r2, c2)) ws.merge(r1, c1, r2, c2);
+        } else if (n == QLatin1String("pageSetup")) {
+            ws.setPaperSize(a.value(QLatin1String("paperSize")).toInt());
+            ws.setLandscape(a.value(QLatin1String("orientation")) == QLatin1String("landscape"));
+        }
+    }
+    failOn(r, ws.name());
+}
+
+QString resolveTarget(const QString& target) {
+    if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
+    QString t = target;
+    QString base = QStringLiteral("xl");
+    while (t.startsWith(QLatin1String("../"))) { t = t.mid(3); base.clear(); }
+    return base.isEmpty() ? t : base + QLatin1Char('/') + t;
+}
+
+Workbook readXlsx(const QString& path) {
+    zipfile::Reader zip(path);
+    const qint64 limit = 256LL * 1024 * 1024;
+    struct SheetRef { QString name, rid; };
+    QList<SheetRef> refs;
+    bool date1904 = false;
+    {
+        QXmlStreamReader r(zip.read(QStringLiteral("xl/workbook.xml"), limit));
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.tokenType() == QXmlStreamReader::DTD) throw ExcelError(QStringLiteral("Planilha com DTD recusada"));
+            if (!r.isStartElement()) continue;
+            if (r.name() == QLatin1String("sheet")) {
+                QString rid;
+                for (const auto& at : r.attributes())
+                    if (at.name() == QLatin1String("id")) rid = at.value().toString();
+                refs.append({r.attributes().value(QLatin1String("name")).toString(), rid});
+            } else if (r.name() == QLatin1String("workbookPr")) {
+                const auto v = r.attributes().value(QLatin1String("date1904"));
+                date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            }
+        }
+        failOn(r, QStringLiteral("workbook"));
+    }
+    QMap<QString, QString> targets;
+    {
+        QXmlStreamReader r(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), limit));
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("Relationship"))
+                targets.insert(r.attributes().value(QLatin1String("Id")).toString(),
+                               resolveTarget(r.attributes().value(QLatin1String("Target")).toString()));
+        }
+        failOn(r, QStringLiteral("rels"));
+    }
+    const QStringList strings = zip.contains(QStringLiteral("xl/sharedStrings.xml"))
+                                    ? readSharedStrings(zip.read(QStringLiteral("xl/sharedStrings.xml"), limit))
+                                    : QStringList();
+    const StyleSheet styles =
+        zip.contains(QStringLiteral("xl/styles.xml")) ? readStyles(zip.read(QStringLiteral("xl/styles.xml"), limit)) : StyleSheet{};
+    Workbook wb;
+    for (const SheetRef& ref : refs) {
+        const QString target = targets.value(ref.rid);
+        if (target.isEmpty() || !zip.contains(target)) throw ExcelError(QStringLiteral("Planilha ausente: %1").arg(ref.name));
+        Worksheet& ws = wb.addSheet(ref.name);
+        readSheet(zip.read(target, limit), ws, strings, styles, date1904);
+    }
+    return wb;
+}
+
+Workbook readXls(const QString& path) {
+    const void* h = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    int rc = freexl_open(file.constData(), &h);
+    struct Closer {
+        const void* h;
+        ~Closer() { if (h) freexl_close(h); }
+    } closer{h};
+    if (rc != FREEXL_OK) throw ExcelError(QStringLiteral("Planilha .xls ilegível: %1 (código %2)").arg(path).arg(rc));
+    unsigned int sheets = 0;
+    freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets);
+    Workbook wb;
+    for (unsigned short s = 0; s < sheets; ++s) {
+        const char* name = nullptr;
+        freexl_get_worksheet_name(h, s, &name);
+        Worksheet& ws = wb.addSheet(name ? QString::fromUtf8(name) : QString());
+        if (freexl_select_active_worksheet(h, s) != FREEXL_OK) throw ExcelError(QStringLiteral("Planilha .xls ilegível: %1").arg(path));
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        freexl_worksheet_dimensions(h, &rows, &columns);
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) continue;
+                QVariant value;
+                switch (v.type) {
+                case FREEXL_CELL_INT: value = v.value.int_value; break;
+                case FREEXL_CELL_DOUBLE: value = v.value.double_value; break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT: value = QString::fromUtf8(v.value.text_value); break;
+                case FREEXL_CELL_DATE: value = QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")); break;
+                case FREEXL_CELL_DATETIME:
+                    value = QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    break;
+                case FREEXL_CELL_TIME: value = QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")); break;
+                default: continue;
+                }
+                ws.setValue(static_cast<int>(r) + 1, c + 1, value);
+            }
+        }
+    }
+    return wb;
+}
+
+} // namespace
+
+Workbook readWorkbook(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw ExcelError(QStringLiteral("Não foi possível abrir %1: %2").arg(path, f.errorString()));
+    const QByteArray magic = f.read(8);
+    f.close();
+    if (magic.startsWith("PK\x03\x04")) {
+        try {
+            return readXlsx(path);
+        } catch (const zipfile::ZipError& e) {
+            throw ExcelError(e.Message());
+        }
+    }
+    if (magic.startsWith("\xD0\xCF\x11\xE0")) return readXls(path);
+    throw ExcelError(QStringLiteral("Arquivo não é uma planilha do Excel: %1").arg(path));
+}
+
+} // namespace excel

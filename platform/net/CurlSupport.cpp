@@ -1,0 +1,190 @@
+#include "CurlSupport.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <curl/curl.h>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace net::detail {
+
+namespace {
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The system's trusted certificates followed by the extra file, read once per file.
+QByteArray caBundleWith(const QString& extraFile) {
+    static QMutex mutex;
+    static QString cachedFile;
+    static QByteArray cached;
+    QMutexLocker lock(&mutex);
+    if (extraFile == cachedFile && !cached.isEmpty()) return cached;
+    QByteArray bundle;
+    QStringList systemFiles;
+    if (const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW); v && v->cainfo)
+        systemFiles << QString::fromLocal8Bit(v->cainfo);
+    systemFiles << QStringLiteral("/etc/ssl/certs/ca-certificates.crt") << QStringLiteral("/etc/pki/tls/certs/ca-bundle.crt");
+    for (const QString& f : systemFiles) {
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly)) {
+            bundle = file.readAll();
+            break;
+        }
+    }
+    QFile extra(extraFile);
+    if (!extra.open(QIODevice::ReadOnly))
+        throw TransferError(TransferError::Kind::Local,
+                            QStringLiteral("Não foi possível ler o arquivo de certificados %1").arg(extraFile));
+    bundle += '\n';
+    bundle += extra.readAll();
+    cachedFile = extraFile;
+    cached = bundle;
+    return bundle;
+}
+
+int xferInfo(void* data, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+    auto* p = static_cast<Progress*>(data);
+    if (p->upload) {
+        p->done = ulnow;
+        p->total = ultotal;
+    } else {
+        p->done = dlnow;
+        p->total = dltotal;
+    }
+    return p->abort ? 1 : 0;
+}
+
+} // namespace
+
+CurlHandle::CurlHandle() {
+    globalInit();
+    m_h = curl_easy_init();
+    if (!m_h) throw TransferError(TransferError::Kind::Local, QStringLiteral("Falha ao iniciar o cliente de rede"));
+}
+
+CurlHandle::~CurlHandle() {
+    if (m_h) curl_easy_cleanup(m_h);
+}
+
+void CurlHandle::reset() {
+    curl_easy_reset(m_h);
+    m_err[0] = 0;
+}
+
+void applyOptions(CurlHandle& h, const Options& o) {
+    CURL* c = h.get();
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, h.errorBuffer());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.connectTimeoutMs > 0 ? o.connectTimeoutMs : 15000));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(o.timeoutMs > 0 ? o.timeoutMs : 0));
+    if (o.stallTimeoutMs > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, o.stallTimeoutMs / 1000)));
+    }
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!o.extraCaFile.isEmpty()) {
+        const QByteArray bundle = caBundleWith(o.extraCaFile);
+        curl_blob blob;
+        blob.data = const_cast<char*>(bundle.constData());
+        blob.len = static_cast<size_t>(bundle.size());
+        blob.flags = CURL_BLOB_COPY;
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    }
+}
+
+void trackProgress(CurlHandle& h, Progress& p, bool upload) {
+    p.upload = upload;
+    curl_easy_setopt(h.get(), CURLOPT_XFERINFOFUNCTION, xferInfo);
+    curl_easy_setopt(h.get(), CURLOPT_XFERINFODATA, &p);
+    curl_easy_setopt(h.get(), CURLOPT_NOPROGRESS, 0L);
+}
+
+void throwOnError(int code, const char* errorBuffer, const QString& what) {
+    if (code == CURLE_OK) return;
+    const auto cc = static_cast<CURLcode>(code);
+    QString detail = errorBuffer && *errorBuffer ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(cc));
+    const QString message = what.isEmpty() ? detail : what + QStringLiteral(": ") + detail;
+    using K = TransferError::Kind;
+    switch (cc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: throw TransferError(K::Resolve, message, code);
+    case CURLE_COULDNT_CONNECT: throw TransferError(K::Connect, message, code);
+    case CURLE_OPERATION_TIMEDOUT: throw TransferError(K::Timeout, message, code);
+    case CURLE_ABORTED_BY_CALLBACK: throw TransferError(K::Aborted, message, code);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_USE_SSL_FAILED: throw TransferError(K::Tls, message, code);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    default: break;
+    }
+    if (cc == CURLE_LOGIN_DENIED || cc == CURLE_REMOTE_ACCESS_DENIED || cc == CURLE_REMOTE_FILE_NOT_FOUND ||
+        cc == CURLE_QUOTE_ERROR || cc == CURLE_UPLOAD_FAILED || cc == CURLE_UNSUPPORTED_PROTOCOL ||
+        cc == CURLE_URL_MALFORMAT || cc == CURLE_FTP_COULDNT_RETR_FILE || cc == CURLE_FTP_ACCEPT_FAILED ||
+        cc == CURLE_AUTH_ERROR)
+        throw ProtocolError(message, code);
+    if (cc == CURLE_WRITE_ERROR || cc == CURLE_READ_ERROR || cc == CURLE_OUT_OF_MEMORY || cc == CURLE_FILESIZE_EXCEEDED)
+        throw TransferError(K::Local, message, code);
+    throw TransferError(K::Other, message, code);
+}
+
+void runBlocking(const std::function<void()>& work, const std::function<void()>& tick) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        work();
+        return;
+    }
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    QTimer ticker;
+    if (tick) {
+        QObject::connect(&ticker, &QTimer::timeout, [&] { tick(); });
+        ticker.start(100);
+    }
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    ticker.stop();
+    if (tick) tick();
+    if (failure) std::rethrow_exception(failure);
+}
+
+QString hostPart(const QString& url) {
+    const QUrl u(url);
+    QString s = u.scheme() + QStringLiteral("://") + u.host();
+    if (u.port() > 0) s += QLatin1Char(':') + QString::number(u.port());
+    return s;
+}
+
+} // namespace net::detail

@@ -1,0 +1,285 @@
+#include "platform/excel/Workbook.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using excel::Workbook;
+using excel::Worksheet;
+
+namespace {
+
+QString dataFile(const QString& name) {
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + name;
+}
+
+} // namespace
+
+TEST(ExcelFormats, LocalFormatsBecomeFileFormatCodes) {
+    struct Case {
+        const char* name;
+        QString local;
+        QString code;
+    };
+    const Case cases[] = {
+        {"money", QStringLiteral("R$ ###.##0,00"), QStringLiteral("\"R$ \"###,##0.00")},
+        {"decimal", QStringLiteral("###.##0,00"), QStringLiteral("###,##0.00")},
+        {"date", QStringLiteral("dd/mm/aaaa"), QStringLiteral("dd/mm/yyyy")},
+        {"date and time", QStringLiteral("dd/mm/aaaa hh:mm"), QStringLiteral("dd/mm/yyyy hh:mm")},
+        {"text", QStringLiteral("@"), QStringLiteral("@")},
+        {"percent", QStringLiteral("0,00%"), QStringLiteral("0.00%")},
+        {"quoted text kept", QStringLiteral("\"Total: \"#.##0"), QStringLiteral("\"Total: \"#,##0")},
+        {"locale tag kept", QStringLiteral("[$-416]dd/mm/aaaa"), QStringLiteral("[$-416]dd/mm/yyyy")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(excel::formatFromLocal(c.local), c.code) << c.name;
+}
+
+TEST(ExcelFormats, WindowsColoursAndDateSerials) {
+    EXPECT_EQ(excel::colorFromBgr(9868856), QColor(56, 150, 150));
+    EXPECT_EQ(excel::colorFromBgr(14408151), QColor(0xD7, 0xD9, 0xDB));
+    EXPECT_EQ(excel::colorToBgr(QColor(56, 150, 150)), 9868856);
+    EXPECT_DOUBLE_EQ(excel::toSerial(QDateTime(QDate(2025, 12, 31), QTime(12, 0))), 46022.5);
+    EXPECT_EQ(excel::fromSerial(46022.5), QDateTime(QDate(2025, 12, 31), QTime(12, 0)));
+    EXPECT_EQ(excel::fromSerial(1), QDateTime(QDate(1899, 12, 31), QTime(0, 0)));
+}
+
+TEST(ExcelWorkbook, WrittenFileReadsBackCellByCell) {
+    Workbook wb;
+    Worksheet& analitico = wb.addSheet(QStringLiteral("Analítico"));
+    Worksheet& resumo = wb.insertSheet(0, QStringLiteral("Resumo"));
+    EXPECT_EQ(wb.sheet(0).name(), QStringLiteral("Resumo"));
+
+    analitico.setPaperSize(9);
+    analitico.columnStyle(1).fontName = QStringLiteral("Tahoma");
+    analitico.columnStyle(1).hAlign = excel::HAlign::Left;
+    analitico.setValue(1, 1, QStringLiteral("ESTOQUE CONTABIL - ANALITICO"));
+    analitico.style(1, 1).fontSize = 14;
+    analitico.style(1, 1).bold = true;
+    analitico.setValue(2, 1, QStringLiteral("Lojas: Centro, Aldeota"));
+    analitico.style(2, 1).italic = true;
+    analitico.setValue(5, 1, QStringLiteral("LOJA CENTRO - 12.345.678/0001-90"));
+    analitico.merge(5, 1, 5, 9);
+    analitico.style(5, 1).fill = QColor(56, 150, 150);
+    analitico.style(5, 1).fontColor = QColor(255, 255, 255);
+    analitico.style(5, 1).hAlign = excel::HAlign::Center;
+    analitico.setValue(7, 7, 1234.5);
+    analitico.style(7, 7).numberFormat = QStringLiteral("\"R$ \"###,##0.00");
+    analitico.setValue(8, 7, 10);
+    analitico.setValue(9, 5, QDate(2025, 2, 28));
+    analitico.setValue(9, 6, QDateTime(QDate(2025, 2, 28), QTime(14, 30)));
+    analitico.setValue(9, 8, true);
+    analitico.setValue(9, 9, QStringLiteral("0042")); // text that looks like a number stays text
+    analitico.style(9, 9).numberFormat = QStringLiteral("@");
+    analitico.setFormula(10, 7, QStringLiteral("=SUM(G7:G9)"));
+    analitico.setColumnWidth(4, 30);
+    resumo.setValue(1, 1, QStringLiteral("Cód. "));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("estoque.xlsx"));
+    wb.save(path);
+    const Workbook back = excel::readWorkbook(path);
+
+    ASSERT_EQ(back.sheetCount(), 2);
+    EXPECT_EQ(back.sheet(0).name(), QStringLiteral("Resumo"));
+    EXPECT_EQ(back.sheet(0).value(1, 1), QVariant(QStringLiteral("Cód. ")));
+    const Worksheet& a = back.sheet(1);
+    EXPECT_EQ(a.name(), QStringLiteral("Analítico"));
+    EXPECT_EQ(a.paperSize(), 9);
+
+    struct Expect {
+        const char* name;
+        int row, col;
+        QVariant value;
+    };
+    const Expect values[] = {
+        {"title", 1, 1, QStringLiteral("ESTOQUE CONTABIL - ANALITICO")},
+        {"store row", 5, 1, QStringLiteral("LOJA CENTRO - 12.345.678/0001-90")},
+        {"money", 7, 7, 1234.5},
+        {"integer", 8, 7, 10.0},
+        {"date", 9, 5, QDate(2025, 2, 28)},
+        {"date and time", 9, 6, QDateTime(QDate(2025, 2, 28), QTime(14, 30))},
+        {"boolean", 9, 8, true},
+        {"text digits", 9, 9, QStringLiteral("0042")},
+    };
+    for (const Expect& e : values) EXPECT_EQ(a.value(e.row, e.col), e.value) << e.name;
+    EXPECT_EQ(a.formula(10, 7), QStringLiteral("=SUM(G7:G9)"));
+
+    const excel::Style title = a.effectiveStyle(1, 1);
+    EXPECT_EQ(title.fontSize, 14.0);
+    EXPECT_EQ(title.bold, true);
+    EXPECT_EQ(title.fontName, QStringLiteral("Tahoma")) << "the column's font reaches the cell";
+    EXPECT_EQ(title.hAlign, excel::HAlign::Left);
+    EXPECT_EQ(a.effectiveStyle(2, 1).italic, true);
+    const excel::Style store = a.effectiveStyle(5, 1);
+    EXPECT_EQ(store.fill, QColor(56, 150, 150));
+    EXPECT_EQ(store.fontColor, QColor(255, 255, 255));
+    EXPECT_EQ(store.hAlign, excel::HAlign::Center);
+    EXPECT_EQ(a.merges(), (QList<excel::Range>{{5, 1, 5, 9}}));
+    EXPECT_EQ(a.effectiveStyle(7, 7).numberFormat, QStringLiteral("\"R$ \"###,##0.00"));
+    EXPECT_EQ(a.effectiveStyle(9, 5).numberFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(a.effectiveStyle(9, 9).numberFormat, QStringLiteral("@"));
+    ASSERT_TRUE(a.columnWidth(4).has_value());
+    EXPECT_NEAR(*a.columnWidth(4), 30.0, 0.01);
+
+    // The file is a ZIP of the usual parts.
+    zipfile::Reader zip(path);
+    EXPECT_TRUE(zip.contains(QStringLiteral("xl/workbook.xml")));
+    EXPECT_TRUE(zip.contains(QStringLiteral("[Content_Types].xml")));
+}
+
+TEST(ExcelWorkbook, ShownTextFollowsTheNumberFormat) {
+    Workbook wb;
+    Worksheet& s = wb.addSheet();
+    EXPECT_EQ(s.name(), QStringLiteral("Planilha1"));
+    s.setValue(1, 1, 1234.5);
+    s.style(1, 1).numberFormat = excel::formatFromLocal(QStringLiteral("R$ ###.##0,00"));
+    s.setValue(1, 2, 1234567.891);
+    s.style(1, 2).numberFormat = excel::formatFromLocal(QStringLiteral("###.##0,00"));
+    s.setValue(1, 3, QDate(2025, 12, 31));
+    s.style(1, 3).numberFormat = excel::formatFromLocal(QStringLiteral("dd/mm/aaaa"));
+    s.setValue(1, 4, 0.5);
+    s.setValue(1, 5, -12.0);
+    s.style(1, 5).numberFormat = QStringLiteral("#,##0.00;(#,##0.00)");
+    EXPECT_EQ(s.text(1, 1), QStringLiteral("R$ 1.234,50"));
+    EXPECT_EQ(s.text(1, 2), QStringLiteral("1.234.567,89"));
+    EXPECT_EQ(s.text(1, 3), QStringLiteral("31/12/2025"));
+    EXPECT_EQ(s.text(1, 4), QStringLiteral("0,5"));
+    EXPECT_EQ(s.text(1, 5), QStringLiteral("(12,00)"));
+}
+
+TEST(ExcelWorkbook, AutoFitFollowsTheWidestCellAndIgnoresMerges) {
+    Workbook wb;
+    Worksheet& s = wb.addSheet();
+    s.setValue(1, 1, QStringLiteral("A"));
+    s.setValue(2, 1, QStringLiteral("Um texto bem mais comprido"));
+    s.setValue(1, 2, QStringLiteral("Um texto bem mais comprido"));
+    s.style(1, 2).bold = true;
+    s.style(1, 2).fontSize = 14;
+    s.setValue(1, 3, QStringLiteral("curto"));
+    s.setValue(3, 3, QStringLiteral("um título mesclado muito, muito, muito comprido"));
+    s.merge(3, 3, 3, 6);
+    s.setColumnWidth(9, 50);
+    s.autoFitColumns();
+    ASSERT_TRUE(s.columnWidth(1) && s.columnWidth(2) && s.columnWidth(3));
+    EXPECT_GT(*s.columnWidth(1), 20.0);
+    EXPECT_GT(*s.columnWidth(2), *s.columnWidth(1)) << "bigger bold font needs more room";
+    EXPECT_LT(*s.columnWidth(3), 10.0) << "a merged cell does not widen its column";
+    EXPECT_FALSE(s.columnWidth(4).has_value());
+    EXPECT_EQ(s.columnWidth(9), 50.0) << "an empty column keeps its width";
+}
+
+TEST(ExcelWorkbook, BadNamesAndCellsAreRefused) {
+    Workbook wb;
+    wb.addSheet(QStringLiteral("Dados"));
+    EXPECT_THROW(wb.addSheet(QStringLiteral("dados")), excel::ExcelError);
+    EXPECT_THROW(wb.addSheet(QStringLiteral("a/b")), excel::ExcelError);
+    EXPECT_THROW(wb.addSheet(QString(32, QLatin1Char('x'))), excel::ExcelError);
+    EXPECT_THROW(wb.sheet(0).setValue(0, 1, 1), excel::ExcelError);
+    EXPECT_THROW(wb.sheet(0).merge(1, 1, 1, 1), excel::ExcelError);
+    wb.sheet(0).merge(1, 1, 2, 2);
+    EXPECT_THROW(wb.sheet(0).merge(2, 2, 3, 3), excel::ExcelError);
+    QTemporaryDir dir;
+    EXPECT_THROW(Workbook().save(dir.filePath(QStringLiteral("vazio.xlsx"))), excel::ExcelError);
+    EXPECT_THROW(excel::readWorkbook(dir.filePath(QStringLiteral("nao-existe.xlsx"))), excel::ExcelError);
+    QFile junk(dir.filePath(QStringLiteral("texto.xlsx")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("isto não é planilha");
+    junk.close();
+    EXPECT_THROW(excel::readWorkbook(junk.fileName()), excel::ExcelError);
+}
+
+TEST(ExcelWorkbook, ReadsLegacyXlsValues) {
+    const Workbook wb = excel::readWorkbook(dataFile(QStringLiteral("legado.xls")));
+    ASSERT_EQ(wb.sheetCount(), 2) << "regenerate with: /usr/bin/python3 tests/net/data/make_legado_xls.py";
+    const Worksheet& c = wb.sheet(0);
+    EXPECT_EQ(c.name(), QStringLiteral("Clientes"));
+    EXPECT_EQ(c.value(1, 1).toString(), QStringLiteral("Código"));
+    EXPECT_EQ(c.value(2, 1).toInt(), 101);
+    EXPECT_EQ(c.value(2, 2).toString(), QStringLiteral("José da Conceição"));
+    EXPECT_DOUBLE_EQ(c.value(2, 3).toDouble(), 1234.56);
+    EXPECT_EQ(c.value(2, 4), QVariant(QDate(1980, 2, 29)));
+    EXPECT_EQ(c.value(3, 2).toString(), QStringLiteral("Maria Ávila"));
+    EXPECT_DOUBLE_EQ(c.value(3, 3).toDouble(), -0.5);
+    EXPECT_TRUE(c.value(3, 4).isNull());
+    EXPECT_EQ(wb.sheet(1).value(1, 1).toString(), QStringLiteral("Total"));
+}
+
+// ------------------------------------------------------------------ ZIP
+
+TEST(ZipArchive, EntryNamesThatLeaveTheFolderAreRefused) {
+    struct Case {
+        const char* name;
+        QString entry;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("nota.xml"), true},
+        {"sub-folder", QStringLiteral("2025/01/nota.xml"), true},
+        {"folder entry", QStringLiteral("2025/"), true},
+        {"parent", QStringLiteral("../nota.xml"), false},
+        {"parent inside", QStringLiteral("a/../../nota.xml"), false},
+        {"absolute", QStringLiteral("/etc/passwd"), false},
+        {"backslash", QStringLiteral("..\\nota.xml"), false},
+        {"drive", QStringLiteral("C:/Windows/x"), false},
+        {"dot", QStringLiteral("./x"), false},
+        {"empty segment", QStringLiteral("a//b"), false},
+        {"control character", QStringLiteral("a\nb"), false},
+        {"empty", QString(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zipfile::isSafeEntryName(c.entry), c.safe) << c.name;
+}
+
+TEST(ZipArchive, WritesReadsAndExtracts) {
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("danfe.pdf"));
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 conteúdo");
+    }
+    const QString archive = dir.filePath(QStringLiteral("notas.zip"));
+    zipfile::Writer w(archive);
+    w.addData(QStringLiteral("xml/35250112345678000190550010000001231000001234-nfe.xml"), "<nfeProc/>");
+    w.addFile(QStringLiteral("danfe.pdf"), src);
+    w.addDirectory(QStringLiteral("vazia/"));
+    EXPECT_THROW(w.addData(QStringLiteral("../fora.txt"), "x"), zipfile::ZipError);
+    EXPECT_FALSE(QFile::exists(archive)) << "nothing shows before close";
+    w.close();
+
+    const auto entries = zipfile::list(archive);
+    ASSERT_EQ(entries.size(), 3);
+    zipfile::Reader r(archive);
+    EXPECT_EQ(r.read(QStringLiteral("xml/35250112345678000190550010000001231000001234-nfe.xml")), QByteArray("<nfeProc/>"));
+    EXPECT_THROW(r.read(QStringLiteral("danfe.pdf"), 4), zipfile::ZipError) << "size limit";
+
+    const QString out = dir.filePath(QStringLiteral("extraido"));
+    const QStringList written = zipfile::extractAll(archive, out);
+    EXPECT_EQ(written.size(), 2);
+    QFile pdf(out + QStringLiteral("/danfe.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll(), QByteArray("%PDF-1.4 conteúdo"));
+    EXPECT_TRUE(QDir(out + QStringLiteral("/vazia")).exists());
+}
+
+TEST(ZipArchive, HostileArchiveWritesNothing) {
+    QTemporaryDir dir;
+    // A ZIP whose second entry climbs out, written by hand as a stranger would.
+    const QString archive = dir.filePath(QStringLiteral("hostil.zip"));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"), QStringLiteral("import zipfile,sys\n"
+                                                   "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                                   "z.writestr('ok.txt','ok')\n"
+                                                   "z.writestr('../../fora.txt','x')\n"
+                                                   "z.close()\n"),
+              archive});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QString out = dir.filePath(QStringLiteral("destino"));
+    EXPECT_THROW(zipfile::extractAll(archive, out), zipfile::ZipError);
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("/ok.txt")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fora.txt"))));
+}
