@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 
 namespace JanelaVersaoSistema {
 
@@ -54,14 +53,9 @@ void PreparaAlteracao(QDialog& janela, const Dados& dados, int idSistema, const 
     controle<QCheckBox>(janela, "chbFlAtualizacaoAtiva")->setChecked(dados.ativa);
     controle<QCheckBox>(janela, "chbFlVersaoMinima")->setChecked(dados.minima);
     controle<QPlainTextEdit>(janela, "mmoDsAtualizacao")->setPlainText(dados.descricao);
-    if (idProtocolo > 0) {
-        if (!QMetaObject::invokeMethod(&janela, "MontaProtocolo", Q_ARG(int, idProtocolo)))
-            throw ivelo::Exception(QStringLiteral("A janela %1 não mostra protocolos (MontaProtocolo).").arg(Classe));
-        return;
-    }
-    for (QTabWidget* paginas : janela.findChildren<QTabWidget*>())
-        for (int i = 0; i < paginas->count(); ++i)
-            if (paginas->tabText(i).remove(QLatin1Char('&')) == QLatin1String("Protocolo")) paginas->setTabVisible(i, false);
+    const bool ok = idProtocolo > 0 ? QMetaObject::invokeMethod(&janela, "MontaProtocolo", Q_ARG(int, idProtocolo))
+                                    : QMetaObject::invokeMethod(&janela, "OcultaProtocolo");
+    if (!ok) throw ivelo::Exception(QStringLiteral("A janela %1 não mostra nem oculta protocolos.").arg(Classe));
 }
 
 Dados Le(QDialog& janela) {

@@ -3,7 +3,8 @@
 // registered by class name), following its opening contract: the caller fills
 // the named controls and the fields Incluindo, ChaveID and nmSistema (Qt
 // properties of the form), calls MontaProtocolo(int) for a version linked to a
-// protocol or hides the "Protocolo" page, and shows it modally. The release
+// protocol or OcultaProtocolo() otherwise (invokable methods), and shows it
+// modally. The release
 // tool writes a new version itself; for an existing one the caller reads the
 // controls back after OK.
 #include <QDate>
@@ -42,7 +43,7 @@ void PreparaInclusao(QDialog& janela, const std::array<int, 4>& partes, const QD
 
 // An existing version: every control from `dados`. idProtocolo > 0 shows that
 // protocol on the tool's second page; otherwise the page is hidden. Throws
-// when a control of the contract is missing.
+// when a control or method of the contract is missing.
 void PreparaAlteracao(QDialog& janela, const Dados& dados, int idSistema, const QString& nmSistema, int idProtocolo);
 
 // Reads the controls back.
