@@ -1,25 +1,37 @@
 #include "AppStartup.h"
 #include "RegisterForms.h"
+#include "Smoke.h"
 #include "core/DM.h"
+#include "core/GeralLogin.h"
 #include "core/Local.h"
+#include "core/ufrmPrincipal.h"
 #include "database/Setup.h"
+#include "platform/report/CommandLine.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QStatusBar>
 #include <cstdio>
 
 namespace ivelo {
 
 namespace {
 
-// Creates (or upgrades) the embedded database and reports the administrator's
-// first password when one was generated.
-int initDatabase() {
-    QString erro;
+// The connection named by "Servidor=" (a section of Config.ini), else the
+// server chosen at start-up.
+void escolheConexao(const QStringList& argumentos) {
+    for (const QString& a : argumentos) {
+        if (!a.startsWith(QLatin1String("Servidor="))) continue;
+        const QString secao = QStringLiteral("Conexao.") + a.mid(9);
+        if (!Local->Ini->SectionExists(secao)) continue;
+        Local->Servidor = Local->Ini->ReadString(secao, QStringLiteral("Servidor"));
+        Local->DataBase = Local->Ini->ReadString(secao, QStringLiteral("Database"), Local->DataBase);
+    }
+}
+
+// Creates (or upgrades) the database and reports the administrator's first
+// password when one was generated.
+int initDatabase(const QStringList& argumentos) {
+    escolheConexao(argumentos);
     db::Connection& c = *DM->ADOConnection1;
     c.setSettings(TGeral::SettingsFor(Local->Servidor, Local->DataBase));
     if (c.settings().engine == db::Engine::Sqlite) QDir().mkpath(QFileInfo(c.settings().file).path());
@@ -41,33 +53,51 @@ int initDatabase() {
     }
 }
 
+// The login road, then the main window until it closes.
+int runMainWindow(const QStringList& argumentos) {
+    TfrmPrincipal w;
+    w.FormCreate(argumentos);
+    if (Local->AplicacaoEncerrada()) return Local->CodigoSaida();
+    w.show();
+    const int rc = QApplication::exec();
+    return Local->AplicacaoEncerrada() ? Local->CodigoSaida() : rc;
+}
+
 } // namespace
 
 int runApplication(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TAplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ivelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Óticas Zorvi"));
     QApplication::setApplicationVersion(QStringLiteral(IVELO_VERSION));
 
     QCommandLineParser parser;
     QCommandLineOption initDb(QStringLiteral("init-db"), QStringLiteral("Cria ou atualiza o banco de dados e sai."));
+    QCommandLineOption smoke(QStringLiteral("smoke"),
+                             QStringLiteral("Entra com IVELO_SMOKE_LOGIN/IVELO_SMOKE_PASSWORD, abre cada formulário do "
+                                            "menu, grava a imagem da janela principal e sai."),
+                             QStringLiteral("arquivo.png"));
     parser.addOption(initDb);
+    parser.addOption(smoke);
+    QCommandLineOption renderReport(QStringLiteral("render-report"), QStringLiteral("Gera um relatório sem abrir janelas (--data, --pdf, --csv, --xlsx) e sai."), QStringLiteral("layout"));
+    parser.addOption(renderReport);
     parser.addHelpOption();
     // "Login=", "Senha=" and "Servidor=" arrive as positional words.
     parser.parse(QApplication::arguments());
+    if (parser.isSet(renderReport)) return report::renderCommandLine(QApplication::arguments());
+    const QStringList palavras = parser.positionalArguments();
 
     registerAllForms();
+    registraInstalacaoAdministrador();
     TDM dm;
     DM = &dm;
     TLocal local;
     Local = &local;
 
     int rc = 0;
-    if (parser.isSet(initDb)) {
-        rc = initDatabase();
-    } else {
-        rc = runMainWindow();
-    }
+    if (parser.isSet(initDb)) rc = initDatabase(palavras);
+    else if (parser.isSet(smoke)) rc = runSmoke(parser.value(smoke), palavras);
+    else rc = runMainWindow(palavras);
     Local = nullptr;
     DM = nullptr;
     return rc;

@@ -1,6 +1,8 @@
 // One include and one line per form; kept in class-name order.
 #include "CoreForms.h"
 #include "FormRegistry.h"
+#include "ufrmSobre.h"
+#include "ufrmCadImagemSistema.h"
 #include "ufrmCadFuncao.h"
 #include "ufrmCadGrupoOperacoes.h"
 #include "ufrmCadOperacao.h"
@@ -11,6 +13,8 @@
 
 void registerCoreForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmSobre>(QStringLiteral("TfrmSobre"));
+    r.add<TfrmCadImagemSistema>(QStringLiteral("TfrmCadImagemSistema"));
     (void)r;
     r.add<TfrmCadFuncao>(QStringLiteral("TfrmCadFuncao"));
     r.add<TfrmCadGrupoOperacoes>(QStringLiteral("TfrmCadGrupoOperacoes"));

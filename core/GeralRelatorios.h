@@ -4,8 +4,22 @@
 
 class TGeral;
 
+namespace report { class Report; }
+
 class TGeralRelatorios {
 public:
+    TGeralRelatorios();
+
+    // Loads the layout named `Arquivo` from the "Relatorios" folder beside the
+    // program into `Report` (emptied first) and sets the variables CNPJ, LOJA
+    // and USUARIO of the logged-in user. A missing file is no error: the report
+    // stays empty apart from the three variables, and the result is false.
+    // Layouts keep the names the forms use; a ".fr3" name finds the ".ivr" file.
+    bool CarregaRelatorio(const QString& Arquivo, report::Report& Report);
+
+    // The report folder, ending with a separator.
+    static QString DiretorioRelatorios();
+
 protected:
     TGeral& geral();
     const TGeral& geral() const;

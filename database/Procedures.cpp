@@ -11,10 +11,16 @@ void registerAllProcedures() {
         registerSqlFunctions();
         registerSegHistoricoAcesso();
         registerFinStatusFinanceiro();
+        registerSegLogin();
+        registerProNotificacao();
         registerTbgFuncao();
         registerSegSeguranca();
         registerSegUsuario();
         registerSegSistema();
+        registerTbgClassificacao();
+        registerTbgProduto();
+        registerEstMovimento();
+        registerEstProdutoLoja();
     });
 }
 

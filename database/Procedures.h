@@ -9,9 +9,15 @@ void registerAllProcedures();
 // One function per area; each lives beside its procedures.
 void registerSegHistoricoAcesso();
 void registerFinStatusFinanceiro();
+void registerSegLogin();
+void registerProNotificacao();
 void registerTbgFuncao();
 void registerSegSeguranca();
 void registerSegUsuario();
 void registerSegSistema();
+void registerTbgClassificacao();
+void registerTbgProduto();
+void registerEstMovimento();
+void registerEstProdutoLoja();
 
 } // namespace database

@@ -513,9 +513,14 @@ private:
             return QVariant(dt.toLocalTime());
         }
         case OID_BYTEA: {
-            QByteArray raw(s, len);
-            if (raw.startsWith("\\x")) return QVariant(QByteArray::fromHex(raw.mid(2)));
-            return QVariant(raw);
+            // The Qt driver asks the server for the escape format; libpq reads
+            // both that and hex.
+            size_t n = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+            if (!bytes) return QVariant(QByteArray(s, len));
+            QByteArray out(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n));
+            PQfreemem(bytes);
+            return QVariant(out);
         }
         default: return QVariant(QString::fromUtf8(s, len));
         }

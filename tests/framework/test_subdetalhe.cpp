@@ -90,6 +90,8 @@ protected:
         FrameworkTest::SetUp();
         registraProcedimentos();
         grupo = criaGrupo(QStringLiteral("CAIXA"));
+        // The list shows every operation: only this test's ones, not the menu's.
+        exec(QStringLiteral("DELETE FROM segOperacao"));
         for (const auto& [cd, nome] : {std::pair{100000401, "ABRIR CAIXA"}, std::pair{100000402, "FECHAR CAIXA"},
                                        std::pair{100000403, "SANGRIA"}, std::pair{CodigoQueFalha, "ESTORNO"}})
             exec(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (:c, :n)"),

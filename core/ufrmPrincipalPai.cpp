@@ -1,0 +1,583 @@
+#include "ufrmPrincipalPai.h"
+#include "Atualizacao.h"
+#include "BuildSettings.h"
+#include "DM.h"
+#include "FormRegistry.h"
+#include "Local.h"
+#include "ufrmBoasVindas.h"
+#include "ufrmAlteraSenha.h"
+#include "ufrmErro.h"
+#include "ufrmLogin.h"
+#include "ufrmSimples.h"
+#include "platform/db/DbError.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+// ------------------------------------------------------------ application
+
+namespace {
+std::function<void(const std::exception&)>& tratador() {
+    static std::function<void(const std::exception&)> t = &TfrmPrincipalPai::AppException;
+    return t;
+}
+bool g_tratando = false;
+} // namespace
+
+TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void TAplicacao::InstalaTratador(std::function<void(const std::exception&)> t) {
+    tratador() = t ? std::move(t) : std::function<void(const std::exception&)>(&TfrmPrincipalPai::AppException);
+}
+
+void TAplicacao::Trata(const std::exception& e) {
+    // An error inside the handler (the user leaving the reconnect dialog) ends
+    // there; it must not come back into the handler.
+    if (g_tratando) return;
+    g_tratando = true;
+    try {
+        tratador()(e);
+    } catch (...) {
+    }
+    g_tratando = false;
+}
+
+bool TAplicacao::notify(QObject* receiver, QEvent* e) {
+    try {
+        return QApplication::notify(receiver, e);
+    } catch (const std::exception& ex) {
+        Trata(ex);
+    } catch (...) {
+        Trata(ivelo::Exception(QStringLiteral("Erro desconhecido.")));
+    }
+    return false;
+}
+
+// ------------------------------------------------------------ MDI area
+
+TAreaMDI::TAreaMDI(QWidget* parent) : QMdiArea(parent) {
+    setObjectName(QStringLiteral("MDI"));
+    setBackground(QColor(0xD8, 0xDC, 0xE2)); // 14867672 as a Windows colour
+}
+
+void TAreaMDI::paintEvent(QPaintEvent* e) {
+    QMdiArea::paintEvent(e);
+    QPainter p(viewport());
+    if (!imgPrincipal.isNull()) p.drawPixmap(viewport()->rect(), imgPrincipal);
+    if (!Image1.isNull())
+        p.drawPixmap(viewport()->width() - Image1.width() - 24, viewport()->height() - Image1.height() - 24, Image1);
+}
+
+// ------------------------------------------------------------ user item
+
+namespace {
+
+// The first item of the login drop-down: the user's login and name.
+class TItemUsuario : public QWidget {
+public:
+    explicit TItemUsuario(QAction* acao) : m_acao(acao) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_Hover);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics f1(fonte1()), f2(fonte2());
+        return {qMax(f1.horizontalAdvance(linha1()), f2.horizontalAdvance(Local->Nome)) + 28, f1.height() + f2.height() + 12};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const bool quente = underMouse();
+        p.fillRect(rect(), quente ? palette().color(QPalette::Highlight) : Local->CorSistema);
+        p.setPen(quente ? palette().color(QPalette::HighlightedText) : Local->CorFontesLogin);
+        const QFontMetrics f1(fonte1());
+        p.setFont(fonte1());
+        p.drawText(24, 4 + f1.ascent(), linha1());
+        p.setFont(fonte2());
+        p.drawText(24, f1.height() + 8 + QFontMetrics(fonte2()).ascent(), Local->Nome);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        if (auto* m = qobject_cast<QMenu*>(parentWidget())) m->close();
+        m_acao->trigger();
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    static QFont fonte1() { QFont f(QStringLiteral("Calibri"), 11); f.setBold(true); return f; }
+    static QFont fonte2() { return QFont(QStringLiteral("Calibri"), 10); }
+    static QString linha1() { return QStringLiteral("Usuário: ") + Local->nmLogin.toUpper(); }
+    QAction* m_acao;
+};
+
+QAction* acao(QObject* dono, const char* nome, const QString& texto) {
+    auto* a = new QAction(texto, dono);
+    a->setObjectName(QString::fromLatin1(nome));
+    return a;
+}
+
+QString instanciaPrincipal() { return BuildSettings::value(BuildSettings::MainInstance); }
+
+QPixmap logotipo() {
+    QPixmap p(260, 70);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    QFont f(QStringLiteral("Calibri"));
+    f.setPixelSize(48);
+    f.setBold(true);
+    g.setFont(f);
+    g.setPen(Local ? Local->CorSistema : QColor(56, 150, 150));
+    g.drawText(p.rect(), Qt::AlignRight | Qt::AlignVCenter, Local ? Local->nmSistema : QStringLiteral("IVELO"));
+    return p;
+}
+
+// Colour names of the period's picture rows.
+QColor corDelphi(const QString& nome) {
+    static const QHash<QString, QColor> cores = {
+        {QStringLiteral("clblack"), Qt::black}, {QStringLiteral("clwhite"), Qt::white},
+        {QStringLiteral("clred"), Qt::red},     {QStringLiteral("clblue"), Qt::blue},
+        {QStringLiteral("clgray"), Qt::gray},   {QStringLiteral("clnavy"), QColor(0, 0, 128)},
+    };
+    return cores.value(nome.trimmed().toLower());
+}
+
+// Environment of a program started from here: the settings stay, the secrets
+// meant only for this run do not.
+QProcessEnvironment ambienteFilho() {
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    for (const QString& k : {QStringLiteral("IVELO_SMOKE_PASSWORD"), QStringLiteral("IVELO_SMOKE_NEWPASSWORD"),
+                             QStringLiteral("IVELO_ADMINPASSWORD"), QStringLiteral("IVELO_LOGIN")})
+        amb.remove(k);
+    return amb;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the window
+
+TfrmPrincipalPai::TfrmPrincipalPai(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setWindowTitle(QStringLiteral("Dexmora"));
+    setMinimumSize(652, 492);
+
+    menuBar()->setObjectName(QStringLiteral("MNU"));
+    mnuPrograma = menuBar()->addMenu(QStringLiteral("&Programa"));
+    mnuPrograma->setObjectName(QStringLiteral("mnuPrograma"));
+    FazerLogin = acao(this, "FazerLogin", QStringLiteral("Fazer Login"));
+    FazerLogin->setStatusTip(QStringLiteral("Bloqueia o programa, exinbindo a janela de Login"));
+    mniProtocolosConcludosouRejeitados1 = acao(this, "mniProtocolosConcludosouRejeitados1", QStringLiteral("Protocolos Concluídos ou Rejeitados"));
+    mniCadastrodeProtocolo1 = acao(this, "mniCadastrodeProtocolo1", QStringLiteral("Cadastro de Protocolo"));
+    ReiniciarProgra2 = acao(this, "ReiniciarProgra2", QStringLiteral("&Reiniciar programa"));
+    InstalarltimaVerso2 = acao(this, "InstalarltimaVerso2", QStringLiteral("&Instalar Última Versão"));
+    FecharPrograma = acao(this, "FecharPrograma", QStringLiteral("&Fechar programa"));
+    mnuPrograma->addAction(FazerLogin);
+    mnuPrograma->addSeparator();
+    mnuPrograma->addAction(mniProtocolosConcludosouRejeitados1);
+    mnuPrograma->addAction(mniCadastrodeProtocolo1);
+    mnuPrograma->addSeparator();
+    mnuPrograma->addAction(ReiniciarProgra2);
+    mnuPrograma->addAction(InstalarltimaVerso2);
+    mnuPrograma->addSeparator();
+    mnuPrograma->addAction(FecharPrograma);
+
+    mnuJanela = menuBar()->addMenu(QStringLiteral("&Janela"));
+    mnuJanela->setObjectName(QStringLiteral("mnuJanela"));
+    FecharTodas = acao(this, "FecharTodas", QStringLiteral("Fechar Todas"));
+    RestaurarTodas = acao(this, "RestaurarTodas", QStringLiteral("Restaurar Todas"));
+    MinimizarTodas = acao(this, "MinimizarTodas", QStringLiteral("Minimizar Todas"));
+    OrganizaremCascata1 = acao(this, "OrganizaremCascata1", QStringLiteral("Organizar em Cascata"));
+    mnuJanela->addActions({FecharTodas, RestaurarTodas, MinimizarTodas, OrganizaremCascata1});
+
+    mnuAjuda = menuBar()->addMenu(QStringLiteral("Aj&uda"));
+    mnuAjuda->setObjectName(QStringLiteral("mnuAjuda"));
+    Novidades2 = acao(this, "Novidades2", QStringLiteral("Novidades"));
+    PortalGrupoBrandel1 = acao(this, "PortalGrupoBrandel1", QStringLiteral("Portal Grupo Brandel"));
+    Sobre1 = acao(this, "Sobre1", QStringLiteral("Sobre..."));
+    mnuAjuda->addActions({Novidades2, PortalGrupoBrandel1, Sobre1});
+
+    popFazerLogin = new QMenu(this);
+    popFazerLogin->setObjectName(QStringLiteral("popFazerLogin"));
+    auto* item = new QWidgetAction(this);
+    item->setObjectName(QStringLiteral("FazerLogin1"));
+    item->setText(QStringLiteral("Fazer Login"));
+    item->setDefaultWidget(new TItemUsuario(item));
+    FazerLogin1 = item;
+    AlteraMinhaSenha1 = acao(this, "AlteraMinhaSenha1", QStringLiteral("Altera Minha Senha"));
+    ReiniciarPrograma1 = acao(this, "ReiniciarPrograma1", QStringLiteral("&Reiniciar Programa"));
+    InstalarltimaVerso1 = acao(this, "InstalarltimaVerso1", QStringLiteral("&Instalar Última Versão"));
+    FecharPrograma1 = acao(this, "FecharPrograma1", QStringLiteral("&Fechar Programa"));
+    popFazerLogin->addAction(FazerLogin1);
+    popFazerLogin->addSeparator();
+    popFazerLogin->addActions({AlteraMinhaSenha1, ReiniciarPrograma1, InstalarltimaVerso1});
+    popFazerLogin->addSeparator();
+    popFazerLogin->addAction(FecharPrograma1);
+
+    // Top panel: the toolbar on the left, the user's labels on the right.
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    TLB = new QToolBar(Panel1);
+    TLB->setObjectName(QStringLiteral("TLB"));
+    TLB->setIconSize(QSize(48, 48));
+    TLB->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolButton2 = new QToolButton(TLB);
+    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
+    ToolButton2->setToolTip(QStringLiteral("Bloqueia o programa, exibindo a janela de Login"));
+    ToolButton2->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    ToolButton2->setMenu(popFazerLogin);
+    ToolButton2->setPopupMode(QToolButton::InstantPopup);
+    ToolButton2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    TLB->addWidget(ToolButton2);
+    TLB->addSeparator();
+
+    lblUsuario = new QLabel(Panel1);
+    lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
+    lblNomeUsuario = new QLabel(Panel1);
+    lblNomeUsuario->setObjectName(QStringLiteral("lblNomeUsuario"));
+    lblLoja = new QLabel(Panel1);
+    lblLoja->setObjectName(QStringLiteral("lblLoja"));
+    auto* rotulos = new QVBoxLayout;
+    rotulos->setSpacing(0);
+    for (QLabel* l : {lblUsuario, lblNomeUsuario, lblLoja}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setFont(QFont(QStringLiteral("Calibri"), 10));
+        rotulos->addWidget(l);
+    }
+    LayoutPainelSuperior = new QHBoxLayout(Panel1);
+    LayoutPainelSuperior->setContentsMargins(0, 0, 16, 0);
+    LayoutPainelSuperior->addWidget(TLB);
+    LayoutPainelSuperior->addStretch();
+    LayoutPainelSuperior->addLayout(rotulos);
+
+    MDI = new TAreaMDI(this);
+    MDI->Image1 = logotipo();
+    AreaCentral = new QWidget(this);
+    auto* central = new QVBoxLayout(AreaCentral);
+    central->setContentsMargins(0, 0, 0, 0);
+    central->setSpacing(0);
+    central->addWidget(Panel1);
+    LayoutCorpo = new QHBoxLayout;
+    LayoutCorpo->setSpacing(0);
+    LayoutCorpo->addWidget(MDI, 1);
+    central->addLayout(LayoutCorpo, 1);
+    setCentralWidget(AreaCentral);
+
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    const int larguras[5] = {100, 250, 100, 250, 50};
+    for (int i = 0; i < 5; ++i) {
+        Paineis[i] = new QLabel(StatusBar1);
+        Paineis[i]->setObjectName(QStringLiteral("Painel%1").arg(i));
+        Paineis[i]->setMinimumWidth(larguras[i]);
+        StatusBar1->addWidget(Paineis[i]);
+    }
+
+    connect(FazerLogin, &QAction::triggered, this, [this] { FazerLoginClick(); });
+    connect(FazerLogin1, &QAction::triggered, this, [this] { FazerLoginClick(); });
+    connect(AlteraMinhaSenha1, &QAction::triggered, this, [this] { AlterarMinhaSenhaClick(); });
+    connect(ReiniciarProgra2, &QAction::triggered, this, [this] { ReiniciarProgramaClick(); });
+    connect(ReiniciarPrograma1, &QAction::triggered, this, [this] { ReiniciarProgramaClick(); });
+    connect(InstalarltimaVerso2, &QAction::triggered, this, &TfrmPrincipalPai::InstalarUltimaVersaoClick);
+    connect(InstalarltimaVerso1, &QAction::triggered, this, &TfrmPrincipalPai::InstalarUltimaVersaoClick);
+    connect(FecharPrograma, &QAction::triggered, this, &QWidget::close);
+    connect(FecharPrograma1, &QAction::triggered, this, &QWidget::close);
+    connect(mniProtocolosConcludosouRejeitados1, &QAction::triggered, this,
+            [] { Local->CriaForm(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados")); });
+    connect(FecharTodas, &QAction::triggered, this, [this] {
+        const auto filhas = MDI->subWindowList(QMdiArea::CreationOrder);
+        for (auto it = filhas.crbegin(); it != filhas.crend(); ++it) (*it)->close();
+    });
+    connect(RestaurarTodas, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* w : MDI->subWindowList(QMdiArea::CreationOrder)) w->showNormal();
+    });
+    connect(MinimizarTodas, &QAction::triggered, this, [this] {
+        const auto filhas = MDI->subWindowList(QMdiArea::CreationOrder);
+        for (auto it = filhas.crbegin(); it != filhas.crend(); ++it) (*it)->showMinimized();
+    });
+    connect(OrganizaremCascata1, &QAction::triggered, MDI, &QMdiArea::cascadeSubWindows);
+    connect(Novidades2, &QAction::triggered, this, [] {
+        TfrmBoasVindas frm;
+        Local->ShowModal(frm);
+    });
+    connect(PortalGrupoBrandel1, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(Local->PaginaDeSuporte)); });
+    connect(Sobre1, &QAction::triggered, this, [] { Local->CriaForm(QStringLiteral("TfrmSobre"), nullptr, true); });
+    mniProtocolosConcludosouRejeitados1->setEnabled(FormRegistry::instance().contains(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados")));
+
+    if (Local) Local->JanelaPrincipal = this;
+}
+
+TfrmPrincipalPai::~TfrmPrincipalPai() {
+    if (Local && Local->JanelaPrincipal == this) Local->JanelaPrincipal = nullptr;
+}
+
+void TfrmPrincipalPai::LeLinhaDeComando(const QStringList& argumentos) {
+    L.clear();
+    S.clear();
+    SRV.clear();
+    for (const QString& a : argumentos) {
+        if (a.startsWith(QLatin1String("Login="))) L = a.mid(6);
+        else if (a.startsWith(QLatin1String("Senha="))) S = a.mid(6);
+        else if (a.startsWith(QLatin1String("Servidor="))) SRV = a.mid(9);
+    }
+    // An installer hands the login over in the environment, never the password.
+    if (L.isEmpty()) L = qEnvironmentVariable("IVELO_LOGIN");
+}
+
+void TfrmPrincipalPai::FormCreate(const QStringList& argumentos) {
+    PrimeiraExecucao = true;
+    LeLinhaDeComando(argumentos);
+    TAplicacao::InstalaTratador(&TfrmPrincipalPai::AppException);
+    TfrmSimples::setTratadorExcecoes(&TAplicacao::Trata);
+    Local->JanelaPrincipal = this;
+    try {
+        FazerLoginClick();
+    } catch (const std::exception& e) {
+        // The window is never usable without a successful login.
+        AppException(e);
+        Local->EncerraAplicacao(1);
+    }
+}
+
+void TfrmPrincipalPai::AppException(const std::exception& E) {
+    const QString msg = ivelo::exceptionMessage(E);
+    if (TGeral::ErroNaRede(E)) {
+        Local->ReestabeleceConexao();
+        return;
+    }
+    const auto* db = dynamic_cast<const db::DbError*>(&E);
+    if ((db && db->kind() == db::ErrorKind::Syntax) || msg.contains(QLatin1String("Incorrect syntax")) ||
+        msg.contains(QLatin1String("Invalid column"))) {
+        ExibeTelaErro(QStringLiteral("Erro na Consulta"), QStringLiteral("Entre em contato com o suporte!"), true);
+        return;
+    }
+    if ((db && db->kind() == db::ErrorKind::Constraint) || ivelo::exceptionClassName(E) == QLatin1String("EOleException")) {
+        ExibeTelaErro(QStringLiteral("Chave Externa"), QStringLiteral("Entre em contato com o suporte!"), true);
+        return;
+    }
+    Local->MSG_OK(QStringLiteral("ACONTECEU UM ERRO: \r") + msg, true);
+}
+
+void TfrmPrincipalPai::CarregaImagensLogin(TfrmLogin& frm) {
+    // The pictures only decorate the login: a database that cannot be read yet
+    // (none created, server away) leaves the design pictures, and the login
+    // form then reports the connection itself.
+    try {
+        db::Connection* c = DM->ADOConnection1;
+        if (!c->Connected()) {
+            const db::ConnectionSettings s = TGeral::SettingsFor(Local->Servidor, Local->DataBase);
+            if (s.engine == db::Engine::Sqlite && !QFileInfo::exists(s.file)) return;
+            QString erro;
+            if (!Local->ConectaBD(erro)) return;
+        }
+        db::Query qry(c);
+        qry.SQL.setText(QStringLiteral("SELECT imgLogin, imgPrincipal, cdCorLabels FROM segImagemSistema "
+                                       "WHERE dtInicio <= ") + c->dialect().now() + QStringLiteral(" AND ") +
+                        c->dialect().addDays(QStringLiteral("dtFinal"), 1) + QStringLiteral(" >= ") + c->dialect().now() +
+                        QStringLiteral(" ORDER BY idImagem") + db::Dialect::limit(1));
+        qry.Open();
+        if (qry.IsEmpty()) return;
+
+        QPixmap login, principal;
+        if (login.loadFromData(qry.FieldByName(QStringLiteral("imgLogin")).Value().toByteArray(), "PNG")) {
+            m_imagemLogin = login;
+            frm.setImagemLogin(login);
+        }
+        if (principal.loadFromData(qry.FieldByName(QStringLiteral("imgPrincipal")).Value().toByteArray(), "PNG")) {
+            MDI->imgPrincipal = principal;
+            MDI->viewport()->update();
+        }
+        const QColor cor = corDelphi(qry.FieldByName(QStringLiteral("cdCorLabels")).AsString());
+        if (cor.isValid()) Local->CorFontesLogin = cor;
+    } catch (const db::DbError&) {
+    }
+}
+
+void TfrmPrincipalPai::FazerLoginClick() {
+    if (!MDI->subWindowList().isEmpty()) {
+        Local->MSG_OK(QStringLiteral("Feche todas as janelas antes de Fazer Login."));
+        return;
+    }
+    TfrmLogin frm(this);
+    CarregaImagensLogin(frm);
+    frm.L = L;
+    frm.S = S;
+    frm.SRV = SRV.isEmpty() ? -1 : frm.cmbConexao->findText(SRV);
+    Local->ShowModal(frm);
+    if (!frm.FecharComOK) {
+        Local->EncerraAplicacao();
+        return;
+    }
+    L.clear();
+    S.clear();
+
+    if (Local->Logado) {
+        Local->ContinuaAposLogin = true;
+        VerificaVersaoMinima();
+        if (Local->ContinuaAposLogin) {
+            if (Local->Ini->ReadString(Local->nmSistema, QStringLiteral("MensagemUltimaVersao")) != Local->Versao) {
+                TfrmBoasVindas novidades;
+                Local->ShowModal(novidades);
+            }
+            AplicaPermissoes();
+        }
+    }
+    AtualizaRotulosUsuario();
+    Local->MetodosAposLogin();
+}
+
+bool TfrmPrincipalPai::VerificaVersaoMinima() {
+    const std::optional<VersaoSistema> minima = Atualizacao::VersaoMinima();
+    if (!minima || VersaoSistema::Atual() >= *minima) return false;
+    Local->MSG_OK(QStringLiteral("A versão deste aplicativo é inferior à versão mínima exigida e por isso não pode mais ser "
+                                 "utilizada.\r\rPara continuar a acessar o ") +
+                      Local->nmSistema.toUpper() +
+                      QStringLiteral(" você deve atualizá-lo para a versão mais recente.") + QStringLiteral("\r\r") +
+                      QStringLiteral("Este aplicativo será encerrado."),
+                  true);
+    Local->ContinuaAposLogin = false;
+    Local->EncerraAplicacao();
+    return true;
+}
+
+void TfrmPrincipalPai::AtualizaRotulosUsuario() {
+    lblUsuario->setText(Local->nmLogin.toUpper());
+    lblLoja->setText(Local->nmLoja);
+    lblNomeUsuario->setText(Local->Nome);
+    Paineis[0]->setText(QStringLiteral("VOQA ") + Local->Versao);
+    Paineis[1]->setText(Local->Servidor.contains(instanciaPrincipal()) ? QStringLiteral("Servidor Principal")
+                                                                       : QStringLiteral("Servidor de Testes"));
+    Paineis[2]->setText(Local->nmLogin.toUpper());
+    Paineis[3]->setText(Local->Nome);
+    if (FazerLogin1) {
+        if (auto* w = static_cast<QWidgetAction*>(FazerLogin1)->defaultWidget()) w->updateGeometry();
+    }
+}
+
+void TfrmPrincipalPai::AplicaPermissoes() {
+    // One place for the permission calls of the login road.
+    Local->SelecionaOperacoes();
+    Local->DesabilitaOperacoes(this);
+    Local->SelecionaOperacoesLaboratorio();
+}
+
+void TfrmPrincipalPai::AlterarMinhaSenhaClick() {
+    TfrmAlteraSenha frm(this);
+    frm.AlteracaoObrigatoria = false;
+    Local->ShowModal(frm);
+}
+
+void TfrmPrincipalPai::ReiniciarProgramaClick() {
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja reiniciar o aplicativo?")) != mrYes) return;
+    // The login goes along; the password is typed again.
+    if (Atualizacao::ExecutaPrograma(QCoreApplication::applicationFilePath(), {QStringLiteral("Login=") + Local->nmLogin},
+                                     ambienteFilho()))
+        Local->EncerraAplicacao();
+    else
+        Local->MSG_OK(QStringLiteral("Não foi possível reiniciar o aplicativo."), true);
+}
+
+void TfrmPrincipalPai::InstalarUltimaVersaoClick() {
+    const std::optional<VersaoDisponivel> v = Atualizacao::BuscaUltimaVersao();
+    if (!v) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral("A versão mais nova deste programa é: ") + v->nnVersao + QStringLiteral("\r\r") +
+                           QStringLiteral("DESEJA ATUALIZAR?")) != mrYes)
+        return;
+    const QString url1 = Atualizacao::EnderecoInstalador(v->dsURL, v->versao);
+    const QString url2 = v->dsURLLocal.isEmpty() ? QString() : Atualizacao::EnderecoInstalador(v->dsURLLocal, v->versao);
+    const QString arquivo = Atualizacao::ArquivoInstalador(QStringLiteral("Ivelo"), v->versao);
+    const Atualizacao::Resultado r = Atualizacao::BaixaEInstala(*v, url1, url2, arquivo, {}, [](const QString& erro) {
+        Local->MSG_OK(QStringLiteral("ERRO: \r\r") + erro, true);
+    });
+    if (r == Atualizacao::Resultado::Iniciado) {
+        Local->EncerraAplicacao();
+        close();
+        return;
+    }
+    if (r == Atualizacao::Resultado::ArquivoAusente) return;
+    Local->MSG_OK(Atualizacao::MensagemFalha(r, QStringLiteral("Não foi possível baixar o arquivo de instalação.\r"
+                                                               "Baixe da internet e faça a instalação manualmente.")),
+                  true);
+}
+
+void TfrmPrincipalPai::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
+    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - Versão ") + Local->Versao);
+    AtualizaRotulosUsuario();
+    Paineis[1]->setText(Local->Servidor.contains(instanciaPrincipal()) ? QStringLiteral("SERVIDOR PRINCIPAL")
+                                                                       : QStringLiteral("SERVIDOR DE TESTES"));
+}
+
+void TfrmPrincipalPai::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !Local->AplicacaoEncerrada()) FormActivate();
+}
+
+void TfrmPrincipalPai::FormActivate() {
+    if (!PrimeiraExecucao) return;
+    PrimeiraExecucao = false;
+    MostraProtocolosConcluidos();
+}
+
+void TfrmPrincipalPai::MostraProtocolosConcluidos() {
+    // The user's concluded or rejected support tickets, when there are any.
+    const QString classe = QStringLiteral("TfrmProtocolosConcluidosOuRejeitados");
+    if (!FormRegistry::instance().contains(classe)) return;
+    std::unique_ptr<QWidget> frm(FormRegistry::instance().create(classe, nullptr));
+    int quantidade = 0;
+    if (!QMetaObject::invokeMethod(frm.get(), "MontaProtocolos", Q_RETURN_ARG(int, quantidade))) return;
+    if (quantidade > 0) {
+        if (auto* d = qobject_cast<QDialog*>(frm.get())) Local->ShowModal(*d);
+    }
+}
+
+void TfrmPrincipalPai::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F2 && (e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) == 0) {
+        FazerLoginClick();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+void TfrmPrincipalPai::closeEvent(QCloseEvent* e) {
+    if (Local->AplicacaoEncerrada()) {
+        e->accept();
+        return;
+    }
+    if (!MDI->subWindowList().isEmpty()) {
+        Local->MSG_OK(QStringLiteral("Feche todas as janelas primeiro."));
+        e->ignore();
+        return;
+    }
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente sair do programa?")) != mrYes) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+void TfrmPrincipalPai::FormClose() {
+    try {
+        Local->AtualizaHistoricoAcesso();
+    } catch (const std::exception& e) {
+        if (!TGeral::ErroNaRede(e)) return;
+        try {
+            Local->ReestabeleceConexao();
+            Local->AtualizaHistoricoAcesso();
+        } catch (...) {
+        }
+    }
+}

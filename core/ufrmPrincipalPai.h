@@ -1,0 +1,124 @@
+#pragma once
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <exception>
+#include <functional>
+
+// The application object: every exception that escapes an event handler goes
+// to the application-wide handler instead of ending the program.
+class TAplicacao : public QApplication {
+public:
+    TAplicacao(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* e) override;
+    // The handler in use (the main window's AppException by default).
+    static void InstalaTratador(std::function<void(const std::exception&)> tratador);
+    static void Trata(const std::exception& e);
+};
+
+// The MDI area, with the period's background picture and the logo.
+class TAreaMDI : public QMdiArea {
+    Q_OBJECT
+public:
+    explicit TAreaMDI(QWidget* parent = nullptr);
+    QPixmap imgPrincipal;
+    QPixmap Image1;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// Base of the main window: command line, application-wide error handling,
+// the login road, the user and status labels, the "Programa", "Janela" and
+// "Ajuda" menus, restart and the close rules.
+class TfrmPrincipalPai : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPrincipalPai(QWidget* parent = nullptr);
+    ~TfrmPrincipalPai() override;
+
+    // Creation: reads the command line, installs the exception handler and
+    // runs the login road. Afterwards Local->AplicacaoEncerrada() tells whether
+    // the program must end without showing the window.
+    virtual void FormCreate(const QStringList& argumentos);
+
+    TAreaMDI* MDI;
+    QWidget* Panel1;
+    QToolBar* TLB;
+    QToolButton* ToolButton2;
+    QMenu* mnuPrograma;
+    QMenu* mnuJanela;
+    QMenu* mnuAjuda;
+    QMenu* popFazerLogin;
+    QStatusBar* StatusBar1;
+    QLabel* Paineis[5];
+    QLabel* lblUsuario;
+    QLabel* lblNomeUsuario;
+    QLabel* lblLoja;
+
+    QAction* FazerLogin;
+    QAction* mniProtocolosConcludosouRejeitados1;
+    QAction* mniCadastrodeProtocolo1;
+    QAction* ReiniciarProgra2;
+    QAction* InstalarltimaVerso2;
+    QAction* FecharPrograma;
+    QAction* FecharTodas;
+    QAction* RestaurarTodas;
+    QAction* MinimizarTodas;
+    QAction* OrganizaremCascata1;
+    QAction* Novidades2;
+    QAction* PortalGrupoBrandel1;
+    QAction* Sobre1;
+    QAction* FazerLogin1;
+    QAction* AlteraMinhaSenha1;
+    QAction* ReiniciarPrograma1;
+    QAction* InstalarltimaVerso1;
+    QAction* FecharPrograma1;
+
+    QString L, S, SRV;
+    bool PrimeiraExecucao = true;
+
+    // The application-wide exception handler.
+    static void AppException(const std::exception& E);
+
+    virtual void FazerLoginClick();
+    virtual void AlterarMinhaSenhaClick();
+    virtual void ReiniciarProgramaClick();
+    void InstalarUltimaVersaoClick();
+    // Loads the user's operation codes and enables the window's items by them.
+    virtual void AplicaPermissoes();
+    // Reads "Login=", "Senha=" and "Servidor=".
+    void LeLinhaDeComando(const QStringList& argumentos);
+    // Whether the running version is below the minimum (then the program ends).
+    bool VerificaVersaoMinima();
+    void AtualizaRotulosUsuario();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+public:
+    // Every activation of the window (the first one shows the user's
+    // concluded or rejected support tickets).
+    virtual void FormActivate();
+
+protected:
+    void MostraProtocolosConcluidos();
+    QHBoxLayout* LayoutCorpo;
+    // Adds the right-hand widgets of the top panel (after the toolbar).
+    QHBoxLayout* LayoutPainelSuperior;
+    QWidget* AreaCentral;
+
+private:
+    void CarregaImagensLogin(class TfrmLogin& frm);
+    void FormClose();
+    QPixmap m_imagemLogin;
+};

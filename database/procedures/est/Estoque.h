@@ -1,0 +1,33 @@
+#pragma once
+// What movement lines do to the shop stock (estProdutoLoja). Every procedure
+// that writes or removes movement lines goes through these two functions, so
+// the stock of a shop always equals what its lines say.
+#include "platform/db/StoredProc.h"
+
+#include <QList>
+
+namespace database::estoque {
+
+// What one line did to the stock: the stock row it touched (null when none)
+// and the signed quantity it added to qtAtual.
+struct EfeitoLinha {
+    QVariant idProdutoLoja;
+    qint64 qtEstoque = 0;
+};
+
+// Adds `quantidade` (negative to take units away) to the stock of a product
+// in a shop, creating the shop's row when it has none, and returns the row's
+// key. The only way quantities change by a difference: one statement on the
+// locked row, never a value read and written back, so writers at the same
+// moment lose nothing.
+QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade);
+
+// Applies a line of `qtProduto` units of a product to the stock of the
+// movement's shop, as the movement's type says (estTipoMovimento.tpEstoque),
+// creating the shop's stock row when it has none.
+EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto, qint64 qtProduto);
+
+// Undoes what the given lines did to the stock and deletes them.
+void desfazLinhas(db::ProcContext& c, const QList<qint64>& idsMovimentoProduto);
+
+} // namespace database::estoque

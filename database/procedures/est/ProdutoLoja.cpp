@@ -1,0 +1,146 @@
+#include "database/Procedures.h"
+
+namespace database {
+
+namespace {
+
+const QString idProdutoLoja = QStringLiteral("@idProdutoLoja");
+const QString idProduto = QStringLiteral("@idProduto");
+const QString idLoja = QStringLiteral("@idLoja");
+const QString qtAtual = QStringLiteral("@qtAtual");
+const QString qtIdeal = QStringLiteral("@qtIdeal");
+const QString idUsuario = QStringLiteral("@idUsuario");
+const QString descricao = QStringLiteral("@Descricao");
+
+QVariant chave(const QVariant& v) { return v.isNull() || v.toLongLong() <= 0 ? QVariant() : QVariant(v.toLongLong()); }
+QVariant texto(const QVariant& v) {
+    const QString t = v.toString().trimmed();
+    return t.isEmpty() ? QVariant() : QVariant(t.left(250));
+}
+
+struct Linha {
+    QVariant idProdutoLoja, idProduto, idLoja, qtAtual, qtIdeal;
+};
+
+// The stock row, locked for the rest of the procedure; empty key when missing.
+Linha leLinha(db::ProcContext& c, const QVariant& id) {
+    const db::ResultSet r = c.exec(QStringLiteral("SELECT idProdutoLoja, idProduto, idLoja, qtAtual, qtIdeal "
+                                                  "FROM estProdutoLoja WHERE idProdutoLoja = :id") +
+                                       c.dialect().forUpdate(),
+                                   {{QStringLiteral("id"), id}});
+    if (r.rowCount() == 0) return {};
+    return {r.cell(0, 0), r.cell(0, 1), r.cell(0, 2), r.cell(0, 3), r.cell(0, 4)};
+}
+
+// The record of a change made by hand: who, when, from what to what and why.
+void registraHistorico(db::ProcContext& c, const QString& operacao, const Linha& antes, const Linha& depois) {
+    const Linha& chaves = antes.idProdutoLoja.isNull() ? depois : antes;
+    c.exec(QStringLiteral("INSERT INTO estProdutoLojaHistorico (idProdutoLoja, idProduto, idLoja, tpOperacao, "
+                          "qtAtualAnterior, qtAtual, qtIdealAnterior, qtIdeal, idUsuario, dtRegistro, dsJustificativa) "
+                          "VALUES (:pl, :p, :l, :op, :qa0, :qa1, :qi0, :qi1, :u, ") +
+               c.dialect().now() + QStringLiteral(", :ds)"),
+           {{QStringLiteral("pl"), chaves.idProdutoLoja},
+            {QStringLiteral("p"), chaves.idProduto},
+            {QStringLiteral("l"), chaves.idLoja},
+            {QStringLiteral("op"), operacao},
+            {QStringLiteral("qa0"), antes.qtAtual},
+            {QStringLiteral("qa1"), depois.qtAtual},
+            {QStringLiteral("qi0"), antes.qtIdeal},
+            {QStringLiteral("qi1"), depois.qtIdeal},
+            {QStringLiteral("u"), chave(c.in(idUsuario))},
+            {QStringLiteral("ds"), texto(c.in(descricao))}});
+}
+
+} // namespace
+
+void registerEstProdutoLoja() {
+    using db::ProcContext;
+
+    // Creates the stock row of a product in a shop. A product has one row per
+    // shop: when the row exists already the insert is refused (@Retorno -1)
+    // and @idProdutoLoja gives the existing row, so callers that only need
+    // the row get it either way. With @idUsuario and @Descricao the creation
+    // is recorded with its reason.
+    db::ProcRegistry::add(QStringLiteral("SPIestProdutoLoja"),
+        {idProdutoLoja, idProduto, qtAtual, qtIdeal, idLoja, idUsuario, descricao},
+        [](ProcContext& c) {
+            const QVariant produto = chave(c.in(idProduto));
+            const QVariant loja = chave(c.in(idLoja));
+            const bool existem =
+                !produto.isNull() && !loja.isNull() &&
+                c.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM tbgProduto WHERE idProduto = :p) * "
+                                        "(SELECT COUNT(*) FROM tbgLoja WHERE idLoja = :l)"),
+                         {{QStringLiteral("p"), produto}, {QStringLiteral("l"), loja}})
+                        .toLongLong() > 0;
+            if (!existem) {
+                c.out(idProdutoLoja, QVariant());
+                c.setRetorno(-1);
+                return;
+            }
+            Linha nova{{}, produto, loja, c.inInt(qtAtual), c.inInt(qtIdeal)};
+            const db::ResultSet r = c.exec(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) "
+                                                          "VALUES (:p, :l, :qa, :qi) ON CONFLICT (idProduto, idLoja) "
+                                                          "DO NOTHING RETURNING idProdutoLoja"),
+                                           {{QStringLiteral("p"), produto},
+                                            {QStringLiteral("l"), loja},
+                                            {QStringLiteral("qa"), nova.qtAtual},
+                                            {QStringLiteral("qi"), nova.qtIdeal}});
+            if (r.rowCount() == 0) {
+                c.out(idProdutoLoja, c.scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja "
+                                                             "WHERE idProduto = :p AND idLoja = :l"),
+                                              {{QStringLiteral("p"), produto}, {QStringLiteral("l"), loja}}));
+                c.setRetorno(-1);
+                return;
+            }
+            nova.idProdutoLoja = r.cell(0, 0);
+            registraHistorico(c, QStringLiteral("I"), Linha{}, nova);
+            c.out(idProdutoLoja, nova.idProdutoLoja);
+            c.setRetorno(nova.idProdutoLoja);
+        });
+
+    // Changes the quantity a shop should hold.
+    db::ProcRegistry::add(QStringLiteral("SPUestProdutoLoja2"), {idProdutoLoja, qtIdeal}, [](ProcContext& c) {
+        const qint64 n = c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtIdeal = :qi WHERE idProdutoLoja = :id"),
+                                {{QStringLiteral("qi"), c.inInt(qtIdeal)}, {QStringLiteral("id"), c.in(idProdutoLoja)}})
+                             .rowsAffected;
+        c.setRetorno(n == 1 ? c.in(idProdutoLoja) : QVariant(-1));
+    });
+
+    // Corrects the units on hand and the ideal quantity by hand, recording
+    // the user, the values before and after and the justification.
+    db::ProcRegistry::add(QStringLiteral("SPUestProdutoLoja_MANUAL2"),
+        {idProdutoLoja, qtAtual, qtIdeal, idUsuario, descricao},
+        [](ProcContext& c) {
+            const Linha antes = leLinha(c, c.in(idProdutoLoja));
+            if (antes.idProdutoLoja.isNull()) {
+                c.setRetorno(-1);
+                return;
+            }
+            Linha depois = antes;
+            depois.qtAtual = c.inInt(qtAtual);
+            depois.qtIdeal = c.inInt(qtIdeal);
+            c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = :qa, qtIdeal = :qi WHERE idProdutoLoja = :id"),
+                   {{QStringLiteral("qa"), depois.qtAtual},
+                    {QStringLiteral("qi"), depois.qtIdeal},
+                    {QStringLiteral("id"), antes.idProdutoLoja}});
+            registraHistorico(c, QStringLiteral("U"), antes, depois);
+            c.setRetorno(antes.idProdutoLoja);
+        });
+
+    // Deletes a stock row, recording who did it and why. Movement lines that
+    // had touched the row keep their quantities but no longer point at it.
+    db::ProcRegistry::add(QStringLiteral("SPDestProdutoLoja"), {idProdutoLoja, idUsuario, descricao}, [](ProcContext& c) {
+        const Linha antes = leLinha(c, c.in(idProdutoLoja));
+        if (antes.idProdutoLoja.isNull()) {
+            c.setRetorno(-1);
+            return;
+        }
+        c.exec(QStringLiteral("UPDATE estMovimentoProduto SET idProdutoLoja = NULL, qtEstoque = 0 WHERE idProdutoLoja = :id"),
+               {{QStringLiteral("id"), antes.idProdutoLoja}});
+        c.exec(QStringLiteral("DELETE FROM estProdutoLoja WHERE idProdutoLoja = :id"), {{QStringLiteral("id"), antes.idProdutoLoja}});
+        registraHistorico(c, QStringLiteral("D"), antes, Linha{});
+        c.setRetorno(antes.idProdutoLoja);
+    });
+}
+
+} // namespace database

@@ -1,0 +1,39 @@
+#pragma once
+// The band engine: walks the layout's pages and bands over the datasets and
+// lays the result out on pages. Used through Report.
+#include "DataSource.h"
+#include "Document.h"
+#include "Layout.h"
+
+#include <QDateTime>
+#include <functional>
+
+namespace report {
+
+struct BoundDataset {
+    QString name;
+    std::shared_ptr<DataSource> source;
+};
+
+struct VariableSlot {
+    QString name;
+    bool isExpression = false;
+    Value value;
+    Expression expr;
+};
+
+struct EngineInput {
+    Layout* layout = nullptr;
+    std::vector<BoundDataset> datasets;
+    std::vector<VariableSlot>* variables = nullptr;
+    QDateTime now;
+};
+
+// Throws ReportError for a layout that names something the report does not
+// have (a dataset, a field, a variable).
+Document renderDocument(EngineInput& input);
+
+// Evaluates one variable as the report would (for callers that read them back).
+Value evaluateVariable(EngineInput& input, const QString& name);
+
+} // namespace report

@@ -1,0 +1,27 @@
+// One include and one line per form; kept in class-name order.
+#include "StockForms.h"
+#include "core/FormRegistry.h"
+#include "ufrmAlteraEstoqueLoja.h"
+#include "ufrmCadFabricante.h"
+#include "ufrmCadGrupo.h"
+#include "ufrmCadMarca.h"
+#include "ufrmCadMaterial.h"
+#include "ufrmCadModelo.h"
+#include "ufrmCadMovimento.h"
+#include "ufrmCadProduto.h"
+#include "ufrmEstoqueLoja.h"
+#include "ufrmHistoricoProduto.h"
+
+void registerStockForms() {
+    FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmAlteraEstoqueLoja>(QStringLiteral("TfrmAlteraEstoqueLoja"));
+    r.add<TfrmCadFabricante>(QStringLiteral("TfrmCadFabricante"));
+    r.add<TfrmCadGrupo>(QStringLiteral("TfrmCadGrupo"));
+    r.add<TfrmCadMarca>(QStringLiteral("TfrmCadMarca"));
+    r.add<TfrmCadMaterial>(QStringLiteral("TfrmCadMaterial"));
+    r.add<TfrmCadModelo>(QStringLiteral("TfrmCadModelo"));
+    r.add<TfrmCadMovimento>(QStringLiteral("TfrmCadMovimento"));
+    r.add<TfrmCadProduto>(QStringLiteral("TfrmCadProduto"));
+    r.add<TfrmEstoqueLoja>(QStringLiteral("TfrmEstoqueLoja"));
+    r.add<TfrmHistoricoProduto>(QStringLiteral("TfrmHistoricoProduto"));
+}

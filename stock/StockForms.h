@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the catalogue and stock forms by class name.
+void registerStockForms();

@@ -1,0 +1,313 @@
+#include "LoginFixture.h"
+#include "core/FormRegistry.h"
+#include "core/ufrmNovasAtualizacoes.h"
+#include "core/ufrmPrincipal.h"
+#include "core/ufrmSimples.h"
+#include "core/ufrmCad_SP.h"
+#include "core/ufrmSobre.h"
+
+#include <QDesktopServices>
+#include <QMdiSubWindow>
+#include <QTest>
+
+namespace {
+
+class TfrmTesteA : public TfrmSimples {
+public:
+    explicit TfrmTesteA(QWidget* p = nullptr) : TfrmSimples(p) { setWindowTitle(QStringLiteral("Teste A")); }
+};
+class TfrmTesteB : public TfrmTesteA {
+public:
+    using TfrmTesteA::TfrmTesteA;
+};
+// Stands for a form of a later subsystem that the menu opens.
+class TfrmFalso : public TfrmSimples {
+public:
+    using TfrmSimples::TfrmSimples;
+};
+// A registration form opened in pick mode.
+class TfrmCadTeste : public TfrmCad_SP {
+public:
+    using TfrmCad_SP::TfrmCad_SP;
+};
+// Stands for the after-sale call list of the periodic check.
+class TfrmRelacionamentoFalso : public TfrmSimples {
+public:
+    using TfrmSimples::TfrmSimples;
+};
+
+// Catches what the window asks the desktop to open.
+class Navegador : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> abertos;
+public slots:
+    void abre(const QUrl& u) { abertos << u; }
+};
+
+} // namespace
+
+class PrincipalTest : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        FormRegistry& r = FormRegistry::instance();
+        r.add<TfrmTesteA>(QStringLiteral("TfrmTesteA"));
+        r.add<TfrmTesteB>(QStringLiteral("TfrmTesteB"));
+        r.add<TfrmFalso>(QStringLiteral("TfrmCadRegiao"));
+        r.add<TfrmFalso>(QStringLiteral("TfrmCadBairro"));
+        r.add<TfrmFalso>(QStringLiteral("TfrmVendaProdutos"));
+        r.add<TfrmRelacionamentoFalso>(QStringLiteral("TfrmRelacionamentoCliente"));
+        r.add<TfrmCadTeste>(QStringLiteral("TfrmCadTeste"));
+        usuario = criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("certa1")));
+        Local->idUsuario = usuario;
+        Local->nmLogin = QStringLiteral("maria");
+    }
+    int usuario = 0;
+};
+
+TEST_F(PrincipalTest, MenuItemsFollowTheUsersOperationCodes) {
+    // "Cadastro" 100000000, "Locais" 100000001, "Região" 100000003, "Pagamento" 100000011,
+    // "VENDAS" 100000042; "Ferramentas" (100000014) and "CAIXA" (100000038) not held.
+    daOperacoes(usuario, {100000000, 100000001, 100000003, 100000042, 100000011});
+    TfrmPrincipal w;
+    w.AplicaPermissoes();
+    struct Case { const char* name; QString caminho; bool habilitado; };
+    const Case cases[] = {
+        {"held code, registered form", QStringLiteral("Cadastro/Locais/Região"), true},
+        {"no code, registered form", QStringLiteral("Cadastro/Locais/Bairro"), true},
+        {"no code, form not in this build", QStringLiteral("Cadastro/Locais/Logradouro"), false},
+        {"whole menu code held", QStringLiteral("Cadastro"), true},
+        {"submenu code held", QStringLiteral("Cadastro/Locais"), true},
+        {"whole menu code not held", QStringLiteral("Ferramentas"), false},
+        {"submenu of forms not in this build", QStringLiteral("Cadastro/Pagamento"), true},
+    };
+    for (const auto& c : cases) {
+        QAction* a = w.AcaoDoMenu(c.caminho);
+        ASSERT_TRUE(a) << c.name;
+        EXPECT_EQ(a->isEnabled(), c.habilitado) << c.name;
+    }
+    auto* vendas = w.findChild<QToolButton*>(QStringLiteral("btnVenda"));
+    auto* caixa = w.findChild<QToolButton*>(QStringLiteral("ToolButton1"));
+    ASSERT_TRUE(vendas && caixa);
+    EXPECT_TRUE(vendas->isEnabled());
+    EXPECT_FALSE(caixa->isEnabled()) << "code 100000038 not held";
+    EXPECT_EQ(Local->Permissoes.count(QStringLiteral("100000042")), 1);
+    // A user or group form applies the rights again: items without their form stay off.
+    Local->DesabilitaOperacoes(&w);
+    EXPECT_FALSE(w.AcaoDoMenu(QStringLiteral("Cadastro/Locais/Logradouro"))->isEnabled());
+    EXPECT_TRUE(w.AcaoDoMenu(QStringLiteral("Cadastro/Locais/Região"))->isEnabled());
+}
+
+TEST_F(PrincipalTest, EveryOperationOfTheMenuIsRegistered) {
+    for (const ItemMenuPrincipal& i : TfrmPrincipal::Menu()) {
+        if (i.operacao == 0) continue;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM segOperacao WHERE cdOperacao = :c"),
+                         {{QStringLiteral("c"), i.operacao}}).toInt(), 1)
+            << QString::fromUtf16(i.caminho).toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmOperacao FROM segOperacao WHERE cdOperacao = 100000003")).toString(),
+              QStringLiteral("Região"));
+}
+
+TEST_F(PrincipalTest, CriaFormBringsBackTheOpenChildOfTheSameClassOnly) {
+    TfrmPrincipal w;
+    w.show();
+    QWidget* a = nullptr;
+    EXPECT_EQ(Local->CriaForm(QStringLiteral("TfrmTesteA"), &a), -1);
+    ASSERT_TRUE(a);
+    ASSERT_EQ(w.MDI->subWindowList().size(), 1);
+    w.MDI->subWindowList().first()->showMinimized();
+    QWidget* de_novo = nullptr;
+    Local->CriaForm(QStringLiteral("TfrmTesteA"), &de_novo);
+    EXPECT_EQ(de_novo, nullptr) << "nothing is created";
+    ASSERT_EQ(w.MDI->subWindowList().size(), 1);
+    EXPECT_FALSE(w.MDI->subWindowList().first()->isMinimized()) << "brought back in normal size";
+    Local->CriaForm(QStringLiteral("TfrmTesteB"));
+    EXPECT_EQ(w.MDI->subWindowList().size(), 2) << "a descendant class is another form";
+    // A form that closes itself closes its window.
+    static_cast<QDialog*>(a)->done(mrCancel);
+    QTRY_COMPARE(w.MDI->subWindowList().size(), 1);
+    EXPECT_THROW(Local->CriaForm(QStringLiteral("TfrmQueNaoExiste")), ivelo::Exception);
+    for (QMdiSubWindow* s : w.MDI->subWindowList()) s->close();
+}
+
+TEST_F(PrincipalTest, ModalFormsGoThroughTheSeam) {
+    TfrmPrincipal w;
+    dialogs->onModal(QStringLiteral("TfrmTesteA"), [](QDialog&) { return int(mrOk); });
+    EXPECT_EQ(Local->CriaForm(QStringLiteral("TfrmTesteA"), nullptr, true), mrOk);
+    EXPECT_TRUE(w.MDI->subWindowList().isEmpty());
+}
+
+TEST_F(PrincipalTest, PickModeFormsAreMarkedBeforeTheyShow) {
+    bool secundaria = false, consulta = false;
+    dialogs->onModal(QStringLiteral("TfrmCadTeste"), [&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmCad_SP&>(d);
+        secundaria = f.Secundaria;
+        consulta = f.Consulta;
+        return int(mrOk);
+    });
+    QWidget* frm = nullptr;
+    EXPECT_EQ(Local->CriaFormSP(QStringLiteral("TfrmCadTeste"), &frm, true, true, 10, 20), mrOk);
+    EXPECT_TRUE(secundaria);
+    EXPECT_TRUE(consulta);
+    ASSERT_TRUE(frm);
+    EXPECT_EQ(frm->pos(), QPoint(10, 20));
+    delete frm;
+    EXPECT_THROW(Local->CriaFormSP(QStringLiteral("TfrmTesteA"), &frm, true, false, 0, 0), ivelo::Exception);
+    EXPECT_EQ(frm, nullptr);
+}
+
+TEST_F(PrincipalTest, LoginRoadRefusesWithAChildOpenAndClosingAsksFirst) {
+    TfrmPrincipal w;
+    w.show();
+    Local->CriaForm(QStringLiteral("TfrmTesteA"));
+    dialogs->answer(mrOk, QStringLiteral("Feche todas as janelas antes de Fazer Login."));
+    w.FazerLoginClick();
+    dialogs->answer(mrOk, QStringLiteral("Feche todas as janelas primeiro."));
+    EXPECT_FALSE(w.close());
+    w.FecharTodas->trigger();
+    QTRY_VERIFY(w.MDI->subWindowList().isEmpty());
+    dialogs->answer(mrNo, QStringLiteral("Deseja realmente sair do programa?"));
+    EXPECT_FALSE(w.close());
+}
+
+TEST_F(PrincipalTest, NotificationsAreCountedAndListedAlike) {
+    // One listable notification of each type 1 to 4, one of type 5, one whose
+    // warranty request is gone and one read.
+    exec(QStringLiteral("INSERT INTO proProtocoloEntrega DEFAULT VALUES"));
+    exec(QStringLiteral("INSERT INTO comStatusSolicitacaoGarantia (idStatusSolicitacao, dsStatus) VALUES (1, 'Nova')"));
+    exec(QStringLiteral("INSERT INTO comSolicitacaoGarantia (cdSolicitacao, idStatus) VALUES (555, 1)"));
+    exec(QStringLiteral("INSERT INTO tbgVenda (cdVenda) VALUES (9001)"));
+    exec(QStringLiteral("INSERT INTO tbgStatusSolicitacao (idStatusSolicitacao, nmStatus) VALUES (2, 'Atendida')"));
+    exec(QStringLiteral("INSERT INTO tbgVendaSolicitacao (idVenda, idStatus) SELECT MAX(idVenda), 2 FROM tbgVenda"));
+    exec(QStringLiteral("INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade) VALUES ('SURFAÇAGEM')"));
+    exec(QStringLiteral("INSERT INTO labAtividade (nmAtividade) VALUES ('Montagem')"));
+    exec(QStringLiteral("INSERT INTO labAtividadeCentro (idAtividade, idCentroResponsabilidade) VALUES (1, 1)"));
+    exec(QStringLiteral("INSERT INTO labWorkflow (nmWorkflow) VALUES ('Padrão')"));
+    exec(QStringLiteral("INSERT INTO labWorkflowLojas (idWorkflow, idLoja) VALUES (1, :l)"), {{QStringLiteral("l"), idLoja}});
+    exec(QStringLiteral("INSERT INTO labWorkflowAtividade (idWorkflow, nnOrdem, idAtividadeCentro) VALUES (1, 1, 1)"));
+    exec(QStringLiteral("INSERT INTO labOS (cdOS, idLoja, idWorkflowAtividade) VALUES (321, :l, 1)"), {{QStringLiteral("l"), idLoja}});
+    const struct { int tipo; QString chave; int lida; } linhas[] = {
+        {1, QStringLiteral("SELECT MAX(idProtocoloEntrega) FROM proProtocoloEntrega"), 0},
+        {2, QStringLiteral("SELECT MAX(idSolicitacao) FROM comSolicitacaoGarantia"), 0},
+        {3, QStringLiteral("SELECT MAX(idSolicitacao) FROM tbgVendaSolicitacao"), 0},
+        {4, QStringLiteral("SELECT MAX(idOS) FROM labOS"), 0},
+        {5, QStringLiteral("SELECT MAX(idProtocoloEntrega) FROM proProtocoloEntrega"), 0},
+        {2, QStringLiteral("SELECT 999"), 0},
+        {1, QStringLiteral("SELECT MAX(idProtocoloEntrega) FROM proProtocoloEntrega"), 1},
+    };
+    for (const auto& l : linhas)
+        exec(QStringLiteral("INSERT INTO proNotificacao (idTipoNotificacao, idUsuarioNotifica, idChaveTabela, flLida) "
+                            "VALUES (:t, :u, (") + l.chave + QStringLiteral("), :f)"),
+             {{QStringLiteral("t"), l.tipo}, {QStringLiteral("u"), usuario}, {QStringLiteral("f"), l.lida}});
+    // Another user's notification is not counted.
+    exec(QStringLiteral("INSERT INTO proNotificacao (idTipoNotificacao, idUsuarioNotifica, idChaveTabela) VALUES (4, :u, 1)"),
+         {{QStringLiteral("u"), usuario + 1000}});
+
+    TfrmPrincipal w;
+    w.show();
+    w.AtualizaContadorNotificacoes();
+    EXPECT_TRUE(w.pnlNotif->isVisible());
+    EXPECT_EQ(w.btnNotifi->text(), QStringLiteral("04"));
+    w.btnNotifi->click();
+    ASSERT_TRUE(w.pnlNotificacao->isVisible());
+    QList<QFrame*> cards = w.ConteudoNotificacoes->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(cards.size(), 4);
+    QStringList textos;
+    for (QLabel* l : w.ConteudoNotificacoes->findChildren<QLabel*>()) textos << l->text();
+    for (const QString& t : {QStringLiteral("PENDENTE CONFIRMAÇÃO RECEBIMENTO"), QStringLiteral("Nº: 555"), QStringLiteral("NOVA"),
+                             QStringLiteral("Nº: 9001"), QStringLiteral("ATENDIDA"), QStringLiteral("Nº: 321"), QStringLiteral("MONTAGEM")})
+        EXPECT_TRUE(textos.contains(t)) << t.toStdString();
+    EXPECT_EQ(w.ConteudoNotificacoes->findChildren<QLabel*>(QStringLiteral("lblAbrirLink")).size(), 1) << "only the delivery has a link";
+
+    // Marking every card read hides the badge and the panel.
+    for (int i = 0; i < 4; ++i) {
+        auto* lido = w.ConteudoNotificacoes->findChildren<TLabelClicavel*>(QStringLiteral("lblMarcarComoLido")).value(0);
+        ASSERT_TRUE(lido);
+        w.MarcarNotificacaoLida(lido->property("Tag").toInt());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.btnNotifi->text(), TfrmPrincipal::TextoContador(3 - i));
+    }
+    EXPECT_FALSE(w.pnlNotif->isVisible());
+    EXPECT_FALSE(w.pnlNotificacao->isVisible());
+    w.AtualizaContadorNotificacoes();
+    EXPECT_EQ(w.btnNotifi->text(), QStringLiteral("00"));
+}
+
+TEST(ContadorNotificacoes, ShowsTwoDigitsAtLeastAndNeverCutsALargeCount) {
+    EXPECT_EQ(TfrmPrincipal::TextoContador(0), QStringLiteral("00"));
+    EXPECT_EQ(TfrmPrincipal::TextoContador(7), QStringLiteral("07"));
+    EXPECT_EQ(TfrmPrincipal::TextoContador(100), QStringLiteral("100"));
+    EXPECT_EQ(TfrmPrincipal::TextoContador(1234), QStringLiteral("1234"));
+}
+
+TEST_F(PrincipalTest, ThePeriodicCheckAsksAboutRemindersThenOffersTheMandatoryVersion) {
+    setClock(agora);
+    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) VALUES (1, :u, :d)"),
+         {{QStringLiteral("u"), usuario}, {QStringLiteral("d"), agora.addSecs(3600)}});
+    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) VALUES (1, :u, :d)"),
+         {{QStringLiteral("u"), usuario}, {QStringLiteral("d"), agora}});
+    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) VALUES (2, :u, :d)"),
+         {{QStringLiteral("u"), usuario}, {QStringLiteral("d"), agora}});
+    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) VALUES (3, :u, :d)"),
+         {{QStringLiteral("u"), usuario}, {QStringLiteral("d"), agora.addDays(1)}});
+    criaVersao(QStringLiteral("2.0.8.9"), false, agora.addDays(-1));
+    criaVersao(QStringLiteral("2.0.9.0"), true, agora.addDays(-1));
+    criaVersao(QStringLiteral("2.1.0.0"), true, agora.addDays(1));
+    TfrmPrincipal w;
+    dialogs->answer(mrYes, QStringLiteral("Existem (2) vendas com lembretes agendados para hoje, gostaria de visualizar ?"));
+    bool notificando = false;
+    dialogs->onModal(QStringLiteral("TfrmRelacionamentoCliente"), [&](QDialog& d) {
+        notificando = d.property("flNotificando").toBool();
+        return int(mrOk);
+    });
+    QString versao;
+    dialogs->onModal(QStringLiteral("TfrmNovasAtualizacoes"), [&](QDialog& d) {
+        versao = dynamic_cast<TfrmNovasAtualizacoes&>(d).qry->nnVersao;
+        return int(mrCancel);
+    });
+    w.VerificaVersaoELembretes();
+    EXPECT_TRUE(notificando);
+    EXPECT_EQ(versao, QStringLiteral("2.0.9.0"));
+    EXPECT_TRUE(w.tmrVersoes->isActive());
+    EXPECT_EQ(w.tmrVersoes->interval(), 600000);
+}
+
+TEST_F(PrincipalTest, TheTimerRunsAgainWhenTheCheckFails) {
+    TfrmPrincipal w;
+    exec(QStringLiteral("DROP TABLE comObservacoesCobranca"));
+    EXPECT_THROW(w.VerificaVersaoELembretes(), std::exception);
+    EXPECT_TRUE(w.tmrVersoes->isActive());
+}
+
+TEST_F(PrincipalTest, HelpOpensTheUserManual) {
+    Navegador navegador;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &navegador, "abre");
+    TfrmPrincipal w;
+    w.show();
+    QTest::keyClick(&w, Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(navegador.abertos.size(), 1);
+    EXPECT_TRUE(navegador.abertos[0].toLocalFile().endsWith(QStringLiteral("/help/manual.html")));
+}
+
+TEST_F(PrincipalTest, TheAboutBoxSavesTheMenuTagsWhenTagIsTypedFirst) {
+    TfrmPrincipal w;
+    const QString arquivo = QDir::temp().filePath(QStringLiteral("ivelo-tags-%1.txt").arg(QCoreApplication::applicationPid()));
+    QFile::remove(arquivo);
+    dialogs->input(arquivo);
+    TfrmSobre s;
+    s.show();
+    QTest::keyClicks(s.btnOK, QStringLiteral("tag"));
+    QTest::keyClicks(s.btnOK, QStringLiteral("tag"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(linhas.value(0), QStringLiteral("LISTA DE TAGS DA JANELA PRINCIPAL"));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Região - \t100000003")));
+    EXPECT_EQ(dialogs->inputs.size(), 1u) << "offered once per showing";
+    QFile::remove(arquivo);
+}
+
+#include "test_principal.moc"

@@ -1,0 +1,81 @@
+#include "StockTest.h"
+#include "stock/ufrmCadMovimento.h"
+
+void StockTest::SetUp() {
+    IveloTest::SetUp();
+    idUsuario = criaUsuario(QStringLiteral("USUARIO ESTOQUE"));
+    Local->idUsuario = idUsuario;
+}
+
+int StockTest::criaUsuario(const QString& nome) {
+    const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES (:n) RETURNING idPessoa"), {{QStringLiteral("n"), nome}}).toInt();
+    exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, :l)"),
+         {{QStringLiteral("id"), id}, {QStringLiteral("l"), QStringLiteral("usuario%1").arg(id)}});
+    return id;
+}
+
+int StockTest::criaLoja(const QString& nome, bool doUsuario) {
+    const int id = scalar(QStringLiteral("INSERT INTO tbgLoja (nmLoja) VALUES (:n) RETURNING idLoja"), {{QStringLiteral("n"), nome}}).toInt();
+    if (doUsuario)
+        exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
+             {{QStringLiteral("u"), idUsuario}, {QStringLiteral("l"), id}});
+    return id;
+}
+
+int StockTest::criaClassificacao(const QString& tabela, const QString& nome) {
+    const QString entidade = tabela.mid(3);
+    return scalar(QStringLiteral("INSERT INTO %1 (nm%2) VALUES (:n) RETURNING id%2").arg(tabela, entidade), {{QStringLiteral("n"), nome}})
+        .toInt();
+}
+
+int StockTest::criaProduto(const Produto& p) {
+    return scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, vlVenda, vlCusto, NCM, "
+                                 "sgUnidade, idStatus) VALUES (:c, :d, :r, :g, :v, :custo, '90041000', 'UN', 1) RETURNING idProduto"),
+                  {{QStringLiteral("c"), p.codigo},
+                   {QStringLiteral("d"), p.descricao},
+                   {QStringLiteral("r"), p.referencia.isEmpty() ? QStringLiteral("REF ") + p.codigo : p.referencia},
+                   {QStringLiteral("g"), p.idGrupo > 0 ? QVariant(p.idGrupo) : QVariant()},
+                   {QStringLiteral("v"), p.vlVenda},
+                   {QStringLiteral("custo"), p.vlCusto}})
+        .toInt();
+}
+
+int StockTest::criaEstoque(int idProduto, int idLoja, int qtAtual, int qtIdeal) {
+    return scalar(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) VALUES (:p, :l, :a, :i) "
+                                 "RETURNING idProdutoLoja"),
+                  {{QStringLiteral("p"), idProduto}, {QStringLiteral("l"), idLoja}, {QStringLiteral("a"), qtAtual}, {QStringLiteral("i"), qtIdeal}})
+        .toInt();
+}
+
+QVariant StockTest::estoque(int idProduto, int idLoja) {
+    return scalar(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"),
+                  {{QStringLiteral("p"), idProduto}, {QStringLiteral("l"), idLoja}});
+}
+
+int StockTest::criaFornecedor(const QString& nome, const QString& cnpj) {
+    const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES (:n, 0) RETURNING idPessoa"),
+                          {{QStringLiteral("n"), nome}})
+                       .toInt();
+    exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ) VALUES (:id, :c)"), {{QStringLiteral("id"), id}, {QStringLiteral("c"), cnpj}});
+    exec(QStringLiteral("INSERT INTO estFornecedor (idPessoa) VALUES (:id)"), {{QStringLiteral("id"), id}});
+    return id;
+}
+
+int StockTest::criaNota(const QString& cdNota, int idLoja, const QDateTime& emissao) {
+    return scalar(QStringLiteral("INSERT INTO fisNotaFiscal (cdNota, idLoja, dtEmissao) VALUES (:c, :l, :e) RETURNING idNota"),
+                  {{QStringLiteral("c"), cdNota}, {QStringLiteral("l"), idLoja}, {QStringLiteral("e"), emissao}})
+        .toInt();
+}
+
+int StockTest::movimenta(int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas, int idNota, int idVenda) {
+    TfrmCadMovimento m;
+    const int id = m.InsereMovimento(idVenda, idNota, 0, idLoja, 0, QStringLiteral("Movimento de teste"), idTipo,
+                                     Currency::fromInt(10), QString());
+    for (const auto& [produto, qt] : linhas) m.InsereProdutosMovimento(id, produto, qt, Currency::fromInt(10), QString(), 0);
+    return id;
+}
+
+int StockTest::contaLinhas(const QString& tabela) {
+    // Table names here are the tests' own constants.
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabela).toInt();
+}

@@ -1,0 +1,315 @@
+// Stock movements: what each type does to the shop stock, concurrency,
+// transactions, removal, and the browser.
+#include "Concurrently.h"
+#include "StockTest.h"
+#include "platform/ui/EditMask.h"
+#include "stock/ufrmCadMovimento.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QToolBar>
+
+class Movimento : public StockTest {
+protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        loja = criaLoja(QStringLiteral("CENTRO"));
+        produto = criaProduto({QStringLiteral("1000"), QStringLiteral("ARMAÇÃO")});
+    }
+    QVariant campoMovimento(int id, const QString& c) {
+        // Column names are the tests' own constants.
+        return scalar(QStringLiteral("SELECT %1 FROM estMovimento WHERE idMovimento = :m").arg(c), {{QStringLiteral("m"), id}});
+    }
+    QDateTime dataMovimento(int id) {
+        const QVariant v = campoMovimento(id, QStringLiteral("dtMovimento"));
+        return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : db::parseIsoDateTime(v.toString());
+    }
+    int loja = 0, produto = 0;
+};
+
+TEST_F(Movimento, EachTypeChangesTheShopStockAsItsMeaningSays) {
+    struct Caso {
+        const char* nome;
+        int tipo;
+        int inicial;   // -1: the shop has no row yet
+        int quantidade;
+        QVariant esperado; // null: still no row
+    };
+    const Caso casos[] = {
+        {"supplier note entry waits for the receipt", 2, 5, 3, 5},
+        {"sale takes units away", 3, 5, 3, 2},
+        {"a sale beyond the stock goes negative", 3, 1, 3, -2},
+        {"a sale creates the missing row", 3, -1, 2, -2},
+        {"stock count sets the counted quantity", 4, 5, 12, 12},
+        {"stock count creates the missing row", 4, -1, 7, 7},
+        {"entry NF-e adds", 9, 5, 3, 8},
+        {"exit NF-e takes away", 11, 5, 3, 2},
+        {"supplier XML import waits for the receipt", 14, 5, 3, 5},
+        {"a note without a row creates none", 14, -1, 3, QVariant()},
+    };
+    for (const Caso& c : casos) {
+        exec(QStringLiteral("DELETE FROM estMovimentoProduto"));
+        exec(QStringLiteral("DELETE FROM estProdutoLoja"));
+        if (c.inicial >= 0) criaEstoque(produto, loja, c.inicial);
+        movimenta(c.tipo, loja, {{produto, c.quantidade}});
+        EXPECT_EQ(estoque(produto, loja), c.esperado) << c.nome;
+    }
+}
+
+TEST_F(Movimento, SeveralLinesOfTheSameProductAddUp) {
+    criaEstoque(produto, loja, 10);
+    movimenta(3, loja, {{produto, 2}, {produto, 3}, {produto, 1}});
+    EXPECT_EQ(estoque(produto, loja).toInt(), 4);
+    const int outraLoja = criaLoja(QStringLiteral("NORTE"));
+    criaEstoque(produto, outraLoja, 10);
+    movimenta(9, outraLoja, {{produto, 4}});
+    EXPECT_EQ(estoque(produto, loja).toInt(), 4);
+    EXPECT_EQ(estoque(produto, outraLoja).toInt(), 14);
+}
+
+TEST_F(Movimento, RemovingTheMovementsOfASaleGivesTheStockBack) {
+    criaEstoque(produto, loja, 10);
+    const int outro = criaProduto({QStringLiteral("1001"), QStringLiteral("ESTOJO")});
+    movimenta(3, loja, {{produto, 2}, {outro, 1}}, 0, 55);
+    movimenta(3, loja, {{produto, 1}}, 0, 56);
+    ASSERT_EQ(estoque(produto, loja).toInt(), 7);
+    db::StoredProc spd(&conn(), QStringLiteral("SPDestMovimento"));
+    spd.ParamByName(QStringLiteral("@idNota")).Value = QVariant();
+    spd.ParamByName(QStringLiteral("@idVenda")).Value = 55;
+    spd.ExecProc();
+    EXPECT_EQ(spd.Retorno().toInt(), 1);
+    EXPECT_EQ(estoque(produto, loja).toInt(), 9);
+    EXPECT_EQ(estoque(outro, loja).toInt(), 0);
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 1);
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), 1);
+
+    // A count undone restores the stock it replaced.
+    movimenta(4, loja, {{produto, 30}}, 0, 57);
+    ASSERT_EQ(estoque(produto, loja).toInt(), 30);
+    spd.ParamByName(QStringLiteral("@idVenda")).Value = 57;
+    spd.ExecProc();
+    EXPECT_EQ(estoque(produto, loja).toInt(), 9);
+}
+
+TEST_F(Movimento, ParametersOfZeroAndEmptyAreStoredAsNull) {
+    setClock(QDateTime(QDate(2024, 6, 1), QTime(14, 30)));
+    TfrmCadMovimento m;
+    const int id = m.InsereMovimento(0, 0, 0, loja, 0, QStringLiteral("Venda de produtos Nº 12"), 3, Currency::fromDouble(150.75),
+                                     QStringLiteral("  "));
+    ASSERT_GT(id, 0);
+    for (const char* c : {"idVenda", "idNota", "idNFe", "idCFOP"}) EXPECT_TRUE(campoMovimento(id, QLatin1String(c)).isNull()) << c;
+    EXPECT_EQ(campoMovimento(id, QStringLiteral("idUsuario")).toInt(), idUsuario);
+    EXPECT_EQ(dataMovimento(id), QDateTime(QDate(2024, 6, 1), QTime(14, 30)));
+    EXPECT_EQ(Currency::fromVariant(campoMovimento(id, QStringLiteral("vlMovimento"))), Currency::fromDouble(150.75));
+    m.InsereProdutosMovimento(id, produto, 1, Currency::fromDouble(150.75), QStringLiteral("   "), 0);
+    const db::ResultSet linha = conn().execute(QStringLiteral("SELECT cdProdutoFornecedor, idFornecedor, idProdutoFornecedor "
+                                                              "FROM estMovimentoProduto"));
+    ASSERT_EQ(linha.rowCount(), 1);
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(linha.cell(0, c).isNull()) << c;
+
+    // A date given as the NF-e emission writes it.
+    const int nfe = m.InsereMovimento(0, 0, 31, loja, 0, QStringLiteral("Emissão da NFe 31"), 11, Currency::fromInt(10),
+                                      QStringLiteral("2024-05-30 09:15"));
+    EXPECT_EQ(dataMovimento(nfe), QDateTime(QDate(2024, 5, 30), QTime(9, 15)));
+    EXPECT_EQ(campoMovimento(nfe, QStringLiteral("idNFe")).toInt(), 31);
+}
+
+TEST_F(Movimento, ASupplierCodeOnALineIsRememberedForTheProduct) {
+    const int forn = criaFornecedor(QStringLiteral("DISTRIBUIDORA"), QStringLiteral("11222333000181"));
+    TfrmCadMovimento m;
+    const int id = m.InsereMovimento(0, 0, 0, loja, 0, QStringLiteral("Entrada"), 2, Currency::fromInt(10), QString());
+    m.InsereProdutosMovimento(id, produto, 1, Currency::fromInt(10), QStringLiteral(" AB-12 "), forn);
+    m.InsereProdutosMovimento(id, produto, 1, Currency::fromInt(10), QStringLiteral("AB-12"), forn);
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgProdutoFornecedor")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT idProdutoFornecedor) FROM estMovimentoProduto "
+                                    "WHERE cdProdutoFornecedor = 'AB-12' AND idFornecedor = :f"),
+                     {{QStringLiteral("f"), forn}})
+                  .toInt(),
+              1);
+}
+
+TEST_F(Movimento, AMovementInsideTheCallersTransactionGoesWithItsRollback) {
+    criaEstoque(produto, loja, 10);
+    TfrmCadMovimento m;
+    {
+        db::TransactionGuard tx(DM->ADOConnection1);
+        const int id = m.InsereMovimento(0, 0, 7, loja, 0, QStringLiteral("Emissão da NFe 7"), 11, Currency::fromInt(10), QString());
+        m.InsereProdutosMovimento(id, produto, 4, Currency::fromInt(10), QString(), 0);
+        EXPECT_EQ(estoque(produto, loja).toInt(), 6);
+        // A failing line reaches the caller as an exception...
+        EXPECT_THROW(m.InsereProdutosMovimento(id, 999999, 1, Currency::fromInt(10), QString(), 0), std::exception);
+        // ...and the caller rolls everything back.
+    }
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 0);
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), 0);
+    EXPECT_EQ(estoque(produto, loja).toInt(), 10);
+
+    {
+        db::TransactionGuard tx(DM->ADOConnection1);
+        const int id = m.InsereMovimento(0, 0, 8, loja, 0, QStringLiteral("Emissão da NFe 8"), 11, Currency::fromInt(10), QString());
+        m.InsereProdutosMovimento(id, produto, 4, Currency::fromInt(10), QString(), 0);
+        tx.Commit();
+    }
+    EXPECT_EQ(estoque(produto, loja).toInt(), 6);
+}
+
+TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
+    if (!TestDatabase::isPostgres()) GTEST_SKIP() << "several writers at once are a server matter";
+    const int outroProduto = criaProduto({QStringLiteral("1002"), QStringLiteral("LENTE")});
+    criaEstoque(produto, loja, 1000);
+    // outroProduto starts without a row: the writers race to create it.
+    constexpr int escritores = 8;
+    constexpr int rodadas = 15;
+    const QStringList erros = runConcurrently(settings, escritores, [&](db::Connection& c, int i) {
+        for (int r = 0; r < rodadas; ++r) {
+            db::TransactionGuard tx(c);
+            db::StoredProc mov(&c, QStringLiteral("SPIestMovimento6"));
+            mov.ParamByName(QStringLiteral("@dsMovimento")).Value = QStringLiteral("concorrente");
+            mov.ParamByName(QStringLiteral("@idTipoMovimento")).Value = i % 2 == 0 ? 3 : 9;
+            mov.ParamByName(QStringLiteral("@idLoja")).Value = loja;
+            mov.ExecProc();
+            const QVariant id = mov.ParamByName(QStringLiteral("@idMovimento")).Value;
+            for (int p : {produto, outroProduto}) {
+                db::StoredProc linha(&c, QStringLiteral("SPIestMovimentoProduto"));
+                linha.ParamByName(QStringLiteral("@idMovimento")).Value = id;
+                linha.ParamByName(QStringLiteral("@idProduto")).Value = p;
+                linha.ParamByName(QStringLiteral("@qtProduto")).Value = i + 1;
+                linha.ExecProc();
+            }
+            tx.Commit();
+        }
+    });
+    ASSERT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    // Even writers sell i + 1 units per round, odd ones receive i + 1.
+    int saldo = 0;
+    for (int i = 0; i < escritores; ++i) saldo += (i % 2 == 0 ? -(i + 1) : i + 1) * rodadas;
+    EXPECT_EQ(estoque(produto, loja).toInt(), 1000 + saldo);
+    EXPECT_EQ(estoque(outroProduto, loja).toInt(), saldo);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estProdutoLoja WHERE idProduto = :p"), {{QStringLiteral("p"), outroProduto}}).toInt(), 1);
+}
+
+// ------------------------------------------------------------------ browser
+
+class BrowserMovimento : public Movimento {
+protected:
+    QList<int> ids(TfrmCadMovimento& f) {
+        QList<int> out;
+        for (int r = 0; r < f.QRY->RecordCount(); ++r) out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("idMovimento"))).toInt();
+        return out;
+    }
+    void pesquisa(TfrmCadMovimento& f, int entrada, const QString& texto) {
+        f.cmbLocalizaPor->setCurrentIndex(entrada);
+        f.EdtTextoLocaliza->setText(texto);
+        QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
+    }
+    // Types the two dates of the period into their places of the masked field.
+    void pesquisaPeriodo(TfrmCadMovimento& f, const QString& inicio, const QString& fim) {
+        f.cmbLocalizaPor->setCurrentIndex(0);
+        f.EdtTextoLocaliza->clear();
+        f.EdtTextoLocaliza->setCursorPosition(4);
+        QTest::keyClicks(f.EdtTextoLocaliza, inicio);
+        f.EdtTextoLocaliza->setCursorPosition(22);
+        QTest::keyClicks(f.EdtTextoLocaliza, fim);
+        QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
+    }
+};
+
+TEST_F(BrowserMovimento, ListsEveryMovementOfTheUsersShopsWithOrWithoutANote) {
+    const int alheia = criaLoja(QStringLiteral("LOJA DE OUTRO"), false);
+    const int nota = criaNota(QStringLiteral("4321"), loja, QDateTime(QDate(2024, 1, 5), QTime(8, 0)));
+    setClock(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
+    const int venda = movimenta(3, loja, {{produto, 2}}, 0, 10);
+    setClock(QDateTime(QDate(2024, 1, 11), QTime(9, 0)));
+    const int entrada = movimenta(2, loja, {{produto, 3}, {produto, 1}}, nota);
+    setClock(QDateTime(QDate(2024, 1, 12), QTime(9, 0)));
+    movimenta(3, alheia, {{produto, 1}});
+    TfrmCadMovimento f;
+    f.show();
+    EXPECT_FALSE(f.ToolBar1->isVisible());
+    EXPECT_EQ(ids(f), (QList<int>{entrada, venda}));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("cdNota")).AsString(), QStringLiteral("4321"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("qtProduto")).AsInteger(), 4);
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("vlTotal")).AsCurrency(), Currency::fromInt(40));
+
+    // The data tab of the sale's movement, read-only.
+    ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idMovimento"), venda));
+    f.PGC->setCurrentWidget(f.tbsDados);
+    EXPECT_EQ(f.edtMovimento->text(), QString::number(venda));
+    EXPECT_EQ(TGeral::ChaveComboBox(f.cmbNmLoja), loja);
+    EXPECT_EQ(TGeral::ChaveComboBox(f.CmbTipoMovimento), 3);
+    EXPECT_EQ(f.mmoDescricao->toPlainText(), QStringLiteral("Movimento de teste"));
+    EXPECT_EQ(f.edtTotal->text(), QStringLiteral("20,00"));
+    ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 1);
+    EXPECT_EQ(f.lsvProdutos->topLevelItem(0)->text(0), QStringLiteral("ARMAÇÃO"));
+    EXPECT_EQ(f.lsvProdutos->topLevelItem(0)->text(1), QStringLiteral("1000"));
+    EXPECT_EQ(f.lsvProdutos->topLevelItem(0)->text(2), QStringLiteral("2"));
+    EXPECT_EQ(f.lsvProdutos->topLevelItem(0)->text(4), QStringLiteral("R$ 20,00"));
+    EXPECT_TRUE(f.edtMovimento->isReadOnly());
+    EXPECT_FALSE(f.cmbNmLoja->isEnabled());
+    // The shops the user may see, after the generic first item.
+    EXPECT_EQ(f.cmbNmLoja->count(), 2);
+}
+
+TEST_F(BrowserMovimento, TheDateSearchTakesWholeDaysAndChecksBothDates) {
+    setClock(QDateTime(QDate(2024, 2, 29), QTime(23, 59)));
+    const int fevereiro = movimenta(3, loja, {{produto, 1}});
+    setClock(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    const int inicio = movimenta(3, loja, {{produto, 1}});
+    setClock(QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
+    const int fim = movimenta(3, loja, {{produto, 1}});
+    setClock(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+    movimenta(3, loja, {{produto, 1}});
+    TfrmCadMovimento f;
+    f.show();
+    ASSERT_EQ(f.cmbLocalizaPor->itemText(0), QStringLiteral("Data"));
+    EXPECT_EQ(ui::editMask(f.EdtTextoLocaliza), TfrmCadMovimento::MascaraData);
+    pesquisaPeriodo(f, QStringLiteral("01032024"), QStringLiteral("31032024"));
+    EXPECT_EQ(ids(f), (QList<int>{fim, inicio}));
+    pesquisaPeriodo(f, QStringLiteral("29022024"), QStringLiteral("29022024"));
+    EXPECT_EQ(ids(f), (QList<int>{fevereiro}));
+
+    struct Caso {
+        const char* nome;
+        const char* inicio;
+        const char* fim;
+        const char* mensagem;
+        int posicao;
+    };
+    const Caso casos[] = {{"no start date", "", "01032024", "A data inicial foi digitada errada.", 4},
+                          {"impossible start date", "31022024", "01032024", "A data inicial foi digitada errada.", 4},
+                          {"no end date", "01032024", "", "A data final foi digitada errada.", 22},
+                          {"impossible end date", "01032024", "32032024", "A data final foi digitada errada.", 22}};
+    for (const Caso& c : casos) {
+        dialogs->answer(mrOk, QString::fromUtf8(c.mensagem));
+        pesquisaPeriodo(f, QString::fromLatin1(c.inicio), QString::fromLatin1(c.fim));
+        EXPECT_EQ(dialogs->messages.back().text, QString::fromUtf8(c.mensagem)) << c.nome;
+        EXPECT_EQ(f.EdtTextoLocaliza->selectionStart(), c.posicao) << c.nome;
+        EXPECT_EQ(ids(f), (QList<int>{fevereiro})) << c.nome; // no search ran
+        dialogs->verifyConsumed();
+    }
+
+    // Other entries take no mask.
+    f.cmbLocalizaPor->setCurrentIndex(1);
+    EXPECT_TRUE(ui::editMask(f.EdtTextoLocaliza).isEmpty());
+}
+
+TEST_F(BrowserMovimento, ProductSearchesSumOnlyTheMatchingLines) {
+    const int estojo = criaProduto({QStringLiteral("2000"), QStringLiteral("ESTOJO")});
+    const int ambos = movimenta(3, loja, {{produto, 2}, {estojo, 5}});
+    const int soEstojo = movimenta(3, loja, {{estojo, 1}});
+    TfrmCadMovimento f;
+    f.show();
+    pesquisa(f, 1, QStringLiteral("armacao"));
+    EXPECT_EQ(ids(f), (QList<int>{ambos}));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("qtProduto")).AsInteger(), 2);
+    pesquisa(f, 2, QStringLiteral("2000"));
+    EXPECT_EQ(ids(f), (QList<int>{soEstojo, ambos}));
+    pesquisa(f, 2, QStringLiteral("200"));
+    EXPECT_TRUE(ids(f).isEmpty());
+    pesquisa(f, 3, QStringLiteral("centr"));
+    EXPECT_EQ(ids(f).size(), 2);
+    pesquisa(f, 4, QStringLiteral("teste"));
+    EXPECT_EQ(ids(f).size(), 2);
+}
