@@ -2,6 +2,8 @@
 
 void SegurancaTest::SetUp() {
     FrameworkTest::SetUp();
+    // Each test states the operations it needs.
+    exec(QStringLiteral("DELETE FROM segOperacao"));
     lojaMatriz = criaLoja(QStringLiteral("LOJA MATRIZ"));
     janelaPrincipal = std::make_unique<QWidget>();
     Local->JanelaPrincipal = janelaPrincipal.get();
