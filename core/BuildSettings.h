@@ -44,4 +44,20 @@ public:
     static inline const QString FtpPassword = QStringLiteral("FtpPassword");
     static inline const QString FtpFolder = QStringLiteral("FtpFolder");
     static inline const QString FtpTls = QStringLiteral("FtpTls");
+    // The user (segUsuario key) who may delete IT support tickets; none when empty.
+    static inline const QString ProtocolAdministrator = QStringLiteral("ProtocolAdministrator");
+    // The release tool's developer commands. Each *Commands key holds a JSON
+    // array of commands, each an array of strings: the program, then its
+    // arguments, run without a shell. Markers in braces are replaced inside
+    // an argument (never splitting it): {pasta} the step's folder, {build}
+    // the build folder, {saida} the installer's output folder, {nome} the
+    // installer's name without extension ("Ivelo_2_0_1_5"), {versao}
+    // ("2.0.1.5"), {mensagem} the commit message. Empty keys use the defaults
+    // of ufrmCadVersaoSistema.cpp (git and CPack).
+    static inline const QString ReleaseSourceFolder = QStringLiteral("ReleaseSourceFolder");
+    static inline const QString ReleaseBuildFolder = QStringLiteral("ReleaseBuildFolder");
+    static inline const QString ReleaseInstallerCommands = QStringLiteral("ReleaseInstallerCommands");
+    static inline const QString ReleaseInstallerExtension = QStringLiteral("ReleaseInstallerExtension");
+    static inline const QString ReleaseUpdateCommands = QStringLiteral("ReleaseUpdateCommands");
+    static inline const QString ReleaseCommitCommands = QStringLiteral("ReleaseCommitCommands");
 };

@@ -9,7 +9,10 @@
 #include "ufrmCadOperacaoGrupo.h"
 #include "ufrmCadSistema.h"
 #include "ufrmCadUsuarioGrupo.h"
+#include "ufrmCadProtocolo.h"
+#include "ufrmCadVersaoSistema.h"
 #include "ufrmLiberaDesconto.h"
+#include "ufrmProtocolosConcluidosOuRejeitados.h"
 
 void registerCoreForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -23,4 +26,7 @@ void registerCoreForms() {
     r.add<TfrmCadSistema>(QStringLiteral("TfrmCadSistema"));
     r.add<TfrmCadUsuarioGrupo>(QStringLiteral("TfrmCadUsuarioGrupo"));
     r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));
+    r.add<TfrmCadProtocolo>(QStringLiteral("TfrmCadProtocolo"));
+    r.add<TfrmProtocolosConcluidosOuRejeitados>(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados"));
+    r.add<TfrmCadVersaoSistema>(QStringLiteral("TfrmCadVersaoSistema"));
 }

@@ -17,6 +17,8 @@ void registerAllProcedures() {
         registerSegSeguranca();
         registerSegUsuario();
         registerSegSistema();
+        registerProProtocolo();
+        registerSegLancamentoVersao();
         registerTbgClassificacao();
         registerTbgProduto();
         registerEstMovimento();

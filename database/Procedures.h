@@ -15,6 +15,8 @@ void registerTbgFuncao();
 void registerSegSeguranca();
 void registerSegUsuario();
 void registerSegSistema();
+void registerProProtocolo();
+void registerSegLancamentoVersao();
 void registerTbgClassificacao();
 void registerTbgProduto();
 void registerEstMovimento();
