@@ -8,6 +8,7 @@
 #include "ufrmCadOperacao.h"
 #include "ufrmCadOperacaoGrupo.h"
 #include "ufrmCadSistema.h"
+#include "ufrmCadUsuario.h"
 #include "ufrmCadUsuarioGrupo.h"
 #include "ufrmCadProtocolo.h"
 #include "ufrmCadVersaoSistema.h"
@@ -24,6 +25,7 @@ void registerCoreForms() {
     r.add<TfrmCadOperacao>(QStringLiteral("TfrmCadOperacao"));
     r.add<TfrmCadOperacaoGrupo>(QStringLiteral("TfrmCadOperacaoGrupo"));
     r.add<TfrmCadSistema>(QStringLiteral("TfrmCadSistema"));
+    r.add<TfrmCadUsuario>(QStringLiteral("TfrmCadUsuario"));
     r.add<TfrmCadUsuarioGrupo>(QStringLiteral("TfrmCadUsuarioGrupo"));
     r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));
     r.add<TfrmCadProtocolo>(QStringLiteral("TfrmCadProtocolo"));
