@@ -1,5 +1,9 @@
 #include "RegisterForms.h"
 #include "core/CoreForms.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "database/Setup.h"
+#include "registrations/RegistrationsForms.h"
 #include "stock/StockForms.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -15,6 +19,7 @@ namespace ivelo {
 
 void registerAllForms() {
     registerCoreForms();
+    registerRegistrationsForms();
     registerStockForms();
 }
 

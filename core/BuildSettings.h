@@ -30,6 +30,7 @@ public:
     static inline const QString CopyrightOwner = QStringLiteral("CopyrightOwner");
     static inline const QString DevelopmentInstance = QStringLiteral("DevelopmentInstance");
     static inline const QString MainInstance = QStringLiteral("MainInstance");
+    static inline const QString ViaCepHost = QStringLiteral("ViaCepHost");
     // Outside peers: "1" lets the maker's portal (WebServer) be reached over
     // plain http; a PEM file of further trusted certificates; limits of every
     // call, in seconds (connect, whole call).

@@ -17,6 +17,8 @@ void registerAllProcedures() {
         registerSegSeguranca();
         registerSegUsuario();
         registerSegSistema();
+        registerTbgEndereco();
+        registerTbgRegiaoUnidade();
         registerProProtocolo();
         registerSegLancamentoVersao();
         registerTbgClassificacao();

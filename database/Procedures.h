@@ -15,6 +15,8 @@ void registerTbgFuncao();
 void registerSegSeguranca();
 void registerSegUsuario();
 void registerSegSistema();
+void registerTbgEndereco();
+void registerTbgRegiaoUnidade();
 void registerProProtocolo();
 void registerSegLancamentoVersao();
 void registerTbgClassificacao();

@@ -1,0 +1,12 @@
+#include "SelecaoCadastro.h"
+#include "core/Local.h"
+#include "core/ufrmCad_SP.h"
+
+int SelecionaNoCadastro(TfrmCad_SP& chamador, TfrmCad_SP& form) {
+    form.Secundaria = true;
+    form.Consulta = chamador.Consulta;
+    form.Position = TfrmSimples::poDesigned;
+    form.move(chamador.mapToGlobal(QPoint(25, 25)));
+    if (Local->ShowModal(form) != mrOk) return 0;
+    return Local->Coringa.toInt();
+}
