@@ -13,6 +13,8 @@ class TAbaAtribuicaoUsuario;
 // centres.
 class TfrmCadUsuario : public TfrmCad_SPMestreDetalhe {
     Q_OBJECT
+    // Set by a form that opens this one by class name.
+    Q_PROPERTY(bool LocalizaID MEMBER LocalizaID)
 public:
     explicit TfrmCadUsuario(QWidget* parent = nullptr);
 
@@ -75,9 +77,7 @@ protected:
 
 private:
     QVariant digestInformado() const;
-    QDateTime vencimento() const;
     QVariant dataDoCampo(const QLineEdit* edt) const;
     void parametrosComuns(db::StoredProc& sp);
     QString m_senhaMascara;
-    bool m_senhaAlterada = false;
 };

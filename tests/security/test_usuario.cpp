@@ -5,6 +5,7 @@
 #include "core/Seguranca.h"
 #include "core/Senha.h"
 #include "core/AbaAtribuicaoUsuario.h"
+#include "core/ufrmAlteraSenha.h"
 #include "core/ufrmCadFuncao.h"
 #include "core/ufrmCadUsuario.h"
 #include "platform/ui/DBGrid.h"
@@ -627,8 +628,20 @@ TEST_F(Usuarios, TheMenuFollowsAtTheNextLogin) {
     Local->DesabilitaOperacoes(janelaPrincipal.get());
     EXPECT_FALSE(mapa->isEnabled()) << "the administrator does not have it";
 
-    Local->idUsuario = dani;
-    Local->Nome = QStringLiteral("DANI COSTA");
+    // Dani's first login: the password typed by the administrator is accepted
+    // and must be replaced at once.
+    dialogs->answer(mrOk, QStringLiteral("ATENÇÃO! SUA SENHA EXPIROU!"));
+    dialogs->onModal(QStringLiteral("TfrmAlteraSenha"), [](QDialog& d) {
+        auto& f = dynamic_cast<TfrmAlteraSenha&>(d);
+        f.EdtSenhaAtual->setText(QStringLiteral("Dani2024!"));
+        f.EdtSenhaNova->setText(QStringLiteral("SoEuSei#7"));
+        f.EdtSenhaNova2->setText(QStringLiteral("SoEuSei#7"));
+        QTest::mouseClick(f.btnOK, Qt::LeftButton);
+        return f.result();
+    });
+    dialogs->answer(mrOk, QStringLiteral("A sua senha foi alterada com sucesso!"));
+    ASSERT_TRUE(Local->Fazer_Login(QStringLiteral("dani"), QStringLiteral("Dani2024!")));
+    EXPECT_EQ(Local->idUsuario, dani);
     Local->SelecionaOperacoes();
     Local->DesabilitaOperacoes(janelaPrincipal.get());
     EXPECT_TRUE(mapa->isEnabled());
@@ -650,6 +663,19 @@ TEST_F(Usuarios, PickModeReturnsTheUserAndItsDescription) {
     ASSERT_EQ(Local->ShowModal(f), mrOk);
     EXPECT_EQ(f.ChaveID, bia);
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("dsUsuario")).AsString().trimmed(), QStringLiteral("BIA - BEATRIZ LIMA"));
+}
+
+// A form that opens this one by class name may ask for one user alone.
+TEST_F(Usuarios, OpenedOnOneUser) {
+    usuario(QStringLiteral("ANA SOUZA"), QStringLiteral("ANA"));
+    const int bia = usuario(QStringLiteral("BEATRIZ LIMA"), QStringLiteral("BIA"));
+    TfrmCadUsuario f;
+    f.ChaveID = bia;
+    ASSERT_TRUE(f.setProperty("LocalizaID", true));
+    f.show();
+    ASSERT_EQ(f.QRY->RecordCount(), 1);
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("idPessoa")).AsInteger(), bia);
+    EXPECT_FALSE(f.LocalizaID);
 }
 
 TEST_F(Usuarios, ClosingAppliesOnesOwnGroupsToTheMenu) {
