@@ -4,6 +4,12 @@
 #include "ufrmSobre.h"
 #include "ufrmCadImagemSistema.h"
 #include "ufrmCadFuncao.h"
+#include "ufrmCadGrupoOperacoes.h"
+#include "ufrmCadOperacao.h"
+#include "ufrmCadOperacaoGrupo.h"
+#include "ufrmCadSistema.h"
+#include "ufrmCadUsuario.h"
+#include "ufrmCadUsuarioGrupo.h"
 #include "ufrmCadProtocolo.h"
 #include "ufrmCadVersaoSistema.h"
 #include "ufrmLiberaDesconto.h"
@@ -15,6 +21,12 @@ void registerCoreForms() {
     r.add<TfrmCadImagemSistema>(QStringLiteral("TfrmCadImagemSistema"));
     (void)r;
     r.add<TfrmCadFuncao>(QStringLiteral("TfrmCadFuncao"));
+    r.add<TfrmCadGrupoOperacoes>(QStringLiteral("TfrmCadGrupoOperacoes"));
+    r.add<TfrmCadOperacao>(QStringLiteral("TfrmCadOperacao"));
+    r.add<TfrmCadOperacaoGrupo>(QStringLiteral("TfrmCadOperacaoGrupo"));
+    r.add<TfrmCadSistema>(QStringLiteral("TfrmCadSistema"));
+    r.add<TfrmCadUsuario>(QStringLiteral("TfrmCadUsuario"));
+    r.add<TfrmCadUsuarioGrupo>(QStringLiteral("TfrmCadUsuarioGrupo"));
     r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));
     r.add<TfrmCadProtocolo>(QStringLiteral("TfrmCadProtocolo"));
     r.add<TfrmProtocolosConcluidosOuRejeitados>(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados"));

@@ -14,6 +14,9 @@ void registerAllProcedures() {
         registerSegLogin();
         registerProNotificacao();
         registerTbgFuncao();
+        registerSegSeguranca();
+        registerSegUsuario();
+        registerSegSistema();
         registerTbgEndereco();
         registerTbgRegiaoUnidade();
         registerProProtocolo();

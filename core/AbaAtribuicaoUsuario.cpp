@@ -1,0 +1,163 @@
+#include "AbaAtribuicaoUsuario.h"
+#include "DM.h"
+#include "Local.h"
+#include "ufrmSimples.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QColor Teal(0, 128, 128);
+
+// A handler of the page: a silent abort ends it quietly, any other exception
+// goes to the application's handler.
+void evento(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        TfrmSimples::TrataExcecao(e);
+    }
+}
+} // namespace
+
+TAbaAtribuicaoUsuario::TAbaAtribuicaoUsuario(const Config& config, QWidget* parent) : QWidget(parent), m_config(config) {
+    auto* raiz = new QVBoxLayout(this);
+    lista = new QTreeWidget(this);
+    lista->setObjectName(config.nomeLista);
+    lista->setHeaderLabels(config.colunas);
+    lista->setRootIsDecorated(false);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->installEventFilter(this);
+    raiz->addWidget(lista, 1);
+
+    auto* rodape = new QHBoxLayout;
+    chbExibirTodos = new QCheckBox(config.textoExibirTodos, this);
+    chbExibirTodos->setObjectName(config.nomeExibirTodos);
+    chbMarcarTodos = new QCheckBox(config.textoMarcarTodos, this);
+    chbMarcarTodos->setObjectName(config.nomeMarcarTodos);
+    btnGravar = new QPushButton(QStringLiteral("Gravar"), this);
+    btnGravar->setObjectName(config.nomeGravar);
+    btnGravar->setAutoDefault(false);
+    if (config.tagGravar != 0) btnGravar->setProperty("Tag", config.tagGravar);
+    rodape->addWidget(chbExibirTodos);
+    rodape->addWidget(chbMarcarTodos);
+    rodape->addStretch();
+    rodape->addWidget(btnGravar);
+    raiz->addLayout(rodape);
+    lblObs = new QLabel(QStringLiteral("OBS: As alterações feitas nesta janela só tem efeito após clicar no botão Gravar."), this);
+    raiz->addWidget(lblObs);
+
+    connect(chbExibirTodos, &QCheckBox::clicked, this, [this] { evento([this] { Monta(); }); });
+    connect(chbMarcarTodos, &QCheckBox::clicked, this, [this] { evento([this] { chbMarcarTodosClick(); }); });
+    connect(btnGravar, &QPushButton::clicked, this, [this] { evento([this] { btnGravarClick(); }); });
+    connect(lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int) { pinta(it); });
+}
+
+void TAbaAtribuicaoUsuario::Monta() {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(m_config.consulta(chbExibirTodos->isChecked()));
+    q.ParamByName(QStringLiteral("idPessoa")).Value = idPessoa;
+    Local->AbreConexao(q);
+    const QSignalBlocker bloqueio(lista);
+    lista->clear();
+    for (q.First(); !q.Eof(); q.Next()) {
+        auto* it = new QTreeWidgetItem(lista, {q.FieldByName(QStringLiteral("coluna1")).AsString().trimmed(),
+                                               q.FieldByName(QStringLiteral("coluna2")).AsString().trimmed()});
+        it->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("chave")).AsInteger());
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(0, q.FieldByName(QStringLiteral("flAtribuido")).IsNull() ? Qt::Unchecked : Qt::Checked);
+        pinta(it);
+    }
+}
+
+void TAbaAtribuicaoUsuario::chbMarcarTodosClick() {
+    const Qt::CheckState estado = chbMarcarTodos->isChecked() ? Qt::Checked : Qt::Unchecked;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) lista->topLevelItem(i)->setCheckState(0, estado);
+}
+
+void TAbaAtribuicaoUsuario::btnGravarClick() {
+    btnGravar->setEnabled(false);
+    // Whatever happened, the page shows what is stored.
+    struct AoFinal {
+        TAbaAtribuicaoUsuario* a;
+        ~AoFinal() {
+            a->btnGravar->setEnabled(true);
+            a->chbExibirTodos->setChecked(false);
+            evento([this] { a->Monta(); });
+        }
+    } aoFinal{this};
+    try {
+        grava();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+    }
+}
+
+// Every assignment of the kind goes and the ticked ones come back, as one
+// unit of work. Assignments the list does not show (a shop without a
+// responsible user is never listed) are kept, not lost.
+void TAbaAtribuicaoUsuario::grava() {
+    if (lista->topLevelItemCount() == 0) return;
+    db::Connection& c = *DM->ADOConnection1;
+    db::TransactionGuard tx(c);
+    if (m_config.autoriza) m_config.autoriza();
+
+    QSet<int> listados;
+    QList<int> marcados;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = lista->topLevelItem(i);
+        const int chave = it->data(0, Qt::UserRole).toInt();
+        listados.insert(chave);
+        if (it->checkState(0) == Qt::Checked) marcados << chave;
+    }
+    db::Params p;
+    p.ParamByName(QStringLiteral("idPessoa")).Value = idPessoa;
+    const db::ResultSet atuais = c.execute(m_config.consultaAtribuidos, p);
+    for (int r = 0; r < atuais.rowCount(); ++r) {
+        const int chave = atuais.cell(r, 0).toInt();
+        if (!listados.contains(chave)) marcados << chave;
+    }
+
+    db::StoredProc exclui(&c, m_config.procedimentoExcluiTodos);
+    exclui.ParamByName(QStringLiteral("@idPessoa")).Value = idPessoa;
+    exclui.ExecProc();
+    for (int chave : marcados) {
+        db::StoredProc insere(&c, m_config.procedimentoInsere);
+        insere.ParamByName(QStringLiteral("@idPessoa")).Value = idPessoa;
+        insere.ParamByName(m_config.parametroChave).Value = chave;
+        insere.ExecProc();
+    }
+    tx.Commit();
+}
+
+bool TAbaAtribuicaoUsuario::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lista && event->type() == QEvent::FocusIn && lista->topLevelItemCount() > 0) {
+        QTreeWidgetItem* primeiro = lista->topLevelItem(0);
+        lista->setCurrentItem(primeiro);
+        primeiro->setSelected(true);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TAbaAtribuicaoUsuario::pinta(QTreeWidgetItem* it) {
+    if (!it) return;
+    const bool marcado = it->checkState(0) == Qt::Checked;
+    const QSignalBlocker bloqueio(lista);
+    QFont f = lista->font();
+    f.setBold(marcado);
+    for (int c = 0; c < lista->columnCount(); ++c) {
+        it->setFont(c, f);
+        it->setForeground(c, marcado ? QBrush(Teal) : lista->palette().windowText());
+    }
+}

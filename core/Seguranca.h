@@ -1,0 +1,30 @@
+#pragma once
+// Who may change the permission scheme, checked where the change is written.
+#include <QString>
+
+namespace Seguranca {
+
+// The menu code of "Usuários dos Grupos": the right to put users into
+// permission groups and take them out, from whichever window.
+constexpr int OperacaoUsuariosDosGrupos = 100000034;
+
+// Whether the logged-in user holds the operation right now: read from the
+// database on the main connection (inside the caller's transaction when one
+// is open), not from the list loaded at login, which may be stale.
+bool PossuiOperacaoAgora(int cdOperacao);
+
+// Refuses the write in progress unless the logged-in user holds the operation
+// now: "Sem permissão para " + acao + "!" (error icon) and a silent abort, so
+// the caller's transaction rolls back and nothing is written.
+void ExigeOperacao(int cdOperacao, const QString& acao);
+
+// The group memberships a write is about to change.
+inline void ExigeAlterarGruposDosUsuarios() {
+    ExigeOperacao(OperacaoUsuariosDosGrupos, QStringLiteral("alterar os grupos dos usuários"));
+}
+
+// Reloads the logged-in user's operation codes and applies them to the main
+// window's menu, so a change to one's own rights shows at once.
+void AtualizaPermissoes();
+
+} // namespace Seguranca
