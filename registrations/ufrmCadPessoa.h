@@ -4,8 +4,14 @@
 // What the natural- and legal-person registrations share on top of the
 // registration base: the extra pick-mode inputs their callers set and the sale
 // mode, in which the chosen person goes straight to the open sale windows.
+//
+// Forms of earlier subsystems create these by class name (FormRegistry) and set
+// the inputs below through their property names.
 class TfrmCadPessoa : public TfrmCad_SP {
     Q_OBJECT
+    Q_PROPERTY(bool Inclui MEMBER Inclui)
+    Q_PROPERTY(bool LocalizaID MEMBER LocalizaID)
+    Q_PROPERTY(bool flCadastroVenda MEMBER flCadastroVenda)
 public:
     explicit TfrmCadPessoa(QWidget* parent = nullptr);
 

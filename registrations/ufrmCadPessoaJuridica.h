@@ -12,6 +12,7 @@ class QToolButton;
 // company parameters, and the companies that become suppliers.
 class TfrmCadPessoaJuridica : public TfrmCadPessoa {
     Q_OBJECT
+    Q_PROPERTY(bool flLoja MEMBER flLoja)
 public:
     explicit TfrmCadPessoaJuridica(QWidget* parent = nullptr);
     ~TfrmCadPessoaJuridica() override;

@@ -2,10 +2,12 @@
 // rule, the list and its searches, the address cascade and the pick-mode
 // contracts its callers rely on.
 #include "PersonsTest.h"
+#include "core/FormRegistry.h"
 #include "core/VendaPessoa.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/NumericEdits.h"
 #include "registrations/CamposCadastro.h"
+#include "registrations/RegistrationsForms.h"
 #include "registrations/ufrmBuscaCEP.h"
 #include "registrations/ufrmCadBairro.h"
 #include "registrations/ufrmCadOcupacao.h"
@@ -581,4 +583,28 @@ TEST_F(PessoaFisica, DeletingRemovesThePersonUnlessSomethingPointsToIt) {
     dialogs->answer(mrOk, QStringLiteral("Tentativa de Excluir falhou!"));
     QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgPessoaFisica")), 1);
+}
+
+// Forms of earlier subsystems (the user registration) create the person form
+// by class name and set its inputs by property name.
+TEST_F(PessoaFisica, CallersByClassNameSetTheInputsByPropertyName) {
+    pessoaFisica(QStringLiteral("ANA"), cpf(111222333));
+    const int maria = pessoaFisica(QStringLiteral("MARIA"), cpf(123456789));
+    if (!FormRegistry::instance().contains(QStringLiteral("TfrmCadPessoaFisica"))) registerRegistrationsForms();
+    std::unique_ptr<QWidget> w(FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaFisica")));
+    auto* f = qobject_cast<TfrmCad_SP*>(w.get());
+    ASSERT_NE(f, nullptr);
+    f->Secundaria = true;
+    f->ChaveID = maria;
+    EXPECT_TRUE(f->setProperty("LocalizaID", true));
+    f->show();
+    EXPECT_EQ(coluna(*f, QStringLiteral("nmPessoa")), QStringList{QStringLiteral("MARIA")});
+
+    std::unique_ptr<QWidget> g(FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaFisica")));
+    EXPECT_TRUE(g->setProperty("Inclui", true));
+    EXPECT_TRUE(g->setProperty("flCadastroVenda", true));
+    g->show();
+    EXPECT_EQ(qobject_cast<TfrmCad_SP*>(g.get())->Op, TOperacao::i);
+    std::unique_ptr<QWidget> j(FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaJuridica")));
+    EXPECT_TRUE(j->setProperty("flLoja", true));
 }
