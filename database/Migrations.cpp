@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace database {
 
@@ -98,10 +99,15 @@ static void syncIdentities(db::Connection& conn) {
 }
 
 int migrate(db::Connection& conn, const QList<Migration>& migrations) {
-    const int have = currentVersion(conn);
+    bootstrap(conn);
+    // Every migration not yet recorded runs, not only those above the highest:
+    // areas number their migrations in ranges, so an upgrade can bring a lower one.
+    QSet<int> done;
+    const db::ResultSet recorded = conn.execute(QStringLiteral("SELECT version FROM ivelo_schema_version"));
+    for (int i = 0; i < recorded.rowCount(); ++i) done.insert(recorded.cell(i, 0).toInt());
     int applied = 0;
     for (const Migration& m : migrations) {
-        if (m.version <= have) continue;
+        if (done.contains(m.version)) continue;
         db::TransactionGuard tx(conn);
         const QString script = translate(m.sql, conn.engine());
         for (const QString& stmt : db::splitStatements(script)) {
