@@ -4,6 +4,8 @@
 #include "core/DM.h"
 #include "core/GeralLogin.h"
 #include "core/Local.h"
+#include "core/BuildSettings.h"
+#include "core/Segredo.h"
 #include "core/ufrmPrincipal.h"
 #include "database/Setup.h"
 #include "platform/report/CommandLine.h"
@@ -38,6 +40,10 @@ int initDatabase(const QStringList& argumentos) {
     try {
         c.Open();
         const database::InstallResult r = database::initialise(c, true);
+        // The embedded database is the installation's own: it gets its key for
+        // sealed secrets here. A shared server's key is set by whoever installs it.
+        if (c.settings().engine == db::Engine::Sqlite && Segredo::GaranteChave())
+            std::printf("Chave de criptografia gravada em %s\n", qPrintable(BuildSettings::filePath()));
         if (r.fresh) std::printf("Banco de dados criado: %s\n", qPrintable(c.settings().file.isEmpty() ? c.settings().database : c.settings().file));
         else std::printf("Banco de dados atualizado.\n");
         if (!r.adminLogin.isEmpty()) {

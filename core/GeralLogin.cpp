@@ -178,7 +178,7 @@ void criaAdministrador(db::Connection& c, database::InstallResult& r) {
     // head-office shop is made so the administrator can log in at all.
     QVariant idLoja = valor(c, QStringLiteral("SELECT MIN(idLoja) FROM tbgLoja"));
     if (idLoja.isNull())
-        idLoja = valor(c, QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, flAtivo) VALUES (1, 'LOJA MATRIZ', 1) "
+        idLoja = valor(c, QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idTipoLoja) VALUES (1, 'LOJA MATRIZ', 1) "
                                          "RETURNING idLoja"));
 
     const QVariant idPessoa = valor(c, QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) "

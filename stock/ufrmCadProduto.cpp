@@ -486,12 +486,10 @@ void TfrmCadProduto::SetFields() {
 void TfrmCadProduto::MontaTributacao() {
     qryDados->Close();
     qryDados->Parameters.Clear();
-    // The shop's rate comes with the shop registration; a database without it shows 0.
-    qryDados->SQL.setText(QStringLiteral("SELECT * FROM vwLoja WHERE idLoja = :l"));
+    qryDados->SQL.setText(QStringLiteral("SELECT aliqICMS FROM vwLoja WHERE idLoja = :l"));
     qryDados->ParamByName(QStringLiteral("l")).Value = Local->idLoja;
     Local->AbreConexao(*qryDados);
-    const std::optional<db::Field> aliquota = qryDados->FindField(QStringLiteral("aliqICMS"));
-    fedtICMSVenda->setValor(aliquota && !qryDados->IsEmpty() ? aliquota->AsFloat() : 0.0);
+    fedtICMSVenda->setValor(qryDados->IsEmpty() ? 0.0 : qryDados->FieldByName(QStringLiteral("aliqICMS")).AsFloat());
     qryDados->Close();
 
     qryDados->Parameters.Clear();

@@ -176,10 +176,8 @@ TfrmEstoqueLoja::TfrmEstoqueLoja(QWidget* parent) : TfrmCad_SP(parent) {
 // ------------------------------------------------------------------ shops
 
 void TfrmEstoqueLoja::MontaQry(bool PreencherCampos) {
-    // Shops carry no address yet: the city column stays empty until the shop
-    // registration gives them one.
     MontaLista(QStringLiteral("SELECT L.idLoja, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS CNPJ, R.nmPessoa AS nmResponsavel, "
-                              "CAST(NULL AS VARCHAR(100)) AS Cidade FROM vwLoja L "
+                              "L.nmCidade AS Cidade FROM vwLoja L "
                               "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :idUsuario "
                               "LEFT JOIN tbgPessoa R ON R.idPessoa = L.idResponsavel"),
                QStringLiteral("L.idLoja"), QStringLiteral("L.nmLoja"), PreencherCampos);

@@ -3,5 +3,5 @@
 INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('ÓTICAS ZORVI MATRIZ LTDA', 0);
 INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ)
   SELECT MAX(idPessoa), '11222333000181' FROM tbgPessoa WHERE nmPessoa = 'ÓTICAS ZORVI MATRIZ LTDA';
-INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoa, flAtivo)
+INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoaJuridica, idTipoLoja)
   SELECT 1, 'LOJA MATRIZ', MAX(idPessoa), 1 FROM tbgPessoa WHERE nmPessoa = 'ÓTICAS ZORVI MATRIZ LTDA';

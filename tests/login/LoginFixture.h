@@ -16,7 +16,7 @@ protected:
         const QVariant empresa = scalar(QStringLiteral("SELECT MAX(idPessoa) FROM tbgPessoa"));
         exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ) VALUES (:p, '11222333000181')"),
              {{QStringLiteral("p"), empresa}});
-        exec(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoa, flAtivo) VALUES (7, ' LOJA CENTRO ', :p, 1)"),
+        exec(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoaJuridica) VALUES (7, ' LOJA CENTRO ', :p)"),
              {{QStringLiteral("p"), empresa}});
         idLoja = scalar(QStringLiteral("SELECT MAX(idLoja) FROM tbgLoja")).toInt();
         Local->idUsuario = 0;

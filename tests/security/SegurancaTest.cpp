@@ -16,8 +16,8 @@ void SegurancaTest::TearDown() {
 }
 
 int SegurancaTest::criaLoja(const QString& nome, const QVariant& idRegiao, const QVariant& idResponsavel) {
-    return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idRegiao, idResponsavel, flAtivo) "
-                                 "VALUES (1, :n, :r, :u, 1) RETURNING idLoja"),
+    return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idRegiao, idResponsavel) "
+                                 "VALUES (1, :n, :r, :u) RETURNING idLoja"),
                   {{QStringLiteral("n"), nome}, {QStringLiteral("r"), idRegiao}, {QStringLiteral("u"), idResponsavel}})
         .toInt();
 }

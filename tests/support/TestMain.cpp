@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("IVELO_PROBEADDRESS", "");
     qputenv("IVELO_PUBLICSERVERHOST", "");
+    // A key of this run for the secrets the database keeps sealed.
+    {
+        QByteArray chave(32, Qt::Uninitialized);
+        for (char& b : chave) b = char(QRandomGenerator::system()->bounded(256));
+        qputenv("IVELO_SECRETSKEY", chave.toHex());
+    }
     if (TestDatabase::isPostgres()) {
         qputenv("IVELO_DATABASEUSER", qEnvironmentVariable("IVELO_TEST_PGUSER", QStringLiteral("postgres")).toUtf8());
         qputenv("IVELO_DATABASEPASSWORD", "");
