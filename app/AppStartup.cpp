@@ -123,9 +123,11 @@ int runApplication(int argc, char** argv) {
                                                    "(código;descrição) e sai."),
                                     QStringLiteral("arquivo"));
     parser.addOption(importarCfop);
-    parser.addHelpOption();
+    const QCommandLineOption ajuda = parser.addHelpOption();
     // "Login=", "Senha=" and "Servidor=" arrive as positional words.
     parser.parse(QApplication::arguments());
+    // parse() leaves "--help" to us; without this it would open the program.
+    if (parser.isSet(ajuda)) parser.showHelp(0);
     if (parser.isSet(renderReport)) return report::renderCommandLine(QApplication::arguments());
     const QStringList palavras = parser.positionalArguments();
 
