@@ -7,6 +7,7 @@
 #include "ufrmCadEstado.h"
 #include "ufrmCadFornecedor.h"
 #include "ufrmCadLogradouro.h"
+#include "ufrmCadLoja.h"
 #include "ufrmCadMedico.h"
 #include "ufrmCadOcupacao.h"
 #include "ufrmCadPessoaFisica.h"
@@ -27,6 +28,7 @@ void registerRegistrationsForms() {
     r.add<TfrmCadEstado>(QStringLiteral("TfrmCadEstado"));
     r.add<TfrmCadFornecedor>(QStringLiteral("TfrmCadFornecedor"));
     r.add<TfrmCadLogradouro>(QStringLiteral("TfrmCadLogradouro"));
+    r.add<TfrmCadLoja>(QStringLiteral("TfrmCadLoja"));
     r.add<TfrmCadMedico>(QStringLiteral("TfrmCadMedico"));
     r.add<TfrmCadOcupacao>(QStringLiteral("TfrmCadOcupacao"));
     r.add<TfrmCadPessoaFisica>(QStringLiteral("TfrmCadPessoaFisica"));

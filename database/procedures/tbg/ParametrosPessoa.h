@@ -44,6 +44,16 @@ inline int flag(const db::ProcContext& c, const QString& param, int padrao = 0) 
 // tbgPessoaJuridica) points to the person: a user, a shop, a prescriber, a sale...
 bool PessoaEmUso(db::Connection& conn, qint64 idPessoa, const QString& subtipo);
 
+// Inserts a tbgPessoa row from the person parameters (@nmPessoa, the phones,
+// @dsEmail, the address, @idTipoContribuinteICMS; those not sent stay Null).
+// The code is @cdPessoa when sent, else the next of SQ_cdPessoa. Procedures of
+// other tables that create a person use it and return the key as they need.
+struct PessoaInserida {
+    qint64 id = 0;
+    QVariant codigo;
+};
+PessoaInserida InserePessoa(db::ProcContext& c, bool fisica);
+
 // Named values for Connection::execute, built up as a statement needs them.
 class Valores {
 public:

@@ -64,28 +64,12 @@ void valoresPessoa(const ProcContext& c, Valores& v) {
      (QStringLiteral("tipo"), chaveOuNula(c, idTipoContribuinteICMS));
 }
 
-// Inserts the tbgPessoa row; the code is the one sent, else the next of the
-// sequence. Returns the key and sets @idPessoa and @cdPessoa.
+// Inserts the tbgPessoa row and sets @idPessoa and @cdPessoa.
 qint64 inserePessoa(ProcContext& c, bool fisica) {
-    Valores v;
-    valoresPessoa(c, v);
-    v(QStringLiteral("pf"), fisica ? 1 : 0);
-    const qint64 codigo = chave(c, cdPessoa);
-    QString expressaoCodigo = c.dialect().nextValue(QStringLiteral("SQ_cdPessoa"));
-    if (codigo > 0) {
-        expressaoCodigo = QStringLiteral(":cd");
-        v(QStringLiteral("cd"), codigo);
-    }
-    const db::ResultSet r = c.conn.execute(
-        QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica, cdTelefoneFixo, cdTelefoneC1, cdTelefoneC2, "
-                       "dsEmail, idLogradouro, nnEndereco, dsComplemento, idTipoContribuinteICMS) "
-                       "VALUES (%1, :nm, :pf, :fixo, :c1, :c2, :email, :log, :nn, :compl, :tipo) "
-                       "RETURNING idPessoa, cdPessoa").arg(expressaoCodigo),
-        v.params());
-    const qint64 id = r.cell(0, 0).toLongLong();
-    c.out(idPessoa, id);
-    c.out(cdPessoa, r.cell(0, 1));
-    return id;
+    const PessoaInserida p = InserePessoa(c, fisica);
+    c.out(idPessoa, p.id);
+    c.out(cdPessoa, p.codigo);
+    return p.id;
 }
 
 // Updates the tbgPessoa row of a person of the given kind; false when there is none.
@@ -279,6 +263,25 @@ bool pessoa::PessoaEmUso(db::Connection& conn, qint64 id, const QString& subtipo
         if (!usado.isNull()) return true;
     }
     return false;
+}
+
+pessoa::PessoaInserida pessoa::InserePessoa(db::ProcContext& c, bool fisica) {
+    Valores v;
+    valoresPessoa(c, v);
+    v(QStringLiteral("pf"), fisica ? 1 : 0);
+    const qint64 codigo = chave(c, cdPessoa);
+    QString expressaoCodigo = c.dialect().nextValue(QStringLiteral("SQ_cdPessoa"));
+    if (codigo > 0) {
+        expressaoCodigo = QStringLiteral(":cd");
+        v(QStringLiteral("cd"), codigo);
+    }
+    const db::ResultSet r = c.conn.execute(
+        QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica, cdTelefoneFixo, cdTelefoneC1, cdTelefoneC2, "
+                       "dsEmail, idLogradouro, nnEndereco, dsComplemento, idTipoContribuinteICMS) "
+                       "VALUES (%1, :nm, :pf, :fixo, :c1, :c2, :email, :log, :nn, :compl, :tipo) "
+                       "RETURNING idPessoa, cdPessoa").arg(expressaoCodigo),
+        v.params());
+    return {r.cell(0, 0).toLongLong(), r.cell(0, 1)};
 }
 
 void registerTbgPessoa() {
