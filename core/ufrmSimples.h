@@ -16,6 +16,11 @@ class QMdiSubWindow;
 class TfrmSimples : public QDialog {
     Q_OBJECT
 public:
+    // Runs an event handler: an EAbort ends it quietly, any other exception
+    // goes to the application's handler instead of through Qt's event loop.
+    // Helpers that wire a form's controls run their handlers through it too.
+    void Evento(const std::function<void()>& fn);
+
     // Where the form appears when first shown: poDefault is centred over the
     // main window by the form itself; the others are left to the window system.
     enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
@@ -57,9 +62,6 @@ protected:
     // The form is about to close; ignore the event to refuse.
     virtual void FormClose(QCloseEvent* e);
 
-    // Runs an event handler: an EAbort ends it quietly, any other exception
-    // goes to the application's handler instead of through Qt's event loop.
-    void Evento(const std::function<void()>& fn);
 
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 
 TCascataEndereco::TCascataEndereco(db::Query* qry, Controles controles, TextoEstado texto,
                                    bool cepAoMontarLogradouro)
@@ -157,4 +158,21 @@ void TCascataEndereco::BuscaCEP() {
     const QString complemento = f.edtComplemento->text().trimmed();
     m_c.complemento->setText(complemento == RespostaCEP::ND ? QString() : complemento);
     m_c.numero->clear();
+}
+
+void TCascataEndereco::Liga(TfrmSimples* form, QToolButton* novoBairro, QToolButton* novoLogradouro, QToolButton* buscaCEP) {
+    auto combo = [this, form](QComboBox* cmb, void (TCascataEndereco::*passo)()) {
+        QObject::connect(cmb, &QComboBox::activated, form, [this, form, passo] { form->Evento([this, passo] { (this->*passo)(); }); });
+    };
+    combo(m_c.estado, &TCascataEndereco::EstadoChange);
+    combo(m_c.cidade, &TCascataEndereco::CidadeChange);
+    combo(m_c.bairro, &TCascataEndereco::BairroChange);
+    combo(m_c.logradouro, &TCascataEndereco::LogradouroChange);
+    auto botao = [this, form](QToolButton* b, void (TCascataEndereco::*passo)()) {
+        if (!b) return;
+        QObject::connect(b, &QToolButton::clicked, form, [this, form, passo] { form->Evento([this, passo] { (this->*passo)(); }); });
+    };
+    botao(novoBairro, &TCascataEndereco::NovoBairro);
+    botao(novoLogradouro, &TCascataEndereco::NovoLogradouro);
+    botao(buscaCEP, &TCascataEndereco::BuscaCEP);
 }

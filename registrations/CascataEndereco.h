@@ -5,6 +5,8 @@
 
 class QComboBox;
 class QLineEdit;
+class QToolButton;
+class TfrmSimples;
 namespace db {
 class Query;
 }
@@ -12,8 +14,8 @@ class Query;
 // The address block of the person and agreement registrations: state > city
 // > district > street combos (each with a first item of key 0), the chosen
 // street's CEP, the house number and the complement. Records keep only the
-// street key; the rest is loaded from it. The form owns the controls and
-// wires their changes to its handlers, which call the steps below.
+// street key; the rest is loaded from it. The form owns the controls; Liga
+// runs their changes through the steps below.
 class TCascataEndereco {
 public:
     // How the state combo shows a state, and in which order.
@@ -56,6 +58,10 @@ public:
     void CidadeChange();
     void BairroChange();
     void LogradouroChange();
+
+    // Runs the combos' changes and the clicks of the buttons given (any may
+    // be null) as events of `form`.
+    void Liga(TfrmSimples* form, QToolButton* novoBairro, QToolButton* novoLogradouro, QToolButton* buscaCEP);
 
     // New district / new street: the registration opened in pick mode inside
     // the chosen city / district; the new one is selected on return.

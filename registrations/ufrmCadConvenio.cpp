@@ -69,29 +69,13 @@ TfrmCadConvenio::TfrmCadConvenio(QWidget* parent) : TfrmCad_SP(parent) {
     Celula(dados, 3, 0, QStringLiteral("Observações"), mmoObservacao, 3);
     raiz->addStretch();
 
-    TCascataEndereco::Controles c;
-    c.estado = cmbEstado;
-    c.cidade = cmbCidade;
-    c.bairro = cmbBairro;
-    c.logradouro = cmbLogradouro;
-    c.cep = medtCEP;
-    c.numero = edtNumero;
-    c.complemento = edtComplemento;
-    Endereco = std::make_unique<TCascataEndereco>(qryDados, c, TCascataEndereco::TextoEstado::NomeSigla, true);
+    Endereco = std::make_unique<TCascataEndereco>(
+        qryDados,
+        TCascataEndereco::Controles{.estado = cmbEstado, .cidade = cmbCidade, .bairro = cmbBairro, .logradouro = cmbLogradouro,
+                                    .cep = medtCEP, .numero = edtNumero, .complemento = edtComplemento},
+        TCascataEndereco::TextoEstado::NomeSigla, true);
 
-    auto combo = [this](QComboBox* cmb, void (TfrmCadConvenio::*handler)()) {
-        connect(cmb, &QComboBox::activated, this, [this, handler] { Evento([this, handler] { (this->*handler)(); }); });
-    };
-    combo(cmbEstado, &TfrmCadConvenio::cmbEstadoChange);
-    combo(cmbCidade, &TfrmCadConvenio::cmbCidadeChange);
-    combo(cmbBairro, &TfrmCadConvenio::cmbBairroChange);
-    combo(cmbLogradouro, &TfrmCadConvenio::cmbLogradouroChange);
-    auto botao = [this](QToolButton* b, void (TfrmCadConvenio::*handler)()) {
-        connect(b, &QToolButton::clicked, this, [this, handler] { Evento([this, handler] { (this->*handler)(); }); });
-    };
-    botao(SpeedButton1, &TfrmCadConvenio::SpeedButton1Click);
-    botao(SpeedButton2, &TfrmCadConvenio::SpeedButton2Click);
-    botao(SpeedButton4, &TfrmCadConvenio::SpeedButton4Click);
+    Endereco->Liga(this, SpeedButton1, SpeedButton2, SpeedButton4);
     resize(820, 540);
 }
 
@@ -204,10 +188,3 @@ void TfrmCadConvenio::tbtGravaClick() {
     TfrmCad_SP::tbtGravaClick();
 }
 
-void TfrmCadConvenio::cmbEstadoChange() { Endereco->EstadoChange(); }
-void TfrmCadConvenio::cmbCidadeChange() { Endereco->CidadeChange(); }
-void TfrmCadConvenio::cmbBairroChange() { Endereco->BairroChange(); }
-void TfrmCadConvenio::cmbLogradouroChange() { Endereco->LogradouroChange(); }
-void TfrmCadConvenio::SpeedButton1Click() { Endereco->NovoBairro(); }
-void TfrmCadConvenio::SpeedButton2Click() { Endereco->NovoLogradouro(); }
-void TfrmCadConvenio::SpeedButton4Click() { Endereco->BuscaCEP(); }

@@ -51,13 +51,6 @@ public:
 
     void tbtGravaClick() override;
     void tbtIncluiClick() override;
-    void cmbEstadoChange();
-    void cmbCidadeChange();
-    void cmbBairroChange();
-    void cmbLogradouroChange();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton4Click();
 
 private:
     void parametros(db::StoredProc& sp);

@@ -71,31 +71,15 @@ TfrmCadLoja::TfrmCadLoja(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     qryDados->setObjectName(QStringLiteral("qryDados"));
     montaTela();
 
-    TCascataEndereco::Controles c;
-    c.estado = cmbEstadoL;
-    c.cidade = cmbCidadeL;
-    c.bairro = cmbBairro;
-    c.logradouro = cmbLogradouro;
-    c.cep = medtCEP;
-    c.numero = edtNumero;
-    c.complemento = edtComplemento;
-    Endereco = std::make_unique<TCascataEndereco>(qryDados, c, TCascataEndereco::TextoEstado::SiglaNome, false);
+    Endereco = std::make_unique<TCascataEndereco>(
+        qryDados,
+        TCascataEndereco::Controles{.estado = cmbEstadoL, .cidade = cmbCidadeL, .bairro = cmbBairro, .logradouro = cmbLogradouro,
+                                    .cep = medtCEP, .numero = edtNumero, .complemento = edtComplemento},
+        TCascataEndereco::TextoEstado::SiglaNome, false);
 
-    auto combo = [this](QComboBox* cmb, void (TfrmCadLoja::*handler)()) {
-        connect(cmb, &QComboBox::activated, this, [this, handler] { Evento([this, handler] { (this->*handler)(); }); });
-    };
-    combo(cmbTipoLoja, &TfrmCadLoja::cmbTipoLojaChange);
-    combo(cmbEstadoL, &TfrmCadLoja::cmbEstadoLChange);
-    combo(cmbCidadeL, &TfrmCadLoja::cmbCidadeLChange);
-    combo(cmbBairro, &TfrmCadLoja::cmbBairroChange);
-    combo(cmbLogradouro, &TfrmCadLoja::cmbLogradouroChange);
-    auto botao = [this](QToolButton* b, void (TfrmCadLoja::*handler)()) {
-        connect(b, &QToolButton::clicked, this, [this, handler] { Evento([this, handler] { (this->*handler)(); }); });
-    };
-    botao(SpeedButton1, &TfrmCadLoja::SpeedButton1Click);
-    botao(SpeedButton2, &TfrmCadLoja::SpeedButton2Click);
-    botao(SpeedButton4, &TfrmCadLoja::SpeedButton4Click);
-    botao(btnRegiao, &TfrmCadLoja::btnRegiaoClick);
+    Endereco->Liga(this, SpeedButton1, SpeedButton2, SpeedButton4);
+    connect(cmbTipoLoja, &QComboBox::activated, this, [this] { Evento([this] { cmbTipoLojaChange(); }); });
+    connect(btnRegiao, &QToolButton::clicked, this, [this] { Evento([this] { btnRegiaoClick(); }); });
     connect(bedtPessoa, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtPessoaRightButtonClick(); }); });
     resize(940, 680);
 }
@@ -513,13 +497,6 @@ void TfrmCadLoja::cmbTipoLojaChange() {
     HabilitaPessoaJuridica();
 }
 
-void TfrmCadLoja::cmbEstadoLChange() { Endereco->EstadoChange(); }
-void TfrmCadLoja::cmbCidadeLChange() { Endereco->CidadeChange(); }
-void TfrmCadLoja::cmbBairroChange() { Endereco->BairroChange(); }
-void TfrmCadLoja::cmbLogradouroChange() { Endereco->LogradouroChange(); }
-void TfrmCadLoja::SpeedButton1Click() { Endereco->NovoBairro(); }
-void TfrmCadLoja::SpeedButton2Click() { Endereco->NovoLogradouro(); }
-void TfrmCadLoja::SpeedButton4Click() { Endereco->BuscaCEP(); }
 
 void TfrmCadLoja::btnRegiaoClick() {
     TfrmCadRegiao f;

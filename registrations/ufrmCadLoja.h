@@ -114,13 +114,6 @@ public:
     void MontaCRT(int idCRT);
 
     void cmbTipoLojaChange();
-    void cmbEstadoLChange();
-    void cmbCidadeLChange();
-    void cmbBairroChange();
-    void cmbLogradouroChange();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton4Click();
     void btnRegiaoClick();
     void bedtPessoaRightButtonClick();
 

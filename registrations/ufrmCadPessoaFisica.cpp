@@ -33,15 +33,11 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
     qryDados->setObjectName(QStringLiteral("qryDados"));
     montaTela();
 
-    TCascataEndereco::Controles c;
-    c.estado = cmbEstadoL;
-    c.cidade = cmbCidadeL;
-    c.bairro = cmbBairro;
-    c.logradouro = cmbLogradouro;
-    c.cep = medtCEP;
-    c.numero = edtNumero;
-    c.complemento = edtComplemento;
-    Endereco = std::make_unique<TCascataEndereco>(qryDados, c, TCascataEndereco::TextoEstado::Sigla, true);
+    Endereco = std::make_unique<TCascataEndereco>(
+        qryDados,
+        TCascataEndereco::Controles{.estado = cmbEstadoL, .cidade = cmbCidadeL, .bairro = cmbBairro, .logradouro = cmbLogradouro,
+                                    .cep = medtCEP, .numero = edtNumero, .complemento = edtComplemento},
+        TCascataEndereco::TextoEstado::Sigla, true);
 
     // SQLite's UPPER knows only ASCII letters: the upper-case city is made here.
     connect(QRY, &db::Query::opened, this, [this] {
@@ -51,21 +47,9 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
         for (int r = 0; r < QRY->RecordCount(); ++r) QRY->setValue(r, cidade, QRY->value(r, nome).toString().toUpper());
     });
 
-    auto combo = [this](QComboBox* cmb, void (TfrmCadPessoaFisica::*handler)()) {
-        connect(cmb, &QComboBox::activated, this, [this, handler] { Evento([this, handler] { (this->*handler)(); }); });
-    };
-    combo(cmbEstado, &TfrmCadPessoaFisica::cmbEstadoChange);
-    combo(cmbEstadoL, &TfrmCadPessoaFisica::cmbEstadoLChange);
-    combo(cmbCidadeL, &TfrmCadPessoaFisica::cmbCidadeLChange);
-    combo(cmbBairro, &TfrmCadPessoaFisica::cmbBairroChange);
-    combo(cmbLogradouro, &TfrmCadPessoaFisica::cmbLogradouroChange);
-    auto botao = [this](QToolButton* b, void (TfrmCadPessoaFisica::*handler)()) {
-        connect(b, &QToolButton::clicked, this, [this, handler] { Evento([this, handler] { (this->*handler)(); }); });
-    };
-    botao(SpeedButton1, &TfrmCadPessoaFisica::SpeedButton1Click);
-    botao(SpeedButton2, &TfrmCadPessoaFisica::SpeedButton2Click);
-    botao(SpeedButton3, &TfrmCadPessoaFisica::SpeedButton3Click);
-    botao(SpeedButton4, &TfrmCadPessoaFisica::SpeedButton4Click);
+    connect(cmbEstado, &QComboBox::activated, this, [this] { Evento([this] { cmbEstadoChange(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { Evento([this] { SpeedButton3Click(); }); });
+    Endereco->Liga(this, SpeedButton1, SpeedButton2, SpeedButton4);
     resize(900, 640);
 }
 
@@ -412,13 +396,6 @@ void TfrmCadPessoaFisica::tbtIncluiClick() {
 // ------------------------------------------------------- address cascade
 
 void TfrmCadPessoaFisica::cmbEstadoChange() { MontaCidade(0, cmbCidade, cmbEstado); }
-void TfrmCadPessoaFisica::cmbEstadoLChange() { Endereco->EstadoChange(); }
-void TfrmCadPessoaFisica::cmbCidadeLChange() { Endereco->CidadeChange(); }
-void TfrmCadPessoaFisica::cmbBairroChange() { Endereco->BairroChange(); }
-void TfrmCadPessoaFisica::cmbLogradouroChange() { Endereco->LogradouroChange(); }
-void TfrmCadPessoaFisica::SpeedButton1Click() { Endereco->NovoBairro(); }
-void TfrmCadPessoaFisica::SpeedButton2Click() { Endereco->NovoLogradouro(); }
-void TfrmCadPessoaFisica::SpeedButton4Click() { Endereco->BuscaCEP(); }
 
 void TfrmCadPessoaFisica::SpeedButton3Click() {
     TfrmCadOcupacao f;

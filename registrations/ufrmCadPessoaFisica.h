@@ -80,14 +80,7 @@ public:
     void tbtGravaClick() override;
     void tbtIncluiClick() override;
     void cmbEstadoChange();
-    void cmbEstadoLChange();
-    void cmbCidadeLChange();
-    void cmbBairroChange();
-    void cmbLogradouroChange();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
     void SpeedButton3Click();
-    void SpeedButton4Click();
 
 protected:
     void FormShow() override;

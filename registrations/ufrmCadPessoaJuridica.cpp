@@ -27,25 +27,13 @@ TfrmCadPessoaJuridica::TfrmCadPessoaJuridica(QWidget* parent) : TfrmCadPessoa(pa
     qryDados->setObjectName(QStringLiteral("qryDados"));
     montaTela();
 
-    TCascataEndereco::Controles c;
-    c.estado = cmbEstadoL;
-    c.cidade = cmbCidadeL;
-    c.bairro = cmbBairro;
-    c.logradouro = cmbLogradouro;
-    c.cep = medtCEP;
-    c.numero = edtNumero;
-    c.complemento = edtComplemento;
-    Endereco = std::make_unique<TCascataEndereco>(qryDados, c, TCascataEndereco::TextoEstado::SiglaNome, false);
+    Endereco = std::make_unique<TCascataEndereco>(
+        qryDados,
+        TCascataEndereco::Controles{.estado = cmbEstadoL, .cidade = cmbCidadeL, .bairro = cmbBairro, .logradouro = cmbLogradouro,
+                                    .cep = medtCEP, .numero = edtNumero, .complemento = edtComplemento},
+        TCascataEndereco::TextoEstado::SiglaNome, false);
 
-    auto combo = [this](QComboBox* cmb, void (TfrmCadPessoaJuridica::*handler)()) {
-        connect(cmb, &QComboBox::activated, this, [this, handler] { Evento([this, handler] { (this->*handler)(); }); });
-    };
-    combo(cmbEstadoL, &TfrmCadPessoaJuridica::cmbEstadoLChange);
-    combo(cmbCidadeL, &TfrmCadPessoaJuridica::cmbCidadeLChange);
-    combo(cmbBairro, &TfrmCadPessoaJuridica::cmbBairroChange);
-    combo(cmbLogradouro, &TfrmCadPessoaJuridica::cmbLogradouroChange);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Evento([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { Evento([this] { SpeedButton2Click(); }); });
+    Endereco->Liga(this, SpeedButton1, SpeedButton2, nullptr);
     resize(860, 560);
 }
 
@@ -302,9 +290,3 @@ void TfrmCadPessoaJuridica::tbtGravaClick() {
 
 // ------------------------------------------------------- address cascade
 
-void TfrmCadPessoaJuridica::cmbEstadoLChange() { Endereco->EstadoChange(); }
-void TfrmCadPessoaJuridica::cmbCidadeLChange() { Endereco->CidadeChange(); }
-void TfrmCadPessoaJuridica::cmbBairroChange() { Endereco->BairroChange(); }
-void TfrmCadPessoaJuridica::cmbLogradouroChange() { Endereco->LogradouroChange(); }
-void TfrmCadPessoaJuridica::SpeedButton1Click() { Endereco->NovoBairro(); }
-void TfrmCadPessoaJuridica::SpeedButton2Click() { Endereco->NovoLogradouro(); }

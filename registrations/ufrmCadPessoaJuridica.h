@@ -65,12 +65,6 @@ public:
 
     void tbtGravaClick() override;
     void tbsDadosShow() override;
-    void cmbEstadoLChange();
-    void cmbCidadeLChange();
-    void cmbBairroChange();
-    void cmbLogradouroChange();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
 
 private:
     void montaTela();
