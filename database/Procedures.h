@@ -28,5 +28,6 @@ void registerTbgProfissao();
 void registerEstFornecedor();
 void registerTbgMedico();
 void registerTbgConvenio();
+void registerTbgParametrosEmpresa();
 
 } // namespace database

@@ -9,6 +9,7 @@
 #include "ufrmCadLogradouro.h"
 #include "ufrmCadMedico.h"
 #include "ufrmCadOcupacao.h"
+#include "ufrmCadParametrosEmpresa.h"
 #include "ufrmCadPessoaFisica.h"
 #include "ufrmCadPessoaJuridica.h"
 #include "ufrmCadRegiao.h"
@@ -28,6 +29,7 @@ void registerRegistrationsForms() {
     r.add<TfrmCadLogradouro>(QStringLiteral("TfrmCadLogradouro"));
     r.add<TfrmCadMedico>(QStringLiteral("TfrmCadMedico"));
     r.add<TfrmCadOcupacao>(QStringLiteral("TfrmCadOcupacao"));
+    r.add<TfrmCadParametrosEmpresa>(QStringLiteral("TfrmCadParametrosEmpresa"));
     r.add<TfrmCadPessoaFisica>(QStringLiteral("TfrmCadPessoaFisica"));
     r.add<TfrmCadPessoaJuridica>(QStringLiteral("TfrmCadPessoaJuridica"));
     r.add<TfrmCadRegiao>(QStringLiteral("TfrmCadRegiao"));
