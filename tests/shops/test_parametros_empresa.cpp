@@ -190,6 +190,28 @@ TEST_F(ParametrosEmpresa, AHolderClearsASecretWithAnEmptyText) {
     EXPECT_EQ(Segredo::Abre(coluna(id, "dsSenha")), QStringLiteral("senha"));
 }
 
+// A value this installation cannot open (another key, or written by hand) is
+// reported, left closed and kept by a save rather than cleared.
+TEST_F(ParametrosEmpresa, ASecretThatCannotBeOpenedIsKeptBySaving) {
+    logaCom({Fiscal});
+    const int id = conjunto(0);
+    exec(QStringLiteral("UPDATE tbgParametrosEmpresa SET TokenIBPT = 'nao-selado', dsSenha = 'nao-selada' "
+                        "WHERE idParametrosEmpresa = :id"), {{QStringLiteral("id"), id}});
+    TfrmCadParametrosEmpresa f;
+    f.show();
+    dialogs->answer(mrOk, QStringLiteral("Não foi possível abrir o token e a senha deste cadastro"));
+    altera(f, id);
+    EXPECT_FALSE(f.mmoToken->isEnabled());
+    EXPECT_FALSE(f.bedtSenha->isEnabled());
+    EXPECT_TRUE(f.bedtSenha->text().isEmpty());
+    f.iedtDiasJuros->setValor(7);
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::b);
+    EXPECT_EQ(coluna(id, "qtDiasJuros").toInt(), 7);
+    EXPECT_EQ(coluna(id, "TokenIBPT").toString(), QStringLiteral("nao-selado"));
+    EXPECT_EQ(coluna(id, "dsSenha").toString(), QStringLiteral("nao-selada"));
+}
+
 TEST_F(ParametrosEmpresa, SecretsAreStoredSealedAndNeverReachTheListMessagesOrLog) {
     CapturaLog log;
     logaCom({Fiscal});
@@ -368,6 +390,8 @@ protected:
         vincula(A, centro);
         vincula(B, norte);
     }
+
+public:
     int A = 0, B = 0, centro = 0, norte = 0, sul = 0, bairro = 0;
 };
 
