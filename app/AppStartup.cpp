@@ -9,6 +9,7 @@
 #include "core/ufrmPrincipal.h"
 #include "database/Setup.h"
 #include "platform/report/CommandLine.h"
+#include "registrations/ImportaCFOP.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -59,6 +60,36 @@ int initDatabase(const QStringList& argumentos) {
     }
 }
 
+// Loads the CFOP table from a ";"-separated file (format in
+// registrations/ImportaCFOP.h) into a database that --init-db created.
+int importaCFOP(const QString& arquivo, const QStringList& argumentos) {
+    escolheConexao(argumentos);
+    db::Connection& c = *DM->ADOConnection1;
+    c.setSettings(TGeral::SettingsFor(Local->Servidor, Local->DataBase));
+    // Opening a missing SQLite file would create an empty database.
+    if (c.settings().engine == db::Engine::Sqlite && !QFileInfo::exists(c.settings().file)) {
+        std::fprintf(stderr, "ivelo: banco de dados não encontrado: %s (crie-o com ivelo --init-db)\n",
+                     qPrintable(c.settings().file));
+        return 1;
+    }
+    try {
+        c.Open();
+        const TResultadoImportacaoCFOP r = ImportaArquivoCFOP(c, arquivo);
+        if (!r.Sucesso()) {
+            for (const QString& e : r.Erros) std::fprintf(stderr, "%s\n", qPrintable(e));
+            std::fprintf(stderr, "Nenhum CFOP foi gravado.\n");
+            return 1;
+        }
+        std::printf("CFOP importados: %d incluídos, %d alterados, %d sem alteração.\n", r.Incluidos, r.Alterados,
+                    r.Inalterados);
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ivelo: %s\nNenhum CFOP foi gravado.\n", qPrintable(exceptionMessage(e)));
+        return 1;
+    }
+}
+
 // The login road, then the main window until it closes.
 int runMainWindow(const QStringList& argumentos) {
     TfrmPrincipal w;
@@ -87,6 +118,11 @@ int runApplication(int argc, char** argv) {
     parser.addOption(smoke);
     QCommandLineOption renderReport(QStringLiteral("render-report"), QStringLiteral("Gera um relatório sem abrir janelas (--data, --pdf, --csv, --xlsx) e sai."), QStringLiteral("layout"));
     parser.addOption(renderReport);
+    QCommandLineOption importarCfop(QStringLiteral("importar-cfop"),
+                                    QStringLiteral("Carrega a tabela de CFOP de um arquivo separado por \";\" "
+                                                   "(código;descrição) e sai."),
+                                    QStringLiteral("arquivo"));
+    parser.addOption(importarCfop);
     parser.addHelpOption();
     // "Login=", "Senha=" and "Servidor=" arrive as positional words.
     parser.parse(QApplication::arguments());
@@ -102,6 +138,7 @@ int runApplication(int argc, char** argv) {
 
     int rc = 0;
     if (parser.isSet(initDb)) rc = initDatabase(palavras);
+    else if (parser.isSet(importarCfop)) rc = importaCFOP(parser.value(importarCfop), palavras);
     else if (parser.isSet(smoke)) rc = runSmoke(parser.value(smoke), palavras);
     else rc = runMainWindow(palavras);
     Local = nullptr;

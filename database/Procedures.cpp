@@ -31,6 +31,7 @@ void registerAllProcedures() {
         registerTbgMedico();
         registerTbgConvenio();
         registerTbgParametrosEmpresa();
+        registerFisCFOP();
     });
 }
 

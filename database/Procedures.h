@@ -29,5 +29,6 @@ void registerEstFornecedor();
 void registerTbgMedico();
 void registerTbgConvenio();
 void registerTbgParametrosEmpresa();
+void registerFisCFOP();
 
 } // namespace database

@@ -18,6 +18,7 @@
 #include "ufrmCorrigirCidade.h"
 #include "ufrmCorrigirLogradouro.h"
 #include "ufrmLocalizaFuncionarioZorvi.h"
+#include "ufrmCadCFOP.h"
 
 void registerRegistrationsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -38,4 +39,5 @@ void registerRegistrationsForms() {
     r.add<TfrmCorrigirCidades>(QStringLiteral("TfrmCorrigirCidades"));
     r.add<TfrmCorrigirLogradouro>(QStringLiteral("TfrmCorrigirLogradouro"));
     r.add<TfrmLocalizaFuncionarioZorvi>(QStringLiteral("TfrmLocalizaFuncionarioZorvi"));
+    r.add<TfrmCadCFOP>(QStringLiteral("TfrmCadCFOP"));
 }
