@@ -30,6 +30,7 @@ void registerAllProcedures() {
         registerEstFornecedor();
         registerTbgMedico();
         registerTbgConvenio();
+        registerTbgParametrosEmpresa();
         registerFisCFOP();
         registerTbgLoja();
     });

@@ -28,6 +28,7 @@ void registerTbgProfissao();
 void registerEstFornecedor();
 void registerTbgMedico();
 void registerTbgConvenio();
+void registerTbgParametrosEmpresa();
 void registerFisCFOP();
 void registerTbgLoja();
 

@@ -10,6 +10,7 @@
 #include "ufrmCadLoja.h"
 #include "ufrmCadMedico.h"
 #include "ufrmCadOcupacao.h"
+#include "ufrmCadParametrosEmpresa.h"
 #include "ufrmCadPessoaFisica.h"
 #include "ufrmCadPessoaJuridica.h"
 #include "ufrmCadRegiao.h"
@@ -31,6 +32,7 @@ void registerRegistrationsForms() {
     r.add<TfrmCadLoja>(QStringLiteral("TfrmCadLoja"));
     r.add<TfrmCadMedico>(QStringLiteral("TfrmCadMedico"));
     r.add<TfrmCadOcupacao>(QStringLiteral("TfrmCadOcupacao"));
+    r.add<TfrmCadParametrosEmpresa>(QStringLiteral("TfrmCadParametrosEmpresa"));
     r.add<TfrmCadPessoaFisica>(QStringLiteral("TfrmCadPessoaFisica"));
     r.add<TfrmCadPessoaJuridica>(QStringLiteral("TfrmCadPessoaJuridica"));
     r.add<TfrmCadRegiao>(QStringLiteral("TfrmCadRegiao"));
