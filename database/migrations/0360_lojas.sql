@@ -51,11 +51,11 @@ CREATE INDEX ix_tbgLoja_pessoa ON tbgLoja (idPessoaJuridica);
 CREATE TABLE tbgParametrosEmpresa (
   idParametrosEmpresa {ID},
   idPessoaJuridica INTEGER REFERENCES tbgPessoa (idPessoa),
-  TokenIBPT VARCHAR(1000),
+  TokenIBPT {TEXT},
   qtDiasJuros INTEGER NOT NULL DEFAULT 0,
   vlJuros NUMERIC(9,4) NOT NULL DEFAULT 0,
   nmGrupo VARCHAR(100),
-  dsSenha VARCHAR(300)
+  dsSenha {TEXT}
 );
 
 -- The shops of a parameter set; a shop belongs to one set at most.
