@@ -189,6 +189,8 @@ void TfrmCadLoja::montaPrincipal() {
     e->addWidget(SpeedButton2, 3, 4);
     Celula(e, 2, 0, QStringLiteral("Número*"), edtNumero);
     Celula(e, 2, 1, QStringLiteral("Complemento"), edtComplemento, 3);
+    // The names of city, district and street need the room, not the state or the CEP.
+    for (const auto& [coluna, peso] : {std::pair{0, 2}, {1, 1}, {2, 3}, {3, 3}, {4, 1}}) e->setColumnStretch(coluna, peso);
     pj->addWidget(gbEndereco, 6, 0, 1, 5);
     raiz->addWidget(GroupBox5);
     raiz->addStretch();
