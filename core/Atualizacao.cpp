@@ -214,6 +214,9 @@ Resultado BaixaEInstala(const VersaoDisponivel& v, const QString& urlPrincipal, 
                              QStringLiteral("IVELO_ADMINPASSWORD")})
         amb.remove(k);
     amb.insert(QStringLiteral("IVELO_LOGIN"), Local->nmLogin);
+    // The installer puts the new version where this one is installed (the
+    // program runs from <prefix>/bin).
+    amb.insert(QStringLiteral("IVELO_INSTALL_DIR"), QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath());
     return ExecutaPrograma(arquivo, {QStringLiteral("/SILENT")}, amb) ? Resultado::Iniciado : Resultado::NaoIniciou;
 }
 

@@ -5,6 +5,8 @@
 #include "core/ufrmPrincipalPai.h"
 #include "fakes/FakeHttpServer.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <map>
 
@@ -108,6 +110,8 @@ TEST_F(AtualizacaoTest, AMandatoryVersionIsInstalledWithoutAskingAndTheProgramEn
     EXPECT_TRUE(execucoes[0].programa.endsWith(QStringLiteral("/Atualizações/Vlx2090.exe"))) << execucoes[0].programa.toStdString();
     EXPECT_EQ(execucoes[0].argumentos, QStringList{QStringLiteral("/SILENT")});
     EXPECT_EQ(execucoes[0].ambiente.value(QStringLiteral("IVELO_LOGIN")), QStringLiteral("maria"));
+    EXPECT_EQ(execucoes[0].ambiente.value(QStringLiteral("IVELO_INSTALL_DIR")),
+              QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath());
     QFile f(execucoes[0].programa);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), instalador);
