@@ -56,7 +56,9 @@ int StockTest::criaFornecedor(const QString& nome, const QString& cnpj) {
     const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES (:n, 0) RETURNING idPessoa"),
                           {{QStringLiteral("n"), nome}})
                        .toInt();
-    exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ) VALUES (:id, :c)"), {{QStringLiteral("id"), id}, {QStringLiteral("c"), cnpj}});
+    // The registered name is the trade name with the firm's suffix.
+    exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial) VALUES (:id, :c, :r)"),
+         {{QStringLiteral("id"), id}, {QStringLiteral("c"), cnpj}, {QStringLiteral("r"), nome + QStringLiteral(" LTDA")}});
     exec(QStringLiteral("INSERT INTO estFornecedor (idPessoa) VALUES (:id)"), {{QStringLiteral("id"), id}});
     return id;
 }

@@ -356,6 +356,7 @@ TEST_F(Produto, RemovingASupplierCodeTakesOnlyThisProductsLink) {
     ASSERT_EQ(f.lsvFornecedor->topLevelItemCount(), 2);
     EXPECT_EQ(f.lsvFornecedor->topLevelItem(0)->text(0), QStringLiteral("X1"));
     EXPECT_EQ(f.lsvFornecedor->topLevelItem(0)->text(1), QStringLiteral("ÓTICA DISTRIBUIDORA"));
+    EXPECT_EQ(f.lsvFornecedor->topLevelItem(0)->text(2), QStringLiteral("ÓTICA DISTRIBUIDORA LTDA"));
     EXPECT_EQ(f.lsvFornecedor->topLevelItem(0)->text(3), QStringLiteral("11.222.333/0001-81"));
     EXPECT_TRUE(f.tlbFornecedor->isEnabled());
 
