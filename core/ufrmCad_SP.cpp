@@ -177,7 +177,7 @@ QString TfrmCad_SP::CondicaoLocaliza() {
     return Localiza.Condicao(cmbLocalizaPor->currentIndex(), EdtTextoLocaliza->text(), *QRY);
 }
 
-QString TfrmCad_SP::LimiteLista() const { return Op == TOperacao::l ? QString() : db::Dialect::limit(100); }
+QString TfrmCad_SP::LimiteLista() const { return Op == TOperacao::l ? QString() : db::Dialect::limit(LinhasLista); }
 
 void TfrmCad_SP::MontaLista(const QString& select, const QString& colunaChave, const QString& ordem, bool PreencherCampos,
                             const QString& filtro) {

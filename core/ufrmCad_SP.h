@@ -93,13 +93,15 @@ protected:
     // joins included) + "WHERE 1 = 1" + `filtro` (fixed conditions, may be
     // empty); the row of ChaveID alone while inserting, editing or when
     // PreencherCampos; the chosen search condition while locating; ORDER BY
-    // `ordem`; the first 100 rows outside a search.
+    // `ordem`; the first LinhasLista rows outside a search.
     void MontaLista(const QString& select, const QString& colunaChave, const QString& ordem, bool PreencherCampos,
                     const QString& filtro = {});
     // The pieces MontaLista is made of, for queries that need their own shape.
     bool FiltraPelaChave(bool PreencherCampos) const;
     QString CondicaoLocaliza(); // "AND ..." with the typed text bound, or empty
-    QString LimiteLista() const; // " LIMIT 100", or empty while locating
+    QString LimiteLista() const; // " LIMIT <LinhasLista>", or empty while locating
+    // How many rows the list shows outside a search.
+    int LinhasLista = 100;
 
     // ---- shared steps of the flows
     void ReabreLista(bool PreencherCampos);

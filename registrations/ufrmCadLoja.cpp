@@ -60,6 +60,7 @@ TfrmCadLoja::TfrmCadLoja(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     SPU.setProcedureName(QStringLiteral("SPUtbgLoja"));
     SPD.setProcedureName(QStringLiteral("SPDtbgLoja"));
     QtdAbasFixas = 2;
+    LinhasLista = 20;
     Localiza.Adiciona(QStringLiteral("Nome da Filial"), QStringLiteral("L.nmLoja"));
     Localiza.Adiciona(QStringLiteral("Nome Fantasia"), QStringLiteral("L.nmFantasia"));
     Localiza.Adiciona(QStringLiteral("Razão Social"), QStringLiteral("L.nmRazaoSocial"));
@@ -261,13 +262,10 @@ void TfrmCadLoja::montaParametros() {
 // -------------------------------------------------------------------- list
 
 void TfrmCadLoja::MontaQry(bool PreencherCampos) {
-    QRY->Close();
-    QRY->SQL.Clear();
-    QRY->Parameters.Clear();
     // The activation code is not among the columns: only its own read, for a
     // holder of the fiscal operation, ever fetches it. Shops without a
     // responsible or a region (those of type 3 among them) are listed too.
-    QRY->SQL.Add(QStringLiteral(
+    MontaLista(QStringLiteral(
         "SELECT L.idLoja, L.cdLoja, L.nmLoja, L.idTipoLoja, L.idResponsavel, L.idRegiao, L.idPessoaJuridica, L.nmFantasia, "
         "UPPER(L.nmRazaoSocial) AS nmRazaoSocial, L.cdCNPJ, formatarCNPJ(L.cdCNPJ) AS CNPJ, L.flDesativada, "
         "CASE WHEN L.flDesativada = 0 THEN 'Sim' ELSE 'Não' END AS Status, L.SignAC, L.chAcessoValidador, L.chRequisicao, "
@@ -275,18 +273,8 @@ void TfrmCadLoja::MontaQry(bool PreencherCampos) {
         "L.idFilialFinanceira, U.nmUsuario, R.nmRegiao "
         "FROM vwLoja L "
         "LEFT JOIN vwUsuario U ON U.idUsuario = L.idResponsavel "
-        "LEFT JOIN tbgRegiao R ON L.idRegiao = R.idRegiao"));
-    QRY->SQL.Add(QStringLiteral("WHERE 1 = 1"));
-    if (FiltraPelaChave(PreencherCampos)) {
-        QRY->SQL.Add(QStringLiteral("AND L.idLoja = :ChaveID"));
-        QRY->ParamByName(QStringLiteral("ChaveID")).Value = ChaveID;
-    } else if (Op == TOperacao::l) {
-        const QString c = CondicaoLocaliza();
-        if (!c.isEmpty()) QRY->SQL.Add(c);
-    }
-    QRY->SQL.Add(QStringLiteral("ORDER BY L.nmLoja, L.idLoja"));
-    // Outside a search, the first 20 shops.
-    if (Op != TOperacao::l) QRY->SQL.Add(db::Dialect::limit(20).trimmed());
+        "LEFT JOIN tbgRegiao R ON L.idRegiao = R.idRegiao"),
+               QStringLiteral("L.idLoja"), QStringLiteral("L.nmLoja, L.idLoja"), PreencherCampos);
 }
 
 void TfrmCadLoja::SetVisible() {

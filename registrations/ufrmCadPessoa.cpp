@@ -16,7 +16,6 @@ bool TfrmCadPessoa::FiltraPessoa(bool PreencherCampos) {
     return FiltraPelaChave(PreencherCampos);
 }
 
-QString TfrmCadPessoa::Limite(int linhas) const { return Op == TOperacao::l ? QString() : db::Dialect::limit(linhas); }
 
 void TfrmCadPessoa::btnOKClick() {
     TfrmCad_SP::btnOKClick();

@@ -33,6 +33,4 @@ protected:
     // Whether the list query holds only the row of ChaveID: while inserting or
     // editing, after a save, and once when LocalizaID was set (which it clears).
     bool FiltraPessoa(bool PreencherCampos);
-    // " LIMIT n", or nothing while locating.
-    QString Limite(int linhas) const;
 };

@@ -22,6 +22,7 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
     SPI.setProcedureName(QStringLiteral("SPitbgPessoaFisica"));
     SPU.setProcedureName(QStringLiteral("SPUtbgPessoaFisica"));
     SPD.setProcedureName(QStringLiteral("SPDtbgPessoaFisica"));
+    LinhasLista = 20;
     Localiza.Adiciona(QStringLiteral("CPF"), [](const db::Dialect&, const QString& p) { return QStringLiteral("F.cdCPF = ") + p; });
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("P.nmPessoa"));
     Localiza.Adiciona(QStringLiteral("RG"), [](const db::Dialect&, const QString& p) { return QStringLiteral("F.cdRG = ") + p; });
@@ -179,7 +180,7 @@ void TfrmCadPessoaFisica::MontaQry(bool PreencherCampos) {
     } else if (Op == TOperacao::l) {
         QRY->SQL.Add(CondicaoLocaliza());
     }
-    QRY->SQL.Add(QStringLiteral("ORDER BY P.nmPessoa, P.idPessoa") + Limite(20));
+    QRY->SQL.Add(QStringLiteral("ORDER BY P.nmPessoa, P.idPessoa") + LimiteLista());
 }
 
 void TfrmCadPessoaFisica::SetVisible() {

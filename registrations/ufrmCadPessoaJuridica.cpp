@@ -17,6 +17,7 @@ TfrmCadPessoaJuridica::TfrmCadPessoaJuridica(QWidget* parent) : TfrmCadPessoa(pa
     SPI.setProcedureName(QStringLiteral("SPItbgPessoaJuridica2"));
     SPU.setProcedureName(QStringLiteral("SPUtbgPessoaJuridica2"));
     SPD.setProcedureName(QStringLiteral("SPDtbgPessoaJuridica"));
+    LinhasLista = 25;
     // The CNPJ is matched as typed: a "%" the user types is a wildcard.
     Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect&, const QString& p) { return QStringLiteral("PJ.cdCNPJ LIKE ") + p; });
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("PJ.nmPessoa"));
@@ -129,7 +130,7 @@ void TfrmCadPessoaJuridica::MontaQry(bool PreencherCampos) {
     }
     // The first page is cut from an order of its own: without one, which 25
     // companies it shows would be up to the database and could change between openings.
-    QRY->SQL.Add(QStringLiteral("ORDER BY PJ.nmRazaoSocial, PJ.idPessoa") + Limite(25));
+    QRY->SQL.Add(QStringLiteral("ORDER BY PJ.nmRazaoSocial, PJ.idPessoa") + LimiteLista());
 }
 
 void TfrmCadPessoaJuridica::SetVisible() {
