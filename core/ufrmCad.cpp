@@ -231,7 +231,10 @@ TComponenteForm TfrmCad::AdicionaHistoricoComponente(QWidget* c) {
     h.NomeCampo = c->toolTip().section(QLatin1Char('|'), 0, 0).remove(QLatin1Char('"'));
     h.flHabilitado = c->isEnabled();
     h.flAdicionar = true;
-    if (auto* e = qobject_cast<QLineEdit*>(c)) h.Valor = e->text().trimmed();
+    if (auto* e = qobject_cast<QLineEdit*>(c)) {
+        h.Valor = e->text().trimmed();
+        h.flOculto = e->echoMode() != QLineEdit::Normal;
+    }
     else if (auto* cb = qobject_cast<QComboBox*>(c)) h.Valor = cb->currentText().trimmed();
     else if (auto* m = qobject_cast<QPlainTextEdit*>(c)) h.Valor = m->toPlainText().trimmed();
     else if (auto* t = qobject_cast<QTextEdit*>(c)) h.Valor = t->toPlainText().trimmed();
@@ -262,8 +265,8 @@ QString TfrmCad::MontaDescricaoAlteracao(bool De, bool Para) {
         const TComponenteForm novo = AdicionaHistoricoComponente(w);
         if (antigo.Valor == novo.Valor) continue;
         texto += antigo.NomeCampo;
-        if (De) texto += QStringLiteral(" de: ") + antigo.Valor;
-        if (Para) texto += QStringLiteral(" para: ") + novo.Valor;
+        if (De && !antigo.flOculto) texto += QStringLiteral(" de: ") + antigo.Valor;
+        if (Para && !antigo.flOculto) texto += QStringLiteral(" para: ") + novo.Valor;
         texto += QStringLiteral("; ");
     }
     if (texto.trimmed().isEmpty()) return QStringLiteral("Não foram detectadas alterações no registro.");

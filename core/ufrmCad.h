@@ -21,6 +21,8 @@ public:
     QString NomeCampo;    // the field name shown to the user (hint before "|")
     bool flHabilitado = false;
     bool flAdicionar = false; // the control is of a kind that is audited
+    // A masked edit (a password, a code): its change is named, its value never written out.
+    bool flOculto = false;
 };
 
 // The registration toolbar: five buttons driven by the operation in progress,

@@ -312,6 +312,12 @@ TEST_F(FrmCad, ChangeTextListsWhatAnEditChanged) {
     f.GravaInformacoesJanela();
     f.edtSemDica->setText(QStringLiteral("x"));
     EXPECT_EQ(f.MontaDescricaoAlteracao(false, false), QStringLiteral("Alterações: ; "));
+
+    // A masked edit's change is named; its old and new texts never reach the audit.
+    f.edtNome->setEchoMode(QLineEdit::Password);
+    f.GravaInformacoesJanela();
+    f.edtNome->setText(QStringLiteral("segredo novo"));
+    EXPECT_EQ(f.MontaDescricaoAlteracao(true, true), QStringLiteral("Alterações: Nome; "));
 }
 
 TEST_F(FrmCad, OcultarBarraSuperiorHidesTheToolbarAndShortensTheForm) {
