@@ -179,6 +179,14 @@ QString TfrmCad_SP::CondicaoLocaliza() {
 
 QString TfrmCad_SP::LimiteLista() const { return Op == TOperacao::l ? QString() : db::Dialect::limit(LinhasLista); }
 
+bool TfrmCad_SP::ExisteEmOutro(const QString& tabela, const QString& coluna, const QVariant& valor,
+                               const QString& colunaChave) const {
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS qt FROM %1 WHERE %2 = :valor AND %3 <> :id").arg(tabela, coluna, colunaChave);
+    return Local->Volte(sql, QStringLiteral("qt"),
+                        Binds{{QStringLiteral("valor"), valor}, {QStringLiteral("id"), Op == TOperacao::u ? ChaveID : 0}}, 0)
+               .toInt() > 0;
+}
+
 void TfrmCad_SP::MontaLista(const QString& select, const QString& colunaChave, const QString& ordem, bool PreencherCampos,
                             const QString& filtro) {
     QRY->Close();

@@ -100,6 +100,10 @@ protected:
     bool FiltraPelaChave(bool PreencherCampos) const;
     QString CondicaoLocaliza(); // "AND ..." with the typed text bound, or empty
     QString LimiteLista() const; // " LIMIT <LinhasLista>", or empty while locating
+    // Whether a row of `tabela` other than the one being changed holds `valor`
+    // in `coluna` (a duplicate test before saving). Table and columns are
+    // names from the code, never from input.
+    bool ExisteEmOutro(const QString& tabela, const QString& coluna, const QVariant& valor, const QString& colunaChave) const;
     // How many rows the list shows outside a search.
     int LinhasLista = 100;
 

@@ -230,27 +230,11 @@ void TfrmCadFornecedor::EdtcdCNPJExit() {
 
 // ------------------------------------------------------------------ save
 
-bool TfrmCadFornecedor::ExisteFornecedor() {
-    qryDados->Close();
-    qryDados->Parameters.Clear();
-    // The supplier's own row is no duplicate: without leaving it out, an
-    // existing supplier could never be saved again.
-    qryDados->SQL.setText(QStringLiteral("SELECT COUNT(*) AS qt FROM estFornecedor WHERE idPessoa = :p"));
-    qryDados->ParamByName(QStringLiteral("p")).Value = idPessoa;
-    if (Op == TOperacao::u) {
-        qryDados->SQL.Add(QStringLiteral("AND idPessoa <> :id"));
-        qryDados->ParamByName(QStringLiteral("id")).Value = ChaveID;
-    }
-    Local->AbreConexao(*qryDados);
-    const bool existe = qryDados->FieldByName(QStringLiteral("qt")).AsInteger() > 0;
-    qryDados->Close();
-    return existe;
-}
-
 void TfrmCadFornecedor::tbtGravaClick() {
     if (Op == TOperacao::i || Op == TOperacao::u) {
         if (idPessoa == 0) return RecusaCampo(QStringLiteral("Localize no cadastro de pessoa jurídica!"), EdtNmFantasia);
-        if (ExisteFornecedor())
+        // The supplier's own row is no duplicate: an existing supplier can be saved again.
+        if (ExisteEmOutro(QStringLiteral("estFornecedor"), QStringLiteral("idPessoa"), idPessoa, QStringLiteral("idPessoa")))
             return RecusaCampo(QStringLiteral("Já existe um fornecedor associado a este cadastro de pessoa jurídica!"), EdtNmFantasia);
     }
     TfrmCad_SP::tbtGravaClick();

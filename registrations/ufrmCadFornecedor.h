@@ -54,7 +54,6 @@ private:
     void MontaIEDest(int idIndIEDest);
     void AvisaCNPJExistente(const QString& cnpj);
     // Whether another supplier is already linked to the legal person shown.
-    bool ExisteFornecedor();
     // The supplier being altered, while its update runs (see SetUpdate).
     int m_chaveAnterior = 0;
 };

@@ -613,13 +613,6 @@ bool TfrmCadLoja::ExisteCNPJ(const QString& cnpj) {
                .toInt() > 0;
 }
 
-bool TfrmCadLoja::RequisicaoEmUso(const QString& chave) {
-    return Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgLoja WHERE chRequisicao = :ch AND idLoja <> :id"),
-                        QStringLiteral("qt"),
-                        Binds{{QStringLiteral("ch"), chave}, {QStringLiteral("id"), Op == TOperacao::u ? ChaveID : 0}}, 0)
-               .toInt() > 0;
-}
-
 void TfrmCadLoja::Recusa(const QString& mensagem, QWidget* controle) {
     pgcDados->setCurrentWidget(tbsParametros->isAncestorOf(controle) ? tbsParametros : tbsPrincipal);
     RecusaCampo(mensagem, controle);
@@ -657,7 +650,9 @@ void TfrmCadLoja::tbtGravaClick() {
             if (PossuiParametrosFiscais() && !chkDesativada->isChecked() && mmoSignAC->toPlainText().trimmed().isEmpty())
                 return Recusa(QStringLiteral("Informe a chave da loja!"), mmoSignAC);
             if (edtRequisicao->text().trimmed().isEmpty()) edtRequisicao->setText(TGeral::GerarGuid());
-            while (RequisicaoEmUso(edtRequisicao->text().trimmed())) edtRequisicao->setText(TGeral::GerarGuid());
+            while (ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("chRequisicao"), edtRequisicao->text().trimmed(),
+                                 QStringLiteral("idLoja")))
+                edtRequisicao->setText(TGeral::GerarGuid());
         }
     }
     TfrmCad_SPMestreDetalhe::tbtGravaClick();

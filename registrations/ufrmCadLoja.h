@@ -139,7 +139,6 @@ private:
     QVariant AtivacaoParaGravar(const QVariant& armazenada) const;
     bool ExisteCodigo(int codigo);
     bool ExisteCNPJ(const QString& cnpj);
-    bool RequisicaoEmUso(const QString& chave);
     // A failed check: the page that holds the control comes first.
     void Recusa(const QString& mensagem, QWidget* controle);
 

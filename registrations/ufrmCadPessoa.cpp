@@ -1,6 +1,8 @@
 #include "ufrmCadPessoa.h"
 #include "core/VendaPessoa.h"
 
+#include <QLineEdit>
+
 TfrmCadPessoa::TfrmCadPessoa(QWidget* parent) : TfrmCad_SP(parent) {}
 
 void TfrmCadPessoa::FormShow() {
@@ -36,4 +38,25 @@ void TfrmCadPessoa::dbgDblClick() {
         return;
     }
     if (TemRegistros()) btnOKClick();
+}
+
+void TfrmCadPessoa::SetInsert() {
+    SPI.ParamByName(QStringLiteral("@idPessoa")).Direction = db::ParamDirection::Output;
+    db::Param& codigo = SPI.ParamByName(QStringLiteral("@cdPessoa"));
+    codigo.Direction = db::ParamDirection::InputOutput;
+    codigo.Value = QVariant();
+    parametros(SPI);
+}
+
+void TfrmCadPessoa::SetUpdate() {
+    SPU.ParamByName(QStringLiteral("@idPessoa")).Value = ChaveID;
+    parametros(SPU);
+}
+
+void TfrmCadPessoa::SetDelete() { SPD.ParamByName(QStringLiteral("@idPessoa")).Value = ChaveID; }
+
+void TfrmCadPessoa::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idPessoa")).Value.toInt();
+    // The code the procedure gave the new person.
+    edtCodigo->setText(SPI.ParamByName(QStringLiteral("@cdPessoa")).AsString());
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/ufrmCad_SP.h"
 
+class QLineEdit;
+
 // What the natural- and legal-person registrations share on top of the
 // registration base: the extra pick-mode inputs their callers set and the sale
 // mode, in which the chosen person goes straight to the open sale windows.
@@ -23,6 +25,9 @@ public:
     // window (IVendaPessoa) and closes the form.
     bool flCadastroVenda = false;
 
+    // The person's code, given by the insert procedure.
+    QLineEdit* edtCodigo = nullptr;
+
     // The base save; in sale mode outside pick mode, OK follows it.
     void tbtGravaClick() override;
     void btnOKClick() override;
@@ -33,4 +38,12 @@ protected:
     // Whether the list query holds only the row of ChaveID: while inserting or
     // editing, after a save, and once when LocalizaID was set (which it clears).
     bool FiltraPessoa(bool PreencherCampos);
+
+    // Both kinds are written by procedures keyed by @idPessoa, the insert
+    // returning the key and the code; the form fills the rest of the parameters.
+    void SetInsert() override;
+    void SetUpdate() override;
+    void SetDelete() override;
+    void SetKey() override;
+    virtual void parametros(db::StoredProc& sp) = 0;
 };

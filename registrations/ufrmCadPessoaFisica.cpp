@@ -328,42 +328,6 @@ void TfrmCadPessoaFisica::parametros(db::StoredProc& sp) {
     p("@idTipoContribuinteICMS") = nulo(TGeral::ChaveComboBox(cmbTipoContribuinte));
 }
 
-void TfrmCadPessoaFisica::SetInsert() {
-    SPI.ParamByName(QStringLiteral("@idPessoa")).Direction = db::ParamDirection::Output;
-    db::Param& codigo = SPI.ParamByName(QStringLiteral("@cdPessoa"));
-    codigo.Direction = db::ParamDirection::InputOutput;
-    codigo.Value = QVariant();
-    parametros(SPI);
-}
-
-void TfrmCadPessoaFisica::SetUpdate() {
-    SPU.ParamByName(QStringLiteral("@idPessoa")).Value = ChaveID;
-    parametros(SPU);
-}
-
-void TfrmCadPessoaFisica::SetDelete() { SPD.ParamByName(QStringLiteral("@idPessoa")).Value = ChaveID; }
-
-void TfrmCadPessoaFisica::SetKey() {
-    ChaveID = SPI.ParamByName(QStringLiteral("@idPessoa")).Value.toInt();
-    // The code the procedure gave the new person.
-    edtCodigo->setText(SPI.ParamByName(QStringLiteral("@cdPessoa")).AsString());
-}
-
-bool TfrmCadPessoaFisica::ExisteCPF(const QString& cpf) {
-    qryDados->Close();
-    qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgPessoaFisica WHERE cdCPF = :cpf"));
-    qryDados->ParamByName(QStringLiteral("cpf")).Value = cpf;
-    if (Op == TOperacao::u) {
-        qryDados->SQL.Add(QStringLiteral("AND idPessoa <> :id"));
-        qryDados->ParamByName(QStringLiteral("id")).Value = ChaveID;
-    }
-    Local->AbreConexao(*qryDados);
-    const bool existe = qryDados->FieldByName(QStringLiteral("qt")).AsInteger() > 0;
-    qryDados->Close();
-    return existe;
-}
-
 void TfrmCadPessoaFisica::tbtGravaClick() {
     if (Op == TOperacao::i || Op == TOperacao::u) {
         if (edtNome->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("O campo 'nome' é obrigatório!"), edtNome);
@@ -375,7 +339,7 @@ void TfrmCadPessoaFisica::tbtGravaClick() {
         if (idade > 122) return RecusaCampo(QStringLiteral("Verifique se a idade é realmente superior a 122 anos!"), medtNascimento);
         const QString cpf = TextoMascara(medtCPF);
         if (!TGeral::ValidaCPF(cpf)) return RecusaCampo(QStringLiteral("O número do CPF é inválido!"), medtCPF);
-        if (ExisteCPF(cpf)) return RecusaCampo(QStringLiteral("Este CPF já existe no Sistema!"), medtCPF);
+        if (ExisteEmOutro(QStringLiteral("tbgPessoaFisica"), QStringLiteral("cdCPF"), cpf, QStringLiteral("idPessoa"))) return RecusaCampo(QStringLiteral("Este CPF já existe no Sistema!"), medtCPF);
         const QString email = edtEmail->text().trimmed();
         if (!email.isEmpty() && !TGeral::ValidaEmail(email))
             return RecusaCampo(QStringLiteral("O email informado é inválido!"), edtEmail);

@@ -21,7 +21,6 @@ public:
 
     db::Query* qryDados; // lookups and checks
 
-    QLineEdit* edtCodigo;
     QLineEdit* edtNome;
     QLineEdit* edtApelido;
     QLineEdit* medtNascimento;
@@ -62,10 +61,6 @@ public:
     void MontaQry(bool PreencherCampos) override;
     void RetornaDados() override;
     void SetVisible() override;
-    void SetInsert() override;
-    void SetUpdate() override;
-    void SetDelete() override;
-    void SetKey() override;
     void SetFields() override;
     void Foco() override;
 
@@ -87,8 +82,7 @@ protected:
 
 private:
     void montaTela();
-    void parametros(db::StoredProc& sp);
+    void parametros(db::StoredProc& sp) override;
     // Whether another natural person already has this CPF (the person being
     // altered excluded).
-    bool ExisteCPF(const QString& cpf);
 };

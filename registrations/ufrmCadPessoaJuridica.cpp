@@ -234,42 +234,6 @@ void TfrmCadPessoaJuridica::parametros(db::StoredProc& sp) {
     p("@idTipoContribuinteICMS") = nulo(TGeral::ChaveComboBox(cmbTipoContribuinte));
 }
 
-void TfrmCadPessoaJuridica::SetInsert() {
-    SPI.ParamByName(QStringLiteral("@idPessoa")).Direction = db::ParamDirection::Output;
-    db::Param& codigo = SPI.ParamByName(QStringLiteral("@cdPessoa"));
-    codigo.Direction = db::ParamDirection::InputOutput;
-    codigo.Value = QVariant();
-    parametros(SPI);
-}
-
-void TfrmCadPessoaJuridica::SetUpdate() {
-    SPU.ParamByName(QStringLiteral("@idPessoa")).Value = ChaveID;
-    parametros(SPU);
-}
-
-void TfrmCadPessoaJuridica::SetDelete() { SPD.ParamByName(QStringLiteral("@idPessoa")).Value = ChaveID; }
-
-void TfrmCadPessoaJuridica::SetKey() {
-    ChaveID = SPI.ParamByName(QStringLiteral("@idPessoa")).Value.toInt();
-    // The code the procedure gave the new person.
-    edtCodigo->setText(SPI.ParamByName(QStringLiteral("@cdPessoa")).AsString());
-}
-
-bool TfrmCadPessoaJuridica::ExisteCNPJ(const QString& cnpj) {
-    qryDados->Close();
-    qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgPessoaJuridica WHERE cdCNPJ = :cnpj"));
-    qryDados->ParamByName(QStringLiteral("cnpj")).Value = cnpj;
-    if (Op == TOperacao::u) {
-        qryDados->SQL.Add(QStringLiteral("AND idPessoa <> :id"));
-        qryDados->ParamByName(QStringLiteral("id")).Value = ChaveID;
-    }
-    Local->AbreConexao(*qryDados);
-    const bool existe = qryDados->FieldByName(QStringLiteral("qt")).AsInteger() > 0;
-    qryDados->Close();
-    return existe;
-}
-
 void TfrmCadPessoaJuridica::tbtGravaClick() {
     if (Op == TOperacao::i || Op == TOperacao::u) {
         if (EdtNmRazaoSocial->text().trimmed().isEmpty())
@@ -284,7 +248,7 @@ void TfrmCadPessoaJuridica::tbtGravaClick() {
         if (edtIE->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Verifique a 'Inscrição Estadual'!"), edtIE);
         if (Endereco->idLogradouro() > 0 && edtNumero->text().trimmed().isEmpty())
             return RecusaCampo(QStringLiteral("Informe o número da residência!"), edtNumero);
-        if (ExisteCNPJ(cnpj)) return RecusaCampo(QStringLiteral("Este CNPJ já existe no Sistema!"), EdtcdCNPJ);
+        if (ExisteEmOutro(QStringLiteral("tbgPessoaJuridica"), QStringLiteral("cdCNPJ"), cnpj, QStringLiteral("idPessoa"))) return RecusaCampo(QStringLiteral("Este CNPJ já existe no Sistema!"), EdtcdCNPJ);
     }
     TfrmCadPessoa::tbtGravaClick();
 }

@@ -21,7 +21,6 @@ public:
     bool flLoja = false;
     db::Query* qryDados; // lookups and checks
 
-    QLineEdit* edtCodigo;
     QLineEdit* EdtNmFantasia;
     QLineEdit* EdtNmRazaoSocial;
     QLineEdit* EdtcdCNPJ;
@@ -49,10 +48,6 @@ public:
     void MontaQry(bool PreencherCampos) override;
     void RetornaDados() override;
     void SetVisible() override;
-    void SetInsert() override;
-    void SetUpdate() override;
-    void SetDelete() override;
-    void SetKey() override;
     void SetFields() override;
     void Foco() override;
 
@@ -68,7 +63,6 @@ public:
 
 private:
     void montaTela();
-    void parametros(db::StoredProc& sp);
+    void parametros(db::StoredProc& sp) override;
     // Whether another legal person already has this CNPJ (the one being altered excluded).
-    bool ExisteCNPJ(const QString& cnpj);
 };
