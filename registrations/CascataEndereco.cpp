@@ -1,4 +1,5 @@
 #include "CascataEndereco.h"
+#include "CamposCadastro.h"
 #include "ConsultaCEP.h"
 #include "core/Local.h"
 #include "core/ufrmCad_SP.h"
@@ -8,6 +9,8 @@
 #include "ufrmCadLogradouro.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -175,4 +178,40 @@ void TCascataEndereco::Liga(TfrmSimples* form, QToolButton* novoBairro, QToolBut
     botao(novoBairro, &TCascataEndereco::NovoBairro);
     botao(novoLogradouro, &TCascataEndereco::NovoLogradouro);
     botao(buscaCEP, &TCascataEndereco::BuscaCEP);
+}
+
+QGroupBox* TCascataEndereco::MontaGrupo(QWidget* pai, const Membros& m) { return MontaGrupo(pai, m, OpcoesGrupo{}); }
+
+QGroupBox* TCascataEndereco::MontaGrupo(QWidget* pai, const Membros& m, const OpcoesGrupo& o) {
+    auto* caixa = new QGroupBox(QStringLiteral("Endereço"), pai);
+    caixa->setObjectName(QStringLiteral("gbEndereco"));
+    auto* e = new QGridLayout(caixa);
+    m.estado = NovoCombo(caixa, o.nomeEstado, o.rotuloEstado);
+    m.cidade = NovoCombo(caixa, o.nomeCidade, QStringLiteral("Município"));
+    m.bairro = NovoCombo(caixa, "cmbBairro", QStringLiteral("Bairro"));
+    m.novoBairro = NovoBotao(caixa, "SpeedButton1", QStringLiteral("Novo bairro"));
+    m.logradouro = NovoCombo(caixa, "cmbLogradouro", QStringLiteral("Logradouro"));
+    m.novoLogradouro = NovoBotao(caixa, "SpeedButton2", QStringLiteral("Novo logradouro"));
+    // The CEP is the chosen street's: shown, never typed.
+    m.cep = NovoEditMascara(caixa, "medtCEP", QStringLiteral("CEP"), QStringLiteral("!99999\\-999;0;_"));
+    m.cep->setReadOnly(true);
+    m.cep->setFocusPolicy(Qt::NoFocus);
+    QWidget* cep = m.cep;
+    if (m.buscaCEP) {
+        *m.buscaCEP = NovoBotao(caixa, "SpeedButton4", QStringLiteral("Buscar endereço na internet"), QStringLiteral("CEP"));
+        cep = ComBotao(m.cep, *m.buscaCEP);
+    }
+    m.numero = NovoEdit(caixa, "edtNumero", QStringLiteral("Número"), 10);
+    m.complemento = NovoEdit(caixa, "edtComplemento", QStringLiteral("Complemento"), 100);
+    MaiusculasAoDigitar(m.complemento);
+    Celula(e, 0, 0, o.rotuloEstado, m.estado);
+    Celula(e, 0, 1, QStringLiteral("Município"), m.cidade, 2);
+    Celula(e, 0, 3, QStringLiteral("Bairro"), ComBotao(m.bairro, m.novoBairro), 2);
+    Celula(e, 1, 0, QStringLiteral("CEP"), cep);
+    Celula(e, 1, 1, o.rotuloLogradouro, ComBotao(m.logradouro, m.novoLogradouro), 2);
+    Celula(e, 1, 3, QStringLiteral("Número*"), m.numero);
+    Celula(e, 1, 4, QStringLiteral("Complemento"), m.complemento);
+    // The names of city, district and street need the room, not the state or the CEP.
+    for (const auto& [coluna, peso] : {std::pair{0, 2}, {1, 2}, {2, 2}, {3, 1}, {4, 2}}) e->setColumnStretch(coluna, peso);
+    return caixa;
 }

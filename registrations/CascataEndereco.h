@@ -4,6 +4,7 @@
 #include <QString>
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QToolButton;
 class TfrmSimples;
@@ -33,6 +34,33 @@ public:
         QLineEdit* numero = nullptr;
         QLineEdit* complemento = nullptr;
     };
+
+    // The "Endereço" group every registration with an address lays out the
+    // same way: state, city and district over CEP, street, number and
+    // complement, the new-district and new-street buttons beside their combos
+    // and, when asked, the postal-code look-up beside the CEP.
+    // The controls land in the form's own members; without `buscaCEP` the
+    // group has no look-up button.
+    struct Membros {
+        QComboBox*& estado;
+        QComboBox*& cidade;
+        QComboBox*& bairro;
+        QComboBox*& logradouro;
+        QLineEdit*& cep;
+        QLineEdit*& numero;
+        QLineEdit*& complemento;
+        QToolButton*& novoBairro;     // SpeedButton1
+        QToolButton*& novoLogradouro; // SpeedButton2
+        QToolButton** buscaCEP;       // SpeedButton4
+    };
+    struct OpcoesGrupo {
+        const char* nomeEstado = "cmbEstadoL";
+        const char* nomeCidade = "cmbCidadeL";
+        QString rotuloEstado = QStringLiteral("UF");
+        QString rotuloLogradouro = QStringLiteral("Logradouro");
+    };
+    static QGroupBox* MontaGrupo(QWidget* pai, const Membros& m, const OpcoesGrupo& opcoes);
+    static QGroupBox* MontaGrupo(QWidget* pai, const Membros& m);
 
     // `qry` is the form's lookup query, reused by every loader. With
     // `cepAoMontarLogradouro` the street loader shows the selected street's CEP.

@@ -43,29 +43,12 @@ TfrmCadConvenio::TfrmCadConvenio(QWidget* parent) : TfrmCad_SP(parent) {
     Celula(dados, 2, 1, QStringLiteral("Site"), edtSite, 2);
     raiz->addLayout(dados);
 
-    auto* endereco = new QGroupBox(QStringLiteral("Endereço"), tbsDados);
-    auto* e = new QGridLayout(endereco);
-    cmbEstado = NovoCombo(endereco, "cmbEstado", QStringLiteral("Estado"));
-    cmbCidade = NovoCombo(endereco, "cmbCidade", QStringLiteral("Município"));
-    cmbBairro = NovoCombo(endereco, "cmbBairro", QStringLiteral("Bairro"));
-    SpeedButton1 = NovoBotao(endereco, "SpeedButton1", QStringLiteral("Novo bairro"));
-    cmbLogradouro = NovoCombo(endereco, "cmbLogradouro", QStringLiteral("Logradouro"));
-    SpeedButton2 = NovoBotao(endereco, "SpeedButton2", QStringLiteral("Novo logradouro"));
-    medtCEP = NovoEditMascara(endereco, "medtCEP", QStringLiteral("CEP"), QStringLiteral("!99999\\-999;0;_"));
-    medtCEP->setReadOnly(true);
-    medtCEP->setFocusPolicy(Qt::NoFocus);
-    SpeedButton4 = NovoBotao(endereco, "SpeedButton4", QStringLiteral("Buscar endereço na internet"), QStringLiteral("CEP"));
-    edtNumero = NovoEdit(endereco, "edtNumero", QStringLiteral("Número"), 10);
-    edtComplemento = NovoEdit(endereco, "edtComplemento", QStringLiteral("Complemento"), 100);
-    MaiusculasAoDigitar(edtComplemento);
-    Celula(e, 0, 0, QStringLiteral("Estado"), cmbEstado);
-    Celula(e, 0, 1, QStringLiteral("Município"), cmbCidade, 2);
-    Celula(e, 0, 3, QStringLiteral("Bairro"), ComBotao(cmbBairro, SpeedButton1), 2);
-    Celula(e, 1, 0, QStringLiteral("CEP"), ComBotao(medtCEP, SpeedButton4));
-    Celula(e, 1, 1, QStringLiteral("Logradouro*"), ComBotao(cmbLogradouro, SpeedButton2), 2);
-    Celula(e, 1, 3, QStringLiteral("Número*"), edtNumero);
-    Celula(e, 1, 4, QStringLiteral("Complemento"), edtComplemento);
-    raiz->addWidget(endereco);
+    raiz->addWidget(TCascataEndereco::MontaGrupo(tbsDados,
+                                                 {cmbEstado, cmbCidade, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
+                                                  SpeedButton1, SpeedButton2, &SpeedButton4},
+                                                 {.nomeEstado = "cmbEstado", .nomeCidade = "cmbCidade",
+                                                  .rotuloEstado = QStringLiteral("Estado"),
+                                                  .rotuloLogradouro = QStringLiteral("Logradouro*")}));
     Celula(dados, 3, 0, QStringLiteral("Observações"), mmoObservacao, 3);
     raiz->addStretch();
 

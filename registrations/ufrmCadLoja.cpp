@@ -164,34 +164,9 @@ void TfrmCadLoja::montaPrincipal() {
     Celula(pj, 2, 2, QStringLiteral("Inscrição Estadual"), edtIE);
     Celula(pj, 2, 3, QStringLiteral("Inscrição Municipal"), edtIM);
 
-    gbEndereco = new QGroupBox(QStringLiteral("Endereço"), GroupBox5);
-    gbEndereco->setObjectName(QStringLiteral("gbEndereco"));
-    auto* e = new QGridLayout(gbEndereco);
-    cmbEstadoL = NovoCombo(gbEndereco, "cmbEstadoL", QStringLiteral("Estado"));
-    cmbCidadeL = NovoCombo(gbEndereco, "cmbCidadeL", QStringLiteral("Município"));
-    cmbBairro = NovoCombo(gbEndereco, "cmbBairro", QStringLiteral("Bairro"));
-    SpeedButton1 = NovoBotao(gbEndereco, "SpeedButton1", QStringLiteral("Novo bairro"));
-    cmbLogradouro = NovoCombo(gbEndereco, "cmbLogradouro", QStringLiteral("Logradouro"));
-    SpeedButton2 = NovoBotao(gbEndereco, "SpeedButton2", QStringLiteral("Novo logradouro"));
-    medtCEP = NovoEditMascara(gbEndereco, "medtCEP", QStringLiteral("CEP"), QStringLiteral("!99999\\-999;0;_"));
-    medtCEP->setReadOnly(true);
-    medtCEP->setFocusPolicy(Qt::NoFocus);
-    edtNumero = NovoEdit(gbEndereco, "edtNumero", QStringLiteral("Número"), 10);
-    edtComplemento = NovoEdit(gbEndereco, "edtComplemento", QStringLiteral("Complemento"), 100);
-    MaiusculasAoDigitar(edtComplemento);
-    SpeedButton4 = NovoBotao(gbEndereco, "SpeedButton4", QStringLiteral("Buscar endereço na internet"), QStringLiteral("CEP"));
-    Celula(e, 0, 0, QStringLiteral("Estado"), cmbEstadoL);
-    Celula(e, 0, 1, QStringLiteral("Município"), cmbCidadeL, 2);
-    Celula(e, 0, 3, QStringLiteral("Bairro"), cmbBairro, 2);
-    e->addWidget(SpeedButton1, 1, 5);
-    Celula(e, 1, 0, QStringLiteral("CEP"), medtCEP);
-    e->addWidget(SpeedButton4, 3, 1);
-    Celula(e, 1, 2, QStringLiteral("Logradouro"), cmbLogradouro, 2);
-    e->addWidget(SpeedButton2, 3, 4);
-    Celula(e, 2, 0, QStringLiteral("Número*"), edtNumero);
-    Celula(e, 2, 1, QStringLiteral("Complemento"), edtComplemento, 3);
-    // The names of city, district and street need the room, not the state or the CEP.
-    for (const auto& [coluna, peso] : {std::pair{0, 2}, {1, 1}, {2, 3}, {3, 3}, {4, 1}}) e->setColumnStretch(coluna, peso);
+    gbEndereco = TCascataEndereco::MontaGrupo(GroupBox5, {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero,
+                                                          edtComplemento, SpeedButton1, SpeedButton2, &SpeedButton4},
+                                              {.rotuloEstado = QStringLiteral("Estado")});
     pj->addWidget(gbEndereco, 6, 0, 1, 5);
     raiz->addWidget(GroupBox5);
     raiz->addStretch();

@@ -82,28 +82,8 @@ void TfrmCadPessoaJuridica::montaTela() {
     Celula(k, 0, 3, QStringLiteral("Email"), EdtDsEmail, 2);
     raiz->addWidget(contato);
 
-    auto* endereco = new QGroupBox(QStringLiteral("Endereço"), tbsDados);
-    auto* e = new QGridLayout(endereco);
-    cmbEstadoL = NovoCombo(endereco, "cmbEstadoL", QStringLiteral("UF"));
-    cmbCidadeL = NovoCombo(endereco, "cmbCidadeL", QStringLiteral("Município"));
-    cmbBairro = NovoCombo(endereco, "cmbBairro", QStringLiteral("Bairro"));
-    SpeedButton1 = NovoBotao(endereco, "SpeedButton1", QStringLiteral("Novo bairro"));
-    cmbLogradouro = NovoCombo(endereco, "cmbLogradouro", QStringLiteral("Logradouro"));
-    SpeedButton2 = NovoBotao(endereco, "SpeedButton2", QStringLiteral("Novo logradouro"));
-    medtCEP = NovoEditMascara(endereco, "medtCEP", QStringLiteral("CEP"), QStringLiteral("!99999\\-999;0;_"));
-    medtCEP->setReadOnly(true);
-    medtCEP->setFocusPolicy(Qt::NoFocus);
-    edtNumero = NovoEdit(endereco, "edtNumero", QStringLiteral("Número"), 10);
-    edtComplemento = NovoEdit(endereco, "edtComplemento", QStringLiteral("Complemento"), 100);
-    MaiusculasAoDigitar(edtComplemento);
-    Celula(e, 0, 0, QStringLiteral("UF"), cmbEstadoL);
-    Celula(e, 0, 1, QStringLiteral("Município"), cmbCidadeL, 2);
-    Celula(e, 0, 3, QStringLiteral("Bairro"), ComBotao(cmbBairro, SpeedButton1), 2);
-    Celula(e, 1, 0, QStringLiteral("CEP"), medtCEP);
-    Celula(e, 1, 1, QStringLiteral("Logradouro"), ComBotao(cmbLogradouro, SpeedButton2), 2);
-    Celula(e, 1, 3, QStringLiteral("Número*"), edtNumero);
-    Celula(e, 1, 4, QStringLiteral("Complemento"), edtComplemento);
-    raiz->addWidget(endereco);
+    raiz->addWidget(TCascataEndereco::MontaGrupo(tbsDados, {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero,
+                                                            edtComplemento, SpeedButton1, SpeedButton2, nullptr}));
     raiz->addStretch();
 }
 

@@ -171,7 +171,8 @@ TEST_F(LojaFiscal, StoredSeriesAndLastNumberStayReadOnlyEvenForTheOperation) {
     int codigo = 30;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const int id = lojaComFiscais(++codigo, 30000000 + codigo, c.serie, c.ultima);
+        ++codigo;
+        const int id = lojaComFiscais(codigo, 30000000 + codigo, c.serie, c.ultima);
         TfrmCadLoja f;
         altera(f, id);
         EXPECT_EQ(f.edtSerie->isEnabled(), c.serie.isNull());
@@ -207,7 +208,8 @@ TEST_F(LojaFiscal, TheRequestKeyIsGeneratedAndNeverRepeated) {
         SCOPED_TRACE(c.nome);
         TfrmCadLoja f;
         inclui(f);
-        preencheValido(f, ++codigo, 50000000 + codigo);
+        ++codigo;
+        preencheValido(f, codigo, 50000000 + codigo);
         f.edtRequisicao->setText(c.inicial);
         grava(f);
         ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
