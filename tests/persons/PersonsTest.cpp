@@ -1,5 +1,6 @@
 #include "PersonsTest.h"
 #include "core/ufrmCad_SP.h"
+#include "registrations/ufrmBuscaCEP.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -120,3 +121,17 @@ void PersonsTest::pesquisa(TfrmCad_SP& f, const QString& opcao, const QString& t
 }
 
 QString PersonsTest::foco(QWidget& w) { return w.focusWidget() ? w.focusWidget()->objectName() : QString(); }
+
+void PersonsTest::respondeBuscaCEP(const QString& cep, int idEstado, int idCidade, int idBairro, int idLogradouro,
+                                   const QString& complemento) {
+    dialogs->onModal(QStringLiteral("TfrmBuscaCEP"), [=](QDialog& d) {
+        auto& b = dynamic_cast<TfrmBuscaCEP&>(d);
+        b.medtCEP->setText(cep);
+        b.idEstado = idEstado;
+        b.idCidade = idCidade;
+        b.idBairro = idBairro;
+        b.idLogradouro = idLogradouro;
+        b.edtComplemento->setText(complemento);
+        return static_cast<int>(mrOk);
+    });
+}

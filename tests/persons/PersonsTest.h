@@ -33,6 +33,10 @@ protected:
     // The codes the district and street forms need to be used in pick mode.
     static QList<int> codigosEndereco();
 
+    // The postal-code dialog, when it opens, answers OK with this address.
+    void respondeBuscaCEP(const QString& cep, int idEstado, int idCidade, int idBairro, int idLogradouro,
+                          const QString& complemento);
+
     // Chooses the combo item holding `chave`, as a user would (its change handler runs).
     static void escolhe(QComboBox* cmb, int chave);
     // The values of one column of a registration form's list, in order.

@@ -139,16 +139,7 @@ TEST_F(Convenio, ThePostalCodeLookUpAndANewStreetFillTheAddress) {
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     dialogs->answer(mrOk, QStringLiteral("Selecione o município!"));
     QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
-    dialogs->onModal(QStringLiteral("TfrmBuscaCEP"), [&](QDialog& d) {
-        auto& b = dynamic_cast<TfrmBuscaCEP&>(d);
-        b.medtCEP->setText(QStringLiteral("13010000"));
-        b.idEstado = SP;
-        b.idCidade = campinas;
-        b.idBairro = centro;
-        b.idLogradouro = rua;
-        b.edtComplemento->setText(QStringLiteral("N/D"));
-        return static_cast<int>(mrOk);
-    });
+    respondeBuscaCEP(QStringLiteral("13010000"), SP, campinas, centro, rua, QStringLiteral("N/D"));
     QTest::mouseClick(f.SpeedButton4, Qt::LeftButton);
     EXPECT_EQ(TGeral::ChaveComboBox(f.cmbLogradouro), rua);
     EXPECT_EQ(f.edtComplemento->text(), QString());

@@ -382,16 +382,7 @@ TEST_F(PessoaFisica, ThePostalCodeLookUpFillsTheAddress) {
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         f.edtNumero->setText(QStringLiteral("55"));
         f.edtComplemento->setText(QStringLiteral("ANTIGO"));
-        dialogs->onModal(QStringLiteral("TfrmBuscaCEP"), [&](QDialog& d) {
-            auto& b = dynamic_cast<TfrmBuscaCEP&>(d);
-            b.medtCEP->setText(QStringLiteral("11060000"));
-            b.idEstado = SP;
-            b.idCidade = santos;
-            b.idBairro = gonzaga;
-            b.idLogradouro = praia;
-            b.edtComplemento->setText(c.complemento);
-            return static_cast<int>(mrOk);
-        });
+        respondeBuscaCEP(QStringLiteral("11060000"), SP, santos, gonzaga, praia, c.complemento);
         QTest::mouseClick(f.SpeedButton4, Qt::LeftButton);
         EXPECT_EQ(TGeral::ChaveComboBox(f.cmbEstadoL), SP);
         EXPECT_EQ(TGeral::ChaveComboBox(f.cmbCidadeL), santos);

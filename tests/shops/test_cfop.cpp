@@ -127,7 +127,9 @@ TEST_F(CFOP, SearchMatchesCodesAsTypedAndDescriptionsAnywhere) {
         pesquisa(f, QString::fromUtf8(c.opcao), QString::fromUtf8(c.texto));
         const QStringList codigos = coluna(f, QStringLiteral("cdCFOP"));
         EXPECT_EQ(codigos.size(), c.quantos);
-        if (!c.esperado.isEmpty()) EXPECT_EQ(codigos, c.esperado);
+        if (!c.esperado.isEmpty()) {
+            EXPECT_EQ(codigos, c.esperado);
+        }
     }
 }
 
@@ -222,7 +224,9 @@ TEST_F(CFOP, SavingWritesTheSettingsAndCaptionItemsAsNull) {
         const QVariant gravados[] = {l.idCSOSNPJSN, l.idCSOSNPJ, l.idCSOSNPF, l.idCSTPIS, l.idCSTCOFINS};
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(gravados[i].isNull(), combos[i].chave == 0) << combos[i].cmb->objectName().toStdString();
-            if (combos[i].chave != 0) EXPECT_EQ(gravados[i].toInt(), combos[i].chave);
+            if (combos[i].chave != 0) {
+                EXPECT_EQ(gravados[i].toInt(), combos[i].chave);
+            }
         }
     }
 }
