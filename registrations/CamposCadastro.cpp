@@ -24,6 +24,21 @@ QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica, 
     return e;
 }
 
+QLineEdit* NovoEditLeitura(QWidget* pai, const char* nome, const QString& dica, int largura) {
+    QLineEdit* e = NovoEdit(pai, nome, dica);
+    e->setReadOnly(true);
+    if (largura > 0) e->setMaximumWidth(largura);
+    return e;
+}
+
+QLabel* NovoAviso(QWidget* pai, const QString& texto) {
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(QStringLiteral("lblAviso"));
+    l->setStyleSheet(QStringLiteral("color: red;"));
+    l->hide();
+    return l;
+}
+
 QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica) {
     auto* c = new QComboBox(pai);
     c->setObjectName(QLatin1String(nome));

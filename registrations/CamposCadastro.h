@@ -4,6 +4,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -16,6 +17,11 @@ inline const QString MascaraFixo = QStringLiteral("!(99) 9999-9999;0;_");
 QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int maximo = 0);
 // The same with an edit mask written the forms' way ("!(99) 9 9999-9999;0;_").
 QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica, const QString& mascara);
+// A read-only edit for what comes with the record picked beside it (the
+// state of a city...), `largura` pixels at most (0: any).
+QLineEdit* NovoEditLeitura(QWidget* pai, const char* nome, const QString& dica, int largura = 0);
+// The red note ("lblAviso") a form shows while a record is being changed; hidden at first.
+QLabel* NovoAviso(QWidget* pai, const QString& texto);
 QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica);
 // Letters typed become upper case at once.
 void MaiusculasAoDigitar(QLineEdit* edit);

@@ -1,4 +1,5 @@
 #include "ufrmCadBairro.h"
+#include "CamposCadastro.h"
 #include "SelecaoCadastro.h"
 #include "TButtonedEdit.h"
 #include "ufrmCadCidade.h"
@@ -26,30 +27,17 @@ TfrmCadBairro::TfrmCadBairro(QWidget* parent) : TfrmCad_SP(parent) {
     setTagExclui(cdExcluiBairro);
 
     auto* form = new QFormLayout(tbsDados);
-    EdtNmBairro = new QLineEdit(tbsDados);
-    EdtNmBairro->setObjectName(QStringLiteral("EdtNmBairro"));
-    EdtNmBairro->setMaxLength(100);
-    EdtNmBairro->setToolTip(QStringLiteral("Bairro"));
+    EdtNmBairro = NovoEdit(tbsDados, "EdtNmBairro", QStringLiteral("Bairro"), 100);
     form->addRow(QStringLiteral("Bairro"), EdtNmBairro);
     bedtCidade = new TButtonedEdit(tbsDados);
     bedtCidade->setNome(QStringLiteral("bedtCidade"));
     bedtCidade->setToolTip(QStringLiteral("Cidade"));
     form->addRow(QStringLiteral("Cidade"), bedtCidade);
-    edtNmEstado = new QLineEdit(tbsDados);
-    edtNmEstado->setObjectName(QStringLiteral("edtNmEstado"));
-    edtNmEstado->setReadOnly(true);
-    edtNmEstado->setToolTip(QStringLiteral("Estado"));
+    edtNmEstado = NovoEditLeitura(tbsDados, "edtNmEstado", QStringLiteral("Estado"));
     form->addRow(QStringLiteral("Estado"), edtNmEstado);
-    edtSgEstado = new QLineEdit(tbsDados);
-    edtSgEstado->setObjectName(QStringLiteral("edtSgEstado"));
-    edtSgEstado->setReadOnly(true);
-    edtSgEstado->setMaximumWidth(50);
-    edtSgEstado->setToolTip(QStringLiteral("UF"));
+    edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 50);
     form->addRow(QStringLiteral("UF"), edtSgEstado);
-    lblAviso = new QLabel(QStringLiteral("(Ao alterar o bairro não é permitido mudar de cidade)"), tbsDados);
-    lblAviso->setObjectName(QStringLiteral("lblAviso"));
-    lblAviso->setStyleSheet(QStringLiteral("color: red;"));
-    lblAviso->hide();
+    lblAviso = NovoAviso(tbsDados, QStringLiteral("(Ao alterar o bairro não é permitido mudar de cidade)"));
     form->addRow(lblAviso);
 
     connect(bedtCidade, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtCidadeRightButtonClick(); }); });

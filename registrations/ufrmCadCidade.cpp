@@ -1,4 +1,5 @@
 #include "ufrmCadCidade.h"
+#include "CamposCadastro.h"
 #include "SelecaoCadastro.h"
 #include "TButtonedEdit.h"
 #include "ufrmCadEstado.h"
@@ -24,24 +25,15 @@ TfrmCadCidade::TfrmCadCidade(QWidget* parent) : TfrmCad_SP(parent) {
     setTagExclui(102012005);
 
     auto* form = new QFormLayout(tbsDados);
-    EdtNmCidade = new QLineEdit(tbsDados);
-    EdtNmCidade->setObjectName(QStringLiteral("EdtNmCidade"));
-    EdtNmCidade->setToolTip(QStringLiteral("Cidade"));
+    EdtNmCidade = NovoEdit(tbsDados, "EdtNmCidade", QStringLiteral("Cidade"));
     form->addRow(QStringLiteral("Cidade"), EdtNmCidade);
     bedtEstado = new TButtonedEdit(tbsDados);
     bedtEstado->setNome(QStringLiteral("bedtEstado"));
     bedtEstado->setToolTip(QStringLiteral("Estado"));
     form->addRow(QStringLiteral("Estado"), bedtEstado);
-    edtSgEstado = new QLineEdit(tbsDados);
-    edtSgEstado->setObjectName(QStringLiteral("edtSgEstado"));
-    edtSgEstado->setReadOnly(true);
-    edtSgEstado->setMaximumWidth(50);
-    edtSgEstado->setToolTip(QStringLiteral("UF"));
+    edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 50);
     form->addRow(QStringLiteral("UF"), edtSgEstado);
-    lblAviso = new QLabel(QStringLiteral("(Ao alterar a cidade não é permitido mudar de estado)"), tbsDados);
-    lblAviso->setObjectName(QStringLiteral("lblAviso"));
-    lblAviso->setStyleSheet(QStringLiteral("color: red;"));
-    lblAviso->hide();
+    lblAviso = NovoAviso(tbsDados, QStringLiteral("(Ao alterar a cidade não é permitido mudar de estado)"));
     form->addRow(lblAviso);
 
     connect(bedtEstado, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtEstadoRightButtonClick(); }); });

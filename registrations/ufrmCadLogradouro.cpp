@@ -1,4 +1,5 @@
 #include "ufrmCadLogradouro.h"
+#include "CamposCadastro.h"
 #include "SelecaoCadastro.h"
 #include "TButtonedEdit.h"
 #include "ufrmCadBairro.h"
@@ -35,31 +36,18 @@ TfrmCadLogradouro::TfrmCadLogradouro(QWidget* parent) : TfrmCad_SP(parent) {
     setTagExclui(cdExcluiLogradouro);
 
     auto* form = new QFormLayout(tbsDados);
-    edtNmLogradouro = new QLineEdit(tbsDados);
-    edtNmLogradouro->setObjectName(QStringLiteral("edtNmLogradouro"));
-    edtNmLogradouro->setMaxLength(100);
-    edtNmLogradouro->setToolTip(QStringLiteral("Logradouro"));
+    edtNmLogradouro = NovoEdit(tbsDados, "edtNmLogradouro", QStringLiteral("Logradouro"), 100);
     form->addRow(QStringLiteral("Logradouro"), edtNmLogradouro);
-    edtCdCEP = new QLineEdit(tbsDados);
-    edtCdCEP->setObjectName(QStringLiteral("edtCdCEP"));
-    edtCdCEP->setToolTip(QStringLiteral("CEP"));
+    edtCdCEP = NovoEditMascara(tbsDados, "edtCdCEP", QStringLiteral("CEP"), QStringLiteral("!99999\\-999;0;_"));
     edtCdCEP->setMaximumWidth(100);
-    ui::setEditMask(edtCdCEP, QStringLiteral("!99999\\-999;0;_"));
     form->addRow(QStringLiteral("CEP"), edtCdCEP);
     bedtBairro = new TButtonedEdit(tbsDados);
     bedtBairro->setNome(QStringLiteral("bedtBairro"));
     bedtBairro->setToolTip(QStringLiteral("Bairro"));
     form->addRow(QStringLiteral("Bairro"), bedtBairro);
-    edtCidade = new QLineEdit(tbsDados);
-    edtCidade->setObjectName(QStringLiteral("edtCidade"));
-    edtCidade->setReadOnly(true);
-    edtCidade->setToolTip(QStringLiteral("Cidade"));
+    edtCidade = NovoEditLeitura(tbsDados, "edtCidade", QStringLiteral("Cidade"));
     form->addRow(QStringLiteral("Cidade"), edtCidade);
-    edtSgEstado = new QLineEdit(tbsDados);
-    edtSgEstado->setObjectName(QStringLiteral("edtSgEstado"));
-    edtSgEstado->setReadOnly(true);
-    edtSgEstado->setMaximumWidth(50);
-    edtSgEstado->setToolTip(QStringLiteral("UF"));
+    edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 50);
     form->addRow(QStringLiteral("UF"), edtSgEstado);
 
     connect(bedtBairro, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtBairroRightButtonClick(); }); });
