@@ -526,7 +526,6 @@ void TfrmCadLoja::parametros(db::StoredProc& sp) {
     // The fiscal settings come from the controls only for who may change them.
     // Anyone else writes what the shop has stored (read here, not from the
     // controls), or nothing on a new shop.
-    QVariant armazenada;
     if (Op == TOperacao::u) {
         qryDados->Close();
         qryDados->Parameters.Clear();
@@ -542,7 +541,9 @@ void TfrmCadLoja::parametros(db::StoredProc& sp) {
         p("@chAcessoValidador") = nulo(edtChaveAcessoValidador->text());
         p("@cdAtivacao") = AtivacaoParaGravar(armazenado("cdAtivacao"));
         p("@cdSerie") = nulo(edtSerie->text());
-        p("@cdUltimaNFe") = iedtUltimaNFe->text().trimmed().isEmpty() ? QVariant() : QVariant(iedtUltimaNFe->Valor());
+        // The edit shows 0 when nothing was typed; NF-e numbers start at 1, and a
+        // 0 stored would fix the numbering for good before anyone set it.
+        p("@cdUltimaNFe") = iedtUltimaNFe->Valor() > 0 ? QVariant(iedtUltimaNFe->Valor()) : QVariant();
         p("@flENotas") = rgTipoEmissao->ItemIndex() == 1;
     } else {
         p("@SignAC") = armazenado("SignAC");

@@ -195,6 +195,25 @@ TEST_F(LojaFiscal, StoredSeriesAndLastNumberStayReadOnlyEvenForTheOperation) {
     }
 }
 
+TEST_F(LojaFiscal, ALastNumberLeftBlankStaysUnsetAndEditable) {
+    logaCom({Fiscal});
+    const int id = lojaComFiscais(35, 35000035, QVariant(), QVariant());
+    {
+        TfrmCadLoja f;
+        altera(f, id);
+        EXPECT_EQ(f.iedtUltimaNFe->Valor(), 0);
+        f.edtSerie->setText(QStringLiteral("1"));
+        grava(f);
+        ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_TRUE(campoLoja(id, QStringLiteral("cdUltimaNFe")).isNull());
+    EXPECT_TRUE(campoLoja(id, QStringLiteral("cdProximaNFe")).isNull());
+    TfrmCadLoja f;
+    altera(f, id);
+    EXPECT_TRUE(f.iedtUltimaNFe->isEnabled());
+    EXPECT_FALSE(f.edtSerie->isEnabled());
+}
+
 TEST_F(LojaFiscal, TheRequestKeyIsGeneratedAndNeverRepeated) {
     const int outra = lojaComFiscais(40, 40404040);
     const QString tomada = campoLoja(outra, QStringLiteral("chRequisicao")).toString();
