@@ -129,7 +129,8 @@ INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao) VA
 INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao) VALUES ('2915', 'Entrada de mercadoria ou bem recebido para conserto ou reparo', 2, 1, 0);
 INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao) VALUES ('2916', 'Retorno de mercadoria ou bem remetido para conserto ou reparo', 2, 1, 0);
 INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao) VALUES ('2949', 'Outra entrada de mercadoria ou prestação de serviço não especificada', 2, 1, 0);
-INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao) VALUES ('5102', 'Venda de mercadoria adquirida ou recebida de terceiros', 1, 0, 0);
+-- The shop sale: the sale, stock and NFC-e routines name it by its key, 261.
+INSERT INTO fisCFOP (idCFOP, cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao) VALUES (261, '5102', 'Venda de mercadoria adquirida ou recebida de terceiros', 1, 0, 0);
 INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao) VALUES ('5152', 'Transferência de mercadoria adquirida ou recebida de terceiros', 1, 0, 0);
 INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao) VALUES ('5202', 'Devolução de compra para comercialização', 1, 0, 1);
 INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao) VALUES ('5403', 'Venda de mercadoria adquirida ou recebida de terceiros em operação com mercadoria sujeita ao regime de substituição tributária, na condição de contribuinte substituto', 1, 0, 0);

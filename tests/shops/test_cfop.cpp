@@ -77,6 +77,13 @@ protected:
     static void caption(QComboBox* c) { c->setCurrentIndex(0); }
 };
 
+TEST_F(CFOP, TheShopSaleIsTheKeyTheSaleRoutinesName) {
+    EXPECT_EQ(idCFOP(QStringLiteral("5102")), 261);
+    // Codes added later get keys of their own past it.
+    exec(QStringLiteral("INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP) VALUES ('5551', 'Venda de bem do ativo imobilizado', 1)"));
+    EXPECT_GT(idCFOP(QStringLiteral("5551")), 261);
+}
+
 TEST_F(CFOP, OpeningListsTheFirst100ActiveCodesByCode) {
     maisCodigos(120);
     desativa(QStringLiteral("5102"));
