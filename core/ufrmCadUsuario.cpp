@@ -1,5 +1,5 @@
 #include "ufrmCadUsuario.h"
-#include "AbaAtribuicaoUsuario.h"
+#include "AbaAtribuicao.h"
 #include "DialogSeam.h"
 #include "DM.h"
 #include "FormRegistry.h"
@@ -29,8 +29,8 @@ const QString ClassePessoaFisica = QStringLiteral("TfrmCadPessoaFisica");
 
 QString juncao(bool todos) { return todos ? QStringLiteral(" LEFT JOIN ") : QStringLiteral(" JOIN "); }
 
-TAbaAtribuicaoUsuario::Config abaGrupos() {
-    TAbaAtribuicaoUsuario::Config c;
+TAbaAtribuicao::Config abaGrupos() {
+    TAbaAtribuicao::Config c;
     c.nomeLista = QStringLiteral("LSVGrupos");
     c.nomeExibirTodos = QStringLiteral("chbTodosGrupos");
     c.nomeMarcarTodos = QStringLiteral("chbMarcarGrupos");
@@ -55,8 +55,8 @@ TAbaAtribuicaoUsuario::Config abaGrupos() {
     return c;
 }
 
-TAbaAtribuicaoUsuario::Config abaLojas() {
-    TAbaAtribuicaoUsuario::Config c;
+TAbaAtribuicao::Config abaLojas() {
+    TAbaAtribuicao::Config c;
     c.nomeLista = QStringLiteral("LsvLojas");
     c.nomeExibirTodos = QStringLiteral("chbTodasLojas");
     c.nomeMarcarTodos = QStringLiteral("chbMarcarLojas");
@@ -77,8 +77,8 @@ TAbaAtribuicaoUsuario::Config abaLojas() {
     return c;
 }
 
-TAbaAtribuicaoUsuario::Config abaCentros() {
-    TAbaAtribuicaoUsuario::Config c;
+TAbaAtribuicao::Config abaCentros() {
+    TAbaAtribuicao::Config c;
     c.nomeLista = QStringLiteral("lsvCentro");
     c.nomeExibirTodos = QStringLiteral("chbTodosCentros");
     c.nomeMarcarTodos = QStringLiteral("chbMarcarCentros");
@@ -189,22 +189,22 @@ TfrmCadUsuario::TfrmCadUsuario(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent
     cmbUsuario = combo(tbsPrincipal, "cmbUsuario", QStringLiteral("Usuário ADM"));
     form->addRow(QStringLiteral("Usuário ADM"), cmbUsuario);
 
-    tbsGrupos = new TAbaAtribuicaoUsuario(abaGrupos());
+    tbsGrupos = new TAbaAtribuicao(abaGrupos());
     tbsGrupos->setObjectName(QStringLiteral("tbsGrupos"));
     pgcDados->addTab(tbsGrupos, QStringLiteral("Grupos"));
-    tbsLojas = new TAbaAtribuicaoUsuario(abaLojas());
+    tbsLojas = new TAbaAtribuicao(abaLojas());
     tbsLojas->setObjectName(QStringLiteral("tbsLojas"));
     pgcDados->addTab(tbsLojas, QStringLiteral("Visibilidade Lojas"));
-    tbsCentro = new TAbaAtribuicaoUsuario(abaCentros());
+    tbsCentro = new TAbaAtribuicao(abaCentros());
     tbsCentro->setObjectName(QStringLiteral("tbsCentro"));
     pgcDados->addTab(tbsCentro, QStringLiteral("Visibilidade Centro"));
 
     // Each assignment page loads its list when shown, for the user shown.
     connect(pgcDados, &QTabWidget::currentChanged, this, [this](int i) {
-        auto* aba = qobject_cast<TAbaAtribuicaoUsuario*>(pgcDados->widget(i));
+        auto* aba = qobject_cast<TAbaAtribuicao*>(pgcDados->widget(i));
         if (!aba || !TemRegistros()) return;
         Evento([this, aba] {
-            aba->idPessoa = ChaveID;
+            aba->idDono = ChaveID;
             aba->Monta();
         });
     });

@@ -5,7 +5,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TAbaAtribuicaoUsuario;
+class TAbaAtribuicao;
 
 // The system's users: a natural person with a login, a password, a home shop
 // and service point, a job function and an optional corporate account; its
@@ -32,9 +32,9 @@ public:
     QPushButton* btnFuncao;
     QComboBox* cmbUsuario;
     // Detail pages
-    TAbaAtribuicaoUsuario* tbsGrupos;
-    TAbaAtribuicaoUsuario* tbsLojas;
-    TAbaAtribuicaoUsuario* tbsCentro;
+    TAbaAtribuicao* tbsGrupos;
+    TAbaAtribuicao* tbsLojas;
+    TAbaAtribuicao* tbsCentro;
 
     QString Login;        // the login as loaded, to tell whether an update changes it
     int idPessoaNova = 0; // the person the user belongs to after an update

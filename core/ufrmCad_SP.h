@@ -83,6 +83,9 @@ public:
     // QRY open with at least one row.
     bool TemRegistros() const;
 
+    // Whether a procedure's @Retorno reports a failure (-1).
+    static bool Falhou(const QVariant& retorno);
+
 protected:
     void FormShow() override;
 
@@ -116,7 +119,6 @@ protected:
     bool ExcluiRegistro();
     // The permission that guards a write, checked again where the write happens.
     bool AutorizaEscrita(TOperacao op);
-    static bool Falhou(const QVariant& retorno);
     // After a completed save: the data tab's state (disabled here).
     virtual void AjustaAbasAposGravar();
     // Loads the lookups and the grid columns after the first query.

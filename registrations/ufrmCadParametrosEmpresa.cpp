@@ -1,4 +1,5 @@
 #include "ufrmCadParametrosEmpresa.h"
+#include "core/AbaAtribuicao.h"
 #include "CamposCadastro.h"
 #include "TButtonedEdit.h"
 #include "core/DM.h"
@@ -33,12 +34,50 @@ QVariant selado(const QString& claro) {
     return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
 
+// The set's shops. Every shop is listed whoever its responsible user is: a
+// linked shop missing from the list would lose its link at the next "Gravar".
+// A shop another set holds is never offered.
+TAbaAtribuicao::Config abaLojas() {
+    TAbaAtribuicao::Config c;
+    c.nomeLista = QStringLiteral("LsvLojas");
+    c.nomeExibirTodos = QStringLiteral("chkExibirTodas");
+    c.nomeMarcarTodos = QStringLiteral("chkMarcarTodas");
+    c.nomeGravar = QStringLiteral("btnGravaLojas");
+    c.colunas = {QStringLiteral("Loja"), QStringLiteral("Empresa"), QStringLiteral("Responsável")};
+    c.textoExibirTodos = QStringLiteral("&Exibir Todos as Lojas");
+    c.textoMarcarTodos = QStringLiteral("&Marcar / Desmarcar todas");
+    c.titulo = QStringLiteral("Lojas do grupo:");
+    c.parametroDono = QStringLiteral("@idParametroEmpresa");
+    c.consulta = [](bool todos) {
+        const QString select = QStringLiteral(
+            "SELECT L.idLoja AS chave, L.nmLoja AS coluna1, L.nmRazaoSocial AS coluna2, U.NomeEUsuario AS coluna3, "
+            "PL.idLoja AS flAtribuido FROM vwLoja L LEFT JOIN vwUsuario U ON U.idUsuario = L.idResponsavel ");
+        const QString ordem = QStringLiteral(" ORDER BY L.nmLoja, L.idLoja");
+        if (!todos)
+            return select + QStringLiteral("INNER JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = L.idLoja "
+                                           "AND PL.idParametroEmpresa = :idParametroEmpresa") + ordem;
+        return select + QStringLiteral("LEFT JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = L.idLoja "
+                                       "AND PL.idParametroEmpresa = :idParametroEmpresa "
+                                       "WHERE L.idLoja NOT IN (SELECT O.idLoja FROM tbgParametrosEmpresaLoja O "
+                                       "WHERE O.idParametroEmpresa <> :idParametroEmpresa)") + ordem;
+    };
+    c.consultaAtribuidos =
+        QStringLiteral("SELECT idLoja FROM tbgParametrosEmpresaLoja WHERE idParametroEmpresa = :idParametroEmpresa");
+    c.procedimentoExcluiTodos = QStringLiteral("SPDtbgParametrosEmpresaLoja");
+    c.procedimentoInsere = QStringLiteral("SPItbgParametrosEmpresaLoja");
+    c.parametroChave = QStringLiteral("@idLoja");
+    c.falhaExclui = QStringLiteral("Não foi possível gravar as lojas: este cadastro não existe mais.");
+    c.falhaInsere = [](const QString& loja) {
+        return QStringLiteral("A loja %1 já pertence a outro grupo de parâmetros ou não existe mais. "
+                              "As lojas deste grupo não foram alteradas.").arg(loja);
+    };
+    return c;
+}
+
 } // namespace
 
 TfrmCadParametrosEmpresa::TfrmCadParametrosEmpresa(QWidget* parent)
-    : TfrmCad_SPMestreDetalhe(parent),
-      SPDtbgParametrosEmpresaLoja(DM->ADOConnection1, QStringLiteral("SPDtbgParametrosEmpresaLoja")),
-      SPItbgParametrosEmpresaLoja(DM->ADOConnection1, QStringLiteral("SPItbgParametrosEmpresaLoja")) {
+    : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(QStringLiteral("frmCadParametrosEmpresa"));
     setWindowTitle(QStringLiteral("Cadastro de Parametros"));
     SPI.setProcedureName(QStringLiteral("SPItbgParametrosEmpresa"));
@@ -53,9 +92,6 @@ TfrmCadParametrosEmpresa::TfrmCadParametrosEmpresa(QWidget* parent)
 
     connect(bedtRazao, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtRazaoRightButtonClick(); }); });
     connect(bedtSenha, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtSenhaRightButtonClick(); }); });
-    connect(chkExibirTodas, &QCheckBox::clicked, this, [this] { Evento([this] { chkExibirTodasClick(); }); });
-    connect(chkMarcarTodas, &QCheckBox::clicked, this, [this] { Evento([this] { chkMarcarTodasClick(); }); });
-    connect(btnGravaLojas, &QPushButton::clicked, this, [this] { Evento([this] { btnGravaLojasClick(); }); });
     connect(pgcDados, &QTabWidget::currentChanged, this, [this](int i) {
         if (pgcDados->widget(i) == tbsLojas) Evento([this] { MontaLojas(); });
     });
@@ -123,36 +159,15 @@ void TfrmCadParametrosEmpresa::montaTela() {
     raiz->addStretch();
     MascaraSenha();
 
-    tbsLojas = new QWidget;
+    tbsLojas = new TAbaAtribuicao(abaLojas());
     tbsLojas->setObjectName(QStringLiteral("tbsLojas"));
     pgcDados->addTab(tbsLojas, QStringLiteral("Lojas"));
-    auto* l = new QVBoxLayout(tbsLojas);
-    l->addWidget(new QLabel(QStringLiteral("Lojas do grupo:"), tbsLojas));
-    LsvLojas = new QTreeWidget(tbsLojas);
-    LsvLojas->setObjectName(QStringLiteral("LsvLojas"));
-    LsvLojas->setRootIsDecorated(false);
-    LsvLojas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LsvLojas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LsvLojas->setHeaderLabels({QStringLiteral("Loja"), QStringLiteral("Empresa"), QStringLiteral("Responsável")});
-    LsvLojas->header()->resizeSection(0, 200);
-    LsvLojas->header()->resizeSection(1, 220);
-    l->addWidget(LsvLojas, 1);
-    auto* opcoes = new QHBoxLayout;
-    chkExibirTodas = new QCheckBox(QStringLiteral("&Exibir Todos as Lojas"), tbsLojas);
-    chkExibirTodas->setObjectName(QStringLiteral("chkExibirTodas"));
-    chkMarcarTodas = new QCheckBox(QStringLiteral("&Marcar / Desmarcar todas"), tbsLojas);
-    chkMarcarTodas->setObjectName(QStringLiteral("chkMarcarTodas"));
-    btnGravaLojas = new QPushButton(QStringLiteral("Gravar"), tbsLojas);
-    btnGravaLojas->setObjectName(QStringLiteral("btnGravaLojas"));
-    btnGravaLojas->setAutoDefault(false);
-    opcoes->addWidget(chkExibirTodas);
-    opcoes->addWidget(chkMarcarTodas);
-    opcoes->addStretch();
-    opcoes->addWidget(btnGravaLojas);
-    l->addLayout(opcoes);
-    auto* obs = new QLabel(QStringLiteral("OBS: As alterações feitas nesta janela só tem efeito após clicar no botão Gravar."), tbsLojas);
-    obs->setObjectName(QStringLiteral("lblObs"));
-    l->addWidget(obs);
+    tbsLojas->lista->header()->resizeSection(0, 200);
+    tbsLojas->lista->header()->resizeSection(1, 220);
+    LsvLojas = tbsLojas->lista;
+    chkExibirTodas = tbsLojas->chbExibirTodos;
+    chkMarcarTodas = tbsLojas->chbMarcarTodos;
+    btnGravaLojas = tbsLojas->btnGravar;
 }
 
 // ------------------------------------------------------------------- list
@@ -308,81 +323,6 @@ void TfrmCadParametrosEmpresa::bedtRazaoRightButtonClick() {
 // ------------------------------------------------------------------- shops
 
 void TfrmCadParametrosEmpresa::MontaLojas() {
-    LsvLojas->clear();
-    if (ChaveID <= 0) return;
-    qryDados->Close();
-    qryDados->Parameters.Clear();
-    // Every shop is listed whoever its responsible user is: a linked shop
-    // missing from the list would lose its link at the next "Gravar".
-    QString sql = QStringLiteral("SELECT L.idLoja, L.nmLoja, U.NomeEUsuario, L.nmRazaoSocial, PL.idLoja AS flPresente "
-                                 "FROM vwLoja L "
-                                 "LEFT JOIN vwUsuario U ON U.idUsuario = L.idResponsavel ");
-    if (chkExibirTodas->isChecked()) {
-        // The set's shops and every shop no set holds.
-        sql += QStringLiteral("LEFT JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = L.idLoja AND PL.idParametroEmpresa = :id "
-                              "WHERE L.idLoja NOT IN (SELECT O.idLoja FROM tbgParametrosEmpresaLoja O "
-                              "WHERE O.idParametroEmpresa <> :outro) ");
-        qryDados->ParamByName(QStringLiteral("outro")).Value = ChaveID;
-    } else {
-        sql += QStringLiteral("INNER JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = L.idLoja AND PL.idParametroEmpresa = :id ");
-    }
-    sql += QStringLiteral("ORDER BY L.nmLoja, L.idLoja");
-    qryDados->SQL.setText(sql);
-    qryDados->ParamByName(QStringLiteral("id")).Value = ChaveID;
-    Local->AbreConexao(*qryDados);
-    Local->MontaCheckListView(QStringLiteral("idLoja"), QStringLiteral("nmLoja"), LsvLojas, qryDados);
-    int i = 0;
-    for (qryDados->First(); !qryDados->Eof() && i < LsvLojas->topLevelItemCount(); qryDados->Next(), ++i) {
-        QTreeWidgetItem* item = LsvLojas->topLevelItem(i);
-        item->setText(1, qryDados->FieldByName(QStringLiteral("nmRazaoSocial")).AsString().trimmed());
-        item->setText(2, qryDados->FieldByName(QStringLiteral("NomeEUsuario")).AsString().trimmed());
-        item->setCheckState(0, qryDados->FieldByName(QStringLiteral("flPresente")).IsNull() ? Qt::Unchecked : Qt::Checked);
-    }
-    qryDados->Close();
-}
-
-void TfrmCadParametrosEmpresa::chkExibirTodasClick() { MontaLojas(); }
-
-void TfrmCadParametrosEmpresa::chkMarcarTodasClick() {
-    const Qt::CheckState estado = chkMarcarTodas->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int i = 0; i < LsvLojas->topLevelItemCount(); ++i) LsvLojas->topLevelItem(i)->setCheckState(0, estado);
-}
-
-void TfrmCadParametrosEmpresa::GravaLojas() {
-    // An empty list saves nothing: it never removes the links.
-    if (LsvLojas->topLevelItemCount() == 0) return;
-    db::TransactionGuard tx(DM->ADOConnection1);
-    SPDtbgParametrosEmpresaLoja.Parameters.Clear();
-    SPDtbgParametrosEmpresaLoja.ParamByName(QStringLiteral("@idParametroEmpresa")).Value = ChaveID;
-    SPDtbgParametrosEmpresaLoja.ExecProc();
-    if (Falhou(SPDtbgParametrosEmpresaLoja.Retorno()))
-        throw ivelo::Exception(QStringLiteral("Não foi possível gravar as lojas: este cadastro não existe mais."));
-    for (int i = 0; i < LsvLojas->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = LsvLojas->topLevelItem(i);
-        if (item->checkState(0) != Qt::Checked) continue;
-        SPItbgParametrosEmpresaLoja.Parameters.Clear();
-        SPItbgParametrosEmpresaLoja.ParamByName(QStringLiteral("@idParametroEmpresa")).Value = ChaveID;
-        SPItbgParametrosEmpresaLoja.ParamByName(QStringLiteral("@idLoja")).Value = item->data(0, Qt::UserRole).toInt();
-        SPItbgParametrosEmpresaLoja.ExecProc();
-        if (Falhou(SPItbgParametrosEmpresaLoja.Retorno()))
-            throw ivelo::Exception(QStringLiteral("A loja %1 já pertence a outro grupo de parâmetros ou não existe mais. "
-                                                  "As lojas deste grupo não foram alteradas.")
-                                       .arg(item->text(0)));
-    }
-    tx.Commit();
-}
-
-void TfrmCadParametrosEmpresa::btnGravaLojasClick() {
-    btnGravaLojas->setEnabled(false);
-    try {
-        GravaLojas();
-    } catch (const EAbort&) {
-        btnGravaLojas->setEnabled(true);
-        throw;
-    } catch (const std::exception& e) {
-        Local->MSG_ERRO(e);
-    }
-    btnGravaLojas->setEnabled(true);
-    chkExibirTodas->setChecked(false);
-    MontaLojas();
+    tbsLojas->idDono = ChaveID;
+    tbsLojas->Monta();
 }

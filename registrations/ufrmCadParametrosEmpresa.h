@@ -7,6 +7,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
+class TAbaAtribuicao;
 class TButtonedEdit;
 class TFloatEdt;
 class TIntegerEdt;
@@ -38,15 +39,14 @@ public:
     QLineEdit* edtGrupo;
     TButtonedEdit* bedtSenha;
 
-    QWidget* tbsLojas;
+    // The "Lojas" page and its controls (the page's own, named here as the form knows them).
+    TAbaAtribuicao* tbsLojas;
     QTreeWidget* LsvLojas;
     QCheckBox* chkExibirTodas;
     QCheckBox* chkMarcarTodas;
     QPushButton* btnGravaLojas;
 
     db::Query* qryDados;
-    db::StoredProc SPDtbgParametrosEmpresaLoja;
-    db::StoredProc SPItbgParametrosEmpresaLoja;
 
     void MontaQry(bool PreencherCampos) override;
     void SetVisible() override;
@@ -60,9 +60,6 @@ public:
     void tbsDadosShow() override;
     void bedtRazaoRightButtonClick();
     void bedtSenhaRightButtonClick();
-    void chkExibirTodasClick();
-    void chkMarcarTodasClick();
-    void btnGravaLojasClick();
     // Fills the shop list of the set shown.
     void MontaLojas();
 
@@ -74,8 +71,6 @@ private:
     void parametros(db::StoredProc& sp);
     void LiberaSegredos(bool liberar);
     void MascaraSenha();
-    // Rewrites the set's links from the ticked items, all or nothing.
-    void GravaLojas();
 
     bool m_editaSegredos = false;
 };

@@ -178,7 +178,9 @@ TEST_F(Logradouro, TheCepIsStoredAsItsDigitsOrNull) {
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         const QVariant cep = scalar(QStringLiteral("SELECT cdCEP FROM tbgLogradouro WHERE nmLogradouro = :n"), {{QStringLiteral("n"), nome}});
         EXPECT_EQ(cep.isNull(), c.esperado.isNull()) << c.nome;
-        if (!c.esperado.isNull()) EXPECT_EQ(cep.toString(), c.esperado.toString()) << c.nome;
+        if (!c.esperado.isNull()) {
+            EXPECT_EQ(cep.toString(), c.esperado.toString()) << c.nome;
+        }
     }
 }
 

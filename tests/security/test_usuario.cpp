@@ -4,7 +4,7 @@
 #include "core/FormRegistry.h"
 #include "core/Seguranca.h"
 #include "core/Senha.h"
-#include "core/AbaAtribuicaoUsuario.h"
+#include "core/AbaAtribuicao.h"
 #include "core/ufrmAlteraSenha.h"
 #include "core/ufrmCadFuncao.h"
 #include "core/ufrmCadUsuario.h"
@@ -239,7 +239,9 @@ TEST_F(Usuarios, ExpiryAndInactiveDatesOnUpdate) {
         const size_t antes = dialogs->messages.size();
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         EXPECT_EQ(dialogs->messages.size() - antes, c.avisa ? 1u : 0u) << c.nome;
-        if (c.avisa) EXPECT_EQ(ultimaMensagem().icon, MsgIcon::None) << c.nome;
+        if (c.avisa) {
+            EXPECT_EQ(ultimaMensagem().icon, MsgIcon::None) << c.nome;
+        }
         EXPECT_EQ(data(bia, "dtVencimentoSenha"), c.vencimentoGravado) << c.nome;
         EXPECT_EQ(data(bia, "dtInativo"), c.inativoGravado) << c.nome;
     }
@@ -435,7 +437,7 @@ TEST_F(Usuarios, GroupsPage) {
     TfrmCadUsuario f;
     mostra(f, QStringLiteral("BIA"));
     f.pgcDados->setCurrentWidget(f.tbsGrupos);
-    TAbaAtribuicaoUsuario& aba = *f.tbsGrupos;
+    TAbaAtribuicao& aba = *f.tbsGrupos;
     EXPECT_TRUE(aba.btnGravar->isEnabled());
     EXPECT_EQ(aba.lista->topLevelItemCount(), 0);
     // Nothing listed: Gravar changes nothing.
@@ -478,7 +480,7 @@ TEST_F(Usuarios, AFailedGroupsWriteLeavesTheUserAsHeWas) {
     TfrmCadUsuario f;
     mostra(f, QStringLiteral("BIA"));
     f.pgcDados->setCurrentWidget(f.tbsGrupos);
-    TAbaAtribuicaoUsuario& aba = *f.tbsGrupos;
+    TAbaAtribuicao& aba = *f.tbsGrupos;
     QTest::mouseClick(aba.chbExibirTodos, Qt::LeftButton);
     item(aba.lista, QStringLiteral("ATENDENTES"))->setCheckState(0, Qt::Checked);
     exec(QStringLiteral("DELETE FROM segOperacaoGrupo WHERE idGrupo = :g"), {{QStringLiteral("g"), atendentes}});
@@ -505,7 +507,7 @@ TEST_F(Usuarios, WithoutTheRightNoPathChangesGroups) {
         ASSERT_TRUE(f.QRY->Locate(QStringLiteral("nmLogin"), login));
         f.PGC->setCurrentWidget(f.tbsDados);
         f.pgcDados->setCurrentWidget(f.tbsGrupos);
-        TAbaAtribuicaoUsuario& aba = *f.tbsGrupos;
+        TAbaAtribuicao& aba = *f.tbsGrupos;
         EXPECT_FALSE(aba.btnGravar->isEnabled());
         QTest::mouseClick(aba.chbExibirTodos, Qt::LeftButton);
         item(aba.lista, QStringLiteral("ADMINISTRADORES"))->setCheckState(0, Qt::Checked);
@@ -549,7 +551,7 @@ TEST_F(Usuarios, TheRightIsTheOneHeldWhenWriting) {
     TfrmCadUsuario f;
     mostra(f, QStringLiteral("BIA"));
     f.pgcDados->setCurrentWidget(f.tbsGrupos);
-    TAbaAtribuicaoUsuario& aba = *f.tbsGrupos;
+    TAbaAtribuicao& aba = *f.tbsGrupos;
     ASSERT_TRUE(aba.btnGravar->isEnabled());
     QTest::mouseClick(aba.chbExibirTodos, Qt::LeftButton);
     item(aba.lista, QStringLiteral("CAIXAS"))->setCheckState(0, Qt::Checked);
@@ -573,7 +575,7 @@ TEST_F(Usuarios, ShopsPageKeepsTheShopsItDoesNotList) {
     TfrmCadUsuario f;
     mostra(f, QStringLiteral("BIA"));
     f.pgcDados->setCurrentWidget(f.tbsLojas);
-    TAbaAtribuicaoUsuario& aba = *f.tbsLojas;
+    TAbaAtribuicao& aba = *f.tbsLojas;
     EXPECT_EQ(textos(aba.lista), QStringList{QStringLiteral("CENTRO")});
     EXPECT_EQ(aba.lista->topLevelItem(0)->text(1), QStringLiteral("GIL - GIL GERENTE"));
     QTest::mouseClick(aba.chbExibirTodos, Qt::LeftButton);
@@ -593,7 +595,7 @@ TEST_F(Usuarios, CentresPage) {
     TfrmCadUsuario f;
     mostra(f, QStringLiteral("BIA"));
     f.pgcDados->setCurrentWidget(f.tbsCentro);
-    TAbaAtribuicaoUsuario& aba = *f.tbsCentro;
+    TAbaAtribuicao& aba = *f.tbsCentro;
     EXPECT_EQ(aba.lista->topLevelItemCount(), 0);
     QTest::mouseClick(aba.chbExibirTodos, Qt::LeftButton);
     item(aba.lista, QStringLiteral("SURFAÇAGEM"))->setCheckState(0, Qt::Checked);

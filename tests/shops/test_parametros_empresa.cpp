@@ -6,6 +6,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/NumericEdits.h"
 #include "registrations/TButtonedEdit.h"
+#include "core/AbaAtribuicao.h"
 #include "registrations/ufrmCadParametrosEmpresa.h"
 #include "registrations/ufrmCadPessoaJuridica.h"
 

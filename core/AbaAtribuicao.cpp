@@ -1,6 +1,7 @@
-#include "AbaAtribuicaoUsuario.h"
+#include "AbaAtribuicao.h"
 #include "DM.h"
 #include "Local.h"
+#include "ufrmCad_SP.h"
 #include "ufrmSimples.h"
 
 #include <QCheckBox>
@@ -27,8 +28,9 @@ void evento(const std::function<void()>& fn) {
 }
 } // namespace
 
-TAbaAtribuicaoUsuario::TAbaAtribuicaoUsuario(const Config& config, QWidget* parent) : QWidget(parent), m_config(config) {
+TAbaAtribuicao::TAbaAtribuicao(const Config& config, QWidget* parent) : QWidget(parent), m_config(config) {
     auto* raiz = new QVBoxLayout(this);
+    if (!config.titulo.isEmpty()) raiz->addWidget(new QLabel(config.titulo, this));
     lista = new QTreeWidget(this);
     lista->setObjectName(config.nomeLista);
     lista->setHeaderLabels(config.colunas);
@@ -54,6 +56,7 @@ TAbaAtribuicaoUsuario::TAbaAtribuicaoUsuario(const Config& config, QWidget* pare
     rodape->addWidget(btnGravar);
     raiz->addLayout(rodape);
     lblObs = new QLabel(QStringLiteral("OBS: As alterações feitas nesta janela só tem efeito após clicar no botão Gravar."), this);
+    lblObs->setObjectName(QStringLiteral("lblObs"));
     raiz->addWidget(lblObs);
 
     connect(chbExibirTodos, &QCheckBox::clicked, this, [this] { evento([this] { Monta(); }); });
@@ -62,16 +65,21 @@ TAbaAtribuicaoUsuario::TAbaAtribuicaoUsuario(const Config& config, QWidget* pare
     connect(lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int) { pinta(it); });
 }
 
-void TAbaAtribuicaoUsuario::Monta() {
-    db::Query q(DM->ADOConnection1);
-    q.SQL.setText(m_config.consulta(chbExibirTodos->isChecked()));
-    q.ParamByName(QStringLiteral("idPessoa")).Value = idPessoa;
-    Local->AbreConexao(q);
+QString TAbaAtribuicao::nomeDono() const { return m_config.parametroDono.mid(1); }
+
+void TAbaAtribuicao::Monta() {
     const QSignalBlocker bloqueio(lista);
     lista->clear();
+    if (idDono <= 0) return;
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(m_config.consulta(chbExibirTodos->isChecked()));
+    q.ParamByName(nomeDono()).Value = idDono;
+    Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lista, {q.FieldByName(QStringLiteral("coluna1")).AsString().trimmed(),
-                                               q.FieldByName(QStringLiteral("coluna2")).AsString().trimmed()});
+        QStringList textos;
+        for (int i = 1; i <= m_config.colunas.size(); ++i)
+            textos << q.FieldByName(QStringLiteral("coluna%1").arg(i)).AsString().trimmed();
+        auto* it = new QTreeWidgetItem(lista, textos);
         it->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("chave")).AsInteger());
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
         it->setCheckState(0, q.FieldByName(QStringLiteral("flAtribuido")).IsNull() ? Qt::Unchecked : Qt::Checked);
@@ -79,16 +87,16 @@ void TAbaAtribuicaoUsuario::Monta() {
     }
 }
 
-void TAbaAtribuicaoUsuario::chbMarcarTodosClick() {
+void TAbaAtribuicao::chbMarcarTodosClick() {
     const Qt::CheckState estado = chbMarcarTodos->isChecked() ? Qt::Checked : Qt::Unchecked;
     for (int i = 0; i < lista->topLevelItemCount(); ++i) lista->topLevelItem(i)->setCheckState(0, estado);
 }
 
-void TAbaAtribuicaoUsuario::btnGravarClick() {
+void TAbaAtribuicao::btnGravarClick() {
     btnGravar->setEnabled(false);
     // Whatever happened, the page shows what is stored.
     struct AoFinal {
-        TAbaAtribuicaoUsuario* a;
+        TAbaAtribuicao* a;
         ~AoFinal() {
             a->btnGravar->setEnabled(true);
             a->chbExibirTodos->setChecked(false);
@@ -107,41 +115,44 @@ void TAbaAtribuicaoUsuario::btnGravarClick() {
 // Every assignment of the kind goes and the ticked ones come back, as one
 // unit of work. Assignments the list does not show (a shop without a
 // responsible user is never listed) are kept, not lost.
-void TAbaAtribuicaoUsuario::grava() {
+void TAbaAtribuicao::grava() {
     if (lista->topLevelItemCount() == 0) return;
     db::Connection& c = *DM->ADOConnection1;
     db::TransactionGuard tx(c);
     if (m_config.autoriza) m_config.autoriza();
 
     QSet<int> listados;
-    QList<int> marcados;
+    QList<std::pair<int, QString>> marcados; // key and caption
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lista->topLevelItem(i);
         const int chave = it->data(0, Qt::UserRole).toInt();
         listados.insert(chave);
-        if (it->checkState(0) == Qt::Checked) marcados << chave;
+        if (it->checkState(0) == Qt::Checked) marcados.append({chave, it->text(0)});
     }
     db::Params p;
-    p.ParamByName(QStringLiteral("idPessoa")).Value = idPessoa;
+    p.ParamByName(nomeDono()).Value = idDono;
     const db::ResultSet atuais = c.execute(m_config.consultaAtribuidos, p);
     for (int r = 0; r < atuais.rowCount(); ++r) {
         const int chave = atuais.cell(r, 0).toInt();
-        if (!listados.contains(chave)) marcados << chave;
+        if (!listados.contains(chave)) marcados.append({chave, QString::number(chave)});
     }
 
     db::StoredProc exclui(&c, m_config.procedimentoExcluiTodos);
-    exclui.ParamByName(QStringLiteral("@idPessoa")).Value = idPessoa;
+    exclui.ParamByName(m_config.parametroDono).Value = idDono;
     exclui.ExecProc();
-    for (int chave : marcados) {
+    if (TfrmCad_SP::Falhou(exclui.Retorno())) throw ivelo::Exception(m_config.falhaExclui);
+    for (const auto& [chave, texto] : marcados) {
         db::StoredProc insere(&c, m_config.procedimentoInsere);
-        insere.ParamByName(QStringLiteral("@idPessoa")).Value = idPessoa;
+        insere.ParamByName(m_config.parametroDono).Value = idDono;
         insere.ParamByName(m_config.parametroChave).Value = chave;
         insere.ExecProc();
+        if (TfrmCad_SP::Falhou(insere.Retorno()))
+            throw ivelo::Exception(m_config.falhaInsere ? m_config.falhaInsere(texto) : QString());
     }
     tx.Commit();
 }
 
-bool TAbaAtribuicaoUsuario::eventFilter(QObject* watched, QEvent* event) {
+bool TAbaAtribuicao::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lista && event->type() == QEvent::FocusIn && lista->topLevelItemCount() > 0) {
         QTreeWidgetItem* primeiro = lista->topLevelItem(0);
         lista->setCurrentItem(primeiro);
@@ -150,7 +161,7 @@ bool TAbaAtribuicaoUsuario::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TAbaAtribuicaoUsuario::pinta(QTreeWidgetItem* it) {
+void TAbaAtribuicao::pinta(QTreeWidgetItem* it) {
     if (!it) return;
     const bool marcado = it->checkState(0) == Qt::Checked;
     const QSignalBlocker bloqueio(lista);
