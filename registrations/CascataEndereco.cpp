@@ -180,7 +180,18 @@ void TCascataEndereco::Liga(TfrmSimples* form, QToolButton* novoBairro, QToolBut
     botao(buscaCEP, &TCascataEndereco::BuscaCEP);
 }
 
-QGroupBox* TCascataEndereco::MontaGrupo(QWidget* pai, const Membros& m) { return MontaGrupo(pai, m, OpcoesGrupo{}); }
+std::unique_ptr<TCascataEndereco> TCascataEndereco::Monta(TfrmSimples* form, QWidget* pai, db::Query* qry, const Membros& m,
+                                                          const OpcoesGrupo& o) {
+    QGroupBox* caixa = MontaGrupo(pai, m, o);
+    auto bloco = std::make_unique<TCascataEndereco>(
+        qry,
+        Controles{.estado = m.estado, .cidade = m.cidade, .bairro = m.bairro, .logradouro = m.logradouro, .cep = m.cep,
+                  .numero = m.numero, .complemento = m.complemento},
+        o.texto, o.cepAoMontarLogradouro);
+    bloco->m_caixa = caixa;
+    bloco->Liga(form, m.novoBairro, m.novoLogradouro, m.buscaCEP ? *m.buscaCEP : nullptr);
+    return bloco;
+}
 
 QGroupBox* TCascataEndereco::MontaGrupo(QWidget* pai, const Membros& m, const OpcoesGrupo& o) {
     auto* caixa = new QGroupBox(QStringLiteral("Endereço"), pai);

@@ -2,6 +2,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
@@ -58,9 +59,14 @@ public:
         const char* nomeCidade = "cmbCidadeL";
         QString rotuloEstado = QStringLiteral("UF");
         QString rotuloLogradouro = QStringLiteral("Logradouro");
+        TextoEstado texto = TextoEstado::Sigla;
+        bool cepAoMontarLogradouro = true; // see the constructor
     };
-    static QGroupBox* MontaGrupo(QWidget* pai, const Membros& m, const OpcoesGrupo& opcoes);
-    static QGroupBox* MontaGrupo(QWidget* pai, const Membros& m);
+    // Lays the group out inside `pai` (Caixa()) and gives the block that runs
+    // it, its combos' changes and buttons' clicks wired as events of `form`.
+    static std::unique_ptr<TCascataEndereco> Monta(TfrmSimples* form, QWidget* pai, db::Query* qry, const Membros& m,
+                                                   const OpcoesGrupo& opcoes);
+    QGroupBox* Caixa() const { return m_caixa; }
 
     // `qry` is the form's lookup query, reused by every loader. With
     // `cepAoMontarLogradouro` the street loader shows the selected street's CEP.
@@ -87,10 +93,6 @@ public:
     void BairroChange();
     void LogradouroChange();
 
-    // Runs the combos' changes and the clicks of the buttons given (any may
-    // be null) as events of `form`.
-    void Liga(TfrmSimples* form, QToolButton* novoBairro, QToolButton* novoLogradouro, QToolButton* buscaCEP);
-
     // New district / new street: the registration opened in pick mode inside
     // the chosen city / district; the new one is selected on return.
     void NovoBairro();
@@ -105,6 +107,12 @@ public:
     static void MontaCidadeEm(db::Query* qry, QComboBox* cidade, const QComboBox* estado, int idCidade);
 
 private:
+    static QGroupBox* MontaGrupo(QWidget* pai, const Membros& m, const OpcoesGrupo& o);
+    // Runs the combos' changes and the clicks of the buttons given (any may
+    // be null) as events of `form`.
+    void Liga(TfrmSimples* form, QToolButton* novoBairro, QToolButton* novoLogradouro, QToolButton* buscaCEP);
+
+    QGroupBox* m_caixa = nullptr;
     db::Query* m_qry;
     Controles m_c;
     TextoEstado m_texto;

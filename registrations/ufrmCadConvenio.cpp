@@ -43,22 +43,16 @@ TfrmCadConvenio::TfrmCadConvenio(QWidget* parent) : TfrmCad_SP(parent) {
     Celula(dados, 2, 1, QStringLiteral("Site"), edtSite, 2);
     raiz->addLayout(dados);
 
-    raiz->addWidget(TCascataEndereco::MontaGrupo(tbsDados,
-                                                 {cmbEstado, cmbCidade, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
-                                                  SpeedButton1, SpeedButton2, &SpeedButton4},
-                                                 {.nomeEstado = "cmbEstado", .nomeCidade = "cmbCidade",
-                                                  .rotuloEstado = QStringLiteral("Estado"),
-                                                  .rotuloLogradouro = QStringLiteral("Logradouro*")}));
+    Endereco = TCascataEndereco::Monta(this, tbsDados, qryDados,
+                                       {cmbEstado, cmbCidade, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
+                                        SpeedButton1, SpeedButton2, &SpeedButton4},
+                                       {.nomeEstado = "cmbEstado", .nomeCidade = "cmbCidade",
+                                        .rotuloEstado = QStringLiteral("Estado"), .rotuloLogradouro = QStringLiteral("Logradouro*"),
+                                        .texto = TCascataEndereco::TextoEstado::NomeSigla});
+    raiz->addWidget(Endereco->Caixa());
     Celula(dados, 3, 0, QStringLiteral("Observações"), mmoObservacao, 3);
     raiz->addStretch();
 
-    Endereco = std::make_unique<TCascataEndereco>(
-        qryDados,
-        TCascataEndereco::Controles{.estado = cmbEstado, .cidade = cmbCidade, .bairro = cmbBairro, .logradouro = cmbLogradouro,
-                                    .cep = medtCEP, .numero = edtNumero, .complemento = edtComplemento},
-        TCascataEndereco::TextoEstado::NomeSigla, true);
-
-    Endereco->Liga(this, SpeedButton1, SpeedButton2, SpeedButton4);
     resize(820, 540);
 }
 

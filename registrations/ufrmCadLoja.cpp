@@ -72,13 +72,6 @@ TfrmCadLoja::TfrmCadLoja(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     qryDados->setObjectName(QStringLiteral("qryDados"));
     montaTela();
 
-    Endereco = std::make_unique<TCascataEndereco>(
-        qryDados,
-        TCascataEndereco::Controles{.estado = cmbEstadoL, .cidade = cmbCidadeL, .bairro = cmbBairro, .logradouro = cmbLogradouro,
-                                    .cep = medtCEP, .numero = edtNumero, .complemento = edtComplemento},
-        TCascataEndereco::TextoEstado::SiglaNome, false);
-
-    Endereco->Liga(this, SpeedButton1, SpeedButton2, SpeedButton4);
     connect(cmbTipoLoja, &QComboBox::activated, this, [this] { Evento([this] { cmbTipoLojaChange(); }); });
     connect(btnRegiao, &QToolButton::clicked, this, [this] { Evento([this] { btnRegiaoClick(); }); });
     connect(bedtPessoa, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtPessoaRightButtonClick(); }); });
@@ -164,9 +157,12 @@ void TfrmCadLoja::montaPrincipal() {
     Celula(pj, 2, 2, QStringLiteral("Inscrição Estadual"), edtIE);
     Celula(pj, 2, 3, QStringLiteral("Inscrição Municipal"), edtIM);
 
-    gbEndereco = TCascataEndereco::MontaGrupo(GroupBox5, {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero,
-                                                          edtComplemento, SpeedButton1, SpeedButton2, &SpeedButton4},
-                                              {.rotuloEstado = QStringLiteral("Estado")});
+    Endereco = TCascataEndereco::Monta(this, GroupBox5, qryDados,
+                                       {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
+                                        SpeedButton1, SpeedButton2, &SpeedButton4},
+                                       {.rotuloEstado = QStringLiteral("Estado"), .texto = TCascataEndereco::TextoEstado::SiglaNome,
+                                        .cepAoMontarLogradouro = false});
+    gbEndereco = Endereco->Caixa();
     pj->addWidget(gbEndereco, 6, 0, 1, 5);
     raiz->addWidget(GroupBox5);
     raiz->addStretch();

@@ -34,12 +34,6 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
     qryDados->setObjectName(QStringLiteral("qryDados"));
     montaTela();
 
-    Endereco = std::make_unique<TCascataEndereco>(
-        qryDados,
-        TCascataEndereco::Controles{.estado = cmbEstadoL, .cidade = cmbCidadeL, .bairro = cmbBairro, .logradouro = cmbLogradouro,
-                                    .cep = medtCEP, .numero = edtNumero, .complemento = edtComplemento},
-        TCascataEndereco::TextoEstado::Sigla, true);
-
     // SQLite's UPPER knows only ASCII letters: the upper-case city is made here.
     connect(QRY, &db::Query::opened, this, [this] {
         const int nome = QRY->fieldIndex(QStringLiteral("nmCidade"));
@@ -50,7 +44,6 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
 
     connect(cmbEstado, &QComboBox::activated, this, [this] { Evento([this] { cmbEstadoChange(); }); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { Evento([this] { SpeedButton3Click(); }); });
-    Endereco->Liga(this, SpeedButton1, SpeedButton2, SpeedButton4);
     resize(900, 640);
 }
 
@@ -128,8 +121,11 @@ void TfrmCadPessoaFisica::montaTela() {
     k->addWidget(cmbSPC, 5, 0);
     raiz->addWidget(contato);
 
-    raiz->addWidget(TCascataEndereco::MontaGrupo(tbsDados, {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero,
-                                                            edtComplemento, SpeedButton1, SpeedButton2, &SpeedButton4}));
+    Endereco = TCascataEndereco::Monta(this, tbsDados, qryDados,
+                                       {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
+                                        SpeedButton1, SpeedButton2, &SpeedButton4},
+                                       {});
+    raiz->addWidget(Endereco->Caixa());
     raiz->addStretch();
 }
 

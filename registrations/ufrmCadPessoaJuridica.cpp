@@ -28,13 +28,6 @@ TfrmCadPessoaJuridica::TfrmCadPessoaJuridica(QWidget* parent) : TfrmCadPessoa(pa
     qryDados->setObjectName(QStringLiteral("qryDados"));
     montaTela();
 
-    Endereco = std::make_unique<TCascataEndereco>(
-        qryDados,
-        TCascataEndereco::Controles{.estado = cmbEstadoL, .cidade = cmbCidadeL, .bairro = cmbBairro, .logradouro = cmbLogradouro,
-                                    .cep = medtCEP, .numero = edtNumero, .complemento = edtComplemento},
-        TCascataEndereco::TextoEstado::SiglaNome, false);
-
-    Endereco->Liga(this, SpeedButton1, SpeedButton2, nullptr);
     resize(860, 560);
 }
 
@@ -82,8 +75,11 @@ void TfrmCadPessoaJuridica::montaTela() {
     Celula(k, 0, 3, QStringLiteral("Email"), EdtDsEmail, 2);
     raiz->addWidget(contato);
 
-    raiz->addWidget(TCascataEndereco::MontaGrupo(tbsDados, {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero,
-                                                            edtComplemento, SpeedButton1, SpeedButton2, nullptr}));
+    Endereco = TCascataEndereco::Monta(this, tbsDados, qryDados,
+                                       {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
+                                        SpeedButton1, SpeedButton2, nullptr},
+                                       {.texto = TCascataEndereco::TextoEstado::SiglaNome, .cepAoMontarLogradouro = false});
+    raiz->addWidget(Endereco->Caixa());
     raiz->addStretch();
 }
 
