@@ -66,6 +66,7 @@ TfrmCadProtocolo::TfrmCadProtocolo(QWidget* parent) : TfrmCad_SPMestreDetalhe(pa
     SPI.setProcedureName(QStringLiteral("SPIproProtocolo2"));
     SPU.setProcedureName(QStringLiteral("SPIproProtocolo2"));
     SPD.setProcedureName(QStringLiteral("SPDproProtocolo"));
+    LinhasLista = 30;
 
     Localiza.Adiciona(QStringLiteral("Número"), QStringLiteral("P.nnProtocolo"), TipoLocaliza::Numero);
     Localiza.Adiciona(QStringLiteral("Título"), QStringLiteral("P.dsTitulo"));
@@ -222,8 +223,7 @@ void TfrmCadProtocolo::MontaQry(bool PreencherCampos) {
         if (cmbLocalizaPor->currentIndex() == LocalizaData)
             QRY->ParamByName(LocalizaPor::Parametro.mid(1)).Value = dataDigitada(EdtTextoLocaliza->text());
     }
-    QRY->SQL.Add(QStringLiteral("ORDER BY P.dtProtocolo DESC, P.idProtocolo DESC"));
-    if (!umProtocolo && Op != TOperacao::l) QRY->SQL.Add(db::Dialect::limit(30).trimmed());
+    QRY->SQL.Add(QStringLiteral("ORDER BY P.dtProtocolo DESC, P.idProtocolo DESC") + (umProtocolo ? QString() : LimiteLista()));
 }
 
 void TfrmCadProtocolo::SetVisible() {

@@ -1,5 +1,6 @@
 #include "CamposCadastro.h"
 #include "core/Local.h"
+#include "platform/db/Query.h"
 #include "platform/ui/EditMask.h"
 
 #include <QComboBox>
@@ -88,4 +89,21 @@ QWidget* ComBotao(QWidget* controle, QToolButton* botao) {
     h->addWidget(controle, 1);
     h->addWidget(botao);
     return w;
+}
+
+void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, const QString& chave, const QString& texto,
+                   QComboBox* cmb, int selecionado) {
+    qry->Close();
+    qry->Parameters.Clear();
+    qry->SQL.setText(sql);
+    Local->AbreConexao(*qry);
+    Local->MontaComboBox(padrao, chave, texto, cmb, qry);
+    qry->Close();
+    TGeral::LocalizaItemComboBox(cmb, selecionado);
+}
+
+void MontaComboCRT(db::Query* qry, QComboBox* cmb, const QString& padrao, int idCRT) {
+    const QString codigo = qry->connection()->dialect().castText(QStringLiteral("cdCRT"));
+    MontaComboSQL(qry, QStringLiteral("SELECT idCRT, '0' || %1 || ' - ' || nmCRT AS dsCRT FROM fisCRT ORDER BY cdCRT").arg(codigo),
+                  padrao, QStringLiteral("idCRT"), QStringLiteral("dsCRT"), cmb, idCRT);
 }

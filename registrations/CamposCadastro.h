@@ -8,6 +8,9 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
+namespace db {
+class Query;
+}
 
 // Masks of the phone boxes: mobile (11 digits) and fixed (10 digits).
 inline const QString MascaraCelular = QStringLiteral("!(99) 9 9999-9999;0;_");
@@ -33,6 +36,13 @@ QString TextoMascara(const QLineEdit* edit);
 // A check before a save failed: its message (information icon, or the error
 // icon), then the focus on the control that holds the wrong value.
 void RecusaCampo(const QString& mensagem, QWidget* controle, bool iconeDeErro = false);
+
+// Fills a combo from `sql` (the caption item `padrao` first, key 0), through
+// the form's look-up query, and selects `selecionado` (0: the caption item).
+void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, const QString& chave, const QString& texto,
+                   QComboBox* cmb, int selecionado = 0);
+// The tax regimes ("01 - SIMPLES NACIONAL"...) of the company registrations.
+void MontaComboCRT(db::Query* qry, QComboBox* cmb, const QString& padrao, int idCRT);
 
 // A small button beside a control (new district, new street...), out of the tab order.
 QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica, const QString& texto = QStringLiteral("+"));

@@ -1,4 +1,5 @@
 #include "ufrmCadCFOP.h"
+#include "CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
@@ -129,33 +130,25 @@ void TfrmCadCFOP::MontaQry(bool PreencherCampos) {
                chkIncluiDes->isChecked() ? QString() : QStringLiteral("C.flDesativado = 0"));
 }
 
-void TfrmCadCFOP::abreAuxiliar(const QString& sql) {
-    qryAux->Close();
-    qryAux->SQL.setText(sql);
-    Local->AbreConexao(*qryAux);
-}
-
 void TfrmCadCFOP::MontaComboCSOSN(QComboBox* cmb) {
-    abreAuxiliar(QStringLiteral("SELECT idCSOSN, cdCSOSN || ' - ' || dsCSOSN AS dsCSOSN FROM fisCSOSN ORDER BY cdCSOSN"));
-    Local->MontaComboBox(QStringLiteral("- CSOSN -"), QStringLiteral("idCSOSN"), QStringLiteral("dsCSOSN"), cmb, qryAux);
-    qryAux->Close();
+    MontaComboSQL(qryAux, QStringLiteral("SELECT idCSOSN, cdCSOSN || ' - ' || dsCSOSN AS dsCSOSN FROM fisCSOSN ORDER BY cdCSOSN"),
+                  QStringLiteral("- CSOSN -"), QStringLiteral("idCSOSN"), QStringLiteral("dsCSOSN"), cmb);
 }
 
 void TfrmCadCFOP::MontaComboCST(QComboBox* cmb) {
     const bool pis = cmb->objectName().contains(QLatin1String("PIS"));
     const QString imposto = pis ? QStringLiteral("PIS") : QStringLiteral("COFINS");
     const QString codigo = QStringLiteral("cdCST") + imposto;
-    abreAuxiliar(QStringLiteral("SELECT idCST%1 AS id, %2 || ' - ' || dsCST%1 AS ds FROM fisCST%1 ORDER BY %3")
-                     .arg(imposto, codigo, DM->ADOConnection1->dialect().castInt(codigo)));
-    Local->MontaComboBox(QStringLiteral("- %1 -").arg(imposto), QStringLiteral("id"), QStringLiteral("ds"), cmb, qryAux);
-    qryAux->Close();
+    MontaComboSQL(qryAux,
+                  QStringLiteral("SELECT idCST%1 AS id, %2 || ' - ' || dsCST%1 AS ds FROM fisCST%1 ORDER BY %3")
+                      .arg(imposto, codigo, DM->ADOConnection1->dialect().castInt(codigo)),
+                  QStringLiteral("- %1 -").arg(imposto), QStringLiteral("id"), QStringLiteral("ds"), cmb);
 }
 
 void TfrmCadCFOP::MontaComboRemetente() {
-    abreAuxiliar(QStringLiteral("SELECT idRemetenteCFOP, dsRemetenteCFOP FROM fisRemetenteCFOP ORDER BY idRemetenteCFOP"));
-    Local->MontaComboBox(QStringLiteral("- REMETENTE -"), QStringLiteral("idRemetenteCFOP"), QStringLiteral("dsRemetenteCFOP"),
-                         cmbRemetenteCFOP, qryAux);
-    qryAux->Close();
+    MontaComboSQL(qryAux, QStringLiteral("SELECT idRemetenteCFOP, dsRemetenteCFOP FROM fisRemetenteCFOP ORDER BY idRemetenteCFOP"),
+                  QStringLiteral("- REMETENTE -"), QStringLiteral("idRemetenteCFOP"), QStringLiteral("dsRemetenteCFOP"),
+                  cmbRemetenteCFOP);
 }
 
 void TfrmCadCFOP::RetornaDados() {

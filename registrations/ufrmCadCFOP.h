@@ -57,7 +57,6 @@ protected:
     void FormShow() override;
 
 private:
-    void abreAuxiliar(const QString& sql);
     // The code, its description, the entry flag and the sender are shown, never edited.
     void bloqueiaCamposFixos();
 };

@@ -20,6 +20,7 @@ TfrmCadFornecedor::TfrmCadFornecedor(QWidget* parent) : TfrmCad_SP(parent) {
     SPI.setProcedureName(QStringLiteral("SPIestFornecedor"));
     SPU.setProcedureName(QStringLiteral("SPUestFornecedor"));
     SPD.setProcedureName(QStringLiteral("SPDestFornecedor"));
+    LinhasLista = 20;
     Localiza.Adiciona(QStringLiteral("Código"), QStringLiteral("F.cdFornecedor"), TipoLocaliza::Numero);
     Localiza.Adiciona(QStringLiteral("CNPJ"), QStringLiteral("PJ.cdCNPJ"));
     Localiza.Adiciona(QStringLiteral("Nome Fantasia"), QStringLiteral("PJ.nmPessoa"));
@@ -107,8 +108,7 @@ void TfrmCadFornecedor::MontaQry(bool PreencherCampos) {
     } else if (Op == TOperacao::l) {
         QRY->SQL.Add(CondicaoLocaliza());
     }
-    QRY->SQL.Add(QStringLiteral("ORDER BY PJ.nmRazaoSocial, F.idPessoa") +
-                 (Op == TOperacao::l ? QString() : db::Dialect::limit(20)));
+    QRY->SQL.Add(QStringLiteral("ORDER BY PJ.nmRazaoSocial, F.idPessoa") + LimiteLista());
 }
 
 void TfrmCadFornecedor::SetVisible() {
@@ -122,18 +122,7 @@ void TfrmCadFornecedor::SetVisible() {
 
 // --------------------------------------------------------------- loaders
 
-void TfrmCadFornecedor::MontaCRT(int idCRT) {
-    const db::Dialect& d = qryDados->connection()->dialect();
-    qryDados->Close();
-    qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT idCRT, '0' || %1 || ' - ' || nmCRT AS dsCRT FROM fisCRT ORDER BY cdCRT")
-                              .arg(d.castText(QStringLiteral("cdCRT"))));
-    Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(QStringLiteral("- CÓDIGO DE REGIME TRIBUTÁRIO -"), QStringLiteral("idCRT"), QStringLiteral("dsCRT"), cmbCRT,
-                         qryDados);
-    qryDados->Close();
-    TGeral::LocalizaItemComboBox(cmbCRT, idCRT);
-}
+void TfrmCadFornecedor::MontaCRT(int idCRT) { MontaComboCRT(qryDados, cmbCRT, QStringLiteral("- CÓDIGO DE REGIME TRIBUTÁRIO -"), idCRT); }
 
 void TfrmCadFornecedor::MontaIEDest(int idIndIEDest) {
     const db::Dialect& d = qryDados->connection()->dialect();

@@ -22,6 +22,7 @@ TfrmCadLogradouro::TfrmCadLogradouro(QWidget* parent) : TfrmCad_SP(parent) {
     SPI.setProcedureName(QStringLiteral("SPItbgLogradouro"));
     SPU.setProcedureName(QStringLiteral("SPUtbgLogradouro"));
     SPD.setProcedureName(QStringLiteral("SPDtbgLogradouro"));
+    LinhasLista = 25;
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("L.nmLogradouro"));
     Localiza.Adiciona(QStringLiteral("Bairro"), QStringLiteral("B.nmBairro"), TipoLocaliza::IniciaCom);
     Localiza.Adiciona(QStringLiteral("Cidade"), QStringLiteral("C.nmCidade"), TipoLocaliza::IniciaCom);
@@ -82,8 +83,7 @@ void TfrmCadLogradouro::MontaQry(bool PreencherCampos) {
         const QString c = CondicaoLocaliza();
         if (!c.isEmpty()) QRY->SQL.Add(c);
     }
-    QRY->SQL.Add(QStringLiteral("ORDER BY C.nmCidade, B.nmBairro, L.nmLogradouro"));
-    if (Op != TOperacao::l) QRY->SQL.Add(db::Dialect::limit(25).trimmed());
+    QRY->SQL.Add(QStringLiteral("ORDER BY C.nmCidade, B.nmBairro, L.nmLogradouro") + LimiteLista());
 }
 
 void TfrmCadLogradouro::SetVisible() {

@@ -259,45 +259,29 @@ void TfrmCadLoja::SetVisible() {
 
 // ----------------------------------------------------------------- lookups
 
-void TfrmCadLoja::montaCombo(const QString& sql, const QString& padrao, const QString& chave, const QString& texto,
-                             QComboBox* cmb, int selecionado) {
-    qryDados->Close();
-    qryDados->Parameters.Clear();
-    qryDados->SQL.setText(sql);
-    Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(padrao, chave, texto, cmb, qryDados);
-    qryDados->Close();
-    TGeral::LocalizaItemComboBox(cmb, selecionado);
-}
-
 void TfrmCadLoja::MontaGerente(int idUsuario) {
-    montaCombo(QStringLiteral("SELECT idUsuario, nmUsuario FROM vwUsuario ORDER BY nmUsuario"), QStringLiteral("- RESPONSÁVEL"),
+    MontaComboSQL(qryDados, QStringLiteral("SELECT idUsuario, nmUsuario FROM vwUsuario ORDER BY nmUsuario"), QStringLiteral("- RESPONSÁVEL"),
                QStringLiteral("idUsuario"), QStringLiteral("nmUsuario"), cmbGerente, idUsuario);
 }
 
 void TfrmCadLoja::MontaRegiao(int idRegiao) {
-    montaCombo(QStringLiteral("SELECT idRegiao, nmRegiao FROM tbgRegiao ORDER BY nmRegiao"), QStringLiteral("- REGIÃO"),
+    MontaComboSQL(qryDados, QStringLiteral("SELECT idRegiao, nmRegiao FROM tbgRegiao ORDER BY nmRegiao"), QStringLiteral("- REGIÃO"),
                QStringLiteral("idRegiao"), QStringLiteral("nmRegiao"), cmbRegiao, idRegiao);
 }
 
 void TfrmCadLoja::MontaTipoLoja(int idTipoLoja) {
-    montaCombo(QStringLiteral("SELECT idTipoLoja, nmTipoLoja FROM estTipoLoja ORDER BY idTipoLoja"),
+    MontaComboSQL(qryDados, QStringLiteral("SELECT idTipoLoja, nmTipoLoja FROM estTipoLoja ORDER BY idTipoLoja"),
                QStringLiteral("- TODOS OS TIPOS"), QStringLiteral("idTipoLoja"), QStringLiteral("nmTipoLoja"), cmbTipoLoja,
                idTipoLoja);
 }
 
 void TfrmCadLoja::MontaFilialFinanceira(int idFilial) {
-    montaCombo(QStringLiteral("SELECT idFilial, nmFilial FROM dbTUVOR.vwFilial WHERE idEmpresa IN (110, 162) ORDER BY nmFilial"),
+    MontaComboSQL(qryDados, QStringLiteral("SELECT idFilial, nmFilial FROM dbTUVOR.vwFilial WHERE idEmpresa IN (110, 162) ORDER BY nmFilial"),
                QStringLiteral("- FILIAL FINANCEIRA"), QStringLiteral("idFilial"), QStringLiteral("nmFilial"), cbbFilialFinanceira,
                idFilial);
 }
 
-void TfrmCadLoja::MontaCRT(int idCRT) {
-    const db::Dialect& d = qryDados->connection()->dialect();
-    montaCombo(QStringLiteral("SELECT idCRT, '0' || %1 || ' - ' || nmCRT AS dsCRT FROM fisCRT ORDER BY cdCRT")
-                   .arg(d.castText(QStringLiteral("cdCRT"))),
-               QStringLiteral("- CÓDIGO DE REGIME TRIBUTÁRIO -"), QStringLiteral("idCRT"), QStringLiteral("dsCRT"), cmbCRT, idCRT);
-}
+void TfrmCadLoja::MontaCRT(int idCRT) { MontaComboCRT(qryDados, cmbCRT, QStringLiteral("- CÓDIGO DE REGIME TRIBUTÁRIO -"), idCRT); }
 
 void TfrmCadLoja::RetornaDados() {
     MontaFilialFinanceira(0);

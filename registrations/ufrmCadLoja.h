@@ -124,8 +124,6 @@ private:
     void montaTela();
     void montaPrincipal();
     void montaParametros();
-    void montaCombo(const QString& sql, const QString& padrao, const QString& chave, const QString& texto, QComboBox* cmb,
-                    int selecionado);
     // Fills the legal-person group from the person's row; `comoCarregada`
     // makes its CNPJ the loaded one (only when the shop itself is shown).
     void CarregaPessoaJuridica(int idPessoa, bool comoCarregada);

@@ -119,17 +119,7 @@ void TfrmCadPessoaJuridica::SetVisible() {
 
 // --------------------------------------------------------------- loaders
 
-void TfrmCadPessoaJuridica::MontaCRT(int idCRT) {
-    const db::Dialect& d = qryDados->connection()->dialect();
-    qryDados->Close();
-    qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT idCRT, '0' || %1 || ' - ' || nmCRT AS dsCRT FROM fisCRT ORDER BY cdCRT")
-                              .arg(d.castText(QStringLiteral("cdCRT"))));
-    Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(QStringLiteral("- REGIME TRIBUTÁRIO -"), QStringLiteral("idCRT"), QStringLiteral("dsCRT"), cmbCRT, qryDados);
-    qryDados->Close();
-    TGeral::LocalizaItemComboBox(cmbCRT, idCRT);
-}
+void TfrmCadPessoaJuridica::MontaCRT(int idCRT) { MontaComboCRT(qryDados, cmbCRT, QStringLiteral("- REGIME TRIBUTÁRIO -"), idCRT); }
 
 void TfrmCadPessoaJuridica::MontaEstado(int idEstado) { Endereco->MontaEstado(idEstado); }
 void TfrmCadPessoaJuridica::MontaCidade(int idCidade) { Endereco->MontaCidade(idCidade); }

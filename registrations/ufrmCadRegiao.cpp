@@ -11,6 +11,8 @@ TfrmCadRegiao::TfrmCadRegiao(QWidget* parent) : TfrmCad_SP(parent) {
     SPI.setProcedureName(QStringLiteral("SPItbgRegiao"));
     SPU.setProcedureName(QStringLiteral("SPUtbgRegiao"));
     SPD.setProcedureName(QStringLiteral("SPDtbgRegiao"));
+    // The first 30 regions outside a search.
+    LinhasLista = 30;
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("R.nmRegiao"));
 
     auto* form = new QFormLayout(tbsDados);
@@ -35,9 +37,7 @@ void TfrmCadRegiao::MontaQry(bool PreencherCampos) {
         const QString c = CondicaoLocaliza();
         if (!c.isEmpty()) QRY->SQL.Add(c);
     }
-    QRY->SQL.Add(QStringLiteral("ORDER BY R.nmRegiao"));
-    // The first 30 regions outside a search.
-    if (Op != TOperacao::l) QRY->SQL.Add(db::Dialect::limit(30).trimmed());
+    QRY->SQL.Add(QStringLiteral("ORDER BY R.nmRegiao") + LimiteLista());
 }
 
 void TfrmCadRegiao::SetVisible() {

@@ -23,6 +23,7 @@ TfrmCadMovimento::TfrmCadMovimento(QWidget* parent)
       spiMovimentoProduto(DM->ADOConnection1, QStringLiteral("SPIestMovimentoProduto")) {
     setObjectName(QStringLiteral("frmCadMovimento"));
     setWindowTitle(QStringLiteral("Cadastro de Movimentos"));
+    LinhasLista = 20;
     qryDados = new db::Query(DM->ADOConnection1, this);
 
     Localiza.Adiciona(QStringLiteral("Data"), [](const db::Dialect&, const QString&) {
@@ -138,8 +139,7 @@ void TfrmCadMovimento::MontaQry(bool PreencherCampos) {
     }
     QRY->SQL.Add(QStringLiteral("GROUP BY M.idMovimento, M.dtMovimento, NF.cdNota, M.idTipoMovimento, TM.dsTipoMovimento, "
                                 "M.dsMovimento, M.idLoja, L.nmLoja"));
-    QRY->SQL.Add(QStringLiteral("ORDER BY M.dtMovimento DESC, M.idMovimento DESC"));
-    if (Op != TOperacao::l) QRY->SQL.Add(db::Dialect::limit(20).trimmed());
+    QRY->SQL.Add(QStringLiteral("ORDER BY M.dtMovimento DESC, M.idMovimento DESC") + LimiteLista());
 }
 
 void TfrmCadMovimento::RetornaDados() {

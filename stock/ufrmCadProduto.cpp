@@ -80,6 +80,8 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     SPI.setProcedureName(QStringLiteral("SPItbgProduto2"));
     SPU.setProcedureName(QStringLiteral("SPUtbgProduto2"));
     SPD.setProcedureName(QStringLiteral("SPDtbgProduto"));
+    // The catalogue is large: the first 25 until the user searches.
+    LinhasLista = 25;
     qryDados = new db::Query(DM->ADOConnection1, this);
     Localiza.Adiciona(QStringLiteral("Código "), QStringLiteral("P.cdProduto"), TipoLocaliza::IniciaCom);
     Localiza.Adiciona(QStringLiteral("Descrição"), QStringLiteral("P.dsProduto"));
@@ -355,9 +357,7 @@ void TfrmCadProduto::MontaQry(bool PreencherCampos) {
     } else if (Op == TOperacao::l) {
         QRY->SQL.Add(CondicaoLocaliza());
     }
-    QRY->SQL.Add(QStringLiteral("ORDER BY P.dsProduto, P.cdProduto"));
-    // The catalogue is large: the first 25 until the user searches.
-    if (Op != TOperacao::l) QRY->SQL.Add(db::Dialect::limit(25).trimmed());
+    QRY->SQL.Add(QStringLiteral("ORDER BY P.dsProduto, P.cdProduto") + LimiteLista());
 }
 
 void TfrmCadProduto::SetVisible() {
