@@ -17,10 +17,7 @@ protected:
     int bairro(const QString& nome, int idCidade);
     int logradouro(const QString& nome, int idBairro, const QVariant& cep = {});
     int loja(const QString& nome, int cdLoja);
-    int contaLinhas(const QString& tabela);
 
-    // Logs the fixture's user in holding exactly these operation codes.
-    void logaCom(const QList<int>& codigos);
     // Every code the address forms and the merges carry.
     static QList<int> codigosEndereco();
 

@@ -26,17 +26,3 @@ void FrameworkTest::associa(int idUsuario, int idGrupo) {
          {{QStringLiteral("u"), idUsuario}, {QStringLiteral("g"), idGrupo}});
 }
 
-void FrameworkTest::logaCom(const QList<int>& codigos, const QString& nome) {
-    const int u = criaUsuario(nome, QStringLiteral("login%1").arg(contaLinhas(QStringLiteral("segUsuario"))));
-    const int g = criaGrupo(QStringLiteral("GRUPO %1").arg(u));
-    for (int c : codigos) concede(g, c);
-    associa(u, g);
-    Local->idUsuario = u;
-    Local->Nome = nome;
-    Local->SelecionaOperacoes();
-}
-
-int FrameworkTest::contaLinhas(const QString& tabela) {
-    // Table names here are the tests' own constants.
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabela).toInt();
-}

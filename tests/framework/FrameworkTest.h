@@ -17,9 +17,6 @@ protected:
     // The operation (created on first use) granted to the group.
     void concede(int idGrupo, int cdOperacao);
     void associa(int idUsuario, int idGrupo);
-    // Logs the fixture's user in with exactly these codes (one group).
-    void logaCom(const QList<int>& codigos, const QString& nome = QStringLiteral("USUARIO TESTE"));
-    int contaLinhas(const QString& tabela);
 
     template <typename T>
     static T* filho(QWidget* w, const char* nome) {

@@ -68,32 +68,8 @@ int PersonsTest::pessoaJuridica(const QString& razao, const QString& cdCNPJ, con
     return id;
 }
 
-int PersonsTest::contaLinhas(const QString& tabela) {
-    // Table names here are the tests' own constants.
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabela).toInt();
-}
-
 QList<int> PersonsTest::codigosEndereco() {
     return {100000811, 100000812, 100000813, 100000814, 100000815, 100000816, 100000817, 100000818};
-}
-
-void PersonsTest::logaCom(const QList<int>& codigos) {
-    const int u = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('USUARIO TESTE') RETURNING idPessoa")).toInt();
-    exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, :l)"),
-         {{QStringLiteral("id"), u}, {QStringLiteral("l"), QStringLiteral("teste%1").arg(u)}});
-    const int g = scalar(QStringLiteral("INSERT INTO segGrupo (nmGrupo) VALUES ('GRUPO TESTE') RETURNING idGrupo")).toInt();
-    for (int c : codigos) {
-        QVariant idOp = scalar(QStringLiteral("SELECT idOperacao FROM segOperacao WHERE cdOperacao = :c"), {{QStringLiteral("c"), c}});
-        if (idOp.isNull())
-            idOp = scalar(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (:c, 'teste') RETURNING idOperacao"),
-                          {{QStringLiteral("c"), c}});
-        exec(QStringLiteral("INSERT INTO segOperacaoGrupo (idOperacao, idGrupo) VALUES (:o, :g)"),
-             {{QStringLiteral("o"), idOp}, {QStringLiteral("g"), g}});
-    }
-    exec(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:u, :g)"),
-         {{QStringLiteral("u"), u}, {QStringLiteral("g"), g}});
-    Local->idUsuario = u;
-    Local->SelecionaOperacoes();
 }
 
 void PersonsTest::escolhe(QComboBox* cmb, int chave) {

@@ -26,10 +26,7 @@ protected:
                      const QString& rg = {});
     // A legal person written straight to the tables; returns its key.
     int pessoaJuridica(const QString& razao, const QString& cdCNPJ, const QString& fantasia = {});
-    int contaLinhas(const QString& tabela);
 
-    // Logs the fixture's user in holding these operation codes.
-    void logaCom(const QList<int>& codigos);
     // The codes the district and street forms need to be used in pick mode.
     static QList<int> codigosEndereco();
 

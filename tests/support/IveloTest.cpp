@@ -39,3 +39,30 @@ QVariant IveloTest::scalar(const QString& sql, Binds values) {
     for (const auto& [k, v] : values) p.ParamByName(k).Value = v;
     return conn().scalar(sql, p);
 }
+
+int IveloTest::contaLinhas(const QString& tabela) {
+    // Table names here are the tests' own constants.
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabela).toInt();
+}
+
+void IveloTest::logaCom(const QList<int>& codigos, const QString& nome) {
+    const int u = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES (:n) RETURNING idPessoa"), {{QStringLiteral("n"), nome}})
+                      .toInt();
+    exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, :l)"),
+         {{QStringLiteral("id"), u}, {QStringLiteral("l"), QStringLiteral("teste%1").arg(u)}});
+    const int g = scalar(QStringLiteral("INSERT INTO segGrupo (nmGrupo) VALUES (:n) RETURNING idGrupo"),
+                         {{QStringLiteral("n"), QStringLiteral("GRUPO %1").arg(u)}})
+                      .toInt();
+    for (int c : codigos) {
+        QVariant idOp = scalar(QStringLiteral("SELECT idOperacao FROM segOperacao WHERE cdOperacao = :c"), {{QStringLiteral("c"), c}});
+        if (idOp.isNull())
+            idOp = scalar(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (:c, 'teste') RETURNING idOperacao"),
+                          {{QStringLiteral("c"), c}});
+        exec(QStringLiteral("INSERT INTO segOperacaoGrupo (idOperacao, idGrupo) VALUES (:o, :g)"),
+             {{QStringLiteral("o"), idOp}, {QStringLiteral("g"), g}});
+    }
+    exec(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:u, :g)"), {{QStringLiteral("u"), u}, {QStringLiteral("g"), g}});
+    Local->idUsuario = u;
+    Local->Nome = nome;
+    Local->SelecionaOperacoes();
+}

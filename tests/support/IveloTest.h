@@ -20,6 +20,10 @@ protected:
     // Runs SQL with named values on the test connection.
     qint64 exec(const QString& sql, Binds values = {});
     QVariant scalar(const QString& sql, Binds values = {});
+    // Rows of one of the tests' tables.
+    int contaLinhas(const QString& tabela);
+    // Logs a new user in holding exactly these operation codes (one group of its own).
+    void logaCom(const QList<int>& codigos, const QString& nome = QStringLiteral("USUARIO TESTE"));
 
     db::ConnectionSettings settings;
     std::unique_ptr<ScriptedResponder> dialogs;
