@@ -223,8 +223,18 @@ void TfrmCad_SP::CarregaAuxiliares() {
 
 void TfrmCad_SP::FormShow() {
     TfrmCad::FormShow();
-    if (Tag() != 0) Consulta = !Local->PossuiOperacao(Tag());
-    else Local->DesabilitaOperacoes(this);
+    if (Tag() != 0) {
+        Consulta = !Local->PossuiOperacao(Tag());
+    } else {
+        // The permission pass enables every control without a code; the ones
+        // the form itself keeps off (a code shown read-only, a number the
+        // database keeps) stay off.
+        QList<QWidget*> desligados;
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->testAttribute(Qt::WA_ForceDisabled) && w->property("Tag").toInt() == 0) desligados << w;
+        Local->DesabilitaOperacoes(this);
+        for (QWidget* w : desligados) w->setEnabled(false);
+    }
     NaoInclui = !PermiteBotao(tbtInclui);
     NaoAltera = !PermiteBotao(tbtAltera);
     NaoExclui = !PermiteBotao(tbtExclui);

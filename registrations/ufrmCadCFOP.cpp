@@ -107,19 +107,9 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     pisCofins->addRow(QStringLiteral("PIS"), cmbPIS);
     pisCofins->addRow(QStringLiteral("COFINS"), cmbCOFINS);
     dados->addWidget(pgcImpostos, 1);
-    bloqueiaCamposFixos();
-    resize(820, 540);
-}
-
-void TfrmCadCFOP::bloqueiaCamposFixos() {
+    // Code, description, entry flag and sender are the official table's: shown, never changed.
     for (QWidget* w : std::initializer_list<QWidget*>{edtCodigo, mmoDescricao, chkEntrada, cmbRemetenteCFOP}) w->setEnabled(false);
-}
-
-void TfrmCadCFOP::FormShow() {
-    TfrmCad_SP::FormShow();
-    // The form carries no operation code of its own, so showing it enables
-    // every control without one (DesabilitaOperacoes); the fixed fields stay off.
-    bloqueiaCamposFixos();
+    resize(820, 540);
 }
 
 void TfrmCadCFOP::MontaQry(bool PreencherCampos) {

@@ -54,9 +54,7 @@ public:
     void MontaComboRemetente();
 
 protected:
-    void FormShow() override;
 
 private:
     // The code, its description, the entry flag and the sender are shown, never edited.
-    void bloqueiaCamposFixos();
 };

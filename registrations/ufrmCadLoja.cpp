@@ -191,6 +191,7 @@ void TfrmCadLoja::montaParametros() {
     // A secret: never shown in the clear.
     edtAtivacao->setEchoMode(QLineEdit::Password);
     edtRequisicao = NovoEdit(gbCFE, "edtRequisicao", QStringLiteral("Chave de requisição"), 50);
+    // Generated at save, never typed.
     edtRequisicao->setEnabled(false);
     edtChaveAcessoValidador = NovoEdit(gbCFE, "edtChaveAcessoValidador", QStringLiteral("Chave Acesso Validador"), 50);
     Celula(c, 0, 0, QStringLiteral("Assinatura da Loja (SignAC)"), mmoSignAC, 3);
@@ -301,7 +302,6 @@ void TfrmCadLoja::HabilitaParametrosFiscais(bool serieGravada, bool ultimaGravad
     gbCFE->setEnabled(permitido);
     gbNumeracao->setEnabled(permitido);
     rgTipoEmissao->setEnabled(permitido);
-    edtRequisicao->setEnabled(false);
     const QColor fundoBloqueado = QGuiApplication::palette().color(QPalette::Button);
     auto ajusta = [&](QWidget* w, bool gravado) {
         const bool editavel = permitido && !gravado;
@@ -313,7 +313,6 @@ void TfrmCadLoja::HabilitaParametrosFiscais(bool serieGravada, bool ultimaGravad
     };
     ajusta(edtSerie, serieGravada);
     ajusta(iedtUltimaNFe, ultimaGravada);
-    iedtProximaNFe->setEnabled(false);
 }
 
 void TfrmCadLoja::HabilitaPessoaJuridica() {
@@ -423,7 +422,6 @@ void TfrmCadLoja::tbsDadosShow() {
         HabilitaParametrosFiscais(false, false);
         HabilitaPessoaJuridica();
     }
-    edtRequisicao->setEnabled(false);
 }
 
 void TfrmCadLoja::Foco() {

@@ -271,6 +271,29 @@ TEST_F(FrmCadSP, HeldCodesLetTheUserWrite) {
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgFuncao")), 1);
 }
 
+TEST_F(FrmCadSP, AFormWithoutItsOwnCodeKeepsTheControlsItDisabledWhenShown) {
+    logaCom({100000302});
+    TfrmCadFuncao f;
+    ASSERT_EQ(f.Tag(), 0);
+    auto* fixo = new QLineEdit(f.tbsDados);
+    fixo->setObjectName(QStringLiteral("edtFixo"));
+    fixo->setEnabled(false);
+    auto* livre = new QLineEdit(f.tbsDados);
+    livre->setObjectName(QStringLiteral("edtLivre"));
+    auto* negado = new QPushButton(f.tbsDados);
+    negado->setObjectName(QStringLiteral("btnNegado"));
+    negado->setProperty("Tag", 100000303);
+    auto* concedido = new QPushButton(f.tbsDados);
+    concedido->setObjectName(QStringLiteral("btnConcedido"));
+    concedido->setProperty("Tag", 100000302);
+    concedido->setEnabled(false);
+    f.show();
+    EXPECT_FALSE(fixo->isEnabled());
+    EXPECT_TRUE(livre->isEnabled());
+    EXPECT_FALSE(negado->isEnabled());
+    EXPECT_TRUE(concedido->isEnabled());
+}
+
 TEST_F(FrmCadSP, PickModeReturnsTheChosenKey) {
     insereFuncao(QStringLiteral("CAIXA"));
     const int gerente = insereFuncao(QStringLiteral("GERENTE"));
