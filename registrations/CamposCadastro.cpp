@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QTabWidget>
 #include <QToolButton>
 
 QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int maximo) {
@@ -62,6 +63,10 @@ void SomenteDigitos(QLineEdit* edit) {
 QString TextoMascara(const QLineEdit* edit) { return ui::maskText(edit).trimmed(); }
 
 void RecusaCampo(const QString& mensagem, QWidget* controle, bool iconeDeErro) {
+    // The control may stand on a page not in front (a detail tab of the form).
+    for (QWidget* w = controle; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* abas = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()); abas && abas->indexOf(w) >= 0)
+            abas->setCurrentWidget(w);
     Local->MSG_OK(mensagem, iconeDeErro);
     controle->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(controle)) e->selectAll();

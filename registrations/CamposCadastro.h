@@ -33,8 +33,9 @@ void SomenteDigitos(QLineEdit* edit);
 // The masked edit's value (only what was typed when the mask keeps no
 // literals), trimmed.
 QString TextoMascara(const QLineEdit* edit);
-// A check before a save failed: its message (information icon, or the error
-// icon), then the focus on the control that holds the wrong value.
+// A check before a save failed: the page holding the control brought to the
+// front, its message (information icon, or the error icon), then the focus on
+// the control that holds the wrong value.
 void RecusaCampo(const QString& mensagem, QWidget* controle, bool iconeDeErro = false);
 
 // Fills a combo from `sql` (the caption item `padrao` first, key 0), through

@@ -567,42 +567,37 @@ bool TfrmCadLoja::ExisteCNPJ(const QString& cnpj) {
                .toInt() > 0;
 }
 
-void TfrmCadLoja::Recusa(const QString& mensagem, QWidget* controle) {
-    pgcDados->setCurrentWidget(tbsParametros->isAncestorOf(controle) ? tbsParametros : tbsPrincipal);
-    RecusaCampo(mensagem, controle);
-}
-
 void TfrmCadLoja::tbtGravaClick() {
     if (Op == TOperacao::i || Op == TOperacao::u) {
         const int codigo = edtCodigoLoja->Valor();
-        if (codigo == 0) return Recusa(QStringLiteral("Informe o campo 'Código'!"), edtCodigoLoja);
+        if (codigo == 0) return RecusaCampo(QStringLiteral("Informe o campo 'Código'!"), edtCodigoLoja);
         if ((Op == TOperacao::i || codigo != cdLoja) && ExisteCodigo(codigo))
-            return Recusa(QStringLiteral("Já existe uma loja cadastrada com esse código!"), edtCodigoLoja);
-        if (edtNomeLoja->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o campo 'Nome'!"), edtNomeLoja);
-        if (TGeral::ChaveComboBox(cmbRegiao) == 0) return Recusa(QStringLiteral("Informe o campo 'Região'!"), cmbRegiao);
-        if (TGeral::ChaveComboBox(cmbTipoLoja) == 0) return Recusa(QStringLiteral("Informe o campo 'Tipo Loja'!"), cmbTipoLoja);
+            return RecusaCampo(QStringLiteral("Já existe uma loja cadastrada com esse código!"), edtCodigoLoja);
+        if (edtNomeLoja->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Informe o campo 'Nome'!"), edtNomeLoja);
+        if (TGeral::ChaveComboBox(cmbRegiao) == 0) return RecusaCampo(QStringLiteral("Informe o campo 'Região'!"), cmbRegiao);
+        if (TGeral::ChaveComboBox(cmbTipoLoja) == 0) return RecusaCampo(QStringLiteral("Informe o campo 'Tipo Loja'!"), cmbTipoLoja);
         // A shop without a company of its own needs nothing more, not even a request key.
         if (TGeral::ChaveComboBox(cmbTipoLoja) != TipoSemPessoaJuridica) {
-            if (TGeral::ChaveComboBox(cmbGerente) == 0) return Recusa(QStringLiteral("Informe o campo 'Responsável'!"), cmbGerente);
-            if (bedtPessoa->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o campo 'Nome Fantasía'!"), bedtPessoa);
+            if (TGeral::ChaveComboBox(cmbGerente) == 0) return RecusaCampo(QStringLiteral("Informe o campo 'Responsável'!"), cmbGerente);
+            if (bedtPessoa->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Informe o campo 'Nome Fantasía'!"), bedtPessoa);
             if (edtRazaoSocial->text().trimmed().isEmpty())
-                return Recusa(QStringLiteral("Informe o campo 'Razão Social'!"), edtRazaoSocial);
+                return RecusaCampo(QStringLiteral("Informe o campo 'Razão Social'!"), edtRazaoSocial);
             const QString cnpj = TextoMascara(medtCNPJ);
             if ((Op == TOperacao::i || cnpj != cdCNPJ) && ExisteCNPJ(cnpj))
-                return Recusa(QStringLiteral("Já existe uma loja cadastrada com esse CNPJ!"), medtCNPJ);
-            if (!TGeral::ValidaCNPJ(cnpj)) return Recusa(QStringLiteral("Verifique o CNPJ informado!"), medtCNPJ);
+                return RecusaCampo(QStringLiteral("Já existe uma loja cadastrada com esse CNPJ!"), medtCNPJ);
+            if (!TGeral::ValidaCNPJ(cnpj)) return RecusaCampo(QStringLiteral("Verifique o CNPJ informado!"), medtCNPJ);
             const QString email = EdtDsEmail->text().trimmed();
             if (!email.isEmpty() && !TGeral::ValidaEmail(email))
-                return Recusa(QStringLiteral("O email informado é inválido!"), EdtDsEmail);
+                return RecusaCampo(QStringLiteral("O email informado é inválido!"), EdtDsEmail);
             if (TextoMascara(medtTel1).isEmpty() && TextoMascara(medtTel2).isEmpty() && TextoMascara(medtTelF).isEmpty())
-                return Recusa(QStringLiteral("Informe ao menos um telefone para contato!"), medtTel1);
-            if (TGeral::ChaveComboBox(cmbCRT) == 0) return Recusa(QStringLiteral("Informe o 'Regime tributário'!"), cmbCRT);
-            if (Endereco->idLogradouro() == 0) return Recusa(QStringLiteral("Informe o Logradouro!"), cmbLogradouro);
-            if (edtNumero->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o número da residência!"), edtNumero);
+                return RecusaCampo(QStringLiteral("Informe ao menos um telefone para contato!"), medtTel1);
+            if (TGeral::ChaveComboBox(cmbCRT) == 0) return RecusaCampo(QStringLiteral("Informe o 'Regime tributário'!"), cmbCRT);
+            if (Endereco->idLogradouro() == 0) return RecusaCampo(QStringLiteral("Informe o Logradouro!"), cmbLogradouro);
+            if (edtNumero->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Informe o número da residência!"), edtNumero);
             // The signature is asked only of who can type it: anyone else
             // saves the shop with the signature it has.
             if (PossuiParametrosFiscais() && !chkDesativada->isChecked() && mmoSignAC->toPlainText().trimmed().isEmpty())
-                return Recusa(QStringLiteral("Informe a chave da loja!"), mmoSignAC);
+                return RecusaCampo(QStringLiteral("Informe a chave da loja!"), mmoSignAC);
             if (edtRequisicao->text().trimmed().isEmpty()) edtRequisicao->setText(TGeral::GerarGuid());
             while (ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("chRequisicao"), edtRequisicao->text().trimmed(),
                                  QStringLiteral("idLoja")))

@@ -137,8 +137,6 @@ private:
     QVariant AtivacaoParaGravar(const QVariant& armazenada) const;
     bool ExisteCodigo(int codigo);
     bool ExisteCNPJ(const QString& cnpj);
-    // A failed check: the page that holds the control comes first.
-    void Recusa(const QString& mensagem, QWidget* controle);
 
     // The activation code as it was opened when the shop was shown.
     QString m_ativacaoCarregada;
