@@ -552,12 +552,6 @@ void TfrmCadLoja::SetDelete() { SPD.ParamByName(QStringLiteral("@idLoja")).Value
 
 void TfrmCadLoja::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idLoja")).Value.toInt(); }
 
-bool TfrmCadLoja::ExisteCodigo(int codigo) {
-    return Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgLoja WHERE cdLoja = :cd"), QStringLiteral("qt"),
-                        Binds{{QStringLiteral("cd"), codigo}}, 0)
-               .toInt() > 0;
-}
-
 bool TfrmCadLoja::ExisteCNPJ(const QString& cnpj) {
     return Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgLoja L "
                                        "INNER JOIN tbgPessoaJuridica PJ ON PJ.idPessoa = L.idPessoaJuridica "
@@ -571,7 +565,7 @@ void TfrmCadLoja::tbtGravaClick() {
     if (Op == TOperacao::i || Op == TOperacao::u) {
         const int codigo = edtCodigoLoja->Valor();
         if (codigo == 0) return RecusaCampo(QStringLiteral("Informe o campo 'Código'!"), edtCodigoLoja);
-        if ((Op == TOperacao::i || codigo != cdLoja) && ExisteCodigo(codigo))
+        if ((Op == TOperacao::i || codigo != cdLoja) && ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("cdLoja"), codigo, QStringLiteral("idLoja")))
             return RecusaCampo(QStringLiteral("Já existe uma loja cadastrada com esse código!"), edtCodigoLoja);
         if (edtNomeLoja->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Informe o campo 'Nome'!"), edtNomeLoja);
         if (TGeral::ChaveComboBox(cmbRegiao) == 0) return RecusaCampo(QStringLiteral("Informe o campo 'Região'!"), cmbRegiao);

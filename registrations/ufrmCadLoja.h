@@ -135,7 +135,6 @@ private:
     // The activation code for the procedures: the stored (sealed) value when
     // the user left it as loaded, else the shown text sealed.
     QVariant AtivacaoParaGravar(const QVariant& armazenada) const;
-    bool ExisteCodigo(int codigo);
     bool ExisteCNPJ(const QString& cnpj);
 
     // The activation code as it was opened when the shop was shown.
