@@ -69,9 +69,9 @@ start_pg() {
 }
 
 run_tests() {
-  local engine=$1
+  local engine=$1; shift
   echo "== tests on $engine"
-  (cd "$BUILD_DIR" && IVELO_TEST_DB=$engine ctest --output-on-failure -j "$JOBS" --timeout 1500)
+  (cd "$BUILD_DIR" && IVELO_TEST_DB=$engine ctest --output-on-failure -j "$JOBS" --timeout 1500 "$@")
 }
 
 cmd=${1:-}
@@ -96,5 +96,15 @@ case "$cmd" in
     run_tests postgres || status=1
     exit $status
     ;;
-  *) echo "usage: $0 deps|build|run|test" >&2; exit 2 ;;
+  check)
+    # The tests already built, on both engines, without building; further
+    # arguments go to ctest (e.g. ./ivelo.sh check -R tests_stock).
+    shift
+    start_pg
+    status=0
+    run_tests sqlite "$@" || status=1
+    run_tests postgres "$@" || status=1
+    exit $status
+    ;;
+  *) echo "usage: $0 deps|build|run|test|check [ctest options]" >&2; exit 2 ;;
 esac
