@@ -1,4 +1,5 @@
 #include "ufrmCadProtocolo.h"
+#include "CamposCadastro.h"
 #include "BuildSettings.h"
 #include "DM.h"
 #include "Local.h"
@@ -35,13 +36,6 @@ bool numeroInteiro(const QString& texto) {
     bool ok = false;
     texto.trimmed().toLongLong(&ok);
     return ok;
-}
-
-QLineEdit* campo(QWidget* pai, const char* nome, bool somenteLeitura = false) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(somenteLeitura);
-    return e;
 }
 
 QTreeWidget* lista(QWidget* pai, const char* nome, const QStringList& colunas) {
@@ -85,15 +79,15 @@ TfrmCadProtocolo::TfrmCadProtocolo(QWidget* parent) : TfrmCad_SPMestreDetalhe(pa
         grade->addWidget(l, linha, coluna);
         grade->addWidget(w, linha + 1, coluna, 1, largura);
     };
-    edtNnProtocolo = campo(tbsPrincipal, "edtNnProtocolo", true);
+    edtNnProtocolo = NovoEditLeitura(tbsPrincipal, "edtNnProtocolo", {});
     edtNnProtocolo->setToolTip(QStringLiteral("Número"));
-    edtDtProtocolo = campo(tbsPrincipal, "edtDtProtocolo", true);
+    edtDtProtocolo = NovoEditLeitura(tbsPrincipal, "edtDtProtocolo", {});
     ui::setEditMask(edtDtProtocolo, QStringLiteral("!99/99/9999;1;_"));
     edtDtProtocolo->setToolTip(QStringLiteral("Data"));
-    edtHhProtocolo = campo(tbsPrincipal, "edtHhProtocolo", true);
+    edtHhProtocolo = NovoEditLeitura(tbsPrincipal, "edtHhProtocolo", {});
     ui::setEditMask(edtHhProtocolo, QStringLiteral("!99:99;1;_"));
     edtHhProtocolo->setToolTip(QStringLiteral("Hora"));
-    edtNmSolicitante = campo(tbsPrincipal, "edtNmSolicitante", true);
+    edtNmSolicitante = NovoEditLeitura(tbsPrincipal, "edtNmSolicitante", {});
     edtNmSolicitante->setToolTip(QStringLiteral("Solicitante"));
     rotulo(QStringLiteral("Número"), edtNnProtocolo, 0);
     rotulo(QStringLiteral("Data"), edtDtProtocolo, 1);
@@ -101,24 +95,24 @@ TfrmCadProtocolo::TfrmCadProtocolo(QWidget* parent) : TfrmCad_SPMestreDetalhe(pa
     rotulo(QStringLiteral("Solicitante"), edtNmSolicitante, 3);
     linha += 2;
 
-    edtNmFilial = campo(tbsPrincipal, "edtNmFilial", true);
+    edtNmFilial = NovoEditLeitura(tbsPrincipal, "edtNmFilial", {});
     edtNmFilial->setToolTip(QStringLiteral("Filial"));
-    edtDestino = campo(tbsPrincipal, "edtDestino", true);
+    edtDestino = NovoEditLeitura(tbsPrincipal, "edtDestino", {});
     edtDestino->setToolTip(QStringLiteral("Destino"));
-    edtAssunto = campo(tbsPrincipal, "edtAssunto", true);
+    edtAssunto = NovoEditLeitura(tbsPrincipal, "edtAssunto", {});
     edtAssunto->setToolTip(QStringLiteral("Assunto"));
     rotulo(QStringLiteral("Filial"), edtNmFilial, 0, 2);
     rotulo(QStringLiteral("Destino"), edtDestino, 2);
     rotulo(QStringLiteral("Assunto"), edtAssunto, 3);
     linha += 2;
 
-    edtDsTitulo = campo(tbsPrincipal, "edtDsTitulo");
+    edtDsTitulo = NovoEdit(tbsPrincipal, "edtDsTitulo", {});
     edtDsTitulo->setMaxLength(50);
     edtDsTitulo->setToolTip(QStringLiteral("Título"));
-    edtDsEmail = campo(tbsPrincipal, "edtDsEmail");
+    edtDsEmail = NovoEdit(tbsPrincipal, "edtDsEmail", {});
     edtDsEmail->setMaxLength(50);
     edtDsEmail->setToolTip(QStringLiteral("E-mail"));
-    edtdsTelefone = campo(tbsPrincipal, "edtdsTelefone");
+    edtdsTelefone = NovoEdit(tbsPrincipal, "edtdsTelefone", {});
     ui::setEditMask(edtdsTelefone, QStringLiteral("!(99) 9 9999-9999;1;_"));
     edtdsTelefone->setToolTip(QStringLiteral("Telefone"));
     rotulo(QStringLiteral("Título"), edtDsTitulo, 0, 2);

@@ -1,4 +1,5 @@
 #include "ufrmCadVersaoSistema.h"
+#include "CamposCadastro.h"
 #include "BuildSettings.h"
 #include "DM.h"
 #include "DialogSeam.h"
@@ -79,13 +80,6 @@ QString sha256Arquivo(const QString& caminho) {
 }
 
 QString formato() { return QStringLiteral("dd/MM/yyyy HH:mm"); }
-
-QLineEdit* somenteLeitura(QWidget* pai, const char* nome) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(true);
-    return e;
-}
 
 } // namespace
 
@@ -175,14 +169,14 @@ TfrmCadVersaoSistema::TfrmCadVersaoSistema(QWidget* parent)
     tbsProtocolo->setObjectName(QStringLiteral("tbsProtocolo"));
     PageControl1->addTab(tbsProtocolo, QStringLiteral("Protocolo"));
     auto* prot = new QGridLayout(tbsProtocolo);
-    bedtBusca = somenteLeitura(tbsProtocolo, "bedtBusca");
+    bedtBusca = NovoEditLeitura(tbsProtocolo, "bedtBusca", {});
     bedtBuscaRightButton = bedtBusca->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     bedtBuscaRightButton->setObjectName(QStringLiteral("bedtBuscaRightButton"));
     bedtBuscaRightButton->setToolTip(QStringLiteral("Pesquisar..."));
-    edtStatus = somenteLeitura(tbsProtocolo, "edtStatus");
-    edtAssunto = somenteLeitura(tbsProtocolo, "edtAssunto");
-    edtSolicitante = somenteLeitura(tbsProtocolo, "edtSolicitante");
-    edtDtSolicitacao = somenteLeitura(tbsProtocolo, "edtDtSolicitacao");
+    edtStatus = NovoEditLeitura(tbsProtocolo, "edtStatus", {});
+    edtAssunto = NovoEditLeitura(tbsProtocolo, "edtAssunto", {});
+    edtSolicitante = NovoEditLeitura(tbsProtocolo, "edtSolicitante", {});
+    edtDtSolicitacao = NovoEditLeitura(tbsProtocolo, "edtDtSolicitacao", {});
     const std::pair<QString, QWidget*> campos[] = {{QStringLiteral("Protocolo"), bedtBusca},
                                                    {QStringLiteral("Status"), edtStatus},
                                                    {QStringLiteral("Assunto"), edtAssunto},

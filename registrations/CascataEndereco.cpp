@@ -1,5 +1,5 @@
 #include "CascataEndereco.h"
-#include "CamposCadastro.h"
+#include "core/CamposCadastro.h"
 #include "ConsultaCEP.h"
 #include "core/Local.h"
 #include "core/ufrmCad_SP.h"

@@ -1,5 +1,5 @@
 #include "ufrmCadCFOP.h"
-#include "CamposCadastro.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
@@ -18,18 +18,9 @@
 
 namespace {
 
-QComboBox* novoCombo(QWidget* pai, const char* nome, const QString& rotulo) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QLatin1String(nome));
-    c->setToolTip(rotulo);
+QComboBox* comboCFOPLargo(QWidget* pai, const char* nome, const QString& rotulo) {
+    QComboBox* c = NovoCombo(pai, nome, rotulo);
     c->setMinimumWidth(420);
-    return c;
-}
-
-QCheckBox* novaCaixa(QWidget* pai, const char* nome, const QString& rotulo) {
-    auto* c = new QCheckBox(rotulo, pai);
-    c->setObjectName(QLatin1String(nome));
-    c->setToolTip(rotulo);
     return c;
 }
 
@@ -46,7 +37,7 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     qryAux = new db::Query(DM->ADOConnection1, this);
     qryAux->setObjectName(QStringLiteral("qryAux"));
 
-    chkIncluiDes = novaCaixa(PNL, "chkIncluiDes", QStringLiteral("Incluir Desativados"));
+    chkIncluiDes = NovaCaixa(PNL, "chkIncluiDes", QStringLiteral("Incluir Desativados"));
     PNL->layout()->addWidget(chkIncluiDes);
 
     auto* dados = new QVBoxLayout(tbsDados);
@@ -58,9 +49,9 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     edtCodigo->setToolTip(QStringLiteral("Código"));
     edtCodigo->setMaxLength(4);
     edtCodigo->setMaximumWidth(80);
-    chkEntrada = novaCaixa(gbxCFOP, "chkEntrada", QStringLiteral("Entrada"));
-    chkDesativado = novaCaixa(gbxCFOP, "chkDesativado", QStringLiteral("Desativado"));
-    chkDevolucao = novaCaixa(gbxCFOP, "chkDevolucao", QStringLiteral("Devolução"));
+    chkEntrada = NovaCaixa(gbxCFOP, "chkEntrada", QStringLiteral("Entrada"));
+    chkDesativado = NovaCaixa(gbxCFOP, "chkDesativado", QStringLiteral("Desativado"));
+    chkDevolucao = NovaCaixa(gbxCFOP, "chkDevolucao", QStringLiteral("Devolução"));
     auto* caixas = new QHBoxLayout;
     caixas->addWidget(edtCodigo);
     caixas->addSpacing(16);
@@ -76,7 +67,7 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     mmoDescricao->setMaximumHeight(70);
     grade->addWidget(new QLabel(QStringLiteral("Descrição"), gbxCFOP), 1, 0, Qt::AlignTop);
     grade->addWidget(mmoDescricao, 1, 1);
-    cmbRemetenteCFOP = novoCombo(gbxCFOP, "cmbRemetenteCFOP", QStringLiteral("Remetente da Mercadoria"));
+    cmbRemetenteCFOP = comboCFOPLargo(gbxCFOP, "cmbRemetenteCFOP", QStringLiteral("Remetente da Mercadoria"));
     grade->addWidget(new QLabel(QStringLiteral("Remetente da Mercadoria"), gbxCFOP), 2, 0);
     grade->addWidget(cmbRemetenteCFOP, 2, 1);
     dados->addWidget(gbxCFOP);
@@ -94,16 +85,16 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     const QString dest1 = QStringLiteral("Destinatário contribuinte NÃO optante do SIMPLES NACIONAL(PJ)");
     const QString dest2 = QStringLiteral("Destinatário contribuinte optante do SIMPLES NACIONAL(PJ)");
     const QString dest3 = QStringLiteral("Destinatário não contribuinte consumidor (PF)");
-    cmbDest1 = novoCombo(tbsCSTICMS, "cmbDest1", dest1);
-    cmbDest2 = novoCombo(tbsCSTICMS, "cmbDest2", dest2);
-    cmbDest3 = novoCombo(tbsCSTICMS, "cmbDest3", dest3);
+    cmbDest1 = comboCFOPLargo(tbsCSTICMS, "cmbDest1", dest1);
+    cmbDest2 = comboCFOPLargo(tbsCSTICMS, "cmbDest2", dest2);
+    cmbDest3 = comboCFOPLargo(tbsCSTICMS, "cmbDest3", dest3);
     icms->addRow(dest1, cmbDest1);
     icms->addRow(dest2, cmbDest2);
     icms->addRow(dest3, cmbDest3);
     auto* pisCofins = new QFormLayout(tbsCSTPISCOFINS);
     pisCofins->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    cmbPIS = novoCombo(tbsCSTPISCOFINS, "cmbPIS", QStringLiteral("PIS"));
-    cmbCOFINS = novoCombo(tbsCSTPISCOFINS, "cmbCOFINS", QStringLiteral("COFINS"));
+    cmbPIS = comboCFOPLargo(tbsCSTPISCOFINS, "cmbPIS", QStringLiteral("PIS"));
+    cmbCOFINS = comboCFOPLargo(tbsCSTPISCOFINS, "cmbCOFINS", QStringLiteral("COFINS"));
     pisCofins->addRow(QStringLiteral("PIS"), cmbPIS);
     pisCofins->addRow(QStringLiteral("COFINS"), cmbCOFINS);
     dados->addWidget(pgcImpostos, 1);

@@ -1,6 +1,6 @@
 #include "ufrmCadFornecedor.h"
-#include "CamposCadastro.h"
-#include "TButtonedEdit.h"
+#include "core/CamposCadastro.h"
+#include "platform/ui/TButtonedEdit.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"

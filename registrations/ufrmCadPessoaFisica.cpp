@@ -1,5 +1,5 @@
 #include "ufrmCadPessoaFisica.h"
-#include "CamposCadastro.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"

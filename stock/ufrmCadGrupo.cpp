@@ -1,18 +1,10 @@
 #include "ufrmCadGrupo.h"
+#include "core/CamposCadastro.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-
-namespace {
-QCheckBox* caixa(QWidget* pai, const char* nome, const QString& texto) {
-    auto* c = new QCheckBox(texto, pai);
-    c->setObjectName(QLatin1String(nome));
-    c->setToolTip(texto);
-    return c;
-}
-} // namespace
 
 TfrmCadGrupo::TfrmCadGrupo(QWidget* parent)
     : TfrmCadClassificacao({.objectName = QStringLiteral("frmCadGrupo"),
@@ -32,10 +24,10 @@ TfrmCadGrupo::TfrmCadGrupo(QWidget* parent)
                            parent),
       edtNmGrupo(edtNome) {
     auto* grade = static_cast<QGridLayout*>(painelCampos->layout());
-    chkValorTabela = caixa(painelCampos, "chkValorTabela", QStringLiteral("Vendas Somente Com o Valor de Tabela"));
-    chkSolicitaOS = caixa(painelCampos, "chkSolicitaOS", QStringLiteral("Solicita OS"));
-    chkPar = caixa(painelCampos, "chkPar", QStringLiteral("Venda Par"));
-    chkReceituario = caixa(painelCampos, "chkReceituario", QStringLiteral("Receituário"));
+    chkValorTabela = NovaCaixa(painelCampos, "chkValorTabela", QStringLiteral("Vendas Somente Com o Valor de Tabela"));
+    chkSolicitaOS = NovaCaixa(painelCampos, "chkSolicitaOS", QStringLiteral("Solicita OS"));
+    chkPar = NovaCaixa(painelCampos, "chkPar", QStringLiteral("Venda Par"));
+    chkReceituario = NovaCaixa(painelCampos, "chkReceituario", QStringLiteral("Receituário"));
     grade->addWidget(chkValorTabela, 2, 0);
     grade->addWidget(chkSolicitaOS, 3, 0);
     grade->addWidget(chkPar, 4, 0);

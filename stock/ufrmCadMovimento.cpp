@@ -1,4 +1,5 @@
 #include "ufrmCadMovimento.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
@@ -143,20 +144,15 @@ void TfrmCadMovimento::MontaQry(bool PreencherCampos) {
 }
 
 void TfrmCadMovimento::RetornaDados() {
-    qryDados->Close();
-    qryDados->SQL.setText(QStringLiteral("SELECT L.idLoja, L.nmLoja FROM vwLoja L "
-                                         "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
-                                         "ORDER BY L.nmLoja"));
-    qryDados->ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
-    Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(QStringLiteral("- LOJAS -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbNmLoja, qryDados);
-    qryDados->Close();
-    qryDados->SQL.setText(QStringLiteral("SELECT idTipoMovimento, dsTipoMovimento FROM estTipoMovimento ORDER BY idTipoMovimento"));
-    qryDados->Parameters.Clear();
-    Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(QStringLiteral("- TIPOS DE MOVIMENTO -"), QStringLiteral("idTipoMovimento"),
-                         QStringLiteral("dsTipoMovimento"), CmbTipoMovimento, qryDados);
-    qryDados->Close();
+    MontaComboSQL(qryDados,
+                  QStringLiteral("SELECT L.idLoja, L.nmLoja FROM vwLoja L "
+                                 "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
+                                 "ORDER BY L.nmLoja"),
+                  QStringLiteral("- LOJAS -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbNmLoja, 0,
+                  {{QStringLiteral("u"), Local->idUsuario}});
+    MontaComboSQL(qryDados, QStringLiteral("SELECT idTipoMovimento, dsTipoMovimento FROM estTipoMovimento ORDER BY idTipoMovimento"),
+                  QStringLiteral("- TIPOS DE MOVIMENTO -"), QStringLiteral("idTipoMovimento"), QStringLiteral("dsTipoMovimento"),
+                  CmbTipoMovimento);
     lsvProdutos->clear();
 }
 

@@ -5,6 +5,7 @@
 #include "ufrmCadMaterial.h"
 #include "ufrmCadModelo.h"
 #include "ufrmHistoricoProduto.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
@@ -41,35 +42,13 @@ const QStringList Unidades{QStringLiteral("UN"), QStringLiteral("CT"), QStringLi
                            QStringLiteral("GS"), QStringLiteral("PA"), QStringLiteral("PC"), QStringLiteral("PR"),
                            QStringLiteral("PT"), QStringLiteral("RL")};
 
-template <typename T>
-T* campo(QWidget* pai, const char* nome, const QString& dica) {
-    auto* w = new T(pai);
-    w->setObjectName(QLatin1String(nome));
-    w->setToolTip(dica);
-    return w;
-}
-
-QToolButton* botaoPesquisa(QWidget* pai, const char* nome) {
-    auto* b = campo<QToolButton>(pai, nome, QStringLiteral("Cadastrar / localizar"));
+QToolButton* botaoPesquisaProduto(QWidget* pai, const char* nome) {
+    auto* b = NovoCampo<QToolButton>(pai, nome, QStringLiteral("Cadastrar / localizar"));
     b->setText(QStringLiteral("..."));
     return b;
 }
 
-// Upper case as typed.
-void maiusculas(QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const int pos = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(pos);
-    });
-}
-
-Currency moeda(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()); }
-QVariant moedaOuNulo(const TFloatEdt* e) { return e->Valor() == 0 ? QVariant() : moeda(e).toVariant(); }
-QVariant textoOuNulo(const QLineEdit* e) {
-    const QString t = e->text().trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
+Currency moedaProduto(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()); }
 
 } // namespace
 
@@ -117,14 +96,14 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     auto* grade = new QGridLayout;
     dados->addLayout(grade);
     auto rotulo = [this](const QString& t) { return new QLabel(t, tbsDados); };
-    EdtCdProduto = campo<QLineEdit>(tbsDados, "EdtCdProduto", QStringLiteral("Código"));
+    EdtCdProduto = NovoCampo<QLineEdit>(tbsDados, "EdtCdProduto", QStringLiteral("Código"));
     EdtCdProduto->setMaxLength(13);
-    EdtDescricao = campo<QLineEdit>(tbsDados, "EdtDescricao", QStringLiteral("Descrição"));
+    EdtDescricao = NovoCampo<QLineEdit>(tbsDados, "EdtDescricao", QStringLiteral("Descrição"));
     EdtDescricao->setMaxLength(150);
-    maiusculas(EdtDescricao);
-    EdtReferencia = campo<QLineEdit>(tbsDados, "EdtReferencia", QStringLiteral("Referência"));
+    MaiusculasAoDigitar(EdtDescricao);
+    EdtReferencia = NovoCampo<QLineEdit>(tbsDados, "EdtReferencia", QStringLiteral("Referência"));
     EdtReferencia->setMaxLength(100);
-    maiusculas(EdtReferencia);
+    MaiusculasAoDigitar(EdtReferencia);
     grade->addWidget(rotulo(QStringLiteral("Código")), 0, 0);
     grade->addWidget(EdtCdProduto, 1, 0);
     grade->addWidget(rotulo(QStringLiteral("Descrição")), 0, 1, 1, 3);
@@ -148,8 +127,8 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     };
     int coluna = 0;
     for (const Classificacao& c : classificacoes) {
-        *c.cmb = campo<QComboBox>(tbsDados, c.nomeCmb, QString::fromUtf8(c.rotulo));
-        *c.btn = botaoPesquisa(tbsDados, c.nomeBtn);
+        *c.cmb = NovoCampo<QComboBox>(tbsDados, c.nomeCmb, QString::fromUtf8(c.rotulo));
+        *c.btn = botaoPesquisaProduto(tbsDados, c.nomeBtn);
         auto* linha = new QHBoxLayout;
         linha->setSpacing(1);
         linha->addWidget(*c.cmb, 1);
@@ -158,11 +137,11 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
         grade->addLayout(linha, 3 + (coluna / 3) * 2, coluna % 3 * 2, 1, 2);
         ++coluna;
     }
-    cmbStatus = campo<QComboBox>(tbsDados, "cmbStatus", QStringLiteral("Status do Produto"));
+    cmbStatus = NovoCampo<QComboBox>(tbsDados, "cmbStatus", QStringLiteral("Status do Produto"));
     cmbStatus->setProperty("EnterAsTab", false);
-    cmbUnidade = campo<QComboBox>(tbsDados, "cmbUnidade", QStringLiteral("Unidade"));
+    cmbUnidade = NovoCampo<QComboBox>(tbsDados, "cmbUnidade", QStringLiteral("Unidade"));
     cmbUnidade->addItems(Unidades);
-    chkSemContagem = campo<QCheckBox>(tbsDados, "chkSemContagem", QStringLiteral("Permite estoque negativo "));
+    chkSemContagem = NovoCampo<QCheckBox>(tbsDados, "chkSemContagem", QStringLiteral("Permite estoque negativo "));
     chkSemContagem->setText(QStringLiteral("Permite estoque negativo "));
     grade->addWidget(rotulo(QStringLiteral("Unidade")), 4, 4);
     grade->addWidget(cmbUnidade, 5, 4);
@@ -175,12 +154,12 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     gbLente->setObjectName(QStringLiteral("gbLente"));
     auto* lente = new QGridLayout(gbLente);
     auto inteiro = [this](const char* nome, const QString& dica, int digitos) {
-        auto* e = campo<TIntegerEdt>(gbLente, nome, dica);
+        auto* e = NovoCampo<TIntegerEdt>(gbLente, nome, dica);
         if (digitos > 0) e->setMaxLength(digitos);
         return e;
     };
     auto decimal = [this](const char* nome, const QString& dica) {
-        auto* e = campo<TDecimalEdt>(gbLente, nome, dica);
+        auto* e = NovoCampo<TDecimalEdt>(gbLente, nome, dica);
         e->setCasasDecimais(2);
         e->setMaxLength(5);
         return e;
@@ -196,7 +175,7 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     dedtCilindricoMax = decimal("dedtCilindricoMax", QStringLiteral("Cilíndrico máximo"));
     dedtAdicaoMin = decimal("dedtAdicaoMin", QStringLiteral("Adição mínima"));
     dedtAdicaoMax = decimal("dedtAdicaoMax", QStringLiteral("Adição máxima"));
-    dedtIR = campo<TDecimalEdt>(gbLente, "dedtIR", QStringLiteral("I.R."));
+    dedtIR = NovoCampo<TDecimalEdt>(gbLente, "dedtIR", QStringLiteral("I.R."));
     dedtIR->setCasasDecimais(2);
     const struct {
         const char* rotulo;
@@ -234,17 +213,17 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     dados->addWidget(PGCTributos, 1);
 
     auto* trib = new QGridLayout(tbsTributacao);
-    edtcdNCM = campo<QLineEdit>(tbsTributacao, "edtcdNCM", QStringLiteral("NCM"));
+    edtcdNCM = NovoCampo<QLineEdit>(tbsTributacao, "edtcdNCM", QStringLiteral("NCM"));
     edtcdNCM->setMaxLength(8);
     edtcdNCM->setProperty("EnterAsTab", false);
-    edtCEST = campo<QLineEdit>(tbsTributacao, "edtCEST", QStringLiteral("CEST"));
+    edtCEST = NovoCampo<QLineEdit>(tbsTributacao, "edtCEST", QStringLiteral("CEST"));
     edtCEST->setMaxLength(7);
     edtCEST->setProperty("EnterAsTab", false);
-    cmbSituacao = campo<QComboBox>(tbsTributacao, "cmbSituacao", QStringLiteral("Situação Tributária"));
-    cmbOrigem = campo<QComboBox>(tbsTributacao, "cmbOrigem", QStringLiteral("Origem do Produto"));
-    fedtICMSVenda = campo<TFloatEdt>(tbsTributacao, "fedtICMSVenda", QStringLiteral("ICMS Venda"));
-    fedtICMSCompra = campo<TFloatEdt>(tbsTributacao, "fedtICMSCompra", QStringLiteral("ICMS Compra"));
-    iedtIPI = campo<TFloatEdt>(tbsTributacao, "iedtIPI", QStringLiteral("IPI"));
+    cmbSituacao = NovoCampo<QComboBox>(tbsTributacao, "cmbSituacao", QStringLiteral("Situação Tributária"));
+    cmbOrigem = NovoCampo<QComboBox>(tbsTributacao, "cmbOrigem", QStringLiteral("Origem do Produto"));
+    fedtICMSVenda = NovoCampo<TFloatEdt>(tbsTributacao, "fedtICMSVenda", QStringLiteral("ICMS Venda"));
+    fedtICMSCompra = NovoCampo<TFloatEdt>(tbsTributacao, "fedtICMSCompra", QStringLiteral("ICMS Compra"));
+    iedtIPI = NovoCampo<TFloatEdt>(tbsTributacao, "iedtIPI", QStringLiteral("IPI"));
     const struct {
         const char* rotulo;
         QWidget* w;
@@ -260,16 +239,16 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     trib->setRowStretch(6, 1);
 
     auto* val = new QGridLayout(tbsValores);
-    fedtVlPrecoBruto = campo<TFloatEdt>(tbsValores, "fedtVlPrecoBruto", QStringLiteral("Preço Bruto"));
-    fedtvlDesconto = campo<TFloatEdt>(tbsValores, "fedtvlDesconto", QStringLiteral("Desconto"));
-    fedtvlLiquido = campo<TFloatEdt>(tbsValores, "fedtvlLiquido", QStringLiteral("Líquido"));
-    fedtVlCustoNota = campo<TFloatEdt>(tbsValores, "fedtVlCustoNota", QStringLiteral("Valor de Custo"));
-    edtMarkup = campo<TFloatEdt>(tbsValores, "edtMarkup", QStringLiteral("Valor MarkUp"));
-    fedtVlVenda = campo<TFloatEdt>(tbsValores, "fedtVlVenda", QStringLiteral("Preço de Venda"));
+    fedtVlPrecoBruto = NovoCampo<TFloatEdt>(tbsValores, "fedtVlPrecoBruto", QStringLiteral("Preço Bruto"));
+    fedtvlDesconto = NovoCampo<TFloatEdt>(tbsValores, "fedtvlDesconto", QStringLiteral("Desconto"));
+    fedtvlLiquido = NovoCampo<TFloatEdt>(tbsValores, "fedtvlLiquido", QStringLiteral("Líquido"));
+    fedtVlCustoNota = NovoCampo<TFloatEdt>(tbsValores, "fedtVlCustoNota", QStringLiteral("Valor de Custo"));
+    edtMarkup = NovoCampo<TFloatEdt>(tbsValores, "edtMarkup", QStringLiteral("Valor MarkUp"));
+    fedtVlVenda = NovoCampo<TFloatEdt>(tbsValores, "fedtVlVenda", QStringLiteral("Preço de Venda"));
     fedtVlVenda->setProperty("EnterAsTab", false);
-    fedtMarkup = campo<TFloatEdt>(tbsValores, "fedtMarkup", QStringLiteral("Markup"));
-    fedtPrcMargem = campo<TFloatEdt>(tbsValores, "fedtPrcMargem", QStringLiteral("Margem (%)"));
-    fedtMargem = campo<TFloatEdt>(tbsValores, "fedtMargem", QStringLiteral("Margem (R$)"));
+    fedtMarkup = NovoCampo<TFloatEdt>(tbsValores, "fedtMarkup", QStringLiteral("Markup"));
+    fedtPrcMargem = NovoCampo<TFloatEdt>(tbsValores, "fedtPrcMargem", QStringLiteral("Margem (%)"));
+    fedtMargem = NovoCampo<TFloatEdt>(tbsValores, "fedtMargem", QStringLiteral("Margem (R$)"));
     auto* aquisicao = new QGroupBox(QStringLiteral("AQUISIÇÃO"), tbsValores);
     auto* venda = new QGroupBox(QStringLiteral("VENDA"), tbsValores);
     auto* ga = new QGridLayout(aquisicao);
@@ -373,12 +352,7 @@ void TfrmCadProduto::SetVisible() {
 
 void TfrmCadProduto::PreencheCombo(QComboBox* cmb, const QString& textoPadrao, const QString& sql, const QString& texto,
                                    const QString& chave) {
-    qryDados->Close();
-    qryDados->Parameters.Clear();
-    qryDados->SQL.setText(sql);
-    Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(textoPadrao, chave, texto, cmb, qryDados);
-    qryDados->Close();
+    MontaComboSQL(qryDados, sql, textoPadrao, chave, texto, cmb);
 }
 
 void TfrmCadProduto::MontaGrupos() {
@@ -503,7 +477,7 @@ void TfrmCadProduto::MontaTributacao() {
     iedtIPI->setValor(tem ? qryDados->FieldByName(QStringLiteral("aliqIPI")).AsFloat() : 0.0);
     fedtvlDesconto->setValor(tem ? qryDados->FieldByName(QStringLiteral("vlDesconto")).AsCurrency().toDouble() : 0.0);
     qryDados->Close();
-    fedtvlLiquido->setValor((moeda(fedtVlPrecoBruto) - moeda(fedtvlDesconto)).toDouble());
+    fedtvlLiquido->setValor((moedaProduto(fedtVlPrecoBruto) - moedaProduto(fedtvlDesconto)).toDouble());
 }
 
 void TfrmCadProduto::MontaFornecedores() {
@@ -531,7 +505,7 @@ void TfrmCadProduto::MontaFornecedores() {
 }
 
 void TfrmCadProduto::CalculaMargens() {
-    const Margens m = ::CalculaMargens(moeda(fedtVlPrecoBruto), moeda(fedtVlVenda));
+    const Margens m = ::CalculaMargens(moedaProduto(fedtVlPrecoBruto), moedaProduto(fedtVlVenda));
     fedtMarkup->setValor(m.markup);
     fedtMargem->setValor(m.margem.toDouble());
     fedtPrcMargem->setValor(m.prcMargem);
@@ -618,15 +592,15 @@ void TfrmCadProduto::parametros(db::StoredProc& sp) {
     p("@idModelo") = TGeral::ChaveComboBox(cmbModelo);
     p("@idFabricante") = TGeral::ChaveComboBox(cmbFabricante);
     p("@idMaterial") = TGeral::ChaveComboBox(cmbMaterial);
-    p("@vlVenda") = moeda(fedtVlVenda).toVariant();
-    p("@vlCusto") = moeda(fedtVlPrecoBruto).toVariant();
-    p("@vlCustoNota") = moedaOuNulo(fedtVlCustoNota);
-    p("@vlCustoMarkUp") = moedaOuNulo(edtMarkup);
+    p("@vlVenda") = moedaProduto(fedtVlVenda).toVariant();
+    p("@vlCusto") = moedaProduto(fedtVlPrecoBruto).toVariant();
+    p("@vlCustoNota") = TGeral::RetornaNulo(moedaProduto(fedtVlCustoNota));
+    p("@vlCustoMarkUp") = TGeral::RetornaNulo(moedaProduto(edtMarkup));
     p("@flSemContagem") = chkSemContagem->isChecked();
     p("@cdReferencia") = EdtReferencia->text().trimmed();
     p("@dsProduto") = EdtDescricao->text().trimmed();
-    p("@NCM") = textoOuNulo(edtcdNCM);
-    p("@CEST") = textoOuNulo(edtCEST);
+    p("@NCM") = TGeral::RetornaNulo(edtcdNCM->text());
+    p("@CEST") = TGeral::RetornaNulo(edtCEST->text());
     p("@sgUnidade") = cmbUnidade->currentText().trimmed();
 
     // Lens ranges belong to the lens group; any other group stores none,
@@ -705,7 +679,7 @@ void TfrmCadProduto::tbtGravaClick() {
         return Recusa(QStringLiteral("Selecione a situação tributária da mercadoria!"), cmbSituacao, tbsTributacao);
     if (cmbOrigem->currentIndex() <= 0)
         return Recusa(QStringLiteral("Selecione a origem da mercadoria!"), cmbOrigem, tbsTributacao);
-    if (moeda(fedtVlVenda) == Currency())
+    if (moedaProduto(fedtVlVenda) == Currency())
         return Recusa(QStringLiteral("Preencha o Campo 'Valor de Venda'!"), fedtVlVenda, tbsValores);
 
     TfrmCad_SP::tbtGravaClick();

@@ -1,7 +1,7 @@
 // Cities and districts, their parent pickers and their operation codes.
 #include "AddressTest.h"
 #include "platform/ui/DBGrid.h"
-#include "registrations/TButtonedEdit.h"
+#include "platform/ui/TButtonedEdit.h"
 #include "registrations/ufrmCadBairro.h"
 #include "registrations/ufrmCadCidade.h"
 #include "registrations/ufrmCadEstado.h"

@@ -1,7 +1,7 @@
 // Streets: the duplicate rule, the similar-street dialog, CEP storage and search.
 #include "AddressTest.h"
 #include "platform/ui/DBGrid.h"
-#include "registrations/TButtonedEdit.h"
+#include "platform/ui/TButtonedEdit.h"
 #include "registrations/ufrmCadLogradouro.h"
 #include "registrations/ufrmLogradourosSemelhantes.h"
 

@@ -1,7 +1,7 @@
 // Partner agreements: the phone rules, the required address, the list and its search.
 #include "PersonsTest.h"
 #include "database/procedures/tbg/Referencias.h"
-#include "registrations/CamposCadastro.h"
+#include "core/CamposCadastro.h"
 #include "registrations/ufrmBuscaCEP.h"
 #include "registrations/ufrmCadConvenio.h"
 

@@ -4,7 +4,7 @@
 #include "PersonsTest.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/NumericEdits.h"
-#include "registrations/TButtonedEdit.h"
+#include "platform/ui/TButtonedEdit.h"
 #include "registrations/ufrmCadFornecedor.h"
 #include "registrations/ufrmCadPessoaJuridica.h"
 

@@ -6,7 +6,7 @@
 #include "core/VendaPessoa.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/NumericEdits.h"
-#include "registrations/CamposCadastro.h"
+#include "core/CamposCadastro.h"
 #include "registrations/RegistrationsForms.h"
 #include "registrations/ufrmBuscaCEP.h"
 #include "registrations/ufrmCadBairro.h"

@@ -4,7 +4,7 @@
 #include "core/VendaPessoa.h"
 #include "database/SqlFunctions.h"
 #include "platform/ui/DBGrid.h"
-#include "registrations/CamposCadastro.h"
+#include "core/CamposCadastro.h"
 #include "registrations/ufrmCadPessoaJuridica.h"
 
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 // branches ready, and helpers to fill and save the shop registration.
 #include "PersonsTest.h"
 #include "core/Segredo.h"
-#include "registrations/CamposCadastro.h"
-#include "registrations/TButtonedEdit.h"
+#include "core/CamposCadastro.h"
+#include "platform/ui/TButtonedEdit.h"
 #include "registrations/ufrmCadLoja.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/RadioGroup.h"

@@ -5,7 +5,7 @@
 #include "core/Segredo.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/NumericEdits.h"
-#include "registrations/TButtonedEdit.h"
+#include "platform/ui/TButtonedEdit.h"
 #include "core/AbaAtribuicao.h"
 #include "registrations/ufrmCadParametrosEmpresa.h"
 #include "registrations/ufrmCadPessoaJuridica.h"

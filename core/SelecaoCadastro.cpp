@@ -1,6 +1,6 @@
 #include "SelecaoCadastro.h"
-#include "core/Local.h"
-#include "core/ufrmCad_SP.h"
+#include "Local.h"
+#include "ufrmCad_SP.h"
 
 int SelecionaNoCadastro(TfrmCad_SP& chamador, TfrmCad_SP& form) {
     form.Secundaria = true;

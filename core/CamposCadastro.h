@@ -1,7 +1,14 @@
 #pragma once
-// Building blocks of the registration forms' data tabs.
+// Building blocks of the forms' data tabs, shared by every subsystem: named
+// controls whose hint is the field name the audit and the messages use,
+// typing rules, combos from a query, and the refusal of a field by a check.
+#include <QLatin1String>
 #include <QString>
+#include <QWidget>
 
+#include "Geral.h"
+
+class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -16,6 +23,15 @@ class Query;
 inline const QString MascaraCelular = QStringLiteral("!(99) 9 9999-9999;0;_");
 inline const QString MascaraFixo = QStringLiteral("!(99) 9999-9999;0;_");
 
+// Any control named `nome` with the hint `dica` (the field name of the audit).
+template <typename T>
+T* NovoCampo(QWidget* pai, const char* nome, const QString& dica) {
+    auto* w = new T(pai);
+    w->setObjectName(QLatin1String(nome));
+    w->setToolTip(dica);
+    return w;
+}
+
 // A line edit named `nome`, its audit label `dica`, at most `maximo` characters (0: no limit).
 QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int maximo = 0);
 // The same with an edit mask written the forms' way ("!(99) 9 9999-9999;0;_").
@@ -26,6 +42,8 @@ QLineEdit* NovoEditLeitura(QWidget* pai, const char* nome, const QString& dica, 
 // The red note ("lblAviso") a form shows while a record is being changed; hidden at first.
 QLabel* NovoAviso(QWidget* pai, const QString& texto);
 QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica);
+// A check box whose caption is also its field name.
+QCheckBox* NovaCaixa(QWidget* pai, const char* nome, const QString& texto);
 // Letters typed become upper case at once.
 void MaiusculasAoDigitar(QLineEdit* edit);
 // Only digits can be typed.
@@ -33,15 +51,17 @@ void SomenteDigitos(QLineEdit* edit);
 // The masked edit's value (only what was typed when the mask keeps no
 // literals), trimmed.
 QString TextoMascara(const QLineEdit* edit);
-// A check before a save failed: the page holding the control brought to the
-// front, its message (information icon, or the error icon), then the focus on
-// the control that holds the wrong value.
+// A check before a save failed: every page holding the control (a detail tab,
+// a page of a page control inside another) brought to the front, its message
+// (information icon, or the error icon), then the focus on the control that
+// holds the wrong value. Any form may use it.
 void RecusaCampo(const QString& mensagem, QWidget* controle, bool iconeDeErro = false);
 
-// Fills a combo from `sql` (the caption item `padrao` first, key 0), through
-// the form's look-up query, and selects `selecionado` (0: the caption item).
+// Fills a combo from `sql` with its `parametros` bound (the caption item
+// `padrao` first, key 0, when not empty), through the form's look-up query,
+// and selects `selecionado` (0: the caption item).
 void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, const QString& chave, const QString& texto,
-                   QComboBox* cmb, int selecionado = 0);
+                   QComboBox* cmb, int selecionado = 0, const Binds& parametros = {});
 // The tax regimes ("01 - SIMPLES NACIONAL"...) of the company registrations.
 void MontaComboCRT(db::Query* qry, QComboBox* cmb, const QString& padrao, int idCRT);
 

@@ -1,8 +1,9 @@
 #include "CamposCadastro.h"
-#include "core/Local.h"
+#include "Local.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EditMask.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,9 +14,7 @@
 #include <QToolButton>
 
 QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int maximo) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setToolTip(dica);
+    auto* e = NovoCampo<QLineEdit>(pai, nome, dica);
     if (maximo > 0) e->setMaxLength(maximo);
     return e;
 }
@@ -41,10 +40,11 @@ QLabel* NovoAviso(QWidget* pai, const QString& texto) {
     return l;
 }
 
-QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QLatin1String(nome));
-    c->setToolTip(dica);
+QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica) { return NovoCampo<QComboBox>(pai, nome, dica); }
+
+QCheckBox* NovaCaixa(QWidget* pai, const char* nome, const QString& texto) {
+    auto* c = NovoCampo<QCheckBox>(pai, nome, texto);
+    c->setText(texto);
     return c;
 }
 
@@ -97,10 +97,11 @@ QWidget* ComBotao(QWidget* controle, QToolButton* botao) {
 }
 
 void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, const QString& chave, const QString& texto,
-                   QComboBox* cmb, int selecionado) {
+                   QComboBox* cmb, int selecionado, const Binds& parametros) {
     qry->Close();
     qry->Parameters.Clear();
     qry->SQL.setText(sql);
+    for (const auto& [nome, valor] : parametros) qry->ParamByName(nome).Value = valor;
     Local->AbreConexao(*qry);
     Local->MontaComboBox(padrao, chave, texto, cmb, qry);
     qry->Close();
