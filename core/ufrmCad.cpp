@@ -1,4 +1,5 @@
 #include "ufrmCad.h"
+#include "CamposCadastro.h"
 #include "Local.h"
 #include "platform/ui/EnterAsTab.h"
 
@@ -212,6 +213,11 @@ bool TfrmCad::ComponenteVazio(QWidget* c) {
     if (auto* e = qobject_cast<QLineEdit*>(c)) e->selectAll();
     Local->MSG_OK(QStringLiteral("Campo Obrigatório!"), true);
     Abort();
+}
+
+bool TfrmCad::Recusa(const QString& mensagem, QWidget* controle, bool iconeDeErro) {
+    RecusaCampo(mensagem, controle, iconeDeErro);
+    return false;
 }
 
 void TfrmCad::OcultarBarraSuperior() {

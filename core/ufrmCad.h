@@ -76,6 +76,10 @@ public:
     // Required field: an empty edit or a combo on its placeholder item gets the
     // focus, "Campo Obrigatório!" and a silent abort; anything else is false.
     bool ComponenteVazio(QWidget* Componente);
+    // A check before a save refused a field: its page comes to the front, the
+    // message is shown and the field gets the focus (RecusaCampo). Always
+    // false, so a check reads `return Recusa(...)`.
+    bool Recusa(const QString& mensagem, QWidget* controle, bool iconeDeErro = false);
     // Hides the toolbar and makes the form shorter by its height.
     void OcultarBarraSuperior();
 

@@ -1,4 +1,5 @@
 #include "ufrmCadUsuario.h"
+#include "CamposCadastro.h"
 #include "AbaAtribuicao.h"
 #include "DialogSeam.h"
 #include "DM.h"
@@ -101,21 +102,6 @@ TAbaAtribuicao::Config abaCentros() {
     return c;
 }
 
-QLineEdit* campoData(QWidget* pai, const char* nome, const QString& rotulo) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setToolTip(rotulo);
-    ui::setEditMask(e, MascaraData);
-    return e;
-}
-
-QComboBox* combo(QWidget* pai, const char* nome, const QString& rotulo) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QLatin1String(nome));
-    c->setToolTip(rotulo);
-    return c;
-}
-
 // Random text as long as a digest, for the password edit of a stored password.
 QString novaMascara() {
     QByteArray bytes(16, Qt::Uninitialized);
@@ -167,26 +153,26 @@ TfrmCadUsuario::TfrmCadUsuario(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent
     edtSenha->setMaxLength(100);
     edtSenha->setToolTip(QStringLiteral("Senha"));
     form->addRow(QStringLiteral("Senha"), edtSenha);
-    EdtDtInativo = campoData(tbsPrincipal, "EdtDtInativo", QStringLiteral("Inativo Desde"));
+    EdtDtInativo = NovoEditMascara(tbsPrincipal, "EdtDtInativo", QStringLiteral("Inativo Desde"), MascaraData);
     form->addRow(QStringLiteral("Inativo Desde"), EdtDtInativo);
-    EdtDtVencimentoSenha = campoData(tbsPrincipal, "EdtDtVencimentoSenha", QStringLiteral("Vencimento da Senha"));
+    EdtDtVencimentoSenha = NovoEditMascara(tbsPrincipal, "EdtDtVencimentoSenha", QStringLiteral("Vencimento da Senha"), MascaraData);
     EdtDtVencimentoSenha->installEventFilter(this);
     form->addRow(QStringLiteral("Vencimento da Senha"), EdtDtVencimentoSenha);
-    cmbRegiao = combo(tbsPrincipal, "cmbRegiao", QStringLiteral("Região"));
+    cmbRegiao = NovoCombo(tbsPrincipal, "cmbRegiao", QStringLiteral("Região"));
     form->addRow(QStringLiteral("Região"), cmbRegiao);
-    cmbLoja = combo(tbsPrincipal, "cmbLoja", QStringLiteral("Loja (Lotação)"));
+    cmbLoja = NovoCombo(tbsPrincipal, "cmbLoja", QStringLiteral("Loja (Lotação)"));
     form->addRow(QStringLiteral("Loja (Lotação)"), cmbLoja);
-    cmbUnidade = combo(tbsPrincipal, "cmbUnidade", QStringLiteral("Unidade (Lotação)"));
+    cmbUnidade = NovoCombo(tbsPrincipal, "cmbUnidade", QStringLiteral("Unidade (Lotação)"));
     form->addRow(QStringLiteral("Unidade (Lotação)"), cmbUnidade);
     auto* linhaFuncao = new QHBoxLayout;
-    cmbFuncao = combo(tbsPrincipal, "cmbFuncao", QStringLiteral("Função"));
+    cmbFuncao = NovoCombo(tbsPrincipal, "cmbFuncao", QStringLiteral("Função"));
     btnFuncao = new QPushButton(QStringLiteral("..."), tbsPrincipal);
     btnFuncao->setObjectName(QStringLiteral("btnFuncao"));
     btnFuncao->setAutoDefault(false);
     linhaFuncao->addWidget(cmbFuncao, 1);
     linhaFuncao->addWidget(btnFuncao);
     form->addRow(QStringLiteral("Função"), linhaFuncao);
-    cmbUsuario = combo(tbsPrincipal, "cmbUsuario", QStringLiteral("Usuário ADM"));
+    cmbUsuario = NovoCombo(tbsPrincipal, "cmbUsuario", QStringLiteral("Usuário ADM"));
     form->addRow(QStringLiteral("Usuário ADM"), cmbUsuario);
 
     tbsGrupos = new TAbaAtribuicao(abaGrupos());
@@ -269,9 +255,8 @@ void TfrmCadUsuario::SetVisible() {
 
 void TfrmCadUsuario::MontaRegiao() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT R.idRegiao, R.nmRegiao FROM tbgRegiao R ORDER BY R.nmRegiao"));
-    Local->AbreConexao(q);
-    Local->MontaComboBox(QStringLiteral("-- TODAS AS REGIÕES"), QStringLiteral("idRegiao"), QStringLiteral("nmRegiao"), cmbRegiao, &q);
+    MontaComboSQL(&q, QStringLiteral("SELECT R.idRegiao, R.nmRegiao FROM tbgRegiao R ORDER BY R.nmRegiao"),
+                  QStringLiteral("-- TODAS AS REGIÕES"), QStringLiteral("idRegiao"), QStringLiteral("nmRegiao"), cmbRegiao);
     MontaLoja();
 }
 
@@ -279,40 +264,35 @@ void TfrmCadUsuario::MontaRegiao() {
 void TfrmCadUsuario::MontaLoja() {
     const int regiao = TGeral::ChaveComboBox(cmbRegiao);
     db::Query q(DM->ADOConnection1);
-    QString sql = QStringLiteral("SELECT L.idLoja, L.nmLoja FROM tbgLoja L");
-    if (regiao > 0) {
-        sql += QStringLiteral(" WHERE L.idRegiao = :r");
-        q.ParamByName(QStringLiteral("r")).Value = regiao;
-    }
-    q.SQL.setText(sql + QStringLiteral(" ORDER BY L.nmLoja"));
-    Local->AbreConexao(q);
-    Local->MontaComboBox(QStringLiteral("- TODAS AS LOJAS -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja, &q);
+    const QString sql = QStringLiteral("SELECT L.idLoja, L.nmLoja FROM tbgLoja L %1 ORDER BY L.nmLoja");
+    const QString todas = QStringLiteral("- TODAS AS LOJAS -");
+    if (regiao > 0)
+        MontaComboSQL(&q, sql.arg(QStringLiteral("WHERE L.idRegiao = :r")), todas, QStringLiteral("idLoja"), QStringLiteral("nmLoja"),
+                      cmbLoja, 0, {{QStringLiteral("r"), regiao}});
+    else
+        MontaComboSQL(&q, sql.arg(QString()), todas, QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja);
     MontaUnidade();
 }
 
 void TfrmCadUsuario::MontaUnidade() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT U.idUnidade, U.nmUnidade FROM tbgUnidade U WHERE U.idLoja = :l ORDER BY U.nmUnidade"));
-    q.ParamByName(QStringLiteral("l")).Value = TGeral::ChaveComboBox(cmbLoja);
-    Local->AbreConexao(q);
-    Local->MontaComboBox(QStringLiteral("- UNIDADE DO USUÁRIO -"), QStringLiteral("idUnidade"), QStringLiteral("nmUnidade"), cmbUnidade,
-                         &q);
+    MontaComboSQL(&q, QStringLiteral("SELECT U.idUnidade, U.nmUnidade FROM tbgUnidade U WHERE U.idLoja = :l ORDER BY U.nmUnidade"),
+                  QStringLiteral("- UNIDADE DO USUÁRIO -"), QStringLiteral("idUnidade"), QStringLiteral("nmUnidade"), cmbUnidade, 0,
+                  {{QStringLiteral("l"), TGeral::ChaveComboBox(cmbLoja)}});
 }
 
 void TfrmCadUsuario::MontaFuncao() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT F.idFuncao, F.nmFuncao FROM tbgFuncao F ORDER BY F.nmFuncao"));
-    Local->AbreConexao(q);
-    Local->MontaComboBox(QStringLiteral("- FUNÇÕES -"), QStringLiteral("idFuncao"), QStringLiteral("nmFuncao"), cmbFuncao, &q);
+    MontaComboSQL(&q, QStringLiteral("SELECT F.idFuncao, F.nmFuncao FROM tbgFuncao F ORDER BY F.nmFuncao"), QStringLiteral("- FUNÇÕES -"),
+                  QStringLiteral("idFuncao"), QStringLiteral("nmFuncao"), cmbFuncao);
 }
 
 void TfrmCadUsuario::MontaUsuarioCorporativo() {
     db::Query q(DM->Corporativo());
-    q.SQL.setText(QStringLiteral("SELECT DISTINCT C.idUsuario, TRIM(C.nmLogin) || ' - ' || TRIM(C.nmUsuario) AS dsUsuario, C.nmLogin "
-                                 "FROM dbCorporativo.vwUsuario C WHERE C.dtInativo IS NULL ORDER BY C.nmLogin"));
-    Local->AbreConexao(q);
-    Local->MontaComboBox(QStringLiteral("- USUÁRIO NO 'dbCorporativo' -"), QStringLiteral("idUsuario"), QStringLiteral("dsUsuario"),
-                         cmbUsuario, &q);
+    MontaComboSQL(&q,
+                  QStringLiteral("SELECT DISTINCT C.idUsuario, TRIM(C.nmLogin) || ' - ' || TRIM(C.nmUsuario) AS dsUsuario, C.nmLogin "
+                                 "FROM dbCorporativo.vwUsuario C WHERE C.dtInativo IS NULL ORDER BY C.nmLogin"),
+                  QStringLiteral("- USUÁRIO NO 'dbCorporativo' -"), QStringLiteral("idUsuario"), QStringLiteral("dsUsuario"), cmbUsuario);
 }
 
 QVariant TfrmCadUsuario::dataDoCampo(const QLineEdit* edt) const {
@@ -410,37 +390,29 @@ void TfrmCadUsuario::tbtAlteraClick() {
     if (Op == TOperacao::u) Login = edtLogin->text();
 }
 
-void TfrmCadUsuario::tbtGravaClick() {
+bool TfrmCadUsuario::ValidaGravacao() {
     const QString login = edtLogin->text();
     const int qt = Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM segUsuario WHERE LOWER(nmLogin) = LOWER(:l)"),
                                 QStringLiteral("qt"), {{QStringLiteral("l"), login}}, 0)
                        .toInt();
     if (Op == TOperacao::i) EdtDtVencimentoSenha->setText(Local->DataServidor().date().toString(FormatoData));
     const bool loginNovo = Op == TOperacao::i || login.compare(Login, Qt::CaseInsensitive) != 0;
-    if (loginNovo && qt > 0) {
-        Local->MSG_OK(QStringLiteral("Já existe um usuário com o login '") + login + QStringLiteral("'. Não é possível gravar."), true);
-        edtLogin->setFocus();
-        return;
-    }
+    if (loginNovo && qt > 0)
+        return Recusa(QStringLiteral("Já existe um usuário com o login '") + login + QStringLiteral("'. Não é possível gravar."), edtLogin,
+                      true);
     for (auto [edt, nome] : {std::pair{EdtDtInativo, "Inativo Desde"}, std::pair{EdtDtVencimentoSenha, "Vencimento da Senha"}}) {
-        if (!TGeral::ValidaData(ui::maskEditText(edt), false)) {
-            Local->MSG_OK(QStringLiteral("A data do campo '") + QString::fromUtf8(nome) + QStringLiteral("' está errada!"), true);
-            edt->setFocus();
-            return;
-        }
+        if (!TGeral::ValidaData(ui::maskEditText(edt), false))
+            return Recusa(QStringLiteral("A data do campo '") + QString::fromUtf8(nome) + QStringLiteral("' está errada!"), edt, true);
     }
-    if (cmbLoja->currentIndex() <= 0) {
-        Local->MSG_OK(QStringLiteral("Informe a loja do usuário!"));
-        cmbLoja->setFocus();
-        return;
-    }
-    if (cmbFuncao->currentIndex() <= 0) {
-        Local->MSG_OK(QStringLiteral("Informe a função do usuário!"));
-        cmbFuncao->setFocus();
-        return;
-    }
+    if (cmbLoja->currentIndex() <= 0) return Recusa(QStringLiteral("Informe a loja do usuário!"), cmbLoja);
+    if (cmbFuncao->currentIndex() <= 0) return Recusa(QStringLiteral("Informe a função do usuário!"), cmbFuncao);
+    return true;
+}
+
+void TfrmCadUsuario::tbtGravaClick() {
     TfrmCad_SPMestreDetalhe::tbtGravaClick();
-    if (TemRegistros()) SetFields();
+    // Saved: the fields show the record as stored (a fresh password mask...).
+    if (Op == TOperacao::b && TemRegistros()) SetFields();
 }
 
 void TfrmCadUsuario::AjustaVencimento() {

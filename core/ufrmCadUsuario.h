@@ -53,6 +53,7 @@ public:
 
     void tbtIncluiClick() override;
     void tbtAlteraClick() override;
+    bool ValidaGravacao() override;
     void tbtGravaClick() override;
 
     void MontaRegiao();

@@ -1,4 +1,5 @@
 #include "ufrmCad_SP.h"
+#include "AbaLinhas.h"
 #include "DM.h"
 #include "Local.h"
 #include "platform/ui/DBGrid.h"
@@ -164,10 +165,50 @@ void TfrmCad_SP::SetDelete() {}
 void TfrmCad_SP::SetKey() {}
 void TfrmCad_SP::SetFields() {}
 void TfrmCad_SP::Foco() {}
+bool TfrmCad_SP::ValidaGravacao() { return true; }
+
+bool TfrmCad_SP::GravaDetalhes() {
+    for (TAbaLinhas* aba : m_abasLinhas)
+        if (!aba->GravaPendentes(ChaveID)) return RecusaGravacao(aba->UltimaFalha());
+    return true;
+}
+
+bool TfrmCad_SP::RecusaGravacao(const QString& mensagem) {
+    m_falhaGravacao = mensagem;
+    return false;
+}
+
+void TfrmCad_SP::AdicionaAbaLinhas(TAbaLinhas* aba) { m_abasLinhas << aba; }
+
+void TfrmCad_SP::PreencheRegistro() {
+    if (RetornaDadosAoMudar) RetornaDados();
+    if (Op == TOperacao::i) Limpa();
+    else if (TemRegistros()) SetFields();
+    const bool editando = Op == TOperacao::i || Op == TOperacao::u;
+    // On an insert the record has no lines yet; with no row, no record is shown.
+    const int dono = Op == TOperacao::i || !TemRegistros() ? 0 : ChaveID;
+    for (TAbaLinhas* aba : m_abasLinhas) {
+        aba->setAcumula(editando);
+        aba->Monta(dono);
+    }
+}
+
+void TfrmCad_SP::RecarregaLinhas() {
+    for (TAbaLinhas* aba : m_abasLinhas) {
+        aba->setAcumula(false);
+        aba->Monta(TemRegistros() ? ChaveID : 0);
+    }
+}
 
 // ------------------------------------------------------------ query helpers
 
 bool TfrmCad_SP::TemRegistros() const { return QRY->Active() && QRY->RecordCount() > 0; }
+
+bool TfrmCad_SP::ExigeRegistro() {
+    if (TemRegistros()) return true;
+    Local->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+    return false;
+}
 
 bool TfrmCad_SP::FiltraPelaChave(bool PreencherCampos) const {
     return Op == TOperacao::i || Op == TOperacao::u || PreencherCampos;
@@ -271,15 +312,9 @@ void TfrmCad_SP::FormShow() {
 void TfrmCad_SP::tbsListaShow() { dbg->setFocus(); }
 
 void TfrmCad_SP::tbsDadosShow() {
-    bool habilitado = true;
-    if (Op == TOperacao::i) {
-        tbsDados->setEnabled(true);
-        Limpa();
-    } else {
-        habilitado = Op == TOperacao::u;
-        tbsDados->setEnabled(habilitado);
-        if (TemRegistros()) SetFields();
-    }
+    const bool habilitado = Op == TOperacao::i || Op == TOperacao::u;
+    tbsDados->setEnabled(habilitado);
+    PreencheRegistro();
     if (habilitado) Foco();
 }
 
@@ -303,6 +338,7 @@ void TfrmCad_SP::tbtIncluiClick() {
 }
 
 void TfrmCad_SP::tbtAlteraClick() {
+    if (!ExigeRegistro()) return;
     TfrmCad::tbtAlteraClick();
     if (NaoAltera) return;
     MostraAbaDados();
@@ -311,6 +347,7 @@ void TfrmCad_SP::tbtAlteraClick() {
 void TfrmCad_SP::tbtCancelaClick() {
     Operacao(TOperacao::b);
     tbsDados->setEnabled(false);
+    RecarregaLinhas();
 }
 
 bool TfrmCad_SP::Falhou(const QVariant& retorno) { return !retorno.isNull() && retorno.toLongLong() == -1; }
@@ -332,27 +369,49 @@ bool TfrmCad_SP::AutorizaEscrita(TOperacao op) {
     return permitido;
 }
 
-void TfrmCad_SP::GravaRegistro() {
-    if (Op == TOperacao::i) {
-        SetInsert();
-        SPI.ExecProc();
-        if (Falhou(SPI.Retorno())) Local->MSG_OK(QStringLiteral("Tentativa de Inserir falhou!"), true);
-        else SetKey();
-    } else if (Op == TOperacao::u) {
-        SetUpdate();
-        SPU.ExecProc();
-        if (Falhou(SPU.Retorno())) Local->MSG_OK(QStringLiteral("Tentativa de Alterar falhou!"), true);
+bool TfrmCad_SP::GravaRegistro() {
+    if (Op != TOperacao::i && Op != TOperacao::u) return true;
+    const bool inserindo = Op == TOperacao::i;
+    db::StoredProc& sp = inserindo ? SPI : SPU;
+    const int chaveAntes = ChaveID;
+    m_falhaGravacao.clear();
+    bool gravou = false;
+    try {
+        db::TransactionGuard tx(sp.connection());
+        if (inserindo) SetInsert();
+        else SetUpdate();
+        sp.ExecProc();
+        if (Falhou(sp.Retorno())) {
+            m_falhaGravacao = inserindo ? QStringLiteral("Tentativa de Inserir falhou!") : QStringLiteral("Tentativa de Alterar falhou!");
+        } else {
+            if (inserindo) SetKey();
+            gravou = GravaDetalhes();
+        }
+        if (gravou) tx.Commit();
+        else tx.Rollback();
+    } catch (...) {
+        // Rolled back: the key SetKey read belongs to nothing.
+        ChaveID = chaveAntes;
+        throw;
     }
+    if (gravou) return true;
+    ChaveID = chaveAntes;
+    // Shown after the rollback, so no lock is held while the user reads.
+    if (!m_falhaGravacao.isEmpty()) Local->MSG_OK(m_falhaGravacao, true);
+    return false;
 }
 
 void TfrmCad_SP::AjustaAbasAposGravar() { tbsDados->setEnabled(false); }
 
 void TfrmCad_SP::tbtGravaClick() {
     if (!AutorizaEscrita(Op)) return;
+    if ((Op == TOperacao::i || Op == TOperacao::u) && !ValidaGravacao()) return;
     try {
-        GravaRegistro();
+        // A document that could not be saved stays as the user left it.
+        if (!GravaRegistro() && Documento) return;
         ReabreLista(true);
         Op = TOperacao::b;
+        RecarregaLinhas();
         AjustaAbasAposGravar();
         TfrmCad::tbtGravaClick();
         if (Secundaria) btnOKClick();
@@ -382,6 +441,7 @@ bool TfrmCad_SP::ExcluiRegistro() {
 }
 
 void TfrmCad_SP::tbtExcluiClick() {
+    if (!ExigeRegistro()) return;
     TfrmCad::tbtExcluiClick();
     if (NaoExclui) return;
     MostraAbaDados();
@@ -393,6 +453,7 @@ void TfrmCad_SP::tbtExcluiClick() {
     SetVisible();
     PGC->setCurrentWidget(tbsLista);
     tbsDados->setEnabled(false);
+    RecarregaLinhas();
 }
 
 // ------------------------------------------------------- search and grid
@@ -433,7 +494,12 @@ void TfrmCad_SP::dbgDblClick() {
 }
 
 void TfrmCad_SP::btnOKClick() {
-    if (TemRegistros()) SetFields();
+    // Nothing to pick: no key, not even one of a record shown before.
+    if (!TemRegistros()) {
+        Local->Coringa.clear();
+        return;
+    }
+    SetFields();
     Local->Coringa = QString::number(ChaveID);
     setModalResult(mrOk);
 }

@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class TAbaLinhas;
 
 // The standard registration form: a list tab over one query and a data tab
 // with the fields of the selected record, written through an insert, an
@@ -27,6 +28,12 @@ class QToolButton;
 // adds grid columns, SetInsert/SetUpdate/SetDelete fill the procedures'
 // parameters, SetKey reads the new key, SetFields fills the fields from QRY
 // (called only when QRY has rows), Foco focuses the first field.
+//
+// A document (a header with lines, saved as one) adds: ValidaGravacao for its
+// checks; its line pages (TAbaLinhas, through AdicionaAbaLinhas), which the
+// base fills for each record and writes with it; GravaDetalhes for anything
+// else written with the header; and Documento = true, so a save that fails
+// keeps the form editing with nothing written.
 class TfrmCad_SP : public TfrmCad {
     Q_OBJECT
 public:
@@ -64,6 +71,32 @@ public:
     virtual void SetFields();
     virtual void Foco();
 
+    // Checks of the data tab before the save opens its transaction, for an
+    // insert or an edit; false (after telling the user, e.g. with Recusa)
+    // keeps the form as it is.
+    virtual bool ValidaGravacao();
+    // Writes what is saved with the record, in the save's transaction, after
+    // the record's own procedure (ChaveID holds the new key on an insert). The
+    // base writes the lines its line pages hold in memory. False (after
+    // telling the user) or an exception: nothing of the save is written.
+    virtual bool GravaDetalhes();
+
+    // Every save runs in one transaction: the record's procedure, then
+    // GravaDetalhes; a refusal (@Retorno -1) or an error writes nothing. A
+    // document then stays in its insert or edit state, so the user corrects
+    // and saves again; a plain registration goes back to the list as always.
+    bool Documento = false;
+    // The lookups (RetornaDados) are filled again whenever the data tab shows
+    // another record, for forms whose lookups depend on the record.
+    bool RetornaDadosAoMudar = false;
+    // Line pages of the record: filled from the record shown, held in memory
+    // while it is inserted or edited and written by the save.
+    void AdicionaAbaLinhas(TAbaLinhas* aba);
+    const QList<TAbaLinhas*>& AbasLinhas() const { return m_abasLinhas; }
+    // For GravaDetalhes: refuses the save with `mensagem`, shown (error icon)
+    // once the transaction is rolled back. Always false.
+    bool RecusaGravacao(const QString& mensagem);
+
     // Handlers (derived forms may replace them and call these).
     void tbtIncluiClick() override;
     void tbtAlteraClick() override;
@@ -82,6 +115,9 @@ public:
     bool ModoLocalizar() const { return m_modoLocalizar; }
     // QRY open with at least one row.
     bool TemRegistros() const;
+    // TemRegistros, or "Nenhum registro selecionado!" (before an edit or a
+    // delete: with no row, the key would be the one of a record shown before).
+    bool ExigeRegistro();
 
     // Whether a procedure's @Retorno reports a failure (-1).
     static bool Falhou(const QVariant& retorno);
@@ -112,9 +148,16 @@ protected:
 
     // ---- shared steps of the flows
     void ReabreLista(bool PreencherCampos);
-    // The write of an insert or update (SetInsert/SPI/SetKey or SetUpdate/SPU),
-    // with the failure messages.
-    void GravaRegistro();
+    // The write of an insert or update (SetInsert/SPI/SetKey or SetUpdate/SPU,
+    // then GravaDetalhes) in one transaction, with the failure messages. True
+    // when everything was written; otherwise nothing was and ChaveID is back.
+    bool GravaRegistro();
+    // Fills the data tab for the operation in progress: the lookups when they
+    // follow the record, the fields (Limpa on an insert, SetFields otherwise),
+    // and the line pages.
+    void PreencheRegistro();
+    // The line pages forget what was not written and show the record's lines.
+    void RecarregaLinhas();
     // Asks, then deletes (SetDelete/SPD). True when the procedure reported success.
     bool ExcluiRegistro();
     // The permission that guards a write, checked again where the write happens.
@@ -128,4 +171,6 @@ protected:
 private:
     void montaTela();
     bool m_modoLocalizar = false;
+    QList<TAbaLinhas*> m_abasLinhas;
+    QString m_falhaGravacao;
 };

@@ -33,12 +33,6 @@ void TfrmCad_SPMestreDetalhe::LayoutNavegacao() {
     HabilitaPaginasFixas(false);
 }
 
-bool TfrmCad_SPMestreDetalhe::ExigeRegistro() {
-    if (TemRegistros()) return true;
-    Local->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
-    return false;
-}
-
 void TfrmCad_SPMestreDetalhe::FormShow() {
     pgcDados->setCurrentIndex(0);
     TfrmCad_SP::FormShow();
@@ -52,25 +46,11 @@ void TfrmCad_SPMestreDetalhe::CarregaAuxiliares() {
 void TfrmCad_SPMestreDetalhe::tbsDadosShow() {
     if (!(Op == TOperacao::u && pgcDados->currentIndex() < QtdAbasFixas)) pgcDados->setCurrentIndex(0);
     tbsDados->setEnabled(true);
-    if (Op == TOperacao::i) {
-        ExibePaginasDetalhe(false);
-        HabilitaPaginasFixas(true);
-        Limpa();
-    } else if (Op == TOperacao::u) {
-        ExibePaginasDetalhe(false);
-        HabilitaPaginasFixas(true);
-        if (TemRegistros()) SetFields();
-    } else {
-        ExibePaginasDetalhe(true);
-        HabilitaPaginasFixas(false);
-        if (TemRegistros()) SetFields();
-    }
+    const bool editando = Op == TOperacao::i || Op == TOperacao::u;
+    ExibePaginasDetalhe(!editando);
+    HabilitaPaginasFixas(editando);
+    PreencheRegistro();
     if (pgcDados->currentIndex() == 0 && pgcDados->widget(0)->isEnabled()) Foco();
-}
-
-void TfrmCad_SPMestreDetalhe::tbtAlteraClick() {
-    if (!ExigeRegistro()) return;
-    TfrmCad_SP::tbtAlteraClick();
 }
 
 void TfrmCad_SPMestreDetalhe::tbtCancelaClick() {
@@ -78,6 +58,7 @@ void TfrmCad_SPMestreDetalhe::tbtCancelaClick() {
     PGC->setCurrentWidget(tbsLista);
     ExibePaginasDetalhe(true);
     HabilitaPaginasFixas(false);
+    RecarregaLinhas();
 }
 
 void TfrmCad_SPMestreDetalhe::AjustaAbasAposGravar() {
@@ -95,4 +76,5 @@ void TfrmCad_SPMestreDetalhe::tbtExcluiClick() {
     Operacao(TOperacao::b);
     PGC->setCurrentWidget(tbsLista);
     LayoutNavegacao();
+    RecarregaLinhas();
 }

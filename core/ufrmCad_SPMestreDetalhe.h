@@ -14,7 +14,6 @@ public:
     QWidget* tbsPrincipal; // first page: the record's fields
     int QtdAbasFixas = 1;
 
-    void tbtAlteraClick() override;
     void tbtCancelaClick() override;
     void tbtExcluiClick() override;
     void tbsDadosShow() override;
@@ -29,5 +28,4 @@ protected:
     void HabilitaPaginasFixas(bool habilitadas);
     // Browse layout of the data tab: first page, details visible, fixed pages read-only.
     void LayoutNavegacao();
-    bool ExigeRegistro();
 };

@@ -1,4 +1,6 @@
 #include "ufrmCadEstado.h"
+#include "core/AbaLinhas.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
@@ -27,9 +29,7 @@ QString textoAliquota(double v) {
 
 } // namespace
 
-TfrmCadEstado::TfrmCadEstado(QWidget* parent)
-    : TfrmCad_SPMestreDetalhe(parent), SPIfisAliquotaICMS(DM->ADOConnection1, QStringLiteral("SPIfisAliquotaICMS")),
-      SPDfisAliquotaICMS(DM->ADOConnection1, QStringLiteral("SPDfisAliquotaICMS")) {
+TfrmCadEstado::TfrmCadEstado(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(QStringLiteral("frmCadEstado"));
     setWindowTitle(QStringLiteral("Cadastro de Estado"));
     SPU.setProcedureName(QStringLiteral("SPUtbgEstado"));
@@ -56,41 +56,69 @@ TfrmCadEstado::TfrmCadEstado(QWidget* parent)
     edtICMSEstado->setToolTip(QStringLiteral("Alíquota ICMS (%)"));
     form->addRow(QStringLiteral("Alíquota ICMS (%)"), edtICMSEstado);
 
-    tbsAliquota = new QWidget;
+    TAbaLinhas::Config c;
+    c.nomeLista = QStringLiteral("lsvAliq");
+    c.colunas = {{QStringLiteral("sgEstado"), QStringLiteral("UF Destino"), 80, {}},
+                 {QStringLiteral("aliqICMS"), QStringLiteral("Alíquota (%)"), 90,
+                  [](const QVariant& v) { return textoAliquota(v.toDouble()); }},
+                 {QStringLiteral("dsOrigem"), QStringLiteral("Origem da Mercadoria"), 200, {}}};
+    c.colunaChave = QStringLiteral("idAliquotaICMS");
+    c.consulta = QStringLiteral("SELECT A.idAliquotaICMS, D.sgEstado, A.aliqICMS, ") +
+                 DM->ADOConnection1->dialect().castText(QStringLiteral("O.cdOrigemMercadoria")) +
+                 QStringLiteral(" || ' - ' || O.dsOrigemMercadoria AS dsOrigem "
+                                "FROM fisAliquotaICMS A "
+                                "INNER JOIN tbgEstado D ON D.idEstado = A.idUFDestino "
+                                "INNER JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = A.idOrigemMercadoria "
+                                "WHERE A.idUFOrigem = :idDono "
+                                "ORDER BY D.sgEstado, O.cdOrigemMercadoria");
+    c.leCampos = [this](TAbaLinhas::Linha& l) {
+        if (cmbUF->currentIndex() <= 0) return Recusa(QStringLiteral("Informe a UF de destino!"), cmbUF);
+        if (cmbOrigem->currentIndex() <= 0) return Recusa(QStringLiteral("Informe a origem da mercadoria!"), cmbOrigem);
+        if (!(fedtAliqICMS->Valor() > 0)) return Recusa(QStringLiteral("Informe a alíquota do ICMS!"), fedtAliqICMS);
+        l.set(QStringLiteral("idUFDestino"), TGeral::ChaveComboBox(cmbUF));
+        l.set(QStringLiteral("idOrigemMercadoria"), TGeral::ChaveComboBox(cmbOrigem));
+        l.set(QStringLiteral("aliqICMS"), fedtAliqICMS->Valor());
+        return true;
+    };
+    c.limpaCampos = [this] {
+        cmbUF->setCurrentIndex(cmbUF->count() > 0 ? 0 : -1);
+        cmbOrigem->setCurrentIndex(cmbOrigem->count() > 0 ? 0 : -1);
+        fedtAliqICMS->Clear();
+    };
+    c.procInsere = QStringLiteral("SPIfisAliquotaICMS");
+    c.parametrosInsere = [](db::StoredProc& sp, int idEstado, const TAbaLinhas::Linha& l) {
+        sp.ParamByName(QStringLiteral("@idAliquotaICMS")).Direction = db::ParamDirection::InputOutput;
+        sp.ParamByName(QStringLiteral("@idUFOrigem")).Value = idEstado;
+        sp.ParamByName(QStringLiteral("@idUFDestino")).Value = l.value(QStringLiteral("idUFDestino"));
+        sp.ParamByName(QStringLiteral("@idOrigemMercadoria")).Value = l.value(QStringLiteral("idOrigemMercadoria"));
+        sp.ParamByName(QStringLiteral("@aliqICMS")).Value = TGeral::RetornaNulo(l.value(QStringLiteral("aliqICMS")));
+    };
+    // One rate per destination and origin of goods: a second one is refused.
+    c.falhaInsere = QStringLiteral("Já existe uma alíquota para esta UF de destino e origem da mercadoria!");
+    c.procExclui = QStringLiteral("SPDfisAliquotaICMS");
+    c.parametrosExclui = [](db::StoredProc& sp, const TAbaLinhas::Linha& l) {
+        sp.ParamByName(QStringLiteral("@idAliquotaICMS")).Value = l.value(QStringLiteral("idAliquotaICMS"));
+    };
+    tbsAliquota = new TAbaLinhas(c, this);
     tbsAliquota->setObjectName(QStringLiteral("tbsAliquota"));
     pgcDados->addTab(tbsAliquota, QStringLiteral("Aliquota ICMS"));
-    auto* lay = new QVBoxLayout(tbsAliquota);
-    auto* linha = new QGridLayout;
-    linha->addWidget(new QLabel(QStringLiteral("UF Destino"), tbsAliquota), 0, 0);
-    linha->addWidget(new QLabel(QStringLiteral("Origem da Mercadoria"), tbsAliquota), 0, 1);
-    linha->addWidget(new QLabel(QStringLiteral("Alíquota (%)"), tbsAliquota), 0, 2);
-    cmbUF = new QComboBox(tbsAliquota);
-    cmbUF->setObjectName(QStringLiteral("cmbUF"));
-    cmbOrigem = new QComboBox(tbsAliquota);
-    cmbOrigem->setObjectName(QStringLiteral("cmbOrigem"));
-    fedtAliqICMS = new TFloatEdt(tbsAliquota);
-    fedtAliqICMS->setObjectName(QStringLiteral("fedtAliqICMS"));
-    btnAdicionar = new QPushButton(QStringLiteral("Adicionar"), tbsAliquota);
-    btnAdicionar->setObjectName(QStringLiteral("btnAdicionar"));
-    btnAdicionar->setAutoDefault(false);
+    btnAdicionar = tbsAliquota->btnAdicionar;
+    lsvAliq = tbsAliquota->lsvLinhas;
+    QWidget* campos = tbsAliquota->pnlCampos;
+    auto* linha = new QGridLayout(campos);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->addWidget(new QLabel(QStringLiteral("UF Destino"), campos), 0, 0);
+    linha->addWidget(new QLabel(QStringLiteral("Origem da Mercadoria"), campos), 0, 1);
+    linha->addWidget(new QLabel(QStringLiteral("Alíquota (%)"), campos), 0, 2);
+    cmbUF = NovoCombo(campos, "cmbUF", QStringLiteral("UF Destino"));
+    cmbOrigem = NovoCombo(campos, "cmbOrigem", QStringLiteral("Origem da Mercadoria"));
+    fedtAliqICMS = NovoCampo<TFloatEdt>(campos, "fedtAliqICMS", QStringLiteral("Alíquota (%)"));
     linha->addWidget(cmbUF, 1, 0);
     linha->addWidget(cmbOrigem, 1, 1);
     linha->addWidget(fedtAliqICMS, 1, 2);
-    linha->addWidget(btnAdicionar, 1, 3);
     linha->setColumnStretch(1, 1);
-    lay->addLayout(linha);
-    lsvAliq = new QTreeWidget(tbsAliquota);
-    lsvAliq->setObjectName(QStringLiteral("lsvAliq"));
-    lsvAliq->setRootIsDecorated(false);
-    lsvAliq->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lsvAliq->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lsvAliq->setHeaderLabels({QStringLiteral("UF Destino"), QStringLiteral("Alíquota (%)"), QStringLiteral("Origem da Mercadoria")});
-    lsvAliq->header()->resizeSection(0, 80);
-    lsvAliq->header()->resizeSection(1, 90);
-    lay->addWidget(lsvAliq, 1);
-    lsvAliq->installEventFilter(this);
+    AdicionaAbaLinhas(tbsAliquota);
 
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Evento([this] { btnAdicionarClick(); }); });
     resize(640, 460);
 }
 
@@ -120,46 +148,16 @@ void TfrmCadEstado::SetFields() {
     EdtSgEstado->setText(QRY->FieldByName(QStringLiteral("sgEstado")).AsString().trimmed());
     EdtNmEstado->setText(QRY->FieldByName(QStringLiteral("nmEstado")).AsString().trimmed());
     edtICMSEstado->setValor(QRY->FieldByName(QStringLiteral("aliqICMS")).AsFloat());
-
-    qryDados->Close();
-    qryDados->SQL.setText(QStringLiteral("SELECT idEstado, sgEstado FROM tbgEstado ORDER BY sgEstado"));
-    qryDados->Parameters.Clear();
-    Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(QStringLiteral("- UF -"), QStringLiteral("idEstado"), QStringLiteral("sgEstado"), cmbUF, qryDados);
-    qryDados->Close();
-    qryDados->SQL.setText(QStringLiteral("SELECT idOrigemMercadoria, ") +
-                       DM->ADOConnection1->dialect().castText(QStringLiteral("cdOrigemMercadoria")) +
-                       QStringLiteral(" || ' - ' || dsOrigemMercadoria AS dsOrigem FROM fisOrigemMercadoria ORDER BY dsOrigemMercadoria"));
-    Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(QStringLiteral("- ORIGEM DA MERCADORIA -"), QStringLiteral("idOrigemMercadoria"),
-                         QStringLiteral("dsOrigem"), cmbOrigem, qryDados);
-    qryDados->Close();
-    MontaAliquotas();
 }
 
-void TfrmCadEstado::MontaAliquotas() {
-    lsvAliq->clear();
-    qryDados->Close();
-    qryDados->SQL.setText(QStringLiteral(
-        "SELECT A.idAliquotaICMS, D.sgEstado, A.aliqICMS, ") +
-        DM->ADOConnection1->dialect().castText(QStringLiteral("O.cdOrigemMercadoria")) +
-        QStringLiteral(" || ' - ' || O.dsOrigemMercadoria AS dsOrigem "
-                       "FROM fisAliquotaICMS A "
-                       "INNER JOIN tbgEstado D ON D.idEstado = A.idUFDestino "
-                       "INNER JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = A.idOrigemMercadoria "
-                       "WHERE A.idUFOrigem = :idEstado "
-                       "ORDER BY D.sgEstado, O.cdOrigemMercadoria"));
-    qryDados->Parameters.Clear();
-    qryDados->ParamByName(QStringLiteral("idEstado")).Value = ChaveID;
-    Local->AbreConexao(*qryDados);
-    for (qryDados->First(); !qryDados->Eof(); qryDados->Next()) {
-        auto* item = new QTreeWidgetItem(lsvAliq);
-        item->setText(0, qryDados->FieldByName(QStringLiteral("sgEstado")).AsString().trimmed());
-        item->setText(1, textoAliquota(qryDados->FieldByName(QStringLiteral("aliqICMS")).AsFloat()));
-        item->setText(2, qryDados->FieldByName(QStringLiteral("dsOrigem")).AsString().trimmed());
-        item->setData(0, Qt::UserRole, qryDados->FieldByName(QStringLiteral("idAliquotaICMS")).AsInteger());
-    }
-    qryDados->Close();
+void TfrmCadEstado::RetornaDados() {
+    MontaComboSQL(qryDados, QStringLiteral("SELECT idEstado, sgEstado FROM tbgEstado ORDER BY sgEstado"), QStringLiteral("- UF -"),
+                  QStringLiteral("idEstado"), QStringLiteral("sgEstado"), cmbUF);
+    MontaComboSQL(qryDados,
+                  QStringLiteral("SELECT idOrigemMercadoria, ") +
+                      DM->ADOConnection1->dialect().castText(QStringLiteral("cdOrigemMercadoria")) +
+                      QStringLiteral(" || ' - ' || dsOrigemMercadoria AS dsOrigem FROM fisOrigemMercadoria ORDER BY dsOrigemMercadoria"),
+                  QStringLiteral("- ORIGEM DA MERCADORIA -"), QStringLiteral("idOrigemMercadoria"), QStringLiteral("dsOrigem"), cmbOrigem);
 }
 
 void TfrmCadEstado::Foco() {
@@ -181,84 +179,9 @@ void TfrmCadEstado::tbtAlteraClick() {
     Foco();
 }
 
-void TfrmCadEstado::tbtGravaClick() {
-    if (Op == TOperacao::i || Op == TOperacao::u) {
-        if (EdtSgEstado->text().trimmed().isEmpty()) {
-            Local->MSG_OK(QStringLiteral("Informe a Sigla do Estado"), true);
-            EdtSgEstado->setFocus();
-            return;
-        }
-        if (EdtNmEstado->text().trimmed().isEmpty()) {
-            Local->MSG_OK(QStringLiteral("Informe o Nome do Estado"), true);
-            EdtNmEstado->setFocus();
-            return;
-        }
-        if (!(edtICMSEstado->Valor() > 0)) {
-            Local->MSG_OK(QStringLiteral("Informe a Aliquota do ICMS do Estado"), true);
-            edtICMSEstado->setFocus();
-            return;
-        }
-    }
-    TfrmCad_SPMestreDetalhe::tbtGravaClick();
-}
-
-void TfrmCadEstado::btnAdicionarClick() {
-    if (cmbUF->currentIndex() <= 0) {
-        Local->MSG_OK(QStringLiteral("Informe a UF de destino!"));
-        cmbUF->setFocus();
-        return;
-    }
-    if (cmbOrigem->currentIndex() <= 0) {
-        Local->MSG_OK(QStringLiteral("Informe a origem da mercadoria!"));
-        cmbOrigem->setFocus();
-        return;
-    }
-    if (!(fedtAliqICMS->Valor() > 0)) {
-        Local->MSG_OK(QStringLiteral("Informe a alíquota do ICMS!"));
-        fedtAliqICMS->setFocus();
-        return;
-    }
-    SPIfisAliquotaICMS.Parameters.Clear();
-    SPIfisAliquotaICMS.ParamByName(QStringLiteral("@idAliquotaICMS")).Direction = db::ParamDirection::InputOutput;
-    SPIfisAliquotaICMS.ParamByName(QStringLiteral("@idUFOrigem")).Value = ChaveID;
-    SPIfisAliquotaICMS.ParamByName(QStringLiteral("@idUFDestino")).Value = TGeral::ChaveComboBox(cmbUF);
-    SPIfisAliquotaICMS.ParamByName(QStringLiteral("@idOrigemMercadoria")).Value = TGeral::ChaveComboBox(cmbOrigem);
-    SPIfisAliquotaICMS.ParamByName(QStringLiteral("@aliqICMS")).Value = TGeral::RetornaNulo(fedtAliqICMS->Valor());
-    SPIfisAliquotaICMS.ExecProc();
-    // One rate per destination and origin of goods: a second one is refused.
-    if (Falhou(SPIfisAliquotaICMS.Retorno())) {
-        Local->MSG_OK(QStringLiteral("Já existe uma alíquota para esta UF de destino e origem da mercadoria!"), true);
-        cmbUF->setFocus();
-        return;
-    }
-    cmbUF->setCurrentIndex(0);
-    cmbOrigem->setCurrentIndex(0);
-    fedtAliqICMS->Clear();
-    MontaAliquotas();
-}
-
-void TfrmCadEstado::lsvAliqKeyDown(QKeyEvent* e) {
-    if (e->key() != Qt::Key_Delete) return;
-    e->accept();
-    QTreeWidgetItem* item = lsvAliq->currentItem();
-    if (!item || !item->isSelected()) {
-        Local->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
-        return;
-    }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja remover ?")) != mrYes) return;
-    SPDfisAliquotaICMS.Parameters.Clear();
-    SPDfisAliquotaICMS.ParamByName(QStringLiteral("@idAliquotaICMS")).Value = item->data(0, Qt::UserRole).toInt();
-    SPDfisAliquotaICMS.ExecProc();
-    MontaAliquotas();
-}
-
-bool TfrmCadEstado::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == lsvAliq && e->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->key() == Qt::Key_Delete) {
-            Evento([this, ke] { lsvAliqKeyDown(ke); });
-            return true;
-        }
-    }
-    return TfrmCad_SPMestreDetalhe::eventFilter(watched, e);
+bool TfrmCadEstado::ValidaGravacao() {
+    if (EdtSgEstado->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe a Sigla do Estado"), EdtSgEstado, true);
+    if (EdtNmEstado->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o Nome do Estado"), EdtNmEstado, true);
+    if (!(edtICMSEstado->Valor() > 0)) return Recusa(QStringLiteral("Informe a Aliquota do ICMS do Estado"), edtICMSEstado, true);
+    return true;
 }

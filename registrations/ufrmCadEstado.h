@@ -5,6 +5,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class TAbaLinhas;
 class TFloatEdt;
 
 // States: only their ICMS rate changes. A detail tab keeps the interstate
@@ -18,34 +19,24 @@ public:
     QLineEdit* EdtNmEstado;
     TFloatEdt* edtICMSEstado;
 
-    QWidget* tbsAliquota;
+    TAbaLinhas* tbsAliquota; // the rates, written as they are added or removed
     QComboBox* cmbUF;
     QComboBox* cmbOrigem;
     TFloatEdt* fedtAliqICMS;
-    QPushButton* btnAdicionar;
-    QTreeWidget* lsvAliq;
+    QPushButton* btnAdicionar; // the page's
+    QTreeWidget* lsvAliq;      // the page's list: Del removes the selected rate
 
     db::Query* qryDados;
-    db::StoredProc SPIfisAliquotaICMS;
-    db::StoredProc SPDfisAliquotaICMS;
 
     void MontaQry(bool PreencherCampos) override;
     void SetVisible() override;
     void SetUpdate() override;
     void SetDelete() override;
     void SetFields() override;
+    void RetornaDados() override;
     void Foco() override;
+    bool ValidaGravacao() override;
 
     void tbtIncluiClick() override;
     void tbtAlteraClick() override;
-    void tbtGravaClick() override;
-    void btnAdicionarClick();
-    // The Delete key on the rate list removes the selected rate.
-    void lsvAliqKeyDown(QKeyEvent* e);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    void MontaAliquotas();
 };

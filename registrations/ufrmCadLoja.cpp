@@ -1,6 +1,6 @@
 #include "ufrmCadLoja.h"
-#include "CamposCadastro.h"
-#include "TButtonedEdit.h"
+#include "core/CamposCadastro.h"
+#include "platform/ui/TButtonedEdit.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/Segredo.h"
@@ -42,13 +42,6 @@ QFrame* NovoPainel(QWidget* pai, const char* nome, const QString& titulo) {
     rotulo->setFont(f);
     lay->addWidget(rotulo);
     return p;
-}
-
-TIntegerEdt* NovoInteiro(QWidget* pai, const char* nome, const QString& dica) {
-    auto* e = new TIntegerEdt(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setToolTip(dica);
-    return e;
 }
 
 } // namespace
@@ -96,14 +89,14 @@ void TfrmCadLoja::montaPrincipal() {
     gbDados = new QGroupBox(QStringLiteral("DADOS"), tbsPrincipal);
     gbDados->setObjectName(QStringLiteral("gbDados"));
     auto* d = new QGridLayout(gbDados);
-    edtCodigoLoja = NovoInteiro(gbDados, "edtCodigoLoja", QStringLiteral("Código"));
+    edtCodigoLoja = NovoCampo<TIntegerEdt>(gbDados, "edtCodigoLoja", QStringLiteral("Código"));
     edtNomeLoja = NovoEdit(gbDados, "edtNomeLoja", QStringLiteral("Descrição Loja"), 100);
     MaiusculasAoDigitar(edtNomeLoja);
     cmbGerente = NovoCombo(gbDados, "cmbGerente", QStringLiteral("Responsavel"));
     cmbRegiao = NovoCombo(gbDados, "cmbRegiao", QStringLiteral("Região"));
     btnRegiao = NovoBotao(gbDados, "btnRegiao", QStringLiteral("Cadastro de regiões"));
     cmbTipoLoja = NovoCombo(gbDados, "cmbTipoLoja", QStringLiteral("Tipo Loja"));
-    edtQtdDias = NovoInteiro(gbDados, "edtQtdDias", QStringLiteral("Qtd. Dias Lançamento Venda Retroativo"));
+    edtQtdDias = NovoCampo<TIntegerEdt>(gbDados, "edtQtdDias", QStringLiteral("Qtd. Dias Lançamento Venda Retroativo"));
     cbbFilialFinanceira = NovoCombo(gbDados, "cbbFilialFinanceira", QStringLiteral("Filial Financeira"));
     Celula(d, 0, 0, QStringLiteral("Código"), edtCodigoLoja);
     Celula(d, 0, 1, QStringLiteral("Descrição Loja"), edtNomeLoja, 3);
@@ -206,8 +199,8 @@ void TfrmCadLoja::montaParametros() {
     gbNumeracao->setObjectName(QStringLiteral("gbNumeracao"));
     auto* n = new QGridLayout(gbNumeracao);
     edtSerie = NovoEdit(gbNumeracao, "edtSerie", QStringLiteral("Série:"), 10);
-    iedtUltimaNFe = NovoInteiro(gbNumeracao, "iedtUltimaNFe", QStringLiteral("Última NFe:"));
-    iedtProximaNFe = NovoInteiro(gbNumeracao, "iedtProximaNFe", QStringLiteral("Próxima NFe:"));
+    iedtUltimaNFe = NovoCampo<TIntegerEdt>(gbNumeracao, "iedtUltimaNFe", QStringLiteral("Última NFe:"));
+    iedtProximaNFe = NovoCampo<TIntegerEdt>(gbNumeracao, "iedtProximaNFe", QStringLiteral("Próxima NFe:"));
     iedtProximaNFe->setEnabled(false);
     iedtProximaNFe->setFocusPolicy(Qt::NoFocus);
     Celula(n, 0, 0, QStringLiteral("Série:"), edtSerie);
@@ -561,42 +554,40 @@ bool TfrmCadLoja::ExisteCNPJ(const QString& cnpj) {
                .toInt() > 0;
 }
 
-void TfrmCadLoja::tbtGravaClick() {
-    if (Op == TOperacao::i || Op == TOperacao::u) {
-        const int codigo = edtCodigoLoja->Valor();
-        if (codigo == 0) return RecusaCampo(QStringLiteral("Informe o campo 'Código'!"), edtCodigoLoja);
-        if ((Op == TOperacao::i || codigo != cdLoja) && ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("cdLoja"), codigo, QStringLiteral("idLoja")))
-            return RecusaCampo(QStringLiteral("Já existe uma loja cadastrada com esse código!"), edtCodigoLoja);
-        if (edtNomeLoja->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Informe o campo 'Nome'!"), edtNomeLoja);
-        if (TGeral::ChaveComboBox(cmbRegiao) == 0) return RecusaCampo(QStringLiteral("Informe o campo 'Região'!"), cmbRegiao);
-        if (TGeral::ChaveComboBox(cmbTipoLoja) == 0) return RecusaCampo(QStringLiteral("Informe o campo 'Tipo Loja'!"), cmbTipoLoja);
-        // A shop without a company of its own needs nothing more, not even a request key.
-        if (TGeral::ChaveComboBox(cmbTipoLoja) != TipoSemPessoaJuridica) {
-            if (TGeral::ChaveComboBox(cmbGerente) == 0) return RecusaCampo(QStringLiteral("Informe o campo 'Responsável'!"), cmbGerente);
-            if (bedtPessoa->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Informe o campo 'Nome Fantasía'!"), bedtPessoa);
-            if (edtRazaoSocial->text().trimmed().isEmpty())
-                return RecusaCampo(QStringLiteral("Informe o campo 'Razão Social'!"), edtRazaoSocial);
-            const QString cnpj = TextoMascara(medtCNPJ);
-            if ((Op == TOperacao::i || cnpj != cdCNPJ) && ExisteCNPJ(cnpj))
-                return RecusaCampo(QStringLiteral("Já existe uma loja cadastrada com esse CNPJ!"), medtCNPJ);
-            if (!TGeral::ValidaCNPJ(cnpj)) return RecusaCampo(QStringLiteral("Verifique o CNPJ informado!"), medtCNPJ);
-            const QString email = EdtDsEmail->text().trimmed();
-            if (!email.isEmpty() && !TGeral::ValidaEmail(email))
-                return RecusaCampo(QStringLiteral("O email informado é inválido!"), EdtDsEmail);
-            if (TextoMascara(medtTel1).isEmpty() && TextoMascara(medtTel2).isEmpty() && TextoMascara(medtTelF).isEmpty())
-                return RecusaCampo(QStringLiteral("Informe ao menos um telefone para contato!"), medtTel1);
-            if (TGeral::ChaveComboBox(cmbCRT) == 0) return RecusaCampo(QStringLiteral("Informe o 'Regime tributário'!"), cmbCRT);
-            if (Endereco->idLogradouro() == 0) return RecusaCampo(QStringLiteral("Informe o Logradouro!"), cmbLogradouro);
-            if (edtNumero->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Informe o número da residência!"), edtNumero);
-            // The signature is asked only of who can type it: anyone else
-            // saves the shop with the signature it has.
-            if (PossuiParametrosFiscais() && !chkDesativada->isChecked() && mmoSignAC->toPlainText().trimmed().isEmpty())
-                return RecusaCampo(QStringLiteral("Informe a chave da loja!"), mmoSignAC);
-            if (edtRequisicao->text().trimmed().isEmpty()) edtRequisicao->setText(TGeral::GerarGuid());
-            while (ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("chRequisicao"), edtRequisicao->text().trimmed(),
-                                 QStringLiteral("idLoja")))
-                edtRequisicao->setText(TGeral::GerarGuid());
-        }
+bool TfrmCadLoja::ValidaGravacao() {
+    const int codigo = edtCodigoLoja->Valor();
+    if (codigo == 0) return Recusa(QStringLiteral("Informe o campo 'Código'!"), edtCodigoLoja);
+    if ((Op == TOperacao::i || codigo != cdLoja) && ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("cdLoja"), codigo, QStringLiteral("idLoja")))
+        return Recusa(QStringLiteral("Já existe uma loja cadastrada com esse código!"), edtCodigoLoja);
+    if (edtNomeLoja->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o campo 'Nome'!"), edtNomeLoja);
+    if (TGeral::ChaveComboBox(cmbRegiao) == 0) return Recusa(QStringLiteral("Informe o campo 'Região'!"), cmbRegiao);
+    if (TGeral::ChaveComboBox(cmbTipoLoja) == 0) return Recusa(QStringLiteral("Informe o campo 'Tipo Loja'!"), cmbTipoLoja);
+    // A shop without a company of its own needs nothing more, not even a request key.
+    if (TGeral::ChaveComboBox(cmbTipoLoja) != TipoSemPessoaJuridica) {
+        if (TGeral::ChaveComboBox(cmbGerente) == 0) return Recusa(QStringLiteral("Informe o campo 'Responsável'!"), cmbGerente);
+        if (bedtPessoa->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o campo 'Nome Fantasía'!"), bedtPessoa);
+        if (edtRazaoSocial->text().trimmed().isEmpty())
+            return Recusa(QStringLiteral("Informe o campo 'Razão Social'!"), edtRazaoSocial);
+        const QString cnpj = TextoMascara(medtCNPJ);
+        if ((Op == TOperacao::i || cnpj != cdCNPJ) && ExisteCNPJ(cnpj))
+            return Recusa(QStringLiteral("Já existe uma loja cadastrada com esse CNPJ!"), medtCNPJ);
+        if (!TGeral::ValidaCNPJ(cnpj)) return Recusa(QStringLiteral("Verifique o CNPJ informado!"), medtCNPJ);
+        const QString email = EdtDsEmail->text().trimmed();
+        if (!email.isEmpty() && !TGeral::ValidaEmail(email))
+            return Recusa(QStringLiteral("O email informado é inválido!"), EdtDsEmail);
+        if (TextoMascara(medtTel1).isEmpty() && TextoMascara(medtTel2).isEmpty() && TextoMascara(medtTelF).isEmpty())
+            return Recusa(QStringLiteral("Informe ao menos um telefone para contato!"), medtTel1);
+        if (TGeral::ChaveComboBox(cmbCRT) == 0) return Recusa(QStringLiteral("Informe o 'Regime tributário'!"), cmbCRT);
+        if (Endereco->idLogradouro() == 0) return Recusa(QStringLiteral("Informe o Logradouro!"), cmbLogradouro);
+        if (edtNumero->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o número da residência!"), edtNumero);
+        // The signature is asked only of who can type it: anyone else
+        // saves the shop with the signature it has.
+        if (PossuiParametrosFiscais() && !chkDesativada->isChecked() && mmoSignAC->toPlainText().trimmed().isEmpty())
+            return Recusa(QStringLiteral("Informe a chave da loja!"), mmoSignAC);
+        if (edtRequisicao->text().trimmed().isEmpty()) edtRequisicao->setText(TGeral::GerarGuid());
+        while (ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("chRequisicao"), edtRequisicao->text().trimmed(),
+                             QStringLiteral("idLoja")))
+            edtRequisicao->setText(TGeral::GerarGuid());
     }
-    TfrmCad_SPMestreDetalhe::tbtGravaClick();
+    return true;
 }

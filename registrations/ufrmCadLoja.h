@@ -104,7 +104,7 @@ public:
     void SetFields() override;
     void Foco() override;
 
-    void tbtGravaClick() override;
+    bool ValidaGravacao() override;
     void tbsDadosShow() override;
 
     void MontaGerente(int idUsuario);

@@ -22,6 +22,15 @@ void registraProcedimentosDeFalha() {
                              QStringLiteral("@flComissaoLoja")};
     for (const char* nome : {"SPItesteMenosUm", "SPUtesteMenosUm", "SPDtesteMenosUm"})
         db::ProcRegistry::add(QLatin1String(nome), params, [](db::ProcContext& c) { c.setRetorno(-1); });
+    // Writes as the real ones do but leaves @Retorno unset (null).
+    db::ProcRegistry::add(QStringLiteral("SPItesteNulo"), params, [](db::ProcContext& c) {
+        c.out(QStringLiteral("@idFuncao"), c.scalar(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES (:n) RETURNING idFuncao"),
+                                                    {{QStringLiteral("n"), c.in(QStringLiteral("@nmFuncao"))}}));
+    });
+    db::ProcRegistry::add(QStringLiteral("SPUtesteNulo"), params, [](db::ProcContext& c) {
+        c.exec(QStringLiteral("UPDATE tbgFuncao SET nmFuncao = :n WHERE idFuncao = :id"),
+               {{QStringLiteral("n"), c.in(QStringLiteral("@nmFuncao"))}, {QStringLiteral("id"), c.in(QStringLiteral("@idFuncao"))}});
+    });
     for (const char* nome : {"SPItesteErro", "SPUtesteErro", "SPDtesteErro"})
         db::ProcRegistry::add(QLatin1String(nome), params, [](db::ProcContext& c) {
             c.exec(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES (NULL)"));
@@ -155,6 +164,8 @@ TEST_F(FrmCadSP, InsertUpdateAndDeleteThroughTheToolbar) {
     EXPECT_EQ(f.Op, TOperacao::b);
     EXPECT_EQ(f.PGC->currentWidget(), f.tbsLista);
     EXPECT_FALSE(f.tbsDados->isEnabled());
+    // The list was read again: the deleted record is gone from it.
+    EXPECT_EQ(f.QRY->RecordCount(), 0);
 }
 
 TEST_F(FrmCadSP, ProcedureReportingFailureLeavesBrowseWithTheListReread) {
@@ -182,6 +193,82 @@ TEST_F(FrmCadSP, ProcedureReportingFailureLeavesBrowseWithTheListReread) {
         dialogs->verifyConsumed();
     }
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgFuncao")), 1);
+}
+
+TEST_F(FrmCadSP, ANullRetornoCountsAsSuccess) {
+    const int id = insereFuncao(QStringLiteral("VENDEDOR"));
+    TfrmCadFuncao f;
+    f.SPI.setProcedureName(QStringLiteral("SPItesteNulo"));
+    f.SPU.setProcedureName(QStringLiteral("SPUtesteNulo"));
+    f.show();
+    QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+    f.edtFuncao->setText(QStringLiteral("GERENTE"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    EXPECT_EQ(f.Op, TOperacao::b);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmFuncao FROM tbgFuncao WHERE idFuncao = :id"), {{QStringLiteral("id"), id}}).toString(),
+              QStringLiteral("GERENTE"));
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    f.edtFuncao->setText(QStringLiteral("CAIXA"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    EXPECT_EQ(f.Op, TOperacao::b);
+    // The new key was read (SetKey ran): the list shows the new record.
+    const int novo = scalar(QStringLiteral("SELECT idFuncao FROM tbgFuncao WHERE nmFuncao = 'CAIXA'")).toInt();
+    EXPECT_EQ(f.ChaveID, novo);
+    ASSERT_EQ(f.QRY->RecordCount(), 1);
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmFuncao")).AsString(), QStringLiteral("CAIXA"));
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(FrmCadSP, AnEmptyListOffersNoRecordToChangeDeleteOrPick) {
+    const int vendedor = insereFuncao(QStringLiteral("VENDEDOR"));
+    struct Caso {
+        const char* nome;
+        QToolButton* TfrmCadFuncao::*botao;
+    };
+    const Caso casos[] = {{"Alterar", &TfrmCadFuncao::tbtAltera}, {"Excluir", &TfrmCadFuncao::tbtExclui}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TfrmCadFuncao f;
+        f.show();
+        // The record was shown once, then a search left the list empty.
+        QTest::keyClick(f.dbg, Qt::Key_Return);
+        ASSERT_EQ(f.ChaveID, vendedor);
+        f.PGC->setCurrentWidget(f.tbsLista);
+        pesquisa(f, QStringLiteral("NINGUEM"));
+        ASSERT_EQ(f.QRY->RecordCount(), 0);
+        dialogs->answer(mrOk, QStringLiteral("Nenhum registro selecionado!"));
+        QTest::mouseClick(f.*c.botao, Qt::LeftButton);
+        dialogs->verifyConsumed();
+        EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Information);
+        EXPECT_EQ(f.Op, TOperacao::b);
+        EXPECT_EQ(f.PGC->currentWidget(), f.tbsLista);
+        // Even a save forced through leaves the record alone.
+        f.tbtGravaClick();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT nmFuncao FROM tbgFuncao")).toString(), QStringLiteral("VENDEDOR"));
+    }
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgFuncao")), 1);
+
+    TfrmCadFuncao f;
+    f.Secundaria = true;
+    Local->Coringa = QStringLiteral("77");
+    dialogs->onModal(QStringLiteral("TfrmCadFuncao"), [&](QDialog& d) {
+        d.show();
+        QTest::keyClick(f.dbg, Qt::Key_Return); // picks the record, but the test does not want it
+        return d.result();
+    });
+    dialogs->onModal(QStringLiteral("TfrmCadFuncao"), [&](QDialog& d) {
+        d.show();
+        f.dbg->setFocus();
+        pesquisa(f, QStringLiteral("NINGUEM"));
+        QTest::mouseClick(f.btnOK, Qt::LeftButton);
+        EXPECT_NE(d.result(), mrOk);
+        return d.result();
+    });
+    ASSERT_EQ(Local->ShowModal(f), mrOk);
+    EXPECT_EQ(Local->Coringa, QString::number(vendedor));
+    f.setResult(0);
+    EXPECT_NE(Local->ShowModal(f), mrOk);
+    EXPECT_TRUE(Local->Coringa.isEmpty());
 }
 
 TEST_F(FrmCadSP, AnErrorWhileSavingKeepsTheEditSoTheUserCanRetry) {

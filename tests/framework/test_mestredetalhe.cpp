@@ -102,11 +102,15 @@ TEST_F(MestreDetalhe, EditAndDeleteNeedARow) {
 
 TEST_F(MestreDetalhe, DeleteReturnsToTheListInTheBrowseLayout) {
     exec(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES ('CAIXA')"));
+    exec(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES ('GERENTE')"));
     TfrmCadMDTeste f;
     f.show();
     dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir este cadastro?"));
     QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
-    EXPECT_EQ(contaLinhas(QStringLiteral("tbgFuncao")), 0);
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgFuncao")), 1);
+    // The list was read again: only the record left is in it.
+    ASSERT_EQ(f.QRY->RecordCount(), 1);
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmFuncao")).AsString(), QStringLiteral("GERENTE"));
     EXPECT_EQ(f.PGC->currentWidget(), f.tbsLista);
     EXPECT_EQ(f.Op, TOperacao::b);
     esperaPaginas(f, false, true, "after deleting");

@@ -1,0 +1,126 @@
+#pragma once
+#include "platform/db/StoredProc.h"
+
+#include <QList>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TfrmSimples;
+
+// A page of the lines that belong to the record a form shows: the items of a
+// document, the rates of a state. A list filled by a query keyed by the
+// record, entry fields that the form lays out in `pnlCampos`, and "Adicionar".
+//
+// While the record is being inserted or edited (Acumula) the lines live in
+// memory and the form's save writes them together with the record, inside its
+// transaction; a save that fails keeps them, so the next try writes them once.
+// Otherwise each change is written at once through the page's procedures.
+// Del removes the selected line; Enter brings it into the entry fields, and
+// "Adicionar" then puts it back changed.
+class TAbaLinhas : public QWidget {
+    Q_OBJECT
+public:
+    // One line: column name -> value. Names are matched without case, as
+    // the engines name a query's columns differently.
+    class Linha {
+    public:
+        QVariant value(const QString& campo) const { return m_valores.value(campo.toLower()); }
+        void set(const QString& campo, const QVariant& valor) { m_valores.insert(campo.toLower(), valor); }
+        bool contains(const QString& campo) const { return m_valores.contains(campo.toLower()); }
+
+    private:
+        QVariantMap m_valores;
+    };
+
+    struct Coluna {
+        QString campo;
+        QString titulo;
+        int largura = 100;
+        // How the value is shown; the plain text when empty.
+        std::function<QString(const QVariant&)> formato;
+    };
+
+    struct Config {
+        QString nomeLista = QStringLiteral("lsvLinhas"); // object names
+        QString nomeAdicionar = QStringLiteral("btnAdicionar");
+        QList<Coluna> colunas;
+        // The line's own key column; a line not yet written has none.
+        QString colunaChave;
+        // The lines of a record: the select with the one parameter :idDono.
+        QString consulta;
+        db::Connection* conexao = nullptr; // the main connection when null
+
+        // The entry fields: read them into a line (false, after telling the
+        // user, refuses it), show a line in them, empty them.
+        std::function<bool(Linha&)> leCampos;
+        std::function<void(const Linha&)> mostraCampos;
+        std::function<void()> limpaCampos;
+
+        // The procedures of one line; each answers @Retorno, -1 refused, and
+        // the text shown then. An empty procedure name: lines cannot be
+        // changed that way (no "Alterar": a written line is not brought back
+        // into the fields).
+        QString procInsere;
+        std::function<void(db::StoredProc&, int idDono, const Linha&)> parametrosInsere;
+        QString falhaInsere = QStringLiteral("Tentativa de Inserir falhou!");
+        QString procAltera;
+        std::function<void(db::StoredProc&, int idDono, const Linha&)> parametrosAltera;
+        QString falhaAltera = QStringLiteral("Tentativa de Alterar falhou!");
+        QString procExclui;
+        std::function<void(db::StoredProc&, const Linha&)> parametrosExclui;
+        QString falhaExclui = QStringLiteral("Tentativa de Excluir falhou!");
+        QString perguntaExclui = QStringLiteral("Tem certeza que deseja remover ?");
+    };
+
+    TAbaLinhas(const Config& config, TfrmSimples* form, QWidget* parent = nullptr);
+
+    QWidget* pnlCampos; // the form lays out its entry fields here
+    QPushButton* btnAdicionar;
+    QTreeWidget* lsvLinhas; // one item per line; its data is the line's index
+
+    // Shows the lines of `idDono` (none for 0), forgetting what was not written.
+    void Monta(int idDono);
+    // From now on changes stay in memory until GravaPendentes.
+    void setAcumula(bool acumula) { m_acumula = acumula; }
+    bool Acumula() const { return m_acumula; }
+    // Writes what changed in memory as lines of `idDono`, inside the caller's
+    // transaction: removals, changes, then new lines. False when a procedure
+    // refused, with the text to show in UltimaFalha (the caller shows it after
+    // rolling back); what is in memory stays as it was.
+    bool GravaPendentes(int idDono);
+    const QString& UltimaFalha() const { return m_ultimaFalha; }
+    bool TemPendentes() const;
+
+    int idDono() const { return m_idDono; }
+    // The lines as the list shows them.
+    const QList<Linha>& Linhas() const { return m_linhas; }
+
+    void btnAdicionarClick();
+    void ExcluiSelecionada();
+    void EditaSelecionada();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool executa(const QString& proc, const std::function<void(db::StoredProc&)>& parametros, const QString& falha);
+    bool gravaUma(const Linha& l, bool nova, int dono);
+    int selecionada() const;
+    void exibe();
+    db::Connection* conexao() const;
+
+    Config m_config;
+    TfrmSimples* m_form;
+    int m_idDono = 0;
+    bool m_acumula = false;
+    enum class EstadoLinha { Gravada, Nova, Alterada };
+    QList<Linha> m_linhas;
+    QList<EstadoLinha> m_estados; // beside m_linhas
+    QList<Linha> m_excluidas; // written lines removed in memory
+    int m_editando = -1;      // line brought into the fields, -1 none
+    QString m_ultimaFalha;
+};
