@@ -10,7 +10,7 @@
 
 namespace {
 
-TfrmCorrigirEndereco::Definicao definicao() {
+TfrmCorrigirEndereco::Definicao definicaoLogradouros() {
     TfrmCorrigirEndereco::Definicao d;
     d.caption = QStringLiteral("Corrigir Logradouros");
     d.nomeCandidatos = "lbLogradouro";
@@ -34,7 +34,7 @@ TfrmCorrigirEndereco::Definicao definicao() {
 
 } // namespace
 
-TfrmCorrigirLogradouro::TfrmCorrigirLogradouro(QWidget* parent) : TfrmCorrigirEndereco(definicao(), parent) {
+TfrmCorrigirLogradouro::TfrmCorrigirLogradouro(QWidget* parent) : TfrmCorrigirEndereco(definicaoLogradouros(), parent) {
     setObjectName(QStringLiteral("frmCorrigirLogradouro"));
     lbLogradouro = lbCandidatos;
     edtLogradouro = edtCorreto;

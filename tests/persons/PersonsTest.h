@@ -1,5 +1,6 @@
 #pragma once
 #include "IveloTest.h"
+#include "core/VendaPessoa.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -49,4 +50,11 @@ protected:
         EXPECT_NE(c, nullptr) << "no child " << nome;
         return c;
     }
+};
+
+// A sale window as the sale form will be one: it only records what it receives.
+class VendaDeTeste : public IVendaPessoa {
+public:
+    void MontaDadosPessoa(int idPessoaChave) override { recebidos << idPessoaChave; }
+    QList<int> recebidos;
 };

@@ -19,17 +19,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-// A sale window as the sale form will be one: it only records what it receives.
-class VendaDeTeste : public IVendaPessoa {
-public:
-    void MontaDadosPessoa(int idPessoaChave) override { recebidos << idPessoaChave; }
-    QList<int> recebidos;
-};
-
-} // namespace
-
 class PessoaFisica : public PersonsTest {
 protected:
     void SetUp() override {

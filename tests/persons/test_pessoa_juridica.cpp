@@ -11,14 +11,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace {
-class VendaDeTeste : public IVendaPessoa {
-public:
-    void MontaDadosPessoa(int idPessoaChave) override { recebidos << idPessoaChave; }
-    QList<int> recebidos;
-};
-} // namespace
-
 class PessoaJuridica : public PersonsTest {
 protected:
     void preencheValido(TfrmCadPessoaJuridica& f, int nCnpj = 12345678) {

@@ -1,5 +1,6 @@
 // List, combo, check-list, list-view and grid helpers over real queries, and
 // the routines that need the database or show a message.
+#include "TestTexto.h"
 #include "IveloTest.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 class ControlesTest : public IveloTest {
 protected:
