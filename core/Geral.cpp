@@ -129,7 +129,8 @@ bool TGeral::ConectaBD(QString& Erro) {
         if (DM->ADOConnection2->Connected()) DM->ADOConnection2->Close();
         return c->Connected();
     } catch (const std::exception& e) {
-        Erro = ivelo::exceptionClassName(e);
+        // The class alone does not tell a wrong folder from a server that is down.
+        Erro = ivelo::exceptionClassName(e) + QStringLiteral(".\r\r") + ivelo::exceptionMessage(e);
         return false;
     }
 }
