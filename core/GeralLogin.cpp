@@ -88,9 +88,15 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
             sp.ExecProc();
         }
 
-        if (dtVencimento.isValid() && g.DataServidor() >= dtVencimento) {
-            g.MSG_OK(QStringLiteral("ATENÇÃO! SUA SENHA EXPIROU!\r\rPara poder acessar o sistema altere a senha.\r\r"
-                                    "Esta é apenas uma medida de segurança."));
+        const bool expirou = dtVencimento.isValid() && g.DataServidor() >= dtVencimento;
+        // An old digest that this password only matches loosely stays as it is;
+        // the user chooses a new password now, which replaces it.
+        const bool trocaExigida = r == Senha::Resultado::ConfereAmbiguo;
+        if (expirou || trocaExigida) {
+            g.MSG_OK(expirou ? QStringLiteral("ATENÇÃO! SUA SENHA EXPIROU!\r\rPara poder acessar o sistema altere a senha.\r\r"
+                                              "Esta é apenas uma medida de segurança.")
+                             : QStringLiteral("ATENÇÃO! SUA SENHA PRECISA SER ALTERADA!\r\rPara poder acessar o sistema altere a senha.\r\r"
+                                              "Esta é apenas uma medida de segurança."));
             if (!AlteraSenha()) {
                 g.MSG_OK(QStringLiteral("Como a senha não foi alterada, o acesso ao sistema não será permitido."), true);
                 EncerraAplicacao();
