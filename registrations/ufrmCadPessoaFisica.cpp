@@ -28,7 +28,7 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
     Localiza.Adiciona(QStringLiteral("RG"), [](const db::Dialect&, const QString& p) { return QStringLiteral("F.cdRG = ") + p; });
     // The code is matched as typed: a "%" the user types is a wildcard.
     Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
-        return d.castText(QStringLiteral("P.cdPessoa")) + QStringLiteral(" LIKE ") + p;
+        return d.likeAsTyped(d.castText(QStringLiteral("P.cdPessoa")), p);
     });
     qryDados = new db::Query(DM->ADOConnection1, this);
     qryDados->setObjectName(QStringLiteral("qryDados"));

@@ -19,7 +19,7 @@ TfrmCadPessoaJuridica::TfrmCadPessoaJuridica(QWidget* parent) : TfrmCadPessoa(pa
     SPD.setProcedureName(QStringLiteral("SPDtbgPessoaJuridica"));
     LinhasLista = 25;
     // The CNPJ is matched as typed: a "%" the user types is a wildcard.
-    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect&, const QString& p) { return QStringLiteral("PJ.cdCNPJ LIKE ") + p; });
+    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect& d, const QString& p) { return d.likeAsTyped(QStringLiteral("PJ.cdCNPJ"), p); });
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("PJ.nmPessoa"));
     Localiza.Adiciona(QStringLiteral("Razão Social"), QStringLiteral("PJ.nmRazaoSocial"));
     const db::Dialect& d = DM->ADOConnection1->dialect();

@@ -229,6 +229,8 @@ TEST_F(PessoaFisica, SearchesByAccentedNameCpfRgAndCode) {
         {"Código", cdJose, {jose}},
         // Quotes and wildcards typed by the user are values, never SQL.
         {"Nome", QStringLiteral("' OR 1=1 --"), {}},
+        // A backslash in the code is just a character.
+        {"Código", cdJose + QLatin1Char('\\'), {}},
     };
     TfrmCadPessoaFisica f;
     f.show();
@@ -239,6 +241,8 @@ TEST_F(PessoaFisica, SearchesByAccentedNameCpfRgAndCode) {
         QList<int> achados;
         for (const QString& id : coluna(f, QStringLiteral("idPessoa"))) achados << id.toInt();
         EXPECT_EQ(achados, c.esperados);
+        for (const auto& m : dialogs->messages) EXPECT_NE(m.icon, MsgIcon::Error) << m.text.toStdString();
+        dialogs->messages.clear();
     }
     dialogs->messages.clear();
 }
