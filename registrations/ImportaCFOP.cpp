@@ -33,7 +33,8 @@ QString decodificaArquivoCFOP(const QByteArray& bruto, QStringList& erros) {
         for (qsizetype i = 0; i < linhas.size(); ++i) {
             const QByteArray& l = linhas[i];
             QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            (void)d(l);
+            const QString comoUtf8 = d(l);
+            Q_UNUSED(comoUtf8);
             if (d.hasError()) {
                 if (primeiraAnsi == 0) primeiraAnsi = static_cast<int>(i) + 1;
             } else if (std::any_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
