@@ -51,12 +51,13 @@ QString decodificaArquivoCFOP(const QByteArray& bruto, QStringList& erros) {
     return texto;
 }
 
-// The first character of a line that is no text: a control character (NUL,
-// tab, the C1 codes) or a byte the encoding has no character for; 0 when none.
-char16_t caractereInvalidoCFOP(const QString& linha) {
+// The code of the first character of a line that is no text: a control
+// character (NUL, tab, the C1 codes) or a byte the encoding has no character
+// for; -1 when there is none.
+int caractereInvalidoCFOP(const QString& linha) {
     for (QChar c : linha)
         if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter) return c.unicode();
-    return 0;
+    return -1;
 }
 
 // The ";"-separated fields of one line; a field may be enclosed in double
@@ -114,7 +115,7 @@ QList<LinhaCFOP> leLinhasCFOP(const QString& texto, QStringList& erros) {
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const int numero = static_cast<int>(i) + 1;
         if (linhas[i].trimmed().isEmpty()) continue;
-        if (const char16_t c = caractereInvalidoCFOP(linhas[i])) {
+        if (const int c = caractereInvalidoCFOP(linhas[i]); c >= 0) {
             erros << QStringLiteral("Linha %1: caractere de controle ou inválido (código %2) no texto.")
                          .arg(numero)
                          .arg(QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper());
