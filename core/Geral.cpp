@@ -4,6 +4,7 @@
 #include "EAbort.h"
 #include "ufrmErro.h"
 #include "platform/net/Pinger.h"
+#include "platform/os/PrivateFiles.h"
 #include "platform/os/Processes.h"
 
 #include <QApplication>
@@ -41,7 +42,8 @@ void TGeral::Inicializa() {
     Versao = nnVersao1 + QLatin1Char('.') + nnVersao2 + QLatin1Char('.') + nnVersao3 + QLatin1Char('.') + nnVersao4;
 
     PastaTemporaria = RetornaPastaEspecialDoWindows(28) + QStringLiteral("/Corporativo/") + NomeDaPastaTemporaria + QLatin1Char('/');
-    QDir().mkpath(PastaTemporaria);
+    // The embedded database lives here by default: only its owner may look in.
+    os::makePrivatePath(PastaTemporaria);
     Ini = std::make_unique<IniFile>(PastaTemporaria + QStringLiteral("Config.ini"));
 
     // Server choice: the internal address when the probe answers, else the public host.

@@ -187,6 +187,12 @@ void criaAdministrador(db::Connection& c, database::InstallResult& r) {
         idLoja = valor(c, QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idTipoLoja) VALUES (1, 'LOJA MATRIZ', 1) "
                                          "RETURNING idLoja"));
 
+    // Every user holds a job function; the administrator gets one of its own.
+    QVariant idFuncao = valor(c, QStringLiteral("SELECT MIN(idFuncao) FROM tbgFuncao WHERE nmFuncao = 'ADMINISTRADOR'"));
+    if (idFuncao.isNull())
+        idFuncao = valor(c, QStringLiteral("INSERT INTO tbgFuncao (nmFuncao, dsFuncao) "
+                                           "VALUES ('ADMINISTRADOR', 'Administração do sistema') RETURNING idFuncao"));
+
     const QVariant idPessoa = valor(c, QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) "
                                                       "VALUES ('ADMINISTRADOR', 1) RETURNING idPessoa"));
     db::Params p;
@@ -195,12 +201,18 @@ void criaAdministrador(db::Connection& c, database::InstallResult& r) {
     p.ParamByName(QStringLiteral("login")).Value = LoginAdministrador;
     p.ParamByName(QStringLiteral("senha")).Value = Senha::GeraDigest(senha);
     p.ParamByName(QStringLiteral("loja")).Value = idLoja;
+    p.ParamByName(QStringLiteral("funcao")).Value = idFuncao;
     // Expired from the start: the first login must choose a new password.
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin, dsSenha, dtVencimentoSenha, idLoja) "
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin, dsSenha, dtVencimentoSenha, idLoja, idFuncao) "
                              "VALUES (:id, :login, :senha, ") +
-                  c.dialect().dateOnly(c.dialect().now()) + QStringLiteral(", :loja)"),
+                  c.dialect().dateOnly(c.dialect().now()) + QStringLiteral(", :loja, :funcao)"),
               p);
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:id, :loja)"), p);
+    db::Params l;
+    l.ParamByName(QStringLiteral("id")).Value = idPessoa;
+    l.ParamByName(QStringLiteral("loja")).Value = idLoja;
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:id, :loja)"), l);
+    // The only user of a new installation answers for its shop.
+    c.ExecSQL(QStringLiteral("UPDATE tbgLoja SET idResponsavel = :id WHERE idLoja = :loja AND idResponsavel IS NULL"), l);
 
     const QVariant idGrupo = valor(c, QStringLiteral("INSERT INTO segGrupo (nmGrupo, dsGrupo, prcDesconto) "
                                                      "VALUES ('ADMINISTRADORES', 'Todas as operações do sistema', 0) "

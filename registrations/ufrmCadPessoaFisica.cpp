@@ -57,8 +57,8 @@ void TfrmCadPessoaFisica::montaTela() {
     edtCodigo = NovoEdit(pessoais, "edtCodigo", QStringLiteral("Código"));
     edtCodigo->setReadOnly(true);
     edtCodigo->setFocusPolicy(Qt::NoFocus);
-    // The name column holds 100 characters.
-    edtNome = NovoEdit(pessoais, "edtNome", QStringLiteral("Nome"), 100);
+    // The name column holds 200 characters.
+    edtNome = NovoEdit(pessoais, "edtNome", QStringLiteral("Nome"), 200);
     MaiusculasAoDigitar(edtNome);
     edtApelido = NovoEdit(pessoais, "edtApelido", QStringLiteral("Apelido"), 30);
     MaiusculasAoDigitar(edtApelido);

@@ -41,8 +41,8 @@ void TfrmCadPessoaJuridica::montaTela() {
     edtCodigo = NovoEdit(empresa, "edtCodigo", QStringLiteral("Código"));
     edtCodigo->setReadOnly(true);
     edtCodigo->setFocusPolicy(Qt::NoFocus);
-    // The name column holds 100 characters.
-    EdtNmFantasia = NovoEdit(empresa, "EdtNmFantasia", QStringLiteral("Nome Fantasia"), 100);
+    // The name column holds 200 characters.
+    EdtNmFantasia = NovoEdit(empresa, "EdtNmFantasia", QStringLiteral("Nome Fantasia"), 200);
     MaiusculasAoDigitar(EdtNmFantasia);
     EdtNmRazaoSocial = NovoEdit(empresa, "EdtNmRazaoSocial", QStringLiteral("Razão Social"), 150);
     MaiusculasAoDigitar(EdtNmRazaoSocial);

@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "SqlText.h"
+#include "platform/os/PrivateFiles.h"
 
 #include <QAtomicInt>
 #include <QDeadlineTimer>
@@ -595,6 +596,12 @@ void Connection::Open() {
     m_dialect = Dialect(m_settings.engine);
     if (m_db.isValid()) { m_db = QSqlDatabase(); QSqlDatabase::removeDatabase(m_name); }
     if (m_settings.engine == Engine::Sqlite) {
+        // A new embedded database (and each attached one) starts owner-only:
+        // it will hold password digests. SQLite gives its journal files the
+        // database file's permissions.
+        for (const QString& f : QStringList{m_settings.file} + m_settings.attached.values())
+            if (!f.isEmpty() && f != QLatin1String(":memory:") && !f.startsWith(QLatin1String("file:")))
+                os::createPrivateFile(f);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_settings.file);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, m_settings.busyTimeoutMs)));

@@ -142,9 +142,14 @@ TEST_F(PessoaJuridica, ANewCompanyIsSavedWithItsCodeAndShownAlone) {
     escolhe(f.cmbBairro, centro);
     escolhe(f.cmbLogradouro, rua);
     EXPECT_EQ(TextoMascara(f.medtCEP), QStringLiteral("13010000"));
-    // Another ICMS type leaves the address as it is.
-    f.cmbTipoContribuinte->setCurrentIndex(1);
+    // Choosing another ICMS type, as a user does, leaves the address as it is.
+    escolhe(f.cmbTipoContribuinte, 1);
+    EXPECT_EQ(TGeral::ChaveComboBox(f.cmbTipoContribuinte), 1);
+    EXPECT_EQ(TGeral::ChaveComboBox(f.cmbEstadoL), SP);
+    EXPECT_EQ(f.cmbCidadeL->currentIndex(), 1);
+    EXPECT_EQ(TGeral::ChaveComboBox(f.cmbBairro), centro);
     EXPECT_EQ(TGeral::ChaveComboBox(f.cmbLogradouro), rua);
+    EXPECT_EQ(TextoMascara(f.medtCEP), QStringLiteral("13010000"));
     f.edtNumero->setText(QStringLiteral("10"));
     escolhe(f.cmbCRT, 3);
     grava(f);
@@ -164,6 +169,19 @@ TEST_F(PessoaJuridica, ANewCompanyIsSavedWithItsCodeAndShownAlone) {
     // The recipient IE indicator follows the ICMS type (contributor).
     EXPECT_EQ(r.cell(0, 6).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT cdIndIEDest FROM fisIndIEDest WHERE idIndIEDest = :i"), {{QStringLiteral("i"), r.cell(0, 5)}}).toInt(), 1);
+}
+
+TEST_F(PessoaJuridica, ATradeNameOfTwoHundredCharactersIsKeptWhole) {
+    TfrmCadPessoaJuridica f;
+    f.show();
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    preencheValido(f);
+    f.EdtNmFantasia->setText(nomeCompleto());
+    grava(f);
+    ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), f.ChaveID}})
+                  .toString(),
+              nomeCompleto());
 }
 
 TEST_F(PessoaJuridica, AlteringKeepsItsOwnCnpjButCannotTakeAnothers) {
