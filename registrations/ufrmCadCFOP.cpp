@@ -41,7 +41,7 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     SPU.setProcedureName(QStringLiteral("SPUfisCFOP"));
     // The code is matched as typed: an exact code unless the user types wildcards.
     Localiza.Adiciona(QStringLiteral("Código"),
-                      [](const db::Dialect&, const QString& p) { return QStringLiteral("C.cdCFOP LIKE ") + p; });
+                      [](const db::Dialect& d, const QString& p) { return d.likeAsTyped(QStringLiteral("C.cdCFOP"), p); });
     Localiza.Adiciona(QStringLiteral("Descrição"), QStringLiteral("C.dsCFOP"));
     qryAux = new db::Query(DM->ADOConnection1, this);
     qryAux->setObjectName(QStringLiteral("qryAux"));

@@ -92,5 +92,10 @@ TEST(Instalador, WithNobodyToAcceptTheLicenceItStopsInsteadOfAskingForever) {
     const ExecucaoInstalador e = executa(instalador, {}, destino, dir.path());
     ASSERT_TRUE(e.terminou);
     EXPECT_NE(e.codigo, 0);
+    // Asked interactively, the installer extracts under the current folder
+    // into the package's own subfolder (named "Ivelo" here, as `destino`), or
+    // straight into the current folder when told to leave the subfolder out:
+    // neither gets the program.
+    EXPECT_FALSE(QFile::exists(destino + QStringLiteral("/bin/ivelo")));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/ivelo"))));
 }

@@ -18,6 +18,9 @@ protected:
     // A valid CPF / CNPJ made from a number (check digits computed).
     static QString cpf(int n);
     static QString cnpj(int n);
+    // A person's name of the full width the name column holds (200
+    // characters), accented, so neither a box nor the column may cut it.
+    static QString nomeCompleto();
 
     int cidade(const QString& nome, int idEstado = SP);
     int bairro(const QString& nome, int idCidade);

@@ -165,6 +165,40 @@ TEST_F(PessoaFisica, ANewPersonWithoutAddressIsSavedAndListedAlone) {
     EXPECT_EQ(f.edtCodigo->text(), r.cell(0, 0).toString());
 }
 
+TEST_F(PessoaFisica, ANameOfTwoHundredCharactersIsKeptWhole) {
+    TfrmCadPessoaFisica f;
+    f.show();
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    preencheValido(f, nomeCompleto());
+    grava(f);
+    ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), f.ChaveID}})
+                  .toString(),
+              nomeCompleto());
+}
+
+TEST_F(PessoaFisica, TheDocumentFunctionFormatsEitherACpfOrACnpj) {
+    struct Caso {
+        const char* nome;
+        QVariant documento;
+        QVariant esperado;
+    };
+    const Caso casos[] = {
+        {"CPF", QStringLiteral("12345678909"), QStringLiteral("123.456.789-09")},
+        {"CNPJ", QStringLiteral("11222333000181"), QStringLiteral("11.222.333/0001-81")},
+        {"a CPF already formatted is 14 characters but no CNPJ", QStringLiteral("123.456.789-09"), QStringLiteral("123.456.789-09")},
+        {"too short", QStringLiteral("123456789"), QStringLiteral("123456789")},
+        {"eleven characters, not all digits", QStringLiteral("1234567890X"), QStringLiteral("1234567890X")},
+        {"fourteen characters, not all digits", QStringLiteral("11222333/00018"), QStringLiteral("11222333/00018")},
+        {"no document", QVariant(), QVariant()},
+    };
+    for (const Caso& c : casos) {
+        const QVariant v = scalar(QStringLiteral("SELECT formatarCPF(:d) AS doc"), {{QStringLiteral("d"), c.documento}});
+        EXPECT_EQ(v.isNull(), c.esperado.isNull()) << c.nome;
+        EXPECT_EQ(v.toString(), c.esperado.toString()) << c.nome;
+    }
+}
+
 TEST_F(PessoaFisica, AlteringKeepsItsOwnCpfButCannotTakeAnothers) {
     const int maria = pessoaFisica(QStringLiteral("MARIA"), cpf(123456789));
     pessoaFisica(QStringLiteral("ZULMIRA"), cpf(987654321));
@@ -218,6 +252,8 @@ TEST_F(PessoaFisica, SearchesByAccentedNameCpfRgAndCode) {
         {"Código", cdJose, {jose}},
         // Quotes and wildcards typed by the user are values, never SQL.
         {"Nome", QStringLiteral("' OR 1=1 --"), {}},
+        // A backslash in the code is just a character.
+        {"Código", cdJose + QLatin1Char('\\'), {}},
     };
     TfrmCadPessoaFisica f;
     f.show();
@@ -228,6 +264,8 @@ TEST_F(PessoaFisica, SearchesByAccentedNameCpfRgAndCode) {
         QList<int> achados;
         for (const QString& id : coluna(f, QStringLiteral("idPessoa"))) achados << id.toInt();
         EXPECT_EQ(achados, c.esperados);
+        for (const auto& m : dialogs->messages) EXPECT_NE(m.icon, MsgIcon::Error) << m.text.toStdString();
+        dialogs->messages.clear();
     }
     dialogs->messages.clear();
 }

@@ -329,6 +329,40 @@ TEST_F(ControlesTest, AgeAndTheServerClock) {
     EXPECT_TRUE(Local->UTC().startsWith(u("2024-03-15T10:00:00 ")));
 }
 
+// A year is complete on the birthday, at any hour of the server's day; one
+// born on 29 February completes it on 1 March when February has 28 days.
+TEST_F(ControlesTest, AgeCountsCalendarYearsToTheServersDay) {
+    struct Case { const char* name; QDate hoje; QDate nascimento; int idade; };
+    const Case cases[] = {
+        {"day before the 18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 11), 17},
+        {"18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 10), 18},
+        {"day after the 18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 9), 18},
+        {"last day of the year, birthday tomorrow", QDate(2024, 12, 31), QDate(2007, 1, 1), 17},
+        {"last day of the year, birthday today", QDate(2024, 12, 31), QDate(2006, 12, 31), 18},
+        {"first day of the year, birthday today", QDate(2025, 1, 1), QDate(2007, 1, 1), 18},
+        {"first day of the year, birthday tomorrow", QDate(2025, 1, 1), QDate(2007, 1, 2), 17},
+        {"first day of the year, birthday yesterday", QDate(2025, 1, 1), QDate(2006, 12, 31), 18},
+        {"29 February, 28 February of a common year", QDate(2026, 2, 28), QDate(2008, 2, 29), 17},
+        {"29 February, 1 March of a common year", QDate(2026, 3, 1), QDate(2008, 2, 29), 18},
+        {"29 February, on 29 February", QDate(2024, 2, 29), QDate(2008, 2, 29), 16},
+        {"29 February, day before in a leap year", QDate(2024, 2, 28), QDate(2008, 2, 29), 15},
+        {"born 1 March, on 29 February", QDate(2024, 2, 29), QDate(2006, 3, 1), 17},
+        {"born 1 March, on 1 March of a leap year", QDate(2024, 3, 1), QDate(2006, 3, 1), 18},
+        {"born 28 February, on 28 February of a leap year", QDate(2024, 2, 28), QDate(2006, 2, 28), 18},
+        {"122nd birthday", QDate(2024, 3, 1), QDate(1902, 3, 1), 122},
+        {"day before the 122nd birthday", QDate(2024, 3, 1), QDate(1902, 3, 2), 121},
+        {"123rd birthday", QDate(2024, 3, 1), QDate(1901, 3, 1), 123},
+        {"day before the 123rd birthday", QDate(2024, 3, 1), QDate(1901, 3, 2), 122},
+        {"born today", QDate(2024, 3, 1), QDate(2024, 3, 1), 0},
+    };
+    for (const auto& c : cases) {
+        for (const QTime hora : {QTime(0, 0), QTime(12, 0), QTime(23, 59, 59)}) {
+            setClock(QDateTime(c.hoje, hora));
+            EXPECT_EQ(Local->VerificaIdade(c.nascimento), c.idade) << c.name << " at " << hora.toString().toStdString();
+        }
+    }
+}
+
 TEST_F(ControlesTest, NewPaymentLineIsEmpty) {
     const auto f = TGeral::NovaFormaPagamento();
     ASSERT_NE(f, nullptr);
