@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolBar>
 
 
 namespace {
@@ -165,6 +166,9 @@ void TfrmSimples::ArrumaTela() {
     // font the machine has: boxes fit what they hold, Tab follows the screen,
     // read-only boxes take no Tab stop, and the window holds its content.
     ui::fitFields(this);
+    // A toolbar keeps its captions whole: the page below gives way instead.
+    for (QToolBar* t : findChildren<QToolBar*>())
+        t->setMinimumHeight(qMax(t->minimumHeight(), t->sizeHint().height()));
     for (QWidget* w : findChildren<QWidget*>()) ui::updateReadOnlyFocus(w);
     ui::applyReadingOrder(this);
     QWidget* janela = JanelaMDI() ? static_cast<QWidget*>(JanelaMDI()) : this;

@@ -31,6 +31,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new db::DatasetMod
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
+    // The last column takes the room the others leave, so the grid never ends in a blank.
+    horizontalHeader()->setStretchLastSection(true);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
         if (db::Query* q = query(); q && q->RecordCount() > 0) {

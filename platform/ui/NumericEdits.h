@@ -26,6 +26,10 @@ public:
     void setMaxDigitado(int n);
     int MaxDigitado() const { return m_maxDigitado; }
 
+    // Shows the value in its canonical form ("0,00" after a Clear showed
+    // "0"), as leaving the edit does; no OnChange.
+    Q_INVOKABLE void MostraValor() { showCanonical(); }
+
 signals:
     // Raised after the value has been brought up to date with the text.
     void OnChange();

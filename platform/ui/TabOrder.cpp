@@ -1,5 +1,6 @@
 #include "TabOrder.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QAbstractSpinBox>
@@ -103,9 +104,19 @@ QList<QWidget*> orderedChildrenTabOrder(QWidget* w) {
     return ordem;
 }
 
+// Controls that take no Tab stop now (a read-only box, a code box opened only
+// on insert) are chained too, so they are in place when they take one.
+bool chainedTabOrder(const QWidget* w) {
+    if (w->focusProxy() || w->objectName().startsWith(QLatin1String("qt_"))) return false;
+    return takesTabStop(w) || w->focusPolicy() != Qt::NoFocus || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QTextEdit*>(w);
+}
+
 void collectTabOrder(QWidget* w, QList<QWidget*>& out) {
     for (QWidget* c : orderedChildrenTabOrder(w)) {
-        if (takesTabStop(c)) out << c;
+        if (chainedTabOrder(c)) out << c;
         if (!isLeafControl(c)) collectTabOrder(c, out);
     }
 }

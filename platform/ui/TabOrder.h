@@ -7,7 +7,8 @@ class QWidget;
 
 namespace ui {
 
-// The controls under `root` that Tab stops at, in reading order: the layout's
+// The controls under `root` that Tab stops at (or may stop at once editable),
+// in reading order: the layout's
 // order (a grid row by row, each row left to right; a form layout label then
 // field; boxes in their order), a group of controls whole before the next one,
 // the pages of a tab widget in their order. Children placed without a layout
