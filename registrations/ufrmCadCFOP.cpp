@@ -3,6 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FieldSizing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,7 +58,7 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
     edtCodigo->setToolTip(QStringLiteral("Código"));
     edtCodigo->setMaxLength(4);
-    edtCodigo->setMaximumWidth(80);
+    ui::capLineEdit(edtCodigo);
     chkEntrada = novaCaixa(gbxCFOP, "chkEntrada", QStringLiteral("Entrada"));
     chkDesativado = novaCaixa(gbxCFOP, "chkDesativado", QStringLiteral("Desativado"));
     chkDevolucao = novaCaixa(gbxCFOP, "chkDevolucao", QStringLiteral("Devolução"));

@@ -13,6 +13,7 @@
 #include "registrations/ufrmCadOcupacao.h"
 #include "registrations/ufrmCadPessoaFisica.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -625,4 +626,36 @@ TEST_F(PessoaFisica, CallersByClassNameSetTheInputsByPropertyName) {
     EXPECT_EQ(qobject_cast<TfrmCad_SP*>(g.get())->Op, TOperacao::i);
     std::unique_ptr<QWidget> j(FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaJuridica")));
     EXPECT_TRUE(j->setProperty("flLoja", true));
+}
+
+TEST_F(PessoaFisica, TabFollowsTheScreenAndPassesOverTheReadOnlyBoxes) {
+    TfrmCadPessoaFisica f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    f.edtNome->setFocus();
+    QStringList visitados;
+    for (int i = 0; i < 40 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget()) visitados << QApplication::focusWidget()->objectName();
+    }
+    // Row by row as the screen shows them: UF, Naturalidade and Profissão (with
+    // its button) before the parents' names, the contact box after them.
+    const QStringList esperado{QStringLiteral("edtApelido"),   QStringLiteral("medtNascimento"), QStringLiteral("medtCPF"),
+                               QStringLiteral("edtRG"),        QStringLiteral("cmbSexo"),        QStringLiteral("cmbEstadoCivil"),
+                               QStringLiteral("cmbEstado"),    QStringLiteral("cmbProfissao"),   QStringLiteral("SpeedButton3"),
+                               QStringLiteral("edtPai"),       QStringLiteral("edtMae"),         QStringLiteral("edtEmail"),
+                               QStringLiteral("medtCelular1"), QStringLiteral("medtCelular2")};
+    QStringList naOrdem;
+    for (const QString& n : visitados)
+        if (esperado.contains(n) && !naOrdem.contains(n)) naOrdem << n;
+    EXPECT_EQ(naOrdem, esperado) << visitados.join(u' ').toStdString();
+    EXPECT_FALSE(visitados.contains(QStringLiteral("edtCodigo")));
+    EXPECT_FALSE(visitados.contains(QStringLiteral("edtEmpresa")));
+    const qsizetype naturalidade = visitados.indexOf(QStringLiteral("cmbCidade"));
+    if (naturalidade >= 0) {
+        EXPECT_GT(naturalidade, visitados.indexOf(QStringLiteral("cmbEstado")));
+        EXPECT_LT(naturalidade, visitados.indexOf(QStringLiteral("cmbProfissao")));
+    }
 }

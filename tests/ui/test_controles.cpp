@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -260,7 +261,11 @@ TEST_F(ControlesTest, GridColumnsAndTheirFormats) {
         EXPECT_EQ(s(grid.model()->headerData(i, Qt::Horizontal).toString()), s(u("T ") + u(cols[i].field)));
     }
     EXPECT_EQ(s(grid.cellText(grid.model()->index(0, 8))), "");
-    EXPECT_EQ(grid.columnWidth(0), 80);
+    // Whatever width a column was declared with, its title and its cells show whole.
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_GE(grid.columnWidth(i), grid.horizontalHeader()->sectionSizeHint(i)) << i;
+        EXPECT_GT(grid.columnWidth(i), grid.fontMetrics().horizontalAdvance(grid.cellText(grid.model()->index(0, i)))) << i;
+    }
 }
 
 TEST_F(ControlesTest, SearchEdit) {
