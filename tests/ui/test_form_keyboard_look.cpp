@@ -27,9 +27,9 @@
 
 #include <functional>
 
-namespace {
+#include "TestTexto.h"
 
-std::string s(const QString& q) { return q.toStdString(); }
+namespace {
 
 QLineEdit* edit(QWidget* pai, const char* nome) {
     auto* e = new QLineEdit(pai);
