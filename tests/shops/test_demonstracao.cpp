@@ -62,27 +62,24 @@ TEST_F(Demonstracao, TheDemoShopAndTheAdministratorSaveUnchanged) {
                                            "nnEndereco, SignAC, flDesativada FROM vwLoja WHERE idLoja = :id");
     const QString sqlUsuario = QStringLiteral("SELECT nmLogin, dsSenha, idLoja, idFuncao, dtVencimentoSenha "
                                               "FROM segUsuario WHERE idPessoa = :id");
-    {
-        TfrmCadLoja f;
+    // Opens the record in its form, changes nothing, saves it and compares the row.
+    auto salvaSemMudar = [this](auto& f, const QString& campo, const QVariant& valor, const QString& sql, int id) {
         f.show();
-        ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idLoja"), Local->idLoja));
-        const QStringList antes = linha(sqlLoja, Local->idLoja);
+        ASSERT_TRUE(f.QRY->Locate(campo, valor));
+        const QStringList antes = linha(sql, id);
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
         ASSERT_EQ(f.Op, TOperacao::u);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         EXPECT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(linha(sqlLoja, Local->idLoja), antes);
+        EXPECT_EQ(linha(sql, id), antes);
+    };
+    {
+        TfrmCadLoja f;
+        salvaSemMudar(f, QStringLiteral("idLoja"), Local->idLoja, sqlLoja, Local->idLoja);
     }
     {
         TfrmCadUsuario f;
-        f.show();
-        ASSERT_TRUE(f.QRY->Locate(QStringLiteral("nmLogin"), Local->nmLogin));
-        const QStringList antes = linha(sqlUsuario, Local->idUsuario);
-        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
-        ASSERT_EQ(f.Op, TOperacao::u);
-        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        EXPECT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(linha(sqlUsuario, Local->idUsuario), antes);
+        salvaSemMudar(f, QStringLiteral("nmLogin"), Local->nmLogin, sqlUsuario, Local->idUsuario);
     }
 }
 
