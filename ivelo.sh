@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libxlsxwriter-dev libfreexl-dev libzint-dev libzip-dev libsodium-dev
   libsqlite3-dev libpq-dev libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
-  xvfb xauth zbar-tools libzbar-dev python3 python3-pyftpdlib python3-aiosmtpd fonts-dejavu-core
+  xvfb xauth zbar-tools libzbar-dev python3 python3-pyftpdlib python3-aiosmtpd fonts-dejavu-core breeze-icon-theme
 )
 
 deps() {
@@ -29,6 +29,10 @@ deps() {
 }
 
 build() {
+  # The compiler cache: work trees under one parent share it, and objects built
+  # against a precompiled header are found again (see cmake/Ivelo.cmake).
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$ROOT")}
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime,pch_external_checksum}
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${IVELO_BUILD_TYPE:-RelWithDebInfo} >/dev/null
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
@@ -66,6 +70,18 @@ start_pg() {
   PG_PORT=$(free_port)
   as_pg "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/log" -w -o "-p $PG_PORT -k $PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null
   export IVELO_TEST_PGHOST=127.0.0.1 IVELO_TEST_PGPORT=$PG_PORT IVELO_TEST_PGUSER=$user
+  # The cluster is thrown away at the end: the test programs may share one
+  # migrated template database.
+  export IVELO_TEST_SHARED_TEMPLATE=1
+}
+
+# The slowest steps of the last build (from ninja's log): where build time goes.
+slowest() {
+  local n=${1:-25} log="$BUILD_DIR/.ninja_log"
+  [ -f "$log" ] || { echo "ivelo: no build log in $BUILD_DIR" >&2; exit 1; }
+  # Entries of the newest build only; a step rebuilt later replaces its older line.
+  awk -F'\t' 'NR>1 { t[$4] = $2 - $1 } END { for (k in t) { s += t[k]; printf "%8.1f s  %s\n", t[k]/1000, k } ; printf "%8.1f s  (sum of all steps, %d steps)\n", s/1000, length(t) > "/dev/stderr" }' "$log" \
+    | sort -rn | head -n "$n"
 }
 
 run_tests() {
@@ -96,6 +112,7 @@ case "$cmd" in
     run_tests postgres || status=1
     exit $status
     ;;
+  slowest) shift; slowest "$@" ;;
   check)
     # The tests already built, on both engines, without building; further
     # arguments go to ctest (e.g. ./ivelo.sh check -R tests_stock).
@@ -106,5 +123,5 @@ case "$cmd" in
     run_tests postgres "$@" || status=1
     exit $status
     ;;
-  *) echo "usage: $0 deps|build|run|test|check [ctest options]" >&2; exit 2 ;;
+  *) echo "usage: $0 deps|build|run|test|check [ctest options]|slowest [N]" >&2; exit 2 ;;
 esac

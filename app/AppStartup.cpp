@@ -3,17 +3,20 @@
 #include "Smoke.h"
 #include "core/DM.h"
 #include "core/GeralLogin.h"
+#include "core/Icones.h"
 #include "core/Local.h"
 #include "core/BuildSettings.h"
 #include "core/Segredo.h"
 #include "core/ufrmPrincipal.h"
 #include "database/Setup.h"
+#include "platform/os/PrivateFiles.h"
 #include "platform/report/CommandLine.h"
 #include "registrations/ImportaCFOP.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <cstdio>
+#include <string_view>
 
 namespace ivelo {
 
@@ -37,7 +40,8 @@ int initDatabase(const QStringList& argumentos) {
     escolheConexao(argumentos);
     db::Connection& c = *DM->ADOConnection1;
     c.setSettings(TGeral::SettingsFor(Local->Servidor, Local->DataBase));
-    if (c.settings().engine == db::Engine::Sqlite) QDir().mkpath(QFileInfo(c.settings().file).path());
+    // The embedded database's folder, when it is a new one, is its owner's alone.
+    if (c.settings().engine == db::Engine::Sqlite) os::makePrivatePath(QFileInfo(c.settings().file).absolutePath());
     try {
         c.Open();
         const database::InstallResult r = database::initialise(c, true);
@@ -95,25 +99,43 @@ int runMainWindow(const QStringList& argumentos) {
     TfrmPrincipal w;
     w.FormCreate(argumentos);
     if (Local->AplicacaoEncerrada()) return Local->CodigoSaida();
-    w.show();
+    w.showMaximized();
     const int rc = QApplication::exec();
     return Local->AplicacaoEncerrada() ? Local->CodigoSaida() : rc;
+}
+
+// Whether the command line asks for a mode that opens no window: those run
+// on the offscreen platform, so they work where there is no display (a
+// server, an installer, a script over ssh). Fonts and painting still work
+// there, which the report renderer needs.
+bool modoSemJanela(int argc, char** argv) {
+    static const std::string_view modos[] = {"--init-db", "--importar-cfop", "--render-report", "--help", "--help-all",
+                                              "-h", "-?"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a(argv[i]);
+        for (const std::string_view m : modos)
+            if (a == m || (a.size() > m.size() && a.starts_with(m) && a[m.size()] == '=')) return true;
+    }
+    return false;
 }
 
 } // namespace
 
 int runApplication(int argc, char** argv) {
+    if (modoSemJanela(argc, argv)) qputenv("QT_QPA_PLATFORM", "offscreen");
     TAplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ivelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Óticas Zorvi"));
     QApplication::setApplicationVersion(QStringLiteral(IVELO_VERSION));
+    QApplication::setWindowIcon(Icones::Programa());
 
     QCommandLineParser parser;
     QCommandLineOption initDb(QStringLiteral("init-db"), QStringLiteral("Cria ou atualiza o banco de dados e sai."));
     QCommandLineOption smoke(QStringLiteral("smoke"),
-                             QStringLiteral("Entra com IVELO_SMOKE_LOGIN/IVELO_SMOKE_PASSWORD, abre cada formulário do "
-                                            "menu, grava a imagem da janela principal e sai."),
-                             QStringLiteral("arquivo.png"));
+                             QStringLiteral("Entra com IVELO_SMOKE_LOGIN/IVELO_SMOKE_PASSWORD (senha vencida: troca "
+                                            "para IVELO_SMOKE_NEWPASSWORD), abre cada formulário do menu, grava uma "
+                                            "imagem de cada um na pasta e sai."),
+                             QStringLiteral("pasta"));
     parser.addOption(initDb);
     parser.addOption(smoke);
     QCommandLineOption renderReport(QStringLiteral("render-report"), QStringLiteral("Gera um relatório sem abrir janelas (--data, --pdf, --csv, --xlsx) e sai."), QStringLiteral("layout"));

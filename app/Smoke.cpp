@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <set>
@@ -61,12 +63,14 @@ public:
 
 } // namespace
 
-int runSmoke(const QString& arquivoPng, const QStringList& argumentos) {
+int runSmoke(const QString& pasta, const QStringList& argumentos) {
     SmokeResponder respostas;
     DialogSeam::install(&respostas);
     const auto registraErro = [&respostas](const std::exception& e) {
         respostas.erros << QStringLiteral("exceção: ") + ivelo::exceptionMessage(e);
     };
+    if (!QDir().mkpath(pasta)) respostas.erros << QStringLiteral("não foi possível criar a pasta ") + pasta;
+    const QDir destino(pasta);
 
     QStringList args;
     for (const QString& a : argumentos)
@@ -83,24 +87,32 @@ int runSmoke(const QString& arquivoPng, const QStringList& argumentos) {
         if (Local->AplicacaoEncerrada() || !Local->Logado) {
             respostas.erros << QStringLiteral("o acesso não foi concluído");
         } else {
-            w.show();
+            // Maximised as the program opens it; sized by hand too, for a
+            // display without a window manager to maximise it.
+            if (QScreen* tela = w.screen()) w.setGeometry(tela->availableGeometry());
+            w.showMaximized();
             QApplication::processEvents();
             w.FormActivate();
+            const auto grava = [&](const QString& nome) {
+                QApplication::processEvents();
+                const QString arquivo = destino.filePath(nome + QStringLiteral(".png"));
+                if (!w.grab().save(arquivo, "PNG")) respostas.erros << QStringLiteral("não foi possível gravar ") + arquivo;
+            };
+            grava(QStringLiteral("00-principal"));
             std::set<QString> vistos;
             for (const auto& [item, classe] : w.ItensComFormulario()) {
                 if (!FormRegistry::instance().contains(classe) || !vistos.insert(classe).second) continue;
                 try {
                     Local->CriaForm(classe);
                     ++abertos;
-                    QApplication::processEvents();
+                    // The main window with the form as it opened: its place, its size, what fits.
+                    grava(QStringLiteral("%1-%2").arg(abertos, 2, 10, QLatin1Char('0')).arg(classe));
                 } catch (const std::exception& e) {
                     respostas.erros << classe + QStringLiteral(": ") + ivelo::exceptionMessage(e);
                 }
                 for (QMdiSubWindow* s : w.MDI->subWindowList()) s->close();
                 QApplication::processEvents();
             }
-            QApplication::processEvents();
-            if (!w.grab().save(arquivoPng, "PNG")) respostas.erros << QStringLiteral("não foi possível gravar ") + arquivoPng;
             try {
                 Local->AtualizaHistoricoAcesso();
             } catch (const std::exception& e) {
@@ -110,7 +122,7 @@ int runSmoke(const QString& arquivoPng, const QStringList& argumentos) {
         }
     }
     DialogSeam::install(nullptr);
-    std::printf("Formulários abertos: %d\n", abertos);
+    std::printf("Formulários abertos: %d (imagens em %s)\n", abertos, qPrintable(destino.absolutePath()));
     for (const QString& e : respostas.erros) std::fprintf(stderr, "ivelo --smoke: %s\n", qPrintable(e));
     std::fflush(stdout);
     return respostas.erros.isEmpty() ? 0 : 1;

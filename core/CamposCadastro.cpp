@@ -2,6 +2,7 @@
 #include "Local.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/FieldSizing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,19 +17,25 @@
 QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int maximo) {
     auto* e = NovoCampo<QLineEdit>(pai, nome, dica);
     if (maximo > 0) e->setMaxLength(maximo);
+    ui::fitLineEdit(e);
     return e;
 }
 
 QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica, const QString& mascara) {
     QLineEdit* e = NovoEdit(pai, nome, dica);
     ui::setEditMask(e, mascara);
+    ui::fitLineEdit(e);
+    ui::capLineEdit(e);
     return e;
 }
 
-QLineEdit* NovoEditLeitura(QWidget* pai, const char* nome, const QString& dica, int largura) {
+QLineEdit* NovoEditLeitura(QWidget* pai, const char* nome, const QString& dica, int caracteres) {
     QLineEdit* e = NovoEdit(pai, nome, dica);
     e->setReadOnly(true);
-    if (largura > 0) e->setMaximumWidth(largura);
+    if (caracteres > 0) {
+        ui::fitLineEdit(e, QString(caracteres, u'N'));
+        ui::capLineEdit(e, caracteres);
+    }
     return e;
 }
 
@@ -77,7 +84,8 @@ QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica, cons
     b->setObjectName(QLatin1String(nome));
     b->setText(texto);
     b->setToolTip(dica);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Enter, never focused by a click.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 

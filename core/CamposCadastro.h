@@ -32,13 +32,15 @@ T* NovoCampo(QWidget* pai, const char* nome, const QString& dica) {
     return w;
 }
 
-// A line edit named `nome`, its audit label `dica`, at most `maximo` characters (0: no limit).
+// A line edit named `nome`, its audit label `dica`, at most `maximo` characters
+// (0: no limit), wide enough for them (a long one for a fair part of them).
 QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int maximo = 0);
-// The same with an edit mask written the forms' way ("!(99) 9 9999-9999;0;_").
+// The same with an edit mask written the forms' way ("!(99) 9 9999-9999;0;_"),
+// as wide as the mask and no wider.
 QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica, const QString& mascara);
 // A read-only edit for what comes with the record picked beside it (the
-// state of a city...), `largura` pixels at most (0: any).
-QLineEdit* NovoEditLeitura(QWidget* pai, const char* nome, const QString& dica, int largura = 0);
+// state of a city...), as wide as `caracteres` characters (0: any width).
+QLineEdit* NovoEditLeitura(QWidget* pai, const char* nome, const QString& dica, int caracteres = 0);
 // The red note ("lblAviso") a form shows while a record is being changed; hidden at first.
 QLabel* NovoAviso(QWidget* pai, const QString& texto);
 QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica);
@@ -65,7 +67,7 @@ void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, co
 // The tax regimes ("01 - SIMPLES NACIONAL"...) of the company registrations.
 void MontaComboCRT(db::Query* qry, QComboBox* cmb, const QString& padrao, int idCRT);
 
-// A small button beside a control (new district, new street...), out of the tab order.
+// A small button beside a control (new district, new street...), a Tab stop of its own.
 QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica, const QString& texto = QStringLiteral("+"));
 // A label above its control, in a grid cell spanning `colunas` columns.
 void Celula(QGridLayout* g, int linha, int coluna, const QString& rotulo, QWidget* controle, int colunas = 1);

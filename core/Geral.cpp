@@ -4,6 +4,7 @@
 #include "EAbort.h"
 #include "ufrmErro.h"
 #include "platform/net/Pinger.h"
+#include "platform/os/PrivateFiles.h"
 #include "platform/os/Processes.h"
 
 #include <QApplication>
@@ -41,7 +42,8 @@ void TGeral::Inicializa() {
     Versao = nnVersao1 + QLatin1Char('.') + nnVersao2 + QLatin1Char('.') + nnVersao3 + QLatin1Char('.') + nnVersao4;
 
     PastaTemporaria = RetornaPastaEspecialDoWindows(28) + QStringLiteral("/Corporativo/") + NomeDaPastaTemporaria + QLatin1Char('/');
-    QDir().mkpath(PastaTemporaria);
+    // The embedded database lives here by default: only its owner may look in.
+    os::makePrivatePath(PastaTemporaria);
     Ini = std::make_unique<IniFile>(PastaTemporaria + QStringLiteral("Config.ini"));
 
     // Server choice: the internal address when the probe answers, else the public host.
@@ -129,7 +131,8 @@ bool TGeral::ConectaBD(QString& Erro) {
         if (DM->ADOConnection2->Connected()) DM->ADOConnection2->Close();
         return c->Connected();
     } catch (const std::exception& e) {
-        Erro = ivelo::exceptionClassName(e);
+        // The class alone does not tell a wrong folder from a server that is down.
+        Erro = ivelo::exceptionClassName(e) + QStringLiteral(".\r\r") + ivelo::exceptionMessage(e);
         return false;
     }
 }

@@ -589,9 +589,14 @@ int TGeralFormatacao::MesEntreDatas(const QDateTime& DataInicial, const QDateTim
 }
 
 int TGeralFormatacao::VerificaIdade(const QDate& dataNasc) {
-    const QDateTime agora = geral().DataServidor();
-    const double dias = static_cast<double>(dataNasc.daysTo(agora.date())) + agora.time().msecsSinceStartOfDay() / 86400000.0;
-    return static_cast<int>(std::trunc(dias / 365.25));
+    if (!dataNasc.isValid()) return 0;
+    // Whole calendar years on the server's day, whatever its hour: a year is
+    // complete on the birthday itself, and one born on 29 February completes
+    // it on 1 March when the year has no 29 February.
+    const QDate hoje = geral().DataServidor().date();
+    int anos = hoje.year() - dataNasc.year();
+    if (hoje.month() < dataNasc.month() || (hoje.month() == dataNasc.month() && hoje.day() < dataNasc.day())) --anos;
+    return anos;
 }
 
 QString TGeralFormatacao::FormataDataString(const QVariant& Data, int Dias, int Formato) {

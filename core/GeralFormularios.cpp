@@ -1,6 +1,7 @@
 #include "GeralFormularios.h"
 #include "FormRegistry.h"
 #include "Geral.h"
+#include "Icones.h"
 #include "ufrmCad_SP.h"
 
 #include <QDialog>
@@ -45,6 +46,15 @@ int mostraModal(TGeral& g, QWidget* w) {
     w->setParent(nullptr);
     return r;
 }
+// A new MDI child appears centred over the main window's work area, never
+// above its top edge. A form that places itself (centred by its own rule, or
+// at the position its caller gave) keeps that place.
+void centraNaArea(QMdiArea* mdi, QMdiSubWindow* sub) {
+    if (auto* simples = qobject_cast<TfrmSimples*>(sub->widget()))
+        if (simples->Position == TfrmSimples::poDefault || simples->Position == TfrmSimples::poDesigned) return;
+    const QSize area = mdi->viewport()->size();
+    sub->move(qMax(0, (area.width() - sub->width()) / 2), qMax(0, (area.height() - sub->height()) / 2));
+}
 } // namespace
 
 bool TGeralFormularios::FormularioDisponivel(const QString& classe) { return FormRegistry::instance().contains(classe); }
@@ -85,8 +95,10 @@ int TGeralFormularios::CriaForm(const QString& classe, QWidget** frm, bool modal
     sub->setWindowTitle(w->windowTitle());
     // A form that closes itself (Esc, its own buttons) closes its window too.
     if (auto* d = qobject_cast<QDialog*>(w)) QObject::connect(d, &QDialog::finished, sub, &QMdiSubWindow::close);
+    sub->setWindowIcon(Icones::Programa());
     w->show();
     sub->show();
+    centraNaArea(mdi, sub);
     mdi->setActiveSubWindow(sub);
     return -1;
 }

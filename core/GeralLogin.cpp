@@ -88,9 +88,15 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
             sp.ExecProc();
         }
 
-        if (dtVencimento.isValid() && g.DataServidor() >= dtVencimento) {
-            g.MSG_OK(QStringLiteral("ATENÇÃO! SUA SENHA EXPIROU!\r\rPara poder acessar o sistema altere a senha.\r\r"
-                                    "Esta é apenas uma medida de segurança."));
+        const bool expirou = dtVencimento.isValid() && g.DataServidor() >= dtVencimento;
+        // An old digest that this password only matches loosely stays as it is;
+        // the user chooses a new password now, which replaces it.
+        const bool trocaExigida = r == Senha::Resultado::ConfereAmbiguo;
+        if (expirou || trocaExigida) {
+            g.MSG_OK(expirou ? QStringLiteral("ATENÇÃO! SUA SENHA EXPIROU!\r\rPara poder acessar o sistema altere a senha.\r\r"
+                                              "Esta é apenas uma medida de segurança.")
+                             : QStringLiteral("ATENÇÃO! SUA SENHA PRECISA SER ALTERADA!\r\rPara poder acessar o sistema altere a senha.\r\r"
+                                              "Esta é apenas uma medida de segurança."));
             if (!AlteraSenha()) {
                 g.MSG_OK(QStringLiteral("Como a senha não foi alterada, o acesso ao sistema não será permitido."), true);
                 EncerraAplicacao();
@@ -181,6 +187,12 @@ void criaAdministrador(db::Connection& c, database::InstallResult& r) {
         idLoja = valor(c, QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idTipoLoja) VALUES (1, 'LOJA MATRIZ', 1) "
                                          "RETURNING idLoja"));
 
+    // Every user holds a job function; the administrator gets one of its own.
+    QVariant idFuncao = valor(c, QStringLiteral("SELECT MIN(idFuncao) FROM tbgFuncao WHERE nmFuncao = 'ADMINISTRADOR'"));
+    if (idFuncao.isNull())
+        idFuncao = valor(c, QStringLiteral("INSERT INTO tbgFuncao (nmFuncao, dsFuncao) "
+                                           "VALUES ('ADMINISTRADOR', 'Administração do sistema') RETURNING idFuncao"));
+
     const QVariant idPessoa = valor(c, QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) "
                                                       "VALUES ('ADMINISTRADOR', 1) RETURNING idPessoa"));
     db::Params p;
@@ -189,12 +201,18 @@ void criaAdministrador(db::Connection& c, database::InstallResult& r) {
     p.ParamByName(QStringLiteral("login")).Value = LoginAdministrador;
     p.ParamByName(QStringLiteral("senha")).Value = Senha::GeraDigest(senha);
     p.ParamByName(QStringLiteral("loja")).Value = idLoja;
+    p.ParamByName(QStringLiteral("funcao")).Value = idFuncao;
     // Expired from the start: the first login must choose a new password.
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin, dsSenha, dtVencimentoSenha, idLoja) "
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin, dsSenha, dtVencimentoSenha, idLoja, idFuncao) "
                              "VALUES (:id, :login, :senha, ") +
-                  c.dialect().dateOnly(c.dialect().now()) + QStringLiteral(", :loja)"),
+                  c.dialect().dateOnly(c.dialect().now()) + QStringLiteral(", :loja, :funcao)"),
               p);
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:id, :loja)"), p);
+    db::Params l;
+    l.ParamByName(QStringLiteral("id")).Value = idPessoa;
+    l.ParamByName(QStringLiteral("loja")).Value = idLoja;
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:id, :loja)"), l);
+    // The only user of a new installation answers for its shop.
+    c.ExecSQL(QStringLiteral("UPDATE tbgLoja SET idResponsavel = :id WHERE idLoja = :loja AND idResponsavel IS NULL"), l);
 
     const QVariant idGrupo = valor(c, QStringLiteral("INSERT INTO segGrupo (nmGrupo, dsGrupo, prcDesconto) "
                                                      "VALUES ('ADMINISTRADORES', 'Todas as operações do sistema', 0) "

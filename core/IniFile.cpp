@@ -10,21 +10,55 @@
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
+namespace {
+
+const QByteArray IniUtf8Bom("\xEF\xBB\xBF");
+
+// The text of bytes that are UTF-8; `ok` false when they are not.
+QString iniDecodeUtf8(const QByteArray& bytes, bool& ok) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    ok = !utf8.hasError();
+    return text;
+}
+
+QString iniDecodeAnsi(const QByteArray& bytes) {
+    QStringDecoder ansi("windows-1252");
+    return ansi(bytes);
+}
+
+} // namespace
+
 void IniFile::load() const {
     m_lines.clear();
     m_loaded = true;
+    m_cp1252 = false;
+    m_bom = false;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly)) return;
-    const QByteArray raw = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(raw);
-    if (utf8.hasError()) {
-        // Written by a Windows program in its ANSI code page.
-        QStringDecoder ansi("windows-1252");
-        text = ansi(raw);
-        m_cp1252 = true;
+    QByteArray raw = f.readAll();
+    QString text;
+    if (raw.startsWith(IniUtf8Bom)) {
+        // Declared UTF-8: it stays UTF-8. A line typed in by a Windows editor
+        // in its code page is read as such and written back as UTF-8.
+        m_bom = true;
+        raw.remove(0, IniUtf8Bom.size());
+        const QList<QByteArray> lines = raw.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            bool ok = false;
+            const QString line = iniDecodeUtf8(lines[i], ok);
+            if (i > 0) text += QLatin1Char('\n');
+            text += ok ? line : iniDecodeAnsi(lines[i]);
+        }
+    } else {
+        bool ok = false;
+        text = iniDecodeUtf8(raw, ok);
+        if (!ok) {
+            // Written by a Windows program in its ANSI code page.
+            text = iniDecodeAnsi(raw);
+            m_cp1252 = true;
+        }
     }
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     m_crlf = text.contains(QStringLiteral("\r\n")) || !text.contains(QLatin1Char('\n'));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -39,9 +73,15 @@ void IniFile::save() {
     if (m_cp1252) {
         QStringEncoder enc("windows-1252");
         data = enc(text);
-    } else {
-        data = text.toUtf8();
+        // The code page has no place for some character: keep the text whole
+        // rather than write a "?" that would never read back as the value.
+        QStringDecoder dec("windows-1252");
+        if (enc.hasError() || QString(dec(data)) != text) {
+            m_cp1252 = false;
+            m_bom = true;
+        }
     }
+    if (!m_cp1252) data = (m_bom ? IniUtf8Bom : QByteArray()) + text.toUtf8();
     QDir().mkpath(QFileInfo(m_path).path());
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())

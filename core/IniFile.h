@@ -6,7 +6,10 @@
 // An INI file read and written as plain text, the way the Windows profile
 // functions do: section names may hold blanks, "(", "|" and dots, keys are
 // matched without regard to case, every write goes to disk at once, and lines
-// the program does not touch stay as they were.
+// the program does not touch stay as they were. A file keeps its encoding
+// (UTF-8, with its BOM when it had one, or the Windows code page) unless a
+// value needs characters the code page lacks: then it is rewritten as UTF-8
+// with a BOM, so every value reads back as it was written.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -38,5 +41,6 @@ private:
     mutable std::vector<QString> m_lines;
     mutable bool m_loaded = false;
     mutable bool m_cp1252 = false;
+    mutable bool m_bom = false;
     mutable bool m_crlf = true;
 };

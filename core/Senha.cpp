@@ -56,8 +56,10 @@ Resultado Verifica(const QString& senha, const QString& digestArmazenado) {
         return crypto_pwhash_str_needs_rehash(stored.constData(), OpsLimit, MemLimit) == 0 ? Resultado::Confere
                                                                                              : Resultado::ConfereLegado;
     }
-    if (ehMD5(d) && d.compare(MD5Hex(senha), Qt::CaseInsensitive) == 0) return Resultado::ConfereLegado;
-    return Resultado::NaoConfere;
+    if (!ehMD5(d) || d.compare(MD5Hex(senha), Qt::CaseInsensitive) != 0) return Resultado::NaoConfere;
+    for (QChar c : senha)
+        if (c.unicode() >= 128) return Resultado::ConfereAmbiguo;
+    return Resultado::ConfereLegado;
 }
 
 QString GeraSenhaAleatoria(int tamanho) {

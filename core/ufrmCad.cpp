@@ -194,8 +194,10 @@ void TfrmCad::Limpa() {
         else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(c->count() > 0 ? 0 : -1);
         else if (auto* k = qobject_cast<QCheckBox*>(w)) k->setChecked(false);
         else if (ehGrupoRadio(w)) setItemIndexRadio(w, 0);
-        // Numeric edits reset their typed value through their own Clear.
+        // Numeric edits reset their typed value through their own Clear, and
+        // show it written like the values of a record ("0,00").
         if (w->metaObject()->indexOfMethod("Clear()") >= 0) QMetaObject::invokeMethod(w, "Clear");
+        if (w->metaObject()->indexOfMethod("MostraValor()") >= 0) QMetaObject::invokeMethod(w, "MostraValor");
     }
 }
 

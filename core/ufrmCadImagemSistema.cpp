@@ -3,6 +3,7 @@
 #include "DialogSeam.h"
 #include "Local.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/FieldSizing.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ TfrmCadImagemSistema::TfrmCadImagemSistema(QWidget* parent) : TfrmSimples(parent
     edtAte = edit("edtAte");
     for (QLineEdit* e : {edtDe, edtAte}) {
         ui::setEditMask(e, QStringLiteral("!99/99/9999;1;_"));
-        e->setMaximumWidth(110);
+        ui::capLineEdit(e);
     }
     chkBlacl = new QCheckBox(QStringLiteral("Labels Pretas"), this);
     chkBlacl->setObjectName(QStringLiteral("chkBlacl"));

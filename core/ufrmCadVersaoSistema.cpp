@@ -10,6 +10,7 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/EnterAsTab.h"
+#include "platform/ui/FieldSizing.h"
 #include "platform/ui/NumericEdits.h"
 
 #include <QAction>
@@ -113,7 +114,7 @@ TfrmCadVersaoSistema::TfrmCadVersaoSistema(QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         auto* e = new TIntegerEdt(tbsVersao);
         e->setObjectName(QStringLiteral("edtNnVersao%1").arg(i + 1));
-        e->setMaximumWidth(48);
+        ui::capLineEdit(e, 5);
         versao->addWidget(e, 1, i);
         *partes[i] = e;
     }
@@ -126,7 +127,7 @@ TfrmCadVersaoSistema::TfrmCadVersaoSistema(QWidget* parent)
     medtHrLancamento = new QLineEdit(tbsVersao);
     medtHrLancamento->setObjectName(QStringLiteral("medtHrLancamento"));
     ui::setEditMask(medtHrLancamento, QStringLiteral("!90:00;1;_"));
-    medtHrLancamento->setMaximumWidth(60);
+    ui::capLineEdit(medtHrLancamento);
     versao->addWidget(medtHrLancamento, 1, 5);
     chbFlAtualizacaoAtiva = new QCheckBox(QStringLiteral("Atualização Ativa"), tbsVersao);
     chbFlAtualizacaoAtiva->setObjectName(QStringLiteral("chbFlAtualizacaoAtiva"));

@@ -2,6 +2,7 @@
 #include "BuildSettings.h"
 #include "DM.h"
 #include "FormRegistry.h"
+#include "Icones.h"
 #include "Local.h"
 #include "ufrmNovasAtualizacoes.h"
 
@@ -178,22 +179,22 @@ const std::vector<ItemMenuPrincipal> g_menu = {
     {u"Segurança/Sistema/Imagem Sistema", 100000225, "TfrmCadImagemSistema"},};
 
 const std::vector<BotaoPrincipal> g_botoes = {
-    {"ToolButton2", u"OPÇÕES", u"Opções do Programa", 0, "popFazerLogin"},
-    {"ToolButton1", u"CAIXA", u"Tela de Pagamentos(Caixa)", 100000038, "TfrmBaixaFaturas"},
-    {"btnVenda", u"VENDAS", u"Efetuar Venda", 100000042, "TfrmVendaProdutos"},
-    {"btnProdutos", u"PRODUTOS", u"Cadastro de Produtos", 100000039, "TfrmCadProduto"},
-    {"btnImportacoes", u"IMPORTAÇÃO", u"Importação de arquivo XML", 100000015, "TfrmControleNFe"},
-    {"btnEnvios", u"REMESSA", u"Confirmação de remessa", 100000040, "TfrmConfirmaRecebimento"},
-    {"btnEtiquetas", u"ETIQUETAS", u"Impressão de etiquetas", 100000041, "TfrmImpressaoEtiqueta"},
-    {"ToolButton7", u"PEDIDOS", u"Controle de Solicitações", 100000107, "TfrmMonitoramentoSolicitacoes"},
-    {"ToolButton5", u"ACORDOS", u"Opções Para Acordo", 0, "pmAcordos"},
-    {"ToolButton6", u"IMP. CAIXA", u"Caixa Analítico", 100000028, "TfrmImpCaixa"},
-    {"ToolButton14", u"PÓS-VENDA", u"Atendimento Pós Venda", 100000118, "TfrmRelacionamentoCliente"},
-    {"ToolButton9", u"PENDÊNCIAS", u"Monitoramento de Emissões Fiscais", 100000100, "TfrmMonitoramentoEmissoes"},
-    {"ToolButton13", u"NOTA FISCAL", u"Emissão de Nota Fiscal Eletrônica", 100000088, "TfrmNotaFiscal"},
-    {"tbtAgendamento", u"AGENDAMENTO", u"Cadastro de Agendamentos", 100000121, "TfrmAgendaAtendimento"},
-    {"tbtPedidos", u"ENTREGAS", u"Monitoramento de Entregas de Óculos", 100000221, "TfrmAcompanhamentoOS"},
-    {"tbGarantia", u"GARANTIA", u"Solicitações de Garantia", 100000131, "TfrmCadSolicitacaoGarantia"},};
+    {"ToolButton2", u"OPÇÕES", u"Opções do Programa", 0, "popFazerLogin", "configure", QStyle::SP_ComputerIcon},
+    {"ToolButton1", u"CAIXA", u"Tela de Pagamentos(Caixa)", 100000038, "TfrmBaixaFaturas", "view-financial-account-cash", QStyle::SP_DialogApplyButton},
+    {"btnVenda", u"VENDAS", u"Efetuar Venda", 100000042, "TfrmVendaProdutos", "amarok_cart_view", QStyle::SP_DialogYesButton},
+    {"btnProdutos", u"PRODUTOS", u"Cadastro de Produtos", 100000039, "TfrmCadProduto", "package", QStyle::SP_DirIcon},
+    {"btnImportacoes", u"IMPORTAÇÃO", u"Importação de arquivo XML", 100000015, "TfrmControleNFe", "document-import", QStyle::SP_ArrowDown},
+    {"btnEnvios", u"REMESSA", u"Confirmação de remessa", 100000040, "TfrmConfirmaRecebimento", "mail-receive", QStyle::SP_DialogOkButton},
+    {"btnEtiquetas", u"ETIQUETAS", u"Impressão de etiquetas", 100000041, "TfrmImpressaoEtiqueta", "tag", QStyle::SP_FileDialogListView},
+    {"ToolButton7", u"PEDIDOS", u"Controle de Solicitações", 100000107, "TfrmMonitoramentoSolicitacoes", "view-pim-tasks", QStyle::SP_FileDialogDetailedView},
+    {"ToolButton5", u"ACORDOS", u"Opções Para Acordo", 0, "pmAcordos", "document-sign", QStyle::SP_FileDialogContentsView},
+    {"ToolButton6", u"IMP. CAIXA", u"Caixa Analítico", 100000028, "TfrmImpCaixa", "document-print", QStyle::SP_FileIcon},
+    {"ToolButton14", u"PÓS-VENDA", u"Atendimento Pós Venda", 100000118, "TfrmRelacionamentoCliente", "call-start", QStyle::SP_MessageBoxQuestion},
+    {"ToolButton9", u"PENDÊNCIAS", u"Monitoramento de Emissões Fiscais", 100000100, "TfrmMonitoramentoEmissoes", "view-pim-tasks-pending", QStyle::SP_MessageBoxWarning},
+    {"ToolButton13", u"NOTA FISCAL", u"Emissão de Nota Fiscal Eletrônica", 100000088, "TfrmNotaFiscal", "document-new", QStyle::SP_FileIcon},
+    {"tbtAgendamento", u"AGENDAMENTO", u"Cadastro de Agendamentos", 100000121, "TfrmAgendaAtendimento", "view-calendar-day", QStyle::SP_FileDialogInfoView},
+    {"tbtPedidos", u"ENTREGAS", u"Monitoramento de Entregas de Óculos", 100000221, "TfrmAcompanhamentoOS", "mail-send", QStyle::SP_ArrowRight},
+    {"tbGarantia", u"GARANTIA", u"Solicitações de Garantia", 100000131, "TfrmCadSolicitacaoGarantia", "view-certificate", QStyle::SP_DialogHelpButton},};
 
 const std::vector<ItemSuspenso> g_suspensos = {
     {"pmAcordos", "MenuItem1", u"Novo Acordo - Alteração Valor", 100000049, "TfrmAcordo"},
@@ -216,15 +217,6 @@ const QString ChaveAplicacaoWeb = QStringLiteral("WebApplication");
 const QString ChaveUsuarioDashboard = QStringLiteral("DashboardUser");
 const int OperacaoDashboard = 100000248;
 
-QIcon iconeBotao(QStyle* s, int i) {
-    static const QStyle::StandardPixmap icones[] = {
-        QStyle::SP_DialogApplyButton, QStyle::SP_FileDialogDetailedView, QStyle::SP_DirIcon,
-        QStyle::SP_FileIcon, QStyle::SP_ArrowDown, QStyle::SP_DialogSaveButton,
-        QStyle::SP_FileDialogListView, QStyle::SP_BrowserReload, QStyle::SP_FileDialogInfoView,
-        QStyle::SP_DriveHDIcon, QStyle::SP_MessageBoxQuestion, QStyle::SP_MessageBoxWarning,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_DesktopIcon, QStyle::SP_ComputerIcon, QStyle::SP_DialogHelpButton};
-    return s->standardIcon(icones[i % (sizeof(icones) / sizeof(icones[0]))]);
-}
 
 } // namespace
 
@@ -340,7 +332,6 @@ void TfrmPrincipal::MontaBarra() {
         m_acoes.insert(QString::fromLatin1(s.nome), a);
         m_formularios << qMakePair(static_cast<QObject*>(a), classe);
     }
-    int i = 0;
     for (const BotaoPrincipal& b : g_botoes) {
         const QString nome = QString::fromLatin1(b.nome);
         QToolButton* t = nome == QLatin1String("ToolButton2") ? ToolButton2 : new QToolButton(TLB);
@@ -348,7 +339,7 @@ void TfrmPrincipal::MontaBarra() {
         t->setText(QString::fromUtf16(b.texto));
         t->setToolTip(QString::fromUtf16(b.dica));
         t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        t->setIcon(iconeBotao(style(), i++));
+        t->setIcon(Icones::DoTema(b.icone, b.reserva));
         t->setMinimumSize(60, 60);
         t->setAutoRaise(true);
         t->setProperty(PropTag, b.operacao);
@@ -369,7 +360,8 @@ void TfrmPrincipal::MontaBarra() {
 void TfrmPrincipal::MontaNotificacao() {
     btnAjuda = new QToolButton(Panel1);
     btnAjuda->setObjectName(QStringLiteral("btnAjuda"));
-    btnAjuda->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    btnAjuda->setIcon(Icones::DoTema("help-contents", QStyle::SP_DialogHelpButton));
+    btnAjuda->setIconSize(TLB->iconSize());
     btnAjuda->hide();
     connect(btnAjuda, &QToolButton::clicked, this, &TfrmPrincipal::btnAjudaClick);
 
@@ -380,8 +372,8 @@ void TfrmPrincipal::MontaNotificacao() {
     btnNotifi->setObjectName(QStringLiteral("btnNotifi"));
     btnNotifi->setText(QStringLiteral("00"));
     btnNotifi->setToolTip(QStringLiteral("Clique para abrir/fechar as notificações"));
-    btnNotifi->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    btnNotifi->setIconSize(QSize(32, 32));
+    btnNotifi->setIcon(Icones::DoTema("notifications", QStyle::SP_MessageBoxInformation));
+    btnNotifi->setIconSize(TLB->iconSize());
     btnNotifi->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     btnNotifi->setAutoRaise(true);
     QFont fb(QStringLiteral("Tahoma"));

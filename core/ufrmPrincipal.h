@@ -1,4 +1,5 @@
 #pragma once
+#include <QStyle>
 #include "ufrmPrincipalPai.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -23,6 +24,8 @@ struct BotaoPrincipal {
     const char16_t* dica;
     int operacao;
     const char* formulario; // a drop-down menu's name for the two menu buttons
+    const char* icone;      // its picture in the icon theme
+    QStyle::StandardPixmap reserva; // the style's picture when no theme has it
 };
 // An item of one of the toolbar's drop-down menus.
 struct ItemSuspenso {

@@ -29,7 +29,7 @@
 // ------------------------------------------------------------ application
 
 namespace {
-std::function<void(const std::exception&)>& tratador() {
+std::function<void(const std::exception&)>& tratadorAplicacao() {
     static std::function<void(const std::exception&)> t = &TfrmPrincipalPai::AppException;
     return t;
 }
@@ -39,7 +39,7 @@ bool g_tratando = false;
 TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
 
 void TAplicacao::InstalaTratador(std::function<void(const std::exception&)> t) {
-    tratador() = t ? std::move(t) : std::function<void(const std::exception&)>(&TfrmPrincipalPai::AppException);
+    tratadorAplicacao() = t ? std::move(t) : std::function<void(const std::exception&)>(&TfrmPrincipalPai::AppException);
 }
 
 void TAplicacao::Trata(const std::exception& e) {
@@ -48,7 +48,7 @@ void TAplicacao::Trata(const std::exception& e) {
     if (g_tratando) return;
     g_tratando = true;
     try {
-        tratador()(e);
+        tratadorAplicacao()(e);
     } catch (...) {
     }
     g_tratando = false;

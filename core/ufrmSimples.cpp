@@ -1,12 +1,17 @@
 #include "ufrmSimples.h"
 #include "Local.h"
 #include "platform/ui/EnterAsTab.h"
+#include "platform/ui/FieldSizing.h"
+#include "platform/ui/FieldStyle.h"
+#include "platform/ui/TabOrder.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolBar>
 
 
 namespace {
@@ -17,6 +22,7 @@ std::function<void(const std::exception&)>& tratador() {
 } // namespace
 
 TfrmSimples::TfrmSimples(QWidget* parent) : QDialog(parent) {
+    ui::installFieldStyle();
     setProperty("Tag", 0);
     ACBrEnterTab1 = EnterAsTab::install(this);
     ACBrEnterTab1->setObjectName(QStringLiteral("ACBrEnterTab1"));
@@ -92,6 +98,11 @@ void TfrmSimples::instalaFiltroTeclas(QObject* o) {
 }
 
 bool TfrmSimples::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ReadOnlyChange && watched->isWidgetType()) {
+        ui::updateReadOnlyFocus(static_cast<QWidget*>(watched));
+        ui::refreshFieldStyle(static_cast<QWidget*>(watched));
+        return false;
+    }
     if (event->type() == QEvent::ChildAdded) {
         QObject* c = static_cast<QChildEvent*>(event)->child();
         if (c->isWidgetType()) instalaFiltroTeclas(c);
@@ -146,7 +157,27 @@ void TfrmSimples::showEvent(QShowEvent* e) {
     if (!m_shownOnce) {
         m_shownOnce = true;
         Evento([this] { FormShow(); });
+        Evento([this] { ArrumaTela(); });
     }
+}
+
+void TfrmSimples::ArrumaTela() {
+    // Every form alike, whatever order its controls were made in and whatever
+    // font the machine has: boxes fit what they hold, Tab follows the screen,
+    // read-only boxes take no Tab stop, and the window holds its content.
+    ui::fitFields(this);
+    // A toolbar keeps its captions whole: the page below gives way instead.
+    for (QToolBar* t : findChildren<QToolBar*>())
+        t->setMinimumHeight(qMax(t->minimumHeight(), t->sizeHint().height()));
+    for (QWidget* w : findChildren<QWidget*>()) ui::updateReadOnlyFocus(w);
+    ui::applyReadingOrder(this);
+    QWidget* janela = JanelaMDI() ? static_cast<QWidget*>(JanelaMDI()) : this;
+    if (QLayout* l = layout()) l->activate();
+    QSize minimo = janela->minimumSizeHint();
+    if (QMdiSubWindow* sub = JanelaMDI(); sub && sub->mdiArea())
+        minimo = minimo.boundedTo(sub->mdiArea()->viewport()->size());
+    const QSize alvo = janela->size().expandedTo(minimo);
+    if (alvo != janela->size()) janela->resize(alvo);
 }
 
 void TfrmSimples::FormShow() {

@@ -70,6 +70,7 @@ protected:
 
 private:
     void instalaFiltroTeclas(QObject* o);
+    void ArrumaTela();
     void centraNaJanelaPrincipal();
     bool m_shownOnce = false;
     const QEvent* m_ultimaTecla = nullptr;

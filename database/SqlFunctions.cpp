@@ -1,6 +1,7 @@
 #include "SqlFunctions.h"
 #include "platform/db/Connection.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace database {
@@ -23,7 +24,13 @@ QString formatarCNPJ(const QString& c) {
 }
 
 QString formatarCPF(const QString& c) {
-    return c.size() == 11 ? mask(c, QStringLiteral("999.999.999-99")) : c;
+    // A person's document is either one: 11 digits are a CPF, 14 a CNPJ.
+    const auto soDigitos = [&c] {
+        return std::all_of(c.cbegin(), c.cend(), [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+    };
+    if (c.size() == 11 && soDigitos()) return mask(c, QStringLiteral("999.999.999-99"));
+    if (c.size() == 14 && soDigitos()) return mask(c, QStringLiteral("99.999.999/9999-99"));
+    return c;
 }
 
 void registerSqlFunctions() {

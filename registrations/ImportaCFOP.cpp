@@ -2,11 +2,13 @@
 
 #include <QFile>
 #include <QHash>
+
+#include <algorithm>
 #include <QStringDecoder>
 
 namespace {
 
-constexpr int TamanhoDescricao = 250;
+constexpr int TamanhoDescricaoCFOP = 250;
 
 struct LinhaCFOP {
     int linha = 0;
@@ -14,21 +16,53 @@ struct LinhaCFOP {
     QString descricao;
 };
 
-QString decodifica(const QByteArray& bruto) {
+// The file's text in one encoding for the whole file: UTF-8 when every byte
+// sequence is UTF-8, otherwise Windows-1252. A file that is not UTF-8 but holds
+// UTF-8 sequences mixes the two (lines pasted from another file): whichever way
+// it is read some lines come out garbled, so those lines are refused.
+QString decodificaArquivoCFOP(const QByteArray& bruto, QStringList& erros) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString texto = utf8(bruto);
     if (utf8.hasError()) {
         // Saved by a Windows program in its ANSI code page.
         QStringDecoder ansi("windows-1252");
         texto = ansi(bruto);
+        const QList<QByteArray> linhas = bruto.split('\n');
+        int primeiraAnsi = 0;
+        QList<int> emUtf8;
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            const QByteArray& l = linhas[i];
+            QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString comoUtf8 = d(l);
+            Q_UNUSED(comoUtf8);
+            if (d.hasError()) {
+                if (primeiraAnsi == 0) primeiraAnsi = static_cast<int>(i) + 1;
+            } else if (std::any_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+                emUtf8 << static_cast<int>(i) + 1;
+            }
+        }
+        for (int n : emUtf8)
+            erros << QStringLiteral("Linha %1: texto em UTF-8 num arquivo em Windows-1252 (veja a linha %2); "
+                                    "salve o arquivo inteiro numa só codificação.")
+                         .arg(n)
+                         .arg(primeiraAnsi);
     }
     if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
     return texto;
 }
 
+// The code of the first character of a line that is no text: a control
+// character (NUL, tab, the C1 codes) or a byte the encoding has no character
+// for; -1 when there is none.
+int caractereInvalidoCFOP(const QString& linha) {
+    for (QChar c : linha)
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter) return c.unicode();
+    return -1;
+}
+
 // The ";"-separated fields of one line; a field may be enclosed in double
 // quotes, with a quote inside written twice. False when a quote is left open.
-bool separaCampos(const QString& linha, QStringList& campos) {
+bool separaCamposCFOP(const QString& linha, QStringList& campos) {
     campos.clear();
     QString atual;
     bool entreAspas = false;
@@ -57,7 +91,7 @@ bool separaCampos(const QString& linha, QStringList& campos) {
 }
 
 // "5102" or "5.102" as the four digits; empty when it is no CFOP.
-QString normalizaCodigo(QString codigo) {
+QString normalizaCodigoCFOP(QString codigo) {
     codigo = codigo.trimmed();
     if (codigo.size() == 5 && codigo[1] == QLatin1Char('.')) codigo.remove(1, 1);
     if (codigo.size() != 4) return {};
@@ -69,7 +103,7 @@ QString normalizaCodigo(QString codigo) {
 }
 
 // Every line checked; the codes to write, or the reasons for refusing the file.
-QList<LinhaCFOP> leLinhas(const QString& texto, QStringList& erros) {
+QList<LinhaCFOP> leLinhasCFOP(const QString& texto, QStringList& erros) {
     QString t = texto;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -81,7 +115,14 @@ QList<LinhaCFOP> leLinhas(const QString& texto, QStringList& erros) {
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const int numero = static_cast<int>(i) + 1;
         if (linhas[i].trimmed().isEmpty()) continue;
-        if (!separaCampos(linhas[i], campos)) {
+        if (const int c = caractereInvalidoCFOP(linhas[i]); c >= 0) {
+            erros << QStringLiteral("Linha %1: caractere de controle ou inválido (código %2) no texto.")
+                         .arg(numero)
+                         .arg(QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper());
+            primeira = false;
+            continue;
+        }
+        if (!separaCamposCFOP(linhas[i], campos)) {
             erros << QStringLiteral("Linha %1: aspas sem fechamento.").arg(numero);
             primeira = false;
             continue;
@@ -89,9 +130,10 @@ QList<LinhaCFOP> leLinhas(const QString& texto, QStringList& erros) {
         const QString primeiroCampo = campos[0].trimmed();
         if (primeira) {
             primeira = false;
-            if (!primeiroCampo.isEmpty() && primeiroCampo[0].isLetter()) continue; // header
+            // A header: its first field does not start with a digit.
+            if (primeiroCampo.isEmpty() || primeiroCampo[0] < QLatin1Char('0') || primeiroCampo[0] > QLatin1Char('9')) continue;
         }
-        const QString codigo = normalizaCodigo(primeiroCampo);
+        const QString codigo = normalizaCodigoCFOP(primeiroCampo);
         if (codigo.isEmpty()) {
             erros << QStringLiteral("Linha %1: código \"%2\" inválido: o CFOP tem quatro dígitos, o primeiro 1, 2, 3, 5, 6 ou 7.")
                          .arg(numero)
@@ -103,11 +145,11 @@ QList<LinhaCFOP> leLinhas(const QString& texto, QStringList& erros) {
             erros << QStringLiteral("Linha %1: falta a descrição do CFOP %2.").arg(numero).arg(codigo);
             continue;
         }
-        if (descricao.size() > TamanhoDescricao) {
+        if (descricao.size() > TamanhoDescricaoCFOP) {
             erros << QStringLiteral("Linha %1: a descrição do CFOP %2 passa de %3 caracteres.")
                          .arg(numero)
                          .arg(codigo)
-                         .arg(TamanhoDescricao);
+                         .arg(TamanhoDescricaoCFOP);
             continue;
         }
         if (const auto v = vistos.constFind(codigo); v != vistos.constEnd()) {
@@ -121,7 +163,7 @@ QList<LinhaCFOP> leLinhas(const QString& texto, QStringList& erros) {
     return out;
 }
 
-db::Params valores(std::initializer_list<std::pair<QString, QVariant>> v) {
+db::Params valoresCFOP(std::initializer_list<std::pair<QString, QVariant>> v) {
     db::Params p;
     for (const auto& [nome, valor] : v) p.ParamByName(nome).Value = valor;
     return p;
@@ -131,7 +173,9 @@ db::Params valores(std::initializer_list<std::pair<QString, QVariant>> v) {
 
 TResultadoImportacaoCFOP ImportaCFOP(db::Connection& conn, const QByteArray& conteudo) {
     TResultadoImportacaoCFOP r;
-    const QList<LinhaCFOP> linhas = leLinhas(decodifica(conteudo), r.Erros);
+    const QString texto = decodificaArquivoCFOP(conteudo, r.Erros);
+    if (!r.Erros.isEmpty()) return r;
+    const QList<LinhaCFOP> linhas = leLinhasCFOP(texto, r.Erros);
     if (!r.Erros.isEmpty()) return r;
 
     db::TransactionGuard tx(conn);
@@ -140,7 +184,7 @@ TResultadoImportacaoCFOP ImportaCFOP(db::Connection& conn, const QByteArray& con
     QHash<int, QVariant> remetentes;
     for (int cd = 1; cd <= 3; ++cd) {
         const QVariant id = conn.scalar(QStringLiteral("SELECT idRemetenteCFOP FROM fisRemetenteCFOP WHERE cdRemetenteCFOP = :cd"),
-                                        valores({{QStringLiteral("cd"), cd}}));
+                                        valoresCFOP({{QStringLiteral("cd"), cd}}));
         if (id.isNull()) {
             r.Erros << QStringLiteral("O tipo de remetente %1 não está cadastrado em fisRemetenteCFOP.").arg(cd);
             return r;
@@ -150,14 +194,14 @@ TResultadoImportacaoCFOP ImportaCFOP(db::Connection& conn, const QByteArray& con
     for (const LinhaCFOP& l : linhas) {
         const db::ResultSet atual = conn.execute(
             QStringLiteral("SELECT idCFOP, dsCFOP FROM fisCFOP WHERE cdCFOP = :cd") + conn.dialect().forUpdate(),
-            valores({{QStringLiteral("cd"), l.codigo}}));
+            valoresCFOP({{QStringLiteral("cd"), l.codigo}}));
         if (atual.rowCount() > 0) {
             if (atual.cell(0, 1).toString().trimmed() == l.descricao) {
                 ++r.Inalterados;
                 continue;
             }
             conn.ExecSQL(QStringLiteral("UPDATE fisCFOP SET dsCFOP = :ds WHERE idCFOP = :id"),
-                         valores({{QStringLiteral("ds"), l.descricao}, {QStringLiteral("id"), atual.cell(0, 0)}}));
+                         valoresCFOP({{QStringLiteral("ds"), l.descricao}, {QStringLiteral("id"), atual.cell(0, 0)}}));
             ++r.Alterados;
             continue;
         }
@@ -165,7 +209,7 @@ TResultadoImportacaoCFOP ImportaCFOP(db::Connection& conn, const QByteArray& con
         const bool entrada = grupo <= 3;
         conn.ExecSQL(QStringLiteral("INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao, flDesativado) "
                                     "VALUES (:cd, :ds, :rem, :ent, 0, 0)"),
-                     valores({{QStringLiteral("cd"), l.codigo},
+                     valoresCFOP({{QStringLiteral("cd"), l.codigo},
                               {QStringLiteral("ds"), l.descricao},
                               {QStringLiteral("rem"), remetentes.value(entrada ? grupo : grupo - 4)},
                               {QStringLiteral("ent"), entrada ? 1 : 0}}));

@@ -8,8 +8,10 @@
 // be blank nor longer than 250 characters. A field may be enclosed in double
 // quotes (a quote inside written twice), as spreadsheets save it. Blank lines
 // are skipped; the first line is a header when its first field does not start
-// with a digit. The file is UTF-8 (with or without BOM) or Windows-1252: text
-// that is not valid UTF-8 is read as Windows-1252.
+// with a digit. The file is UTF-8 (with or without BOM) or Windows-1252, one
+// for the whole file: text that is not valid UTF-8 is read as Windows-1252, and
+// a file mixing UTF-8 lines with Windows-1252 ones is refused. A control
+// character (NUL, tab, ...) makes a line bad.
 //
 // A code already in the table gets the file's description and keeps everything
 // else; a new code comes in active, not a return, with no tax settings, entry

@@ -2,6 +2,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/FieldSizing.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -24,8 +25,8 @@ TfrmBuscaCEP::TfrmBuscaCEP(QWidget* parent)
     auto* topo = new QHBoxLayout;
     medtCEP = new QLineEdit(this);
     medtCEP->setObjectName(QStringLiteral("medtCEP"));
-    medtCEP->setMaximumWidth(110);
     ui::setEditMask(medtCEP, QStringLiteral("!99999\\-999;0;_"));
+    ui::capLineEdit(medtCEP);
     Button1 = new QPushButton(QStringLiteral("Consultar CEP"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);

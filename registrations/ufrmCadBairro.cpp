@@ -35,7 +35,7 @@ TfrmCadBairro::TfrmCadBairro(QWidget* parent) : TfrmCad_SP(parent) {
     form->addRow(QStringLiteral("Cidade"), bedtCidade);
     edtNmEstado = NovoEditLeitura(tbsDados, "edtNmEstado", QStringLiteral("Estado"));
     form->addRow(QStringLiteral("Estado"), edtNmEstado);
-    edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 50);
+    edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 2);
     form->addRow(QStringLiteral("UF"), edtSgEstado);
     lblAviso = NovoAviso(tbsDados, QStringLiteral("(Ao alterar o bairro não é permitido mudar de cidade)"));
     form->addRow(lblAviso);

@@ -3,6 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FieldSizing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     SPU.setProcedureName(QStringLiteral("SPUfisCFOP"));
     // The code is matched as typed: an exact code unless the user types wildcards.
     Localiza.Adiciona(QStringLiteral("Código"),
-                      [](const db::Dialect&, const QString& p) { return QStringLiteral("C.cdCFOP LIKE ") + p; });
+                      [](const db::Dialect& d, const QString& p) { return d.likeAsTyped(QStringLiteral("C.cdCFOP"), p); });
     Localiza.Adiciona(QStringLiteral("Descrição"), QStringLiteral("C.dsCFOP"));
     qryAux = new db::Query(DM->ADOConnection1, this);
     qryAux->setObjectName(QStringLiteral("qryAux"));
@@ -48,7 +49,7 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
     edtCodigo->setToolTip(QStringLiteral("Código"));
     edtCodigo->setMaxLength(4);
-    edtCodigo->setMaximumWidth(80);
+    ui::capLineEdit(edtCodigo);
     chkEntrada = NovaCaixa(gbxCFOP, "chkEntrada", QStringLiteral("Entrada"));
     chkDesativado = NovaCaixa(gbxCFOP, "chkDesativado", QStringLiteral("Desativado"));
     chkDevolucao = NovaCaixa(gbxCFOP, "chkDevolucao", QStringLiteral("Devolução"));

@@ -31,7 +31,7 @@ TfrmCadCidade::TfrmCadCidade(QWidget* parent) : TfrmCad_SP(parent) {
     bedtEstado->setNome(QStringLiteral("bedtEstado"));
     bedtEstado->setToolTip(QStringLiteral("Estado"));
     form->addRow(QStringLiteral("Estado"), bedtEstado);
-    edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 50);
+    edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 2);
     form->addRow(QStringLiteral("UF"), edtSgEstado);
     lblAviso = NovoAviso(tbsDados, QStringLiteral("(Ao alterar a cidade não é permitido mudar de estado)"));
     form->addRow(lblAviso);

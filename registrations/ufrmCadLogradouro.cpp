@@ -40,7 +40,6 @@ TfrmCadLogradouro::TfrmCadLogradouro(QWidget* parent) : TfrmCad_SP(parent) {
     edtNmLogradouro = NovoEdit(tbsDados, "edtNmLogradouro", QStringLiteral("Logradouro"), 100);
     form->addRow(QStringLiteral("Logradouro"), edtNmLogradouro);
     edtCdCEP = NovoEditMascara(tbsDados, "edtCdCEP", QStringLiteral("CEP"), QStringLiteral("!99999\\-999;0;_"));
-    edtCdCEP->setMaximumWidth(100);
     form->addRow(QStringLiteral("CEP"), edtCdCEP);
     bedtBairro = new TButtonedEdit(tbsDados);
     bedtBairro->setNome(QStringLiteral("bedtBairro"));
@@ -48,7 +47,7 @@ TfrmCadLogradouro::TfrmCadLogradouro(QWidget* parent) : TfrmCad_SP(parent) {
     form->addRow(QStringLiteral("Bairro"), bedtBairro);
     edtCidade = NovoEditLeitura(tbsDados, "edtCidade", QStringLiteral("Cidade"));
     form->addRow(QStringLiteral("Cidade"), edtCidade);
-    edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 50);
+    edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 2);
     form->addRow(QStringLiteral("UF"), edtSgEstado);
 
     connect(bedtBairro, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtBairroRightButtonClick(); }); });

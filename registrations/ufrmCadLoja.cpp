@@ -124,8 +124,8 @@ void TfrmCadLoja::montaPrincipal() {
     bedtPessoa->setNome(QStringLiteral("bedtPessoa"));
     bedtPessoa->setReadOnly(false);
     bedtPessoa->setToolTip(QStringLiteral("Nome Fantasia"));
-    // The person's name column holds 100 characters.
-    bedtPessoa->setMaxLength(100);
+    // The person's name column holds 200 characters.
+    bedtPessoa->setMaxLength(200);
     MaiusculasAoDigitar(bedtPessoa);
     edtRazaoSocial = NovoEdit(GroupBox5, "edtRazaoSocial", QStringLiteral("Razão Social"), 150);
     MaiusculasAoDigitar(edtRazaoSocial);

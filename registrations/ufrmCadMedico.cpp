@@ -23,8 +23,8 @@ TfrmCadMedico::TfrmCadMedico(QWidget* parent) : TfrmCad_SP(parent) {
 
     auto* raiz = new QVBoxLayout(tbsDados);
     auto* g = new QGridLayout;
-    // The name column holds 100 characters.
-    edtPessoa = NovoEdit(tbsDados, "edtPessoa", QStringLiteral("Nome"), 100);
+    // The name column holds 200 characters.
+    edtPessoa = NovoEdit(tbsDados, "edtPessoa", QStringLiteral("Nome"), 200);
     MaiusculasAoDigitar(edtPessoa);
     cmbGenero = NovoCombo(tbsDados, "cmbGenero", QStringLiteral("Sexo"));
     cmbGenero->addItems({QStringLiteral("MASCULINO"), QStringLiteral("FEMININO")});

@@ -8,6 +8,7 @@
 #include "core/Segredo.h"
 #include "platform/db/Exception.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FieldSizing.h"
 #include "platform/ui/NumericEdits.h"
 #include "ufrmCadPessoaJuridica.h"
 
@@ -110,6 +111,7 @@ void TfrmCadParametrosEmpresa::montaTela() {
     edtNmFantasia->setReadOnly(true);
     medtCNPJ = NovoEdit(tbsPrincipal, "medtCNPJ", QStringLiteral("CNPJ"));
     medtCNPJ->setReadOnly(true);
+    ui::fitLineEdit(medtCNPJ, QStringLiteral("00.000.000/0000-00"));
     Celula(empresa, 0, 0, QStringLiteral("Razão Social (Matriz):"), bedtRazao, 2);
     Celula(empresa, 1, 0, QStringLiteral("Nome Fantasia:"), edtNmFantasia);
     Celula(empresa, 1, 1, QStringLiteral("CNPJ:"), medtCNPJ);
@@ -288,6 +290,12 @@ void TfrmCadParametrosEmpresa::tbsDadosShow() {
 }
 
 // ----------------------------------------------------------------- password
+
+void TfrmCadParametrosEmpresa::AjustaAbasAposGravar() {
+    TfrmCad_SPMestreDetalhe::AjustaAbasAposGravar();
+    // A password shown to be checked while typing is hidden again once saved.
+    MascaraSenha();
+}
 
 void TfrmCadParametrosEmpresa::MascaraSenha() {
     bedtSenha->setEchoMode(QLineEdit::Password);

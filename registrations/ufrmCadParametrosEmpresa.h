@@ -58,6 +58,7 @@ public:
     void Foco() override;
 
     void tbsDadosShow() override;
+    void AjustaAbasAposGravar() override;
     void bedtRazaoRightButtonClick();
     void bedtSenhaRightButtonClick();
     // Fills the shop list of the set shown.

@@ -28,7 +28,7 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
     Localiza.Adiciona(QStringLiteral("RG"), [](const db::Dialect&, const QString& p) { return QStringLiteral("F.cdRG = ") + p; });
     // The code is matched as typed: a "%" the user types is a wildcard.
     Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
-        return d.castText(QStringLiteral("P.cdPessoa")) + QStringLiteral(" LIKE ") + p;
+        return d.likeAsTyped(d.castText(QStringLiteral("P.cdPessoa")), p);
     });
     qryDados = new db::Query(DM->ADOConnection1, this);
     qryDados->setObjectName(QStringLiteral("qryDados"));
@@ -57,8 +57,8 @@ void TfrmCadPessoaFisica::montaTela() {
     edtCodigo = NovoEdit(pessoais, "edtCodigo", QStringLiteral("Código"));
     edtCodigo->setReadOnly(true);
     edtCodigo->setFocusPolicy(Qt::NoFocus);
-    // The name column holds 100 characters.
-    edtNome = NovoEdit(pessoais, "edtNome", QStringLiteral("Nome"), 100);
+    // The name column holds 200 characters.
+    edtNome = NovoEdit(pessoais, "edtNome", QStringLiteral("Nome"), 200);
     MaiusculasAoDigitar(edtNome);
     edtApelido = NovoEdit(pessoais, "edtApelido", QStringLiteral("Apelido"), 30);
     MaiusculasAoDigitar(edtApelido);

@@ -19,7 +19,7 @@ TfrmCadPessoaJuridica::TfrmCadPessoaJuridica(QWidget* parent) : TfrmCadPessoa(pa
     SPD.setProcedureName(QStringLiteral("SPDtbgPessoaJuridica"));
     LinhasLista = 25;
     // The CNPJ is matched as typed: a "%" the user types is a wildcard.
-    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect&, const QString& p) { return QStringLiteral("PJ.cdCNPJ LIKE ") + p; });
+    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect& d, const QString& p) { return d.likeAsTyped(QStringLiteral("PJ.cdCNPJ"), p); });
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("PJ.nmPessoa"));
     Localiza.Adiciona(QStringLiteral("Razão Social"), QStringLiteral("PJ.nmRazaoSocial"));
     const db::Dialect& d = DM->ADOConnection1->dialect();
@@ -41,8 +41,8 @@ void TfrmCadPessoaJuridica::montaTela() {
     edtCodigo = NovoEdit(empresa, "edtCodigo", QStringLiteral("Código"));
     edtCodigo->setReadOnly(true);
     edtCodigo->setFocusPolicy(Qt::NoFocus);
-    // The name column holds 100 characters.
-    EdtNmFantasia = NovoEdit(empresa, "EdtNmFantasia", QStringLiteral("Nome Fantasia"), 100);
+    // The name column holds 200 characters.
+    EdtNmFantasia = NovoEdit(empresa, "EdtNmFantasia", QStringLiteral("Nome Fantasia"), 200);
     MaiusculasAoDigitar(EdtNmFantasia);
     EdtNmRazaoSocial = NovoEdit(empresa, "EdtNmRazaoSocial", QStringLiteral("Razão Social"), 150);
     MaiusculasAoDigitar(EdtNmRazaoSocial);

@@ -2,6 +2,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/FieldSizing.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -28,7 +29,7 @@ TfrmCadUnidade::TfrmCadUnidade(QWidget* parent) : TfrmCad_SP(parent) {
     edtCodUnidade->setObjectName(QStringLiteral("edtCodUnidade"));
     edtCodUnidade->setReadOnly(true);
     edtCodUnidade->setFocusPolicy(Qt::NoFocus);
-    edtCodUnidade->setMaximumWidth(100);
+    ui::capLineEdit(edtCodUnidade, 6);
     edtCodUnidade->setToolTip(QStringLiteral("Código"));
     form->addRow(QStringLiteral("Código:"), edtCodUnidade);
     edtUnidade = new QLineEdit(tbsDados);

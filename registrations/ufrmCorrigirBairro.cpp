@@ -7,7 +7,7 @@
 
 namespace {
 
-TfrmCorrigirEndereco::Definicao definicao() {
+TfrmCorrigirEndereco::Definicao definicaoBairros() {
     TfrmCorrigirEndereco::Definicao d;
     d.caption = QStringLiteral("Corrigir Bairros");
     d.nomeCandidatos = "lbBairro";
@@ -36,7 +36,7 @@ QString TfrmCorrigirBairros::SqlCidades() {
                           "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado ORDER BY C.nmCidade, E.sgEstado");
 }
 
-TfrmCorrigirBairros::TfrmCorrigirBairros(QWidget* parent) : TfrmCorrigirEndereco(definicao(), parent) {
+TfrmCorrigirBairros::TfrmCorrigirBairros(QWidget* parent) : TfrmCorrigirEndereco(definicaoBairros(), parent) {
     setObjectName(QStringLiteral("frmCorrigirBairros"));
     lbBairro = lbCandidatos;
     edtBairro = edtCorreto;

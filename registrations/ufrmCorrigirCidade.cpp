@@ -7,7 +7,7 @@
 
 namespace {
 
-TfrmCorrigirEndereco::Definicao definicao() {
+TfrmCorrigirEndereco::Definicao definicaoCidades() {
     TfrmCorrigirEndereco::Definicao d;
     d.caption = QStringLiteral("Corrigir Cidades");
     d.nomeCandidatos = "lbCidade";
@@ -31,7 +31,7 @@ TfrmCorrigirEndereco::Definicao definicao() {
 
 } // namespace
 
-TfrmCorrigirCidades::TfrmCorrigirCidades(QWidget* parent) : TfrmCorrigirEndereco(definicao(), parent) {
+TfrmCorrigirCidades::TfrmCorrigirCidades(QWidget* parent) : TfrmCorrigirEndereco(definicaoCidades(), parent) {
     setObjectName(QStringLiteral("frmCorrigirCidades"));
     lbCidade = lbCandidatos;
     edtCidade = edtCorreto;

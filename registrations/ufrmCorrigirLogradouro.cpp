@@ -2,6 +2,7 @@
 #include "ufrmCorrigirBairro.h"
 #include "core/Local.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/FieldSizing.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,7 +11,7 @@
 
 namespace {
 
-TfrmCorrigirEndereco::Definicao definicao() {
+TfrmCorrigirEndereco::Definicao definicaoLogradouros() {
     TfrmCorrigirEndereco::Definicao d;
     d.caption = QStringLiteral("Corrigir Logradouros");
     d.nomeCandidatos = "lbLogradouro";
@@ -34,7 +35,7 @@ TfrmCorrigirEndereco::Definicao definicao() {
 
 } // namespace
 
-TfrmCorrigirLogradouro::TfrmCorrigirLogradouro(QWidget* parent) : TfrmCorrigirEndereco(definicao(), parent) {
+TfrmCorrigirLogradouro::TfrmCorrigirLogradouro(QWidget* parent) : TfrmCorrigirEndereco(definicaoLogradouros(), parent) {
     setObjectName(QStringLiteral("frmCorrigirLogradouro"));
     lbLogradouro = lbCandidatos;
     edtLogradouro = edtCorreto;
@@ -46,8 +47,8 @@ TfrmCorrigirLogradouro::TfrmCorrigirLogradouro(QWidget* parent) : TfrmCorrigirEn
     layPais->addRow(QStringLiteral("Bairro"), cbbBairro);
     edtCEP = new QLineEdit(this);
     edtCEP->setObjectName(QStringLiteral("edtCEP"));
-    edtCEP->setMaximumWidth(100);
     ui::setEditMask(edtCEP, QStringLiteral("!99999-999;0;_"));
+    ui::capLineEdit(edtCEP);
     layCorretos->addRow(QStringLiteral("CEP correto do Logradouro:"), edtCEP);
     connect(cbbCidade, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbCidadeChange(); }); });
     connect(cbbBairro, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbBairroChange(); }); });

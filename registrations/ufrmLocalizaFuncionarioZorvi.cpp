@@ -8,7 +8,7 @@ TfrmLocalizaFuncionarioZorvi::TfrmLocalizaFuncionarioZorvi(QWidget* parent) : Tf
     setWindowTitle(QStringLiteral("Localizar Funcionário"));
     Localiza.Adiciona(QStringLiteral("NOME"), QStringLiteral("nmFuncionario"));
     // The CPF is matched as typed, no wildcards added.
-    Localiza.Adiciona(QStringLiteral("CPF"), [](const db::Dialect&, const QString& p) { return QStringLiteral("cpf LIKE ") + p; });
+    Localiza.Adiciona(QStringLiteral("CPF"), [](const db::Dialect& d, const QString& p) { return d.likeAsTyped(QStringLiteral("cpf"), p); });
     resize(680, 440);
 }
 

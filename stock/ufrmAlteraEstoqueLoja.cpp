@@ -150,8 +150,20 @@ void TfrmAlteraEstoqueLoja::SetFields() {
     edtReferencia->setText(QRY->FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed());
     MontaLojas(cmbLojaCadastro);
     TGeral::LocalizaItemComboBox(cmbLojaCadastro, QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
-    iedtQtDisponivel->setValor(QRY->FieldByName(QStringLiteral("qtAtual")).AsInteger());
-    iedtQtIdeal->setValor(QRY->FieldByName(QStringLiteral("qtIdeal")).AsInteger());
+    // The figures come from the stored row, not from the list read earlier:
+    // a sale made since the list was shown is what the user sees and corrects,
+    // and the figure shown goes with the correction so that one made after
+    // this moment refuses it.
+    qryDados->Close();
+    qryDados->Parameters.Clear();
+    qryDados->SQL.setText(QStringLiteral("SELECT qtAtual, qtIdeal FROM estProdutoLoja WHERE idProdutoLoja = :id"));
+    qryDados->ParamByName(QStringLiteral("id")).Value = ChaveID;
+    Local->AbreConexao(*qryDados);
+    const db::Query& fonte = qryDados->RecordCount() > 0 ? *qryDados : *QRY;
+    qtAtualExibido = fonte.FieldByName(QStringLiteral("qtAtual")).AsInteger();
+    iedtQtDisponivel->setValor(qtAtualExibido);
+    iedtQtIdeal->setValor(fonte.FieldByName(QStringLiteral("qtIdeal")).AsInteger());
+    qryDados->Close();
     edtJustificativa->clear();
 }
 
@@ -233,6 +245,7 @@ void TfrmAlteraEstoqueLoja::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@idProdutoLoja")).Value = ChaveID;
     SPU.ParamByName(QStringLiteral("@qtAtual")).Value = iedtQtDisponivel->Valor();
     SPU.ParamByName(QStringLiteral("@qtIdeal")).Value = iedtQtIdeal->Valor();
+    SPU.ParamByName(QStringLiteral("@qtAtualAnterior")).Value = qtAtualExibido;
     SPU.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     SPU.ParamByName(QStringLiteral("@Descricao")).Value = edtJustificativa->toPlainText().left(250);
 }

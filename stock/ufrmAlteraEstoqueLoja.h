@@ -28,6 +28,7 @@ public:
     QPlainTextEdit* edtJustificativa;
 
     int idProduto = 0; // the product on the data tab
+    int qtAtualExibido = 0; // the units on hand as read when the row was shown
 
     void MontaQry(bool PreencherCampos) override;
     void SetVisible() override;

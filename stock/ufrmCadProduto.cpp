@@ -161,7 +161,7 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     auto decimal = [this](const char* nome, const QString& dica) {
         auto* e = NovoCampo<TDecimalEdt>(gbLente, nome, dica);
         e->setCasasDecimais(2);
-        e->setMaxLength(5);
+        e->setMaxDigitado(5);
         return e;
     };
     iedtDiametroMin = inteiro("iedtDiametroMin", QStringLiteral("Diâmetro mínimo"), 0);
@@ -438,8 +438,8 @@ void TfrmCadProduto::SetFields() {
         const char* campo;
     } inteiros[] = {{iedtDiametroMin, "nnDiametroMin"}, {iedtDiametroMax, "nnDiametroMax"}, {iedtAbbe, "nnAbbe"},
                     {iedtAlturaMin, "nnAlturaMin"},     {iedtAlturaMax, "nnAlturaMax"}};
-    for (const auto& i : inteiros)
-        if (!f(i.campo).IsNull()) i.e->setValor(f(i.campo).AsInteger());
+    // An empty range shows 0 written like any other value of its box.
+    for (const auto& i : inteiros) i.e->setValor(f(i.campo).IsNull() ? 0 : f(i.campo).AsInteger());
     const struct {
         TDecimalEdt* e;
         const char* campo;
@@ -447,8 +447,7 @@ void TfrmCadProduto::SetFields() {
                     {dedtCilindricoMin, "nnCilindricoMin"}, {dedtCilindricoMax, "nnCilindricoMax"},
                     {dedtAdicaoMin, "nnAdicaoMin"},         {dedtAdicaoMax, "nnAdicaoMax"},
                     {dedtIR, "nnIR"}};
-    for (const auto& d : decimais)
-        if (!f(d.campo).IsNull()) d.e->setValor(f(d.campo).AsFloat());
+    for (const auto& d : decimais) d.e->setValor(f(d.campo).IsNull() ? 0.0 : f(d.campo).AsFloat());
 
     MontaTributacao();
     CalculaMargens();

@@ -33,7 +33,7 @@ void escondeBotao(QToolBar* barra, QWidget* botao) {
         if (barra->widgetForAction(a) == botao) a->setVisible(false);
 }
 
-QString maiusculas(const QVariant& v) { return v.toString().toUpper(); }
+QString textoMaiusculo(const QVariant& v) { return v.toString().toUpper(); }
 
 } // namespace
 
@@ -190,8 +190,8 @@ void TfrmEstoqueLoja::SetVisible() {
     TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 130, taLeftJustify, dbg, 0);
     TGeral::AdicionaColuna(QStringLiteral("nmResponsavel"), QStringLiteral("Responsável"), 180, taLeftJustify, dbg, 0);
     TGeral::AdicionaColuna(QStringLiteral("Cidade"), QStringLiteral("Cidade"), 180, taLeftJustify, dbg, 0);
-    dbg->setFieldText(QStringLiteral("nmLoja"), maiusculas);
-    dbg->setFieldText(QStringLiteral("nmResponsavel"), maiusculas);
+    dbg->setFieldText(QStringLiteral("nmLoja"), textoMaiusculo);
+    dbg->setFieldText(QStringLiteral("nmResponsavel"), textoMaiusculo);
 }
 
 void TfrmEstoqueLoja::SetFields() {

@@ -1,8 +1,11 @@
 #include "Connection.h"
 #include "SqlText.h"
+#include "platform/os/PrivateFiles.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <libpq-fe.h>
@@ -190,8 +193,12 @@ void sqliteNextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3* h = sqlite3_context_db_handle(ctx);
     const QByteArray name = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).toLower();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "UPDATE ivelo_sequence SET value = value + 1 WHERE name = ?1 RETURNING value", -1, &st, nullptr) != SQLITE_OK) {
+    // The caller's statement fails with the increment's own code, so a busy
+    // database reads as busy and not as a missing sequence.
+    const int prc = sqlite3_prepare_v2(h, "UPDATE ivelo_sequence SET value = value + 1 WHERE name = ?1 RETURNING value", -1, &st, nullptr);
+    if (prc != SQLITE_OK) {
         sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
+        sqlite3_result_error_code(ctx, prc);
         return;
     }
     sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
@@ -202,6 +209,13 @@ void sqliteNextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_int64(ctx, v);
         return;
     }
+    if (rc != SQLITE_DONE) {
+        const QByteArray msg = sqlite3_errmsg(h);
+        sqlite3_finalize(st);
+        sqlite3_result_error(ctx, msg.constData(), -1);
+        sqlite3_result_error_code(ctx, rc);
+        return;
+    }
     sqlite3_finalize(st);
     const QByteArray msg = "sequence \"" + name + "\" does not exist";
     sqlite3_result_error(ctx, msg.constData(), -1);
@@ -209,6 +223,7 @@ void sqliteNextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 ErrorKind sqliteKind(int code) {
     switch (code & 0xff) {
+    case SQLITE_BUSY: return ErrorKind::Busy;
     case SQLITE_CONSTRAINT: return ErrorKind::Constraint;
     case SQLITE_ERROR: return ErrorKind::Syntax;
     case SQLITE_CANTOPEN: case SQLITE_IOERR: case SQLITE_NOTADB: return ErrorKind::ConnectionLost;
@@ -218,9 +233,9 @@ ErrorKind sqliteKind(int code) {
 
 class SqliteBackend : public Backend {
 public:
-    explicit SqliteBackend(sqlite3* h) : m_h(h) {
+    SqliteBackend(sqlite3* h, int busyTimeoutMs) : m_h(h), m_busyTimeoutMs(qMax(0, busyTimeoutMs)) {
         sqlite3_extended_result_codes(h, 1);
-        sqlite3_busy_timeout(h, 10000);
+        sqlite3_busy_timeout(h, m_busyTimeoutMs);
         sqlite3_create_function_v2(h, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteFold, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "ivelo_now", 0, SQLITE_UTF8, &m_state, sqliteNow, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "nextval", 1, SQLITE_UTF8, nullptr, sqliteNextval, nullptr, nullptr, nullptr);
@@ -237,6 +252,7 @@ public:
 
     ResultSet run(const QString& sql, const Params& params) override {
         ResultSet rs;
+        QDeadlineTimer prazo(m_busyTimeoutMs);
         for (Prepared& prep : prepare(sql)) {
             sqlite3_stmt* st = prep.stmt;
             const ParsedSql& p = prep.parsed;
@@ -257,9 +273,23 @@ public:
                     rs.columns[static_cast<size_t>(c)].kind = kindFromDecl(sqlite3_column_decltype(st, c));
                 }
             }
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                if (!wantRows) continue;
-                for (int c = 0; c < ncol; ++c) rs.cells.append(value(st, c, rs.columns[static_cast<size_t>(c)]));
+            const auto celulasAntes = rs.cells.size();
+            int pausaMs = 1;
+            while (true) {
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                    if (!wantRows) continue;
+                    for (int c = 0; c < ncol; ++c) rs.cells.append(value(st, c, rs.columns[static_cast<size_t>(c)]));
+                }
+                // SQLite's own wait does not cover a statement that began reading
+                // and then must write (a sequence inside a SELECT, a snapshot gone
+                // stale): outside a transaction such a statement left nothing
+                // behind, so it runs again until the other writer is done or the
+                // wait is over. Inside a transaction the caller must start over.
+                if (!ocupado(rc) || !sqlite3_get_autocommit(m_h) || prazo.hasExpired()) break;
+                rs.cells.resize(celulasAntes);
+                sqlite3_reset(st);
+                QThread::msleep(static_cast<unsigned long>(qMin<qint64>(pausaMs, qMax<qint64>(1, prazo.remainingTime()))));
+                pausaMs = qMin(pausaMs * 2, 50);
             }
             if (rc != SQLITE_DONE) throw error(rc);
             if (ncol == 0 || sqlite3_stmt_readonly(st) == 0) rs.rowsAffected += sqlite3_changes(m_h);
@@ -318,8 +348,16 @@ private:
     static constexpr size_t kCacheSize = 64;
     std::vector<CacheEntry> m_cache;
 
+    static bool ocupado(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
+
     DbError error(int rc) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_h));
+        if (ocupado(rc))
+            return DbError(ErrorKind::Busy,
+                           QStringLiteral("O banco de dados está ocupado por outra estação e não foi liberado a tempo "
+                                          "(espera de até %1 s). Tente novamente. (%2)")
+                               .arg(QString::number(m_busyTimeoutMs / 1000.0, 'g', 3), msg),
+                           QString::number(rc));
         return DbError(sqliteKind(rc), msg, QString::number(rc));
     }
 
@@ -364,6 +402,7 @@ private:
     }
 
     sqlite3* m_h;
+    int m_busyTimeoutMs;
     SqliteState m_state;
 };
 
@@ -557,9 +596,15 @@ void Connection::Open() {
     m_dialect = Dialect(m_settings.engine);
     if (m_db.isValid()) { m_db = QSqlDatabase(); QSqlDatabase::removeDatabase(m_name); }
     if (m_settings.engine == Engine::Sqlite) {
+        // A new embedded database (and each attached one) starts owner-only:
+        // it will hold password digests. SQLite gives its journal files the
+        // database file's permissions.
+        for (const QString& f : QStringList{m_settings.file} + m_settings.attached.values())
+            if (!f.isEmpty() && f != QLatin1String(":memory:") && !f.startsWith(QLatin1String("file:")))
+                os::createPrivateFile(f);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_settings.file);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, m_settings.busyTimeoutMs)));
     } else {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         m_db.setHostName(m_settings.host);
@@ -583,7 +628,7 @@ void Connection::Open() {
     if (m_settings.engine == Engine::Sqlite) {
         auto* h = nativeHandle<sqlite3*>(m_db);
         if (!h) throw DbError(ErrorKind::ConnectionLost, QStringLiteral("SQLite handle not available"));
-        m_backend = std::make_unique<SqliteBackend>(h);
+        m_backend = std::make_unique<SqliteBackend>(h, m_settings.busyTimeoutMs);
         m_backend->run(QStringLiteral("PRAGMA foreign_keys = ON"), {});
         m_backend->run(QStringLiteral("PRAGMA journal_mode = WAL"), {});
         for (auto it = m_settings.attached.cbegin(); it != m_settings.attached.cend(); ++it) {

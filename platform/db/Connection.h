@@ -25,6 +25,8 @@ struct ConnectionSettings {
     QString searchPath;              // PostgreSQL: schemas searched before public
     QString applicationName = QStringLiteral("IVELO");
     int connectTimeoutSeconds = 5;
+    // SQLite: how long a statement waits for other writers before it fails as busy.
+    int busyTimeoutMs = 10000;
 };
 
 class Backend;

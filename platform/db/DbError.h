@@ -7,6 +7,7 @@ enum class ErrorKind {
     ConnectionLost, // the server went away or cannot be reached
     Syntax,         // the statement is malformed or names unknown objects
     Constraint,     // a key, unique, foreign key or check constraint refused the write
+    Busy,           // another workstation kept the database locked longer than the wait allows
     Other,
 };
 
@@ -20,6 +21,7 @@ public:
     ErrorKind kind() const { return m_kind; }
     const QString& nativeCode() const { return m_nativeCode; }
     bool connectionLost() const { return m_kind == ErrorKind::ConnectionLost; }
+    bool busy() const { return m_kind == ErrorKind::Busy; }
 
 private:
     ErrorKind m_kind;

@@ -60,6 +60,13 @@ QString Dialect::startsWith(const QString& column, const QString& param) const {
     return QStringLiteral("fold(%1) LIKE %2 || '%' ESCAPE '\\'").arg(column, escapedFoldedParam(param));
 }
 
+QString Dialect::likeAsTyped(const QString& column, const QString& param) const {
+    // PostgreSQL takes a backslash as LIKE's escape unless told otherwise (and
+    // refuses a pattern that ends in one); SQLite has no escape by default.
+    if (isPostgres()) return QStringLiteral("%1 LIKE %2 ESCAPE ''").arg(column, param);
+    return QStringLiteral("%1 LIKE %2").arg(column, param);
+}
+
 QString Dialect::equalsFolded(const QString& a, const QString& b) const {
     return QStringLiteral("fold(%1) = fold(%2)").arg(a, b);
 }

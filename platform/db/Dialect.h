@@ -36,6 +36,9 @@ public:
     QString contains(const QString& column, const QString& param) const;
     QString startsWith(const QString& column, const QString& param) const;
     QString equalsFolded(const QString& a, const QString& b) const;
+    // `column` LIKE the bound parameter as the user typed it: "%" and "_" stay
+    // wildcards, every other character (a backslash too) matches itself.
+    QString likeAsTyped(const QString& column, const QString& param) const;
     // "(1, 2, 3)" from integers only; "(NULL)" when empty, so IN matches nothing.
     static QString inList(const QList<qint64>& keys);
     static QString inList(const QList<int>& keys);

@@ -6,12 +6,21 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <freexl.h>
 
 namespace excel {
 
 namespace {
+
+constexpr int kMaxColumn = 16384;
+// Uncompressed bytes of every part of a workbook together.
+constexpr qint64 kMaxWorkbookBytes = 256LL * 1024 * 1024;
+
+QString tooLargeMessage() {
+    return QStringLiteral("Planilha grande demais: mais de %1 MB descompactados").arg(kMaxWorkbookBytes / (1024 * 1024));
+}
 
 QColor argb(const QString& s) {
     bool ok = false;
@@ -187,8 +196,10 @@ void readSheet(const QByteArray& xml, Worksheet& ws, const QStringList& strings,
         const auto n = r.name();
         const auto a = r.attributes();
         if (n == QLatin1String("col")) {
-            const int first = a.value(QLatin1String("min")).toInt(), last = a.value(QLatin1String("max")).toInt();
-            for (int c = first; c <= last && c <= 16384; ++c) {
+            // A sheet has columns 1 to 16384; a range reaching past either end is cut to them.
+            const int first = std::max(a.value(QLatin1String("min")).toInt(), 1);
+            const int last = std::min(a.value(QLatin1String("max")).toInt(), kMaxColumn);
+            for (int c = first; c <= last; ++c) {
                 if (a.hasAttribute(QLatin1String("width"))) {
                     // The file holds the width with the cell padding of the
                     // default font (7-pixel digits, 5 pixels); give back characters.
@@ -261,12 +272,23 @@ QString resolveTarget(const QString& target) {
 
 Workbook readXlsx(const QString& path) {
     zipfile::Reader zip(path);
-    const qint64 limit = 256LL * 1024 * 1024;
+    // The cap holds for the workbook as a whole: what its directory declares
+    // is checked first, and what is actually inflated counts down as the
+    // parts are read, so a directory that lies is caught as well.
+    qint64 declared = 0;
+    for (const zipfile::Entry& e : zip.entries()) declared += std::max<qint64>(e.size, 0);
+    if (declared > kMaxWorkbookBytes) throw ExcelError(tooLargeMessage());
+    qint64 left = kMaxWorkbookBytes;
+    auto readPart = [&](const QString& name) {
+        const QByteArray bytes = zip.read(name, left);
+        left -= bytes.size();
+        return bytes;
+    };
     struct SheetRef { QString name, rid; };
     QList<SheetRef> refs;
     bool date1904 = false;
     {
-        QXmlStreamReader r(zip.read(QStringLiteral("xl/workbook.xml"), limit));
+        QXmlStreamReader r(readPart(QStringLiteral("xl/workbook.xml")));
         while (!r.atEnd()) {
             r.readNext();
             if (r.tokenType() == QXmlStreamReader::DTD) throw ExcelError(QStringLiteral("Planilha com DTD recusada"));
@@ -285,7 +307,7 @@ Workbook readXlsx(const QString& path) {
     }
     QMap<QString, QString> targets;
     {
-        QXmlStreamReader r(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), limit));
+        QXmlStreamReader r(readPart(QStringLiteral("xl/_rels/workbook.xml.rels")));
         while (!r.atEnd()) {
             r.readNext();
             if (r.isStartElement() && r.name() == QLatin1String("Relationship"))
@@ -295,16 +317,16 @@ Workbook readXlsx(const QString& path) {
         failOn(r, QStringLiteral("rels"));
     }
     const QStringList strings = zip.contains(QStringLiteral("xl/sharedStrings.xml"))
-                                    ? readSharedStrings(zip.read(QStringLiteral("xl/sharedStrings.xml"), limit))
+                                    ? readSharedStrings(readPart(QStringLiteral("xl/sharedStrings.xml")))
                                     : QStringList();
     const StyleSheet styles =
-        zip.contains(QStringLiteral("xl/styles.xml")) ? readStyles(zip.read(QStringLiteral("xl/styles.xml"), limit)) : StyleSheet{};
+        zip.contains(QStringLiteral("xl/styles.xml")) ? readStyles(readPart(QStringLiteral("xl/styles.xml"))) : StyleSheet{};
     Workbook wb;
     for (const SheetRef& ref : refs) {
         const QString target = targets.value(ref.rid);
         if (target.isEmpty() || !zip.contains(target)) throw ExcelError(QStringLiteral("Planilha ausente: %1").arg(ref.name));
         Worksheet& ws = wb.addSheet(ref.name);
-        readSheet(zip.read(target, limit), ws, strings, styles, date1904);
+        readSheet(readPart(target), ws, strings, styles, date1904);
     }
     return wb;
 }

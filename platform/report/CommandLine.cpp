@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "Error.h"
 #include "Report.h"
+#include "platform/db/Exception.h"
 
 #include <cstdio>
 
@@ -59,6 +60,9 @@ int renderCommandLine(const QStringList& arguments) {
         return 0;
     } catch (const ReportError& e) {
         complain(e.message());
+        return 1;
+    } catch (const std::exception& e) {
+        complain(ivelo::exceptionMessage(e));
         return 1;
     }
 }

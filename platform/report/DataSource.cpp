@@ -52,17 +52,23 @@ Value jsonValue(const QJsonValue& j, const QString& type) {
     if (j.isNull() || j.isUndefined()) return {};
     const QString t = type.toLower();
     if (t == QLatin1String("money")) {
-        if (j.isString()) {
+        try {
+            if (j.isString()) {
+                Currency c;
+                if (Currency::parse(j.toString(), c)) return Value(c);
+                throw ReportError(QStringLiteral("invalid money value: \"%1\"").arg(j.toString()));
+            }
+            // Through the shortest text of the double, so 0.1 stays exactly 0.1;
+            // what that text writes with an exponent is converted directly.
+            const double d = j.toDouble();
             Currency c;
-            if (Currency::parse(j.toString(), c)) return Value(c);
-            throw ReportError(QStringLiteral("invalid money value: \"%1\"").arg(j.toString()));
+            if (!Currency::parse(QString::number(d, 'g', 15), c)) c = Currency::fromDouble(d);
+            return Value(c);
+        } catch (const CurrencyError& e) {
+            throw ReportError(e.Message());
         }
-        // Through the shortest text of the double, so 0.1 stays exactly 0.1.
-        Currency c;
-        Currency::parse(QString::number(j.toDouble(), 'g', 15), c);
-        return Value(c);
     }
-    if (t == QLatin1String("int")) return Value(static_cast<qint64>(std::llround(j.isString() ? j.toString().toDouble() : j.toDouble())));
+    if (t == QLatin1String("int")) return Value(wholeNumber(std::round(j.isString() ? j.toString().toDouble() : j.toDouble())));
     if (t == QLatin1String("float")) return Value(j.isString() ? j.toString().toDouble() : j.toDouble());
     if (t == QLatin1String("bool")) return Value(j.isBool() ? j.toBool() : Value(j.toVariant().toString()).toBool());
     if (t == QLatin1String("date") || t == QLatin1String("datetime")) {

@@ -36,13 +36,16 @@ struct Acc {
             return;
         }
         switch (v.type()) {
-        case Value::Type::Int: case Value::Type::Bool: intSum += v.toInt(); break;
+        case Value::Type::Int: case Value::Type::Bool:
+            if (__builtin_add_overflow(intSum, v.toInt(), &intSum))
+                throw ReportError(QStringLiteral("integer overflow in a total passing %1").arg(v.toInt()));
+            break;
         case Value::Type::Money: moneySum += v.toMoney(); sawMoney = true; break;
         default: floatSum += v.toDouble(); sawFloat = true; break;
         }
     }
     Value sum() const {
-        if (sawFloat) return Value(static_cast<double>(intSum) + moneySum.toDouble() + floatSum);
+        if (sawFloat) return Value(finiteNumber(static_cast<double>(intSum) + moneySum.toDouble() + floatSum));
         if (sawMoney) return Value(moneySum + Currency::fromInt(intSum));
         return Value(intSum);
     }
@@ -807,6 +810,9 @@ Item Engine::buildText(const Band& band, const ReportObject& o, Instance& inst) 
         }
         if (changed) style = changed;
     }
+    if (s.size() > kMaxTextLength)
+        throw ReportError(QStringLiteral("text \"%1\" of band \"%2\" is %3 characters long; a text prints at most %4")
+                              .arg(o.name, band.name).arg(s.size()).arg(kMaxTextLength));
     it.text = s;
     it.style = style;
     it.pendingTotalPages = pending;
@@ -939,14 +945,23 @@ Engine::Instance Engine::build(const Band& band) {
 
 } // namespace
 
+// Money beyond its range is a fault of the report like any other.
 Document renderDocument(EngineInput& input) {
-    Engine e(input);
-    return e.run();
+    try {
+        Engine e(input);
+        return e.run();
+    } catch (const CurrencyError& e) {
+        throw ReportError(e.Message());
+    }
 }
 
 Value evaluateVariable(EngineInput& input, const QString& name) {
-    Engine e(input);
-    return e.variableByName(name);
+    try {
+        Engine e(input);
+        return e.variableByName(name);
+    } catch (const CurrencyError& e) {
+        throw ReportError(e.Message());
+    }
 }
 
 } // namespace report

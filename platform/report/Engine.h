@@ -29,8 +29,14 @@ struct EngineInput {
     QDateTime now;
 };
 
+// One printed text holds at most this many characters: far more than a
+// sheet can show, and breaking it into lines stays quick.
+constexpr int kMaxTextLength = 100000;
+
 // Throws ReportError for a layout that names something the report does not
-// have (a dataset, a field, a variable).
+// have (a dataset, a field, a variable), and for values beyond range (whole
+// numbers past 64 bits, money past its limit, infinite numbers, texts past
+// kMaxTextLength).
 Document renderDocument(EngineInput& input);
 
 // Evaluates one variable as the report would (for callers that read them back).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace report {
 
@@ -109,23 +110,45 @@ private:
         advance();
     }
 
-    static std::unique_ptr<Node> binary(int op, std::unique_ptr<Node> a, std::unique_ptr<Node> b) {
+    // Long chains such as "1 + 1 + ... + 1" nest without nesting the parser.
+    void measure(Node& n) const {
+        for (const auto& a : n.args) n.depth = std::max(n.depth, a->depth + 1);
+        if (n.depth > kMaxExpressionDepth) tooDeep();
+    }
+    [[noreturn]] void tooDeep() const {
+        fail(QStringLiteral("expression nested more than %1 levels deep").arg(kMaxExpressionDepth));
+    }
+    // Counts the parser's own nesting (parentheses, arguments, signs and "not").
+    struct Nesting {
+        Parser& p;
+        explicit Nesting(Parser& parser) : p(parser) {
+            if (++p.m_nesting > kMaxExpressionDepth) p.tooDeep();
+        }
+        ~Nesting() { --p.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
+
+    std::unique_ptr<Node> binary(int op, std::unique_ptr<Node> a, std::unique_ptr<Node> b) const {
         auto n = std::make_unique<Node>();
         n->kind = Node::Kind::Binary;
         n->op = op;
         n->args.push_back(std::move(a));
         n->args.push_back(std::move(b));
+        measure(*n);
         return n;
     }
-    static std::unique_ptr<Node> unary(int op, std::unique_ptr<Node> a) {
+    std::unique_ptr<Node> unary(int op, std::unique_ptr<Node> a) const {
         auto n = std::make_unique<Node>();
         n->kind = Node::Kind::Unary;
         n->op = op;
         n->args.push_back(std::move(a));
+        measure(*n);
         return n;
     }
 
     std::unique_ptr<Node> parseOr() {
+        const Nesting nesting(*this);
         auto n = parseAnd();
         while (isWord("or")) { advance(); n = binary(OpOr, std::move(n), parseAnd()); }
         return n;
@@ -136,7 +159,11 @@ private:
         return n;
     }
     std::unique_ptr<Node> parseNot() {
-        if (isWord("not")) { advance(); return unary(OpNot, parseNot()); }
+        if (isWord("not")) {
+            const Nesting nesting(*this);
+            advance();
+            return unary(OpNot, parseNot());
+        }
         return parseCmp();
     }
     std::unique_ptr<Node> parseCmp() {
@@ -171,8 +198,12 @@ private:
         }
     }
     std::unique_ptr<Node> parseUnary() {
-        if (isSymbol("-")) { advance(); return unary(OpNeg, parseUnary()); }
-        if (isSymbol("+")) { advance(); return parseUnary(); }
+        if (isSymbol("-") || isSymbol("+")) {
+            const Nesting nesting(*this);
+            const bool minus = isSymbol("-");
+            advance();
+            return minus ? unary(OpNeg, parseUnary()) : parseUnary();
+        }
         return parsePrimary();
     }
     std::unique_ptr<Node> parsePrimary() {
@@ -180,9 +211,24 @@ private:
         if (m_t.type == Token::Number) {
             const QString t = m_t.text;
             const qsizetype dot = t.indexOf(QLatin1Char('.'));
-            if (dot < 0) n->literal = Value(static_cast<qint64>(t.toLongLong()));
-            else if (t.size() - dot - 1 <= 4) { Currency c; Currency::parse(t, c); n->literal = Value(c); }
-            else n->literal = Value(t.toDouble());
+            // A number that cannot be held exactly is refused, never read as another.
+            bool ok = true;
+            if (dot < 0) {
+                n->literal = Value(static_cast<qint64>(t.toLongLong(&ok)));
+            } else if (t.size() - dot - 1 <= 4) {
+                Currency c;
+                try {
+                    Currency::parse(t, c);
+                } catch (const CurrencyError&) {
+                    ok = false;
+                }
+                n->literal = Value(c);
+            } else {
+                const double d = t.toDouble(&ok);
+                ok = ok && std::isfinite(d);
+                n->literal = Value(d);
+            }
+            if (!ok) fail(QStringLiteral("number out of range \"%1\"").arg(t));
             advance();
             return n;
         }
@@ -212,6 +258,7 @@ private:
                 }
             }
             expect(")");
+            measure(*n);
             return n;
         }
         if (isSymbol(".")) {
@@ -231,6 +278,7 @@ private:
     const QString& m_s;
     Lexer m_lex;
     Token m_t;
+    int m_nesting = 0;
 };
 
 bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
@@ -323,6 +371,40 @@ void bindNode(Node& n, Binder& b, int& nextId, const QString& text) {
     }
 }
 
+const char* operatorText(int op) {
+    switch (op) {
+    case OpAdd: return "+";
+    case OpSub: return "-";
+    case OpMul: return "*";
+    case OpIntDiv: return "div";
+    case OpMod: return "mod";
+    default: return "?";
+    }
+}
+
+[[noreturn]] void integerOverflow(int op, qint64 x, qint64 y) {
+    throw ReportError(QStringLiteral("integer overflow: %1 %2 %3").arg(x).arg(QLatin1String(operatorText(op))).arg(y));
+}
+
+// Whole numbers are 64 bits; a result beyond them is an error, not a wrapped value.
+Value integerArithmetic(int op, qint64 x, qint64 y) {
+    qint64 r = 0;
+    switch (op) {
+    case OpAdd: if (__builtin_add_overflow(x, y, &r)) integerOverflow(op, x, y); return Value(r);
+    case OpSub: if (__builtin_sub_overflow(x, y, &r)) integerOverflow(op, x, y); return Value(r);
+    case OpMul: if (__builtin_mul_overflow(x, y, &r)) integerOverflow(op, x, y); return Value(r);
+    case OpIntDiv:
+        if (y == 0) return {};
+        // The smallest number divided by -1 has no 64-bit result (the processor traps).
+        if (y == -1 && x == std::numeric_limits<qint64>::min()) integerOverflow(op, x, y);
+        return Value(x / y);
+    case OpMod:
+        if (y == 0) return {};
+        return Value(y == -1 ? qint64(0) : x % y);
+    default: return {};
+    }
+}
+
 Value arithmetic(int op, const Value& a, const Value& b) {
     if (a.isNull() || b.isNull()) {
         // Text concatenation treats null as an empty text; arithmetic with null is null.
@@ -332,7 +414,7 @@ Value arithmetic(int op, const Value& a, const Value& b) {
     using T = Value::Type;
     if (op == OpAdd && (a.isText() || b.isText())) return Value(a.toText() + b.toText());
     if ((op == OpAdd || op == OpSub) && a.isDateLike() && b.isNumeric()) {
-        const qint64 ms = static_cast<qint64>(std::llround(b.toDouble() * 86400000.0));
+        const qint64 ms = wholeNumber(std::round(b.toDouble() * 86400000.0));
         const QDateTime dt = a.toDateTime().addMSecs(op == OpAdd ? ms : -ms);
         return a.type() == T::Date && dt.time() == QTime(0, 0) ? Value(dt.date()) : Value(dt);
     }
@@ -342,52 +424,52 @@ Value arithmetic(int op, const Value& a, const Value& b) {
     const bool anyMoney = a.type() == T::Money || b.type() == T::Money;
     switch (op) {
     case OpAdd: case OpSub: {
-        if (anyFloat) return Value(op == OpAdd ? a.toDouble() + b.toDouble() : a.toDouble() - b.toDouble());
+        if (anyFloat) return Value(finiteNumber(op == OpAdd ? a.toDouble() + b.toDouble() : a.toDouble() - b.toDouble()));
         if (anyMoney) return Value(op == OpAdd ? a.toMoney() + b.toMoney() : a.toMoney() - b.toMoney());
-        return Value(op == OpAdd ? a.toInt() + b.toInt() : a.toInt() - b.toInt());
+        return integerArithmetic(op, a.toInt(), b.toInt());
     }
     case OpMul: {
-        if (anyFloat) return Value(a.toDouble() * b.toDouble());
+        if (anyFloat) return Value(finiteNumber(a.toDouble() * b.toDouble()));
         if (a.type() == T::Money && b.type() == T::Money) return Value(a.toMoney() * b.toMoney().toDouble());
         if (a.type() == T::Money) return Value(a.toMoney() * static_cast<int64_t>(b.toInt()));
         if (b.type() == T::Money) return Value(b.toMoney() * static_cast<int64_t>(a.toInt()));
-        return Value(a.toInt() * b.toInt());
+        return integerArithmetic(op, a.toInt(), b.toInt());
     }
     case OpDiv: {
         const double d = b.toDouble();
         if (d == 0.0) return {};
-        return Value(a.toDouble() / d);
+        return Value(finiteNumber(a.toDouble() / d));
     }
-    case OpIntDiv: {
-        const qint64 d = b.toInt();
-        if (d == 0) return {};
-        return Value(a.toInt() / d);
-    }
-    case OpMod: {
-        const qint64 d = b.toInt();
-        if (d == 0) return {};
-        return Value(a.toInt() % d);
-    }
+    case OpIntDiv: case OpMod: return integerArithmetic(op, a.toInt(), b.toInt());
     default: return {};
     }
 }
 
-Value roundValue(const Value& v, int decimals) {
+// Beyond this a double has no digits left to round.
+constexpr int kMaxRoundDecimals = 20;
+
+Value roundValue(const Value& v, qint64 decimals) {
     if (v.isNull()) return {};
     if (v.type() == Value::Type::Int) return v;
     if (v.type() == Value::Type::Money && decimals >= 0 && decimals <= 4) {
         int64_t div = 1;
-        for (int i = decimals; i < 4; ++i) div *= 10;
+        for (qint64 i = decimals; i < 4; ++i) div *= 10;
         const int64_t r = v.toMoney().raw();
-        const int64_t q = (r >= 0 ? r + div / 2 : r - div / 2) / div;
-        const Currency c = Currency::fromRaw(q * div);
+        int64_t q = r / div;
+        const int64_t rem = r % div;
+        if (rem * 2 >= div) ++q;
+        else if (rem * 2 <= -div) --q;
+        const Currency c = Currency::fromRaw(q) * div;
         return decimals == 0 ? Value(static_cast<qint64>(c.raw() / Currency::Scale)) : Value(c);
     }
+    if (decimals < -kMaxRoundDecimals || decimals > kMaxRoundDecimals)
+        throw ReportError(QStringLiteral("Round takes from %1 to %2 decimals, not %3").arg(-kMaxRoundDecimals).arg(kMaxRoundDecimals).arg(decimals));
     const double scale = std::pow(10.0, decimals);
     const double d = v.toDouble();
-    const double r = (d >= 0 ? std::floor(d * scale + 0.5) : -std::floor(-d * scale + 0.5)) / scale;
-    if (decimals == 0) return Value(static_cast<qint64>(r));
-    return Value(r);
+    const double scaled = finiteNumber(d * scale);
+    const double r = (d >= 0 ? std::floor(scaled + 0.5) : -std::floor(-scaled + 0.5)) / scale;
+    if (decimals == 0) return Value(wholeNumber(r));
+    return Value(finiteNumber(r));
 }
 
 Value evalNode(const Node& n, EvalContext& ctx);
@@ -402,11 +484,14 @@ Value callFunction(const Node& n, EvalContext& ctx) {
     if (sameName(f, "FormatFloat")) return Value(format::picture(arg(0).toText(), arg(1)));
     if (sameName(f, "FormatDateTime")) return Value(format::dateTime(arg(0).toText(), arg(1).toDateTime()));
     if (sameName(f, "Format")) return Value(format::printfStyle(arg(0).toText(), arg(1)));
-    if (sameName(f, "Round")) return roundValue(arg(0), n.args.size() > 1 ? static_cast<int>(arg(1).toInt()) : 0);
+    if (sameName(f, "Round")) return roundValue(arg(0), n.args.size() > 1 ? arg(1).toInt() : 0);
     if (sameName(f, "Abs")) {
         const Value v = arg(0);
         switch (v.type()) {
-        case Value::Type::Int: return Value(std::abs(v.toInt()));
+        case Value::Type::Int:
+            if (v.toInt() == std::numeric_limits<qint64>::min())
+                throw ReportError(QStringLiteral("integer overflow: Abs(%1)").arg(v.toInt()));
+            return Value(std::abs(v.toInt()));
         case Value::Type::Money: return Value(v.toMoney().raw() < 0 ? -v.toMoney() : v.toMoney());
         case Value::Type::Null: return v;
         default: return Value(std::fabs(v.toDouble()));
@@ -436,7 +521,7 @@ Value evalNode(const Node& n, EvalContext& ctx) {
         if (n.op == OpNot) return Value(!v.toBool());
         switch (v.type()) {
         case Value::Type::Null: return v;
-        case Value::Type::Int: return Value(-v.toInt());
+        case Value::Type::Int: return integerArithmetic(OpSub, 0, v.toInt());
         case Value::Type::Money: return Value(-v.toMoney());
         default: return Value(-v.toDouble());
         }

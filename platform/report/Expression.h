@@ -15,6 +15,10 @@ enum class AggregateFunc { Sum, Count, Avg, Min, Max };
 
 struct Node;
 
+// Expressions nest at most this many levels (parentheses, operators and
+// function calls together), so a hostile layout cannot exhaust the stack.
+constexpr int kMaxExpressionDepth = 256;
+
 // Resolves names when a report is prepared.
 class Binder {
 public:
@@ -54,6 +58,7 @@ struct Node {
     QString bandName;   // aggregates: the data band named in the call (may be empty)
     int band = -1;      // resolved data band of an aggregate (-1: the context decides)
     int id = -1;        // aggregates: a number unique within the report, for caches
+    int depth = 1;      // levels from this node down to its deepest leaf
     std::vector<std::unique_ptr<Node>> args;
 };
 

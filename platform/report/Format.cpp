@@ -1,4 +1,5 @@
 #include "Format.h"
+#include "Error.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -20,9 +21,29 @@ bool hasNonZeroDigit(const QString& s) {
     return false;
 }
 
+// Reads the digits of a width or precision at `j`; refuses one beyond the limit.
+int formatCount(const QString& fmt, qsizetype& j) {
+    const qsizetype start = j;
+    while (j < fmt.size() && fmt[j].isDigit()) ++j;
+    bool ok = false;
+    const int n = fmt.mid(start, j - start).toInt(&ok);
+    if (j > start && (!ok || n > kMaxFormatWidth))
+        throw ReportError(QStringLiteral("format \"%1\" asks for %2 characters; at most %3").arg(fmt, fmt.mid(start, j - start)).arg(kMaxFormatWidth));
+    return j > start ? n : -1;
+}
+
 // Plain decimal text (point, no grouping) of |v| with `decimals` places; sets `negative`.
 QString plainDigits(const Value& v, int decimals, bool& negative) {
-    if (v.type() == Value::Type::Money || v.type() == Value::Type::Int) {
+    if (v.type() == Value::Type::Int) {
+        // Whole numbers print exactly, also beyond the range of money.
+        const qint64 i = v.toInt();
+        negative = i < 0;
+        const quint64 magnitude = negative ? 0 - static_cast<quint64>(i) : static_cast<quint64>(i);
+        QString s = QString::number(magnitude);
+        if (decimals > 0) s += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+        return s;
+    }
+    if (v.type() == Value::Type::Money) {
         const Currency c = v.toMoney();
         negative = c.raw() < 0;
         const Currency a = negative ? -c : c;
@@ -79,15 +100,11 @@ QString printfStyle(const QString& fmt, const Value& v) {
         qsizetype j = i + 1;
         bool leftJustify = false;
         if (j < n && fmt[j] == QLatin1Char('-')) { leftJustify = true; ++j; }
-        int width = -1, precision = -1;
-        qsizetype start = j;
-        while (j < n && fmt[j].isDigit()) ++j;
-        if (j > start) width = fmt.mid(start, j - start).toInt();
+        const int width = formatCount(fmt, j);
+        int precision = -1;
         if (j < n && fmt[j] == QLatin1Char('.')) {
             ++j;
-            start = j;
-            while (j < n && fmt[j].isDigit()) ++j;
-            precision = j > start ? fmt.mid(start, j - start).toInt() : 0;
+            precision = std::max(formatCount(fmt, j), 0);
         }
         if (j >= n) { out += fmt.mid(i); break; }
         const QChar spec = fmt[j].toLower();
@@ -103,8 +120,8 @@ QString printfStyle(const QString& fmt, const Value& v) {
         case 'n': piece = number(v, precision < 0 ? 2 : precision, true); break;
         case 'f': piece = number(v, precision < 0 ? 2 : precision, false); break;
         case 'd': {
-            const qint64 x = v.type() == Value::Type::Int ? v.toInt() : static_cast<qint64>(std::llround(v.toDouble()));
-            QString digits = QString::number(x < 0 ? -x : x);
+            const qint64 x = v.type() == Value::Type::Int ? v.toInt() : wholeNumber(std::round(v.toDouble()));
+            QString digits = QString::number(x < 0 ? 0 - static_cast<quint64>(x) : static_cast<quint64>(x));
             if (precision > 0 && digits.size() < precision) digits = digits.rightJustified(precision, QLatin1Char('0'));
             piece = (x < 0 ? QStringLiteral("-") : QString()) + digits;
             break;
@@ -147,8 +164,11 @@ QString picture(const QString& pattern, const Value& v) {
     }
     const double dv = v.toDouble();
     const bool isMoney = v.type() == Value::Type::Money || v.type() == Value::Type::Int;
-    const bool negative = isMoney ? v.toMoney().raw() < 0 : dv < 0;
-    const bool zero = isMoney ? v.toMoney().raw() == 0 : dv == 0.0;
+    const int sign = v.type() == Value::Type::Int ? (v.toInt() > 0) - (v.toInt() < 0)
+                     : v.type() == Value::Type::Money ? (v.toMoney().raw() > 0) - (v.toMoney().raw() < 0)
+                                                      : (dv > 0) - (dv < 0);
+    const bool negative = sign < 0;
+    const bool zero = sign == 0 && !std::isnan(dv);
     QString sec = sections[0];
     bool signInSection = false;
     if (zero && sections.size() >= 3 && !sections[2].isEmpty()) sec = sections[2];
@@ -185,9 +205,16 @@ QString picture(const QString& pattern, const Value& v) {
     }
     if (!seenDigit) return prefix; // a section of literals only, such as "zero"
     const int maxDec = fracZeros + fracHashes;
+    if (intZeros > kMaxFormatWidth || maxDec > kMaxFormatWidth)
+        throw ReportError(QStringLiteral("format \"%1\" asks for more than %2 digits").arg(pattern).arg(kMaxFormatWidth));
     Value scaled = v;
     if (percent) {
-        if (isMoney) scaled = Value(v.toMoney() * static_cast<int64_t>(100));
+        qint64 hundredfold = 0;
+        if (v.type() == Value::Type::Int) {
+            if (__builtin_mul_overflow(v.toInt(), qint64(100), &hundredfold))
+                throw ReportError(QStringLiteral("integer overflow: %1 * 100").arg(v.toInt()));
+            scaled = Value(hundredfold);
+        } else if (isMoney) scaled = Value(v.toMoney() * static_cast<int64_t>(100));
         else scaled = Value(dv * 100.0);
     }
     bool neg = false;

@@ -8,6 +8,11 @@
 
 namespace report::format {
 
+// A format asks for at most this many characters of width and this many
+// decimals (or digit places of a picture); more is a ReportError, so a
+// hostile format cannot make a text of gigabytes.
+constexpr int kMaxFormatWidth = 255;
+
 // "1234567" -> "1.234.567".
 QString groupThousands(const QString& digits);
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <set>
 
 namespace report {
@@ -28,6 +29,10 @@ XNode readTree(const QByteArray& xml) {
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement()) {
+            // Bands and groups are read, bound and printed by recursion; the
+            // depth is bounded here, before any of it runs.
+            if (static_cast<int>(stack.size()) >= kMaxLayoutDepth)
+                throw ReportError(QStringLiteral("layout line %1: elements nested more than %2 levels deep").arg(r.lineNumber()).arg(kMaxLayoutDepth));
             XNode n;
             n.name = r.name().toString();
             n.attrs = r.attributes();
@@ -70,7 +75,7 @@ double num(const XNode& n, const char* a, double def) {
     if (!has(n, a)) return def;
     bool ok = false;
     const double v = str(n, a).trimmed().toDouble(&ok);
-    if (!ok) fail(n, QStringLiteral("attribute \"%1\" is not a number").arg(QLatin1String(a)));
+    if (!ok || !std::isfinite(v)) fail(n, QStringLiteral("attribute \"%1\" is not a number").arg(QLatin1String(a)));
     return v;
 }
 
@@ -402,6 +407,8 @@ QSizeF paperSize(const XNode& n) {
     size.setWidth(num(n, "width", size.width()));
     size.setHeight(num(n, "height", size.height()));
     if (size.width() <= 0 || size.height() <= 0) fail(n, QStringLiteral("a page needs a width and a height"));
+    if (size.width() > kMaxPageSide || size.height() > kMaxPageSide)
+        fail(n, QStringLiteral("a page side is at most %1 mm").arg(kMaxPageSide));
     const QString o = str(n, "orientation", QStringLiteral("portrait")).toLower();
     if (o == QLatin1String("landscape")) { if (size.width() < size.height()) size.transpose(); }
     else if (o != QLatin1String("portrait")) fail(n, QStringLiteral("orientation must be portrait or landscape"));
@@ -415,7 +422,7 @@ QMarginsF margins(const XNode& n) {
     for (const QString& p : parts) {
         bool ok = false;
         v << p.toDouble(&ok);
-        if (!ok) fail(n, QStringLiteral("margins must be numbers"));
+        if (!ok || !std::isfinite(v.back())) fail(n, QStringLiteral("margins must be numbers"));
     }
     if (v.size() == 1) return {v[0], v[0], v[0], v[0]};
     if (v.size() == 4) return {v[0], v[1], v[2], v[3]};

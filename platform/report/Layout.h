@@ -141,6 +141,13 @@ struct Layout {
     std::vector<PageDef> pages;
 };
 
+// Limits of a layout file: elements nest at most kMaxLayoutDepth levels
+// (report, page, groups, bands, objects together), and a page side is at
+// most kMaxPageSide millimetres (the largest page a PDF may hold). Every
+// length is a finite number.
+constexpr int kMaxLayoutDepth = 64;
+constexpr double kMaxPageSide = 5080.0;
+
 // Throws ReportError naming the line and what is wrong.
 Layout parseLayout(const QByteArray& xml, const QString& folder);
 Layout loadLayout(const QString& path);

@@ -1,5 +1,7 @@
 #include "TextMetrics.h"
 
+#include <algorithm>
+
 namespace report {
 
 namespace {
@@ -45,6 +47,43 @@ double TextMetrics::width(const FontSpec& f, const QString& text) {
 
 double TextMetrics::lineHeight(const FontSpec& f) { return metrics(f).lineSpacing() / m_pxPerMm; }
 
+namespace {
+
+// Each line costs about what it holds: lengths are probed doubling from a
+// short start and then halved, so a long paragraph or one enormous word is
+// never measured whole again for every line cut from it.
+
+// The longest prefix of `s` no wider than `w` (at least one character), or
+// the whole of `s` when it fits.
+qsizetype wrapFittingPrefix(const QFontMetricsF& fm, QStringView s, double w) {
+    qsizetype good = 0, bad = -1;
+    for (qsizetype probe = 16;; probe *= 2) {
+        const qsizetype len = std::min(probe, s.size());
+        if (fm.horizontalAdvance(s.left(len).toString()) > w) { bad = len; break; }
+        good = len;
+        if (len == s.size()) return len;
+    }
+    while (bad - good > 1) {
+        const qsizetype mid = good + (bad - good) / 2;
+        if (fm.horizontalAdvance(s.left(mid).toString()) <= w) good = mid;
+        else bad = mid;
+    }
+    return std::max<qsizetype>(good, 1);
+}
+
+// `current` followed by `count` words from `first`, blanks between them (a
+// line that is still empty takes the next word as it is).
+QString wrapJoined(const QString& current, const QStringList& words, qsizetype first, qsizetype count) {
+    QString s = current;
+    for (qsizetype j = first; j < first + count; ++j) {
+        if (s.isEmpty()) s = words[j];
+        else { s += QLatin1Char(' '); s += words[j]; }
+    }
+    return s;
+}
+
+} // namespace
+
 QStringList TextMetrics::wrap(const FontSpec& f, const QString& text, double widthMm) {
     const QFontMetricsF& fm = metrics(f);
     const double w = widthMm * m_pxPerMm + 0.01;
@@ -54,23 +93,38 @@ QStringList TextMetrics::wrap(const FontSpec& f, const QString& text, double wid
         if (para.endsWith(QLatin1Char('\r'))) para.chop(1);
         if (fm.horizontalAdvance(para) <= w) { out << para; continue; }
         const QStringList words = para.split(QLatin1Char(' '));
+        const qsizetype n = words.size();
         QString current;
-        for (const QString& word : words) {
-            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-            if (fm.horizontalAdvance(candidate) <= w) { current = candidate; continue; }
-            if (!current.isEmpty()) out << current;
-            current = word;
-            // A word wider than the line is cut where it no longer fits.
-            while (current.size() > 1 && fm.horizontalAdvance(current) > w) {
-                int lo = 1, hi = static_cast<int>(current.size()) - 1;
-                while (lo < hi) {
-                    const int mid = (lo + hi + 1) / 2;
-                    if (fm.horizontalAdvance(current.left(mid)) <= w) lo = mid;
-                    else hi = mid - 1;
-                }
-                out << current.left(lo);
-                current = current.mid(lo);
+        qsizetype i = 0;
+        while (i < n) {
+            // As many of the next words as still fit on the line.
+            qsizetype good = 0, bad = -1;
+            for (qsizetype probe = 1;; probe *= 2) {
+                const qsizetype k = std::min(probe, n - i);
+                if (fm.horizontalAdvance(wrapJoined(current, words, i, k)) > w) { bad = k; break; }
+                good = k;
+                if (k == n - i) break;
             }
+            while (bad >= 0 && bad - good > 1) {
+                const qsizetype mid = good + (bad - good) / 2;
+                if (fm.horizontalAdvance(wrapJoined(current, words, i, mid)) <= w) good = mid;
+                else bad = mid;
+            }
+            current = wrapJoined(current, words, i, good);
+            i += good;
+            if (i == n) break;
+            // The next word starts a line of its own; a word wider than the line
+            // is cut where it no longer fits.
+            if (!current.isEmpty()) out << current;
+            QStringView rest(words[i]);
+            for (;;) {
+                const qsizetype len = wrapFittingPrefix(fm, rest, w);
+                if (len >= rest.size()) break;
+                out << rest.left(len).toString();
+                rest = rest.mid(len);
+            }
+            current = rest.toString();
+            ++i;
         }
         out << current;
     }

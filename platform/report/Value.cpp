@@ -1,4 +1,5 @@
 #include "Value.h"
+#include "Error.h"
 
 #include <cmath>
 
@@ -33,6 +34,20 @@ QDateTime parseDateTimeText(const QString& text) {
 }
 
 } // namespace
+
+qint64 wholeNumber(double d) {
+    // 2^63: the first double beyond a 64-bit integer.
+    constexpr double limit = 9223372036854775808.0;
+    const double t = std::trunc(d);
+    if (!std::isfinite(t) || t >= limit || t < -limit)
+        throw ReportError(QStringLiteral("number out of range: %1").arg(QString::number(d, 'g', 17)));
+    return static_cast<qint64>(t);
+}
+
+double finiteNumber(double d) {
+    if (!std::isfinite(d)) throw ReportError(QStringLiteral("number out of range: %1").arg(QString::number(d, 'g', 17)));
+    return d;
+}
 
 Value Value::fromVariant(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return {};
@@ -71,8 +86,8 @@ qint64 Value::toInt() const {
     case Type::Bool: return std::get<bool>(m_v) ? 1 : 0;
     case Type::Int: return std::get<qint64>(m_v);
     case Type::Money: return std::get<Currency>(m_v).raw() / Currency::Scale;
-    case Type::Float: return static_cast<qint64>(std::trunc(std::get<double>(m_v)));
-    case Type::Text: return static_cast<qint64>(std::trunc(toDouble()));
+    case Type::Float: return wholeNumber(std::get<double>(m_v));
+    case Type::Text: return wholeNumber(toDouble());
     default: return 0;
     }
 }
@@ -142,7 +157,7 @@ QDateTime Value::toDateTime() const {
     case Type::Int: case Type::Float: case Type::Money: {
         // Day numbers as the desktop counts them (day 0 = 30/12/1899).
         const double days = toDouble();
-        const qint64 whole = static_cast<qint64>(std::floor(days));
+        const qint64 whole = wholeNumber(std::floor(days));
         const QDate d = QDate(1899, 12, 30).addDays(whole);
         const int ms = static_cast<int>(std::llround((days - static_cast<double>(whole)) * 86400000.0));
         return QDateTime(d, QTime(0, 0)).addMSecs(ms);
@@ -176,6 +191,14 @@ int Value::compare(const Value& o) const {
             return x < y ? -1 : (x > y ? 1 : 0);
         }
         if (a == Type::Money || b == Type::Money) {
+            // A whole number too large to be money lies beyond every amount.
+            auto beyond = [](const Value& v) {
+                if (v.type() == Type::Money) return 0;
+                const qint64 i = v.toInt(), most = Currency::MaxRaw / Currency::Scale;
+                return i > most ? 1 : (i < -most ? -1 : 0);
+            };
+            const int sideA = beyond(*this), sideB = beyond(o);
+            if (sideA != sideB) return sideA < sideB ? -1 : 1;
             const int64_t x = toMoney().raw(), y = o.toMoney().raw();
             return x < y ? -1 : (x > y ? 1 : 0);
         }

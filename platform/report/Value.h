@@ -65,4 +65,10 @@ private:
     std::variant<std::monostate, bool, qint64, Currency, double, QString, QDate, QDateTime, QTime, QByteArray> m_v;
 };
 
+// Numbers beyond what a value can hold are errors, never wrapped or
+// printed as something else: a floating number turned into a whole one
+// must fit 64 bits, and a computed floating number must be finite.
+qint64 wholeNumber(double d);  // truncates; throws ReportError when out of range or not finite
+double finiteNumber(double d); // throws ReportError when d is infinite or not a number
+
 } // namespace report

@@ -1,4 +1,5 @@
 #include "DBGrid.h"
+#include "FieldSizing.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,6 +31,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new db::DatasetMod
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
+    // The last column takes the room the others leave, so the grid never ends in a blank.
+    horizontalHeader()->setStretchLastSection(true);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
         if (db::Query* q = query(); q && q->RecordCount() > 0) {
@@ -79,10 +82,18 @@ void DBGrid::setFieldText(const QString& field, FieldText text) {
 }
 
 void DBGrid::applyWidths() {
+    // Each column as wide as its title and the widest of its cells (a long
+    // text column up to a fair width, the rest behind the ellipsis); the width
+    // a column was declared with counts only for a column with neither.
+    const int limite = ui::textWidthForChars(this, ui::MaxFittedChars + 10);
     int v = 0;
     for (const auto& c : m_model->columns()) {
         if (!c.visible) continue;
-        if (c.width > 0) setColumnWidth(v, c.width);
+        const int titulo = c.title.isEmpty() ? 0 : horizontalHeader()->sectionSizeHint(v);
+        const int conteudo = m_model->rowCount() > 0 ? qMin(sizeHintForColumn(v), limite) : 0;
+        const int largura = qMax(titulo, conteudo);
+        if (largura > 0) setColumnWidth(v, largura);
+        else if (c.width > 0) setColumnWidth(v, c.width);
         ++v;
     }
 }

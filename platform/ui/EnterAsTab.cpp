@@ -1,12 +1,38 @@
 #include "EnterAsTab.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
+
+namespace {
+
+// The first enabled, visible action of a line edit: its chooser button.
+QAction* botaoDoSeletorEnterTab(QWidget* w) {
+    auto* e = qobject_cast<QLineEdit*>(w);
+    if (!e) return nullptr;
+    for (QAction* a : e->actions())
+        if (a->isEnabled() && a->isVisible()) return a;
+    return nullptr;
+}
+
+// F4 and Alt+Down open any box's chooser; Space only a read-only one's (an
+// editable box types its space).
+bool abreSeletorEnterTab(QKeyEvent* ke, const QWidget* w) {
+    const int k = ke->key();
+    const Qt::KeyboardModifiers m = ke->modifiers() & ~Qt::KeypadModifier;
+    if ((k == Qt::Key_F4 && m == Qt::NoModifier) || (k == Qt::Key_Down && m == Qt::AltModifier)) return true;
+    const auto* e = qobject_cast<const QLineEdit*>(w);
+    return k == Qt::Key_Space && m == Qt::NoModifier && e && e->isReadOnly();
+}
+
+} // namespace
 
 EnterAsTab* EnterAsTab::install(QWidget* root) {
     auto* f = new EnterAsTab(root);
@@ -25,21 +51,29 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!enabled || event->type() != QEvent::KeyPress) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) return false;
-    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !w->hasFocus()) return false;
+    if (abreSeletorEnterTab(ke, w)) {
+        if (QAction* botao = botaoDoSeletorEnterTab(w)) {
+            botao->trigger();
+            return true;
+        }
+        return false;
+    }
+    if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) return false;
+    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const QVariant opt = w->property("EnterAsTab");
     if (opt.isValid() && !opt.toBool()) return false;
-    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
-        qobject_cast<QAbstractItemView*>(w))
+    if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+        auto* b = static_cast<QAbstractButton*>(w);
+        if (b->isEnabled()) b->click();
+        return true;
+    }
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w))
         return false;
     if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->view() && cb->view()->isVisible()) return false;
-    QWidget* top = w->window();
-    if (top) {
-        // focusNextChild is protected; a Tab key event does the same through the window.
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &tab);
-    }
+    // focusNextChild is protected; a Tab key event does the same through the window.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &tab);
     return true;
 }

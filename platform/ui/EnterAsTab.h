@@ -1,9 +1,16 @@
 #pragma once
 #include <QObject>
 
+class QWidget;
+
 // Enter moves the focus to the next control, as the shops' users are used to.
-// Multi-line editors, grids and buttons keep their own Enter; a widget can opt
-// out with the dynamic property "EnterAsTab" = false.
+// Multi-line editors and grids keep their own Enter; Enter on a push or tool
+// button presses it. A widget can opt out with the dynamic property
+// "EnterAsTab" = false.
+//
+// A box with a button of its own (a picker: the person of a user, the company
+// of a shop) presses it with F4 or Alt+Down, the keys that open a combo box,
+// and a read-only one with Space too, so it can be used without the mouse.
 class EnterAsTab : public QObject {
     Q_OBJECT
 public:

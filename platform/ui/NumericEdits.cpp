@@ -2,6 +2,31 @@
 #include "Regional.h"
 
 #include <QKeyEvent>
+#include <QValidator>
+
+namespace {
+
+// Refuses typing past the edit's limit; texts set by code pass untouched. The
+// sign (and a negative value's blank) and decimals the edit rounds away at
+// once (a digit typed over "12,00") are not counted, so "-" always flips.
+class LimiteDigitacaoNumerica : public QValidator {
+public:
+    LimiteDigitacaoNumerica(int limite, int casas, QObject* parent) : QValidator(parent), m_limite(limite), m_casas(casas) {}
+    State validate(QString& input, int&) const override {
+        QString t = input;
+        t.remove(u' ');
+        t.remove(u'-');
+        if (const qsizetype virgula = t.indexOf(regional::DecimalSeparator); virgula >= 0)
+            t.truncate(virgula + 1 + m_casas);
+        return t.size() > m_limite ? Invalid : Acceptable;
+    }
+
+private:
+    int m_limite;
+    int m_casas;
+};
+
+} // namespace
 
 TNumericEdtBase::TNumericEdtBase(QWidget* parent) : QLineEdit(parent) {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -33,6 +58,20 @@ void TNumericEdtBase::rewrite(const QString& t, int caret) {
     setCursorPosition(t == QLatin1String("0") ? 1 : qMin(caret, static_cast<int>(t.size())));
 }
 
+void TNumericEdtBase::setMaxDigitado(int n) {
+    m_maxDigitado = n;
+    delete validator();
+    const auto* decimal = qobject_cast<const TDecimalEdt*>(this);
+    setValidator(n > 0 ? new LimiteDigitacaoNumerica(n, decimal ? decimal->CasasDecimais() : 2, this) : nullptr);
+}
+
+void TNumericEdtBase::showCanonical() {
+    const QString t = canonicalText();
+    if (text() == t) return;
+    const QSignalBlocker bloqueio(this);
+    setText(t);
+}
+
 void TNumericEdtBase::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     const QString t = canonicalText();
@@ -47,7 +86,7 @@ TIntegerEdt::TIntegerEdt(QWidget* parent) : TNumericEdtBase(parent) {
 }
 
 void TIntegerEdt::setValor(int v) {
-    if (v == m_valor) return;
+    if (v == m_valor) return showCanonical();
     m_valor = v;
     const QString t = QString::number(v);
     if (text() != t) setText(t);
@@ -55,8 +94,10 @@ void TIntegerEdt::setValor(int v) {
 }
 
 void TIntegerEdt::Clear() {
+    // The empty text reads as 0 and shows "0"; the canonical text waits for
+    // the focus to leave.
     clear();
-    setValor(0);
+    if (m_valor != 0) setValor(0);
 }
 
 QString TIntegerEdt::canonicalText() const { return QString::number(m_valor); }
@@ -83,7 +124,7 @@ TFloatEdt::TFloatEdt(QWidget* parent) : TNumericEdtBase(parent) {
 }
 
 void TFloatEdt::setValor(double v) {
-    if (v == m_valor) return;
+    if (v == m_valor) return showCanonical();
     m_valor = v;
     const QString t = regional::formatFixed(v, 2);
     if (text() != t) setText(t);
@@ -91,8 +132,10 @@ void TFloatEdt::setValor(double v) {
 }
 
 void TFloatEdt::Clear() {
+    // The empty text reads as 0 and shows "0"; the canonical text waits for
+    // the focus to leave.
     clear();
-    setValor(0);
+    if (m_valor != 0) setValor(0);
 }
 
 QString TFloatEdt::canonicalText() const { return regional::formatFixed(m_valor, 2); }
@@ -129,7 +172,7 @@ TDecimalEdt::TDecimalEdt(QWidget* parent) : TNumericEdtBase(parent) {
 }
 
 void TDecimalEdt::setValor(double v) {
-    if (v == m_valor) return;
+    if (v == m_valor) return showCanonical();
     m_valor = v;
     const QString t = regional::formatFixed(v, m_casas);
     if (text() != t) setText(t);
@@ -137,8 +180,10 @@ void TDecimalEdt::setValor(double v) {
 }
 
 void TDecimalEdt::Clear() {
+    // The empty text reads as 0 and shows "0"; the canonical text waits for
+    // the focus to leave.
     clear();
-    setValor(0);
+    if (m_valor != 0) setValor(0);
 }
 
 QString TDecimalEdt::canonicalText() const { return regional::formatFixed(m_valor, m_casas); }

@@ -20,6 +20,16 @@ public:
     // Empties the text (which reads as 0) and sets the value to 0.
     virtual void Clear() = 0;
 
+    // At most `n` characters can be typed (0: no limit). Unlike setMaxLength,
+    // the text the edit writes itself is never cut: a negative value's blank
+    // and sign, or a value set by code, show whole.
+    void setMaxDigitado(int n);
+    int MaxDigitado() const { return m_maxDigitado; }
+
+    // Shows the value in its canonical form ("0,00" after a Clear showed
+    // "0"), as leaving the edit does; no OnChange.
+    Q_INVOKABLE void MostraValor() { showCanonical(); }
+
 signals:
     // Raised after the value has been brought up to date with the text.
     void OnChange();
@@ -36,9 +46,13 @@ protected:
     void runChange();
 
     void focusOutEvent(QFocusEvent* e) override;
+    // Setting the value it already holds: the text only comes back to the
+    // value's canonical form (after a Clear showed "0"), without OnChange.
+    void showCanonical();
 
 private:
     bool m_inChange = false;
+    int m_maxDigitado = 0;
 };
 
 // An integer.

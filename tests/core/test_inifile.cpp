@@ -69,3 +69,59 @@ TEST(IniFile, AnUnwritableFileFailsTheWrite) {
     IniFile ini(QStringLiteral("/proc/ivelo-nao-existe/Config.ini"));
     EXPECT_THROW(ini.WriteString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")), ivelo::Exception);
 }
+
+// A value the Windows code page cannot hold (a home folder named in another
+// alphabet) must read back as written: the file becomes UTF-8 instead of
+// carrying a "?" that points at a folder that does not exist.
+TEST(IniFile, AValueTheCodePageCannotHoldTurnsTheFileIntoUtf8AndReadsBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    const QString original = QStringLiteral("[BOLETO (CAIXA | 0001)]\r\nPasta dos Arquivos de Retorno=C:\\Retorno Ação\r\n");
+    struct Case { const char* name; QString value; };
+    const Case cases[] = {
+        {"Polish letters", QStringLiteral("/home/Łukasz Żółć/.local/share/Corporativo/Ivelo/ivelo.sqlite")},
+        {"Greek and CJK", QStringLiteral("/home/Αλέξης/数据/ivelo.sqlite")},
+        {"a letter outside the basic plane", QStringLiteral("/home/\U0001D49C/ivelo.sqlite")},
+    };
+    for (const auto& c : cases) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QStringEncoder enc("windows-1252");
+            f.write(enc(original));
+        }
+        IniFile ini(path);
+        ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor"), c.value);
+        IniFile again(path);
+        EXPECT_EQ(again.ReadString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor")), c.value) << c.name;
+        EXPECT_EQ(again.ReadString(QStringLiteral("BOLETO (CAIXA | 0001)"), QStringLiteral("Pasta dos Arquivos de Retorno")),
+                  QStringLiteral("C:\\Retorno Ação"))
+            << c.name << ": the other lines keep their text";
+        const QByteArray bytes = readAll(path);
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << c.name;
+        EXPECT_TRUE(bytes.contains("\r\n")) << c.name << ": line ends kept";
+    }
+}
+
+TEST(IniFile, AUtf8FileWithItsBomStaysUtf8) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    // The second section was typed in by an editor in the Windows code page.
+    QStringEncoder ansi("windows-1252");
+    const QByteArray original = QByteArray("\xEF\xBB\xBF") + QStringLiteral("[IVELO]\nPasta=/home/José\n").toUtf8() +
+                                ansi(QStringLiteral("[KOV]\nCaminhoSalvarTextoSQL=/tmp/Ação\n"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("IVELO"), QStringLiteral("Pasta")), QStringLiteral("/home/José"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL")), QStringLiteral("/tmp/Ação"));
+    ini.WriteString(QStringLiteral("IVELO"), QStringLiteral("AlinhamentoEtiqueta"), QStringLiteral("1"));
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF") +
+                                QStringLiteral("[IVELO]\nPasta=/home/José\nAlinhamentoEtiqueta=1\n[KOV]\n"
+                                               "CaminhoSalvarTextoSQL=/tmp/Ação\n")
+                                    .toUtf8();
+    EXPECT_EQ(readAll(path), expected);
+}

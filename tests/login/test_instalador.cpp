@@ -40,13 +40,13 @@ QString montaInstalador(const QTemporaryDir& dir) {
     return instalador.fileName();
 }
 
-struct Execucao {
+struct ExecucaoInstalador {
     bool terminou = false;
     int codigo = -1;
 };
 
 // Runs the installer with stdin closed, as a detached child has it.
-Execucao executa(const QString& instalador, const QStringList& argumentos, const QString& pastaInstalacao,
+ExecucaoInstalador executa(const QString& instalador, const QStringList& argumentos, const QString& pastaInstalacao,
                  const QString& pastaTrabalho) {
     QProcess p;
     QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
@@ -55,7 +55,7 @@ Execucao executa(const QString& instalador, const QStringList& argumentos, const
     p.setWorkingDirectory(pastaTrabalho);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral("/bin/sh"), QStringList{instalador} + argumentos);
-    Execucao e;
+    ExecucaoInstalador e;
     // A hang guard, not a measure: the installer used to ask forever.
     e.terminou = p.waitForFinished(60000);
     if (!e.terminou) p.kill();
@@ -76,7 +76,7 @@ TEST(Instalador, SilentInstallsOverTheProgramWithoutAsking) {
     antigo.write("versao antiga\n");
     antigo.close();
 
-    const Execucao e = executa(instalador, {QStringLiteral("/SILENT")}, destino, dir.path());
+    const ExecucaoInstalador e = executa(instalador, {QStringLiteral("/SILENT")}, destino, dir.path());
     ASSERT_TRUE(e.terminou);
     EXPECT_EQ(e.codigo, 0);
     QFile novo(destino + QStringLiteral("/bin/ivelo"));
@@ -89,8 +89,13 @@ TEST(Instalador, WithNobodyToAcceptTheLicenceItStopsInsteadOfAskingForever) {
     const QString instalador = montaInstalador(dir);
     ASSERT_FALSE(instalador.isEmpty());
     const QString destino = dir.filePath(QStringLiteral("Ivelo"));
-    const Execucao e = executa(instalador, {}, destino, dir.path());
+    const ExecucaoInstalador e = executa(instalador, {}, destino, dir.path());
     ASSERT_TRUE(e.terminou);
     EXPECT_NE(e.codigo, 0);
+    // Asked interactively, the installer extracts under the current folder
+    // into the package's own subfolder (named "Ivelo" here, as `destino`), or
+    // straight into the current folder when told to leave the subfolder out:
+    // neither gets the program.
+    EXPECT_FALSE(QFile::exists(destino + QStringLiteral("/bin/ivelo")));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/ivelo"))));
 }

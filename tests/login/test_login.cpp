@@ -2,6 +2,9 @@
 #include "core/ufrmAlteraSenha.h"
 #include "core/ufrmLogin.h"
 
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -81,6 +84,35 @@ TEST_F(LoginTest, AnOldMd5DigestIsAcceptedOnceAndReplaced) {
     EXPECT_EQ(digestDe(id), novo) << "a current digest is not rewritten";
 }
 
+// The old digest turned every accented letter into "?": a password typed with
+// another accent matches too. Such a login gets in, as it always did, but must
+// choose a new password at once, and the owner's digest is never replaced by
+// the text that was typed.
+TEST_F(LoginTest, AnAccentedPasswordOnAnOldDigestKeepsItAndMustBeChanged) {
+    const QDateTime vencimento(agora.date().addMonths(3), QTime(0, 0));
+    setClock(agora);
+    const QString antigo = Senha::MD5Hex(QStringLiteral("Óculos1"));
+    const int id = criaUsuario(QStringLiteral("maria"), antigo, vencimento);
+
+    dialogs->answer(mrOk, QStringLiteral("ATENÇÃO! SUA SENHA PRECISA SER ALTERADA!"));
+    dialogs->onModal(QStringLiteral("TfrmAlteraSenha"), [](QDialog&) { return int(mrCancel); });
+    dialogs->answer(mrOk, QStringLiteral("Como a senha não foi alterada, o acesso ao sistema não será permitido."));
+    EXPECT_FALSE(Local->Fazer_Login(QStringLiteral("maria"), QStringLiteral("Áculos1")));
+    EXPECT_FALSE(Local->Logado);
+    EXPECT_TRUE(Local->AplicacaoEncerrada());
+    EXPECT_EQ(digestDe(id), antigo) << "the owner's digest stays";
+    EXPECT_EQ(vencimentoDe(id), vencimento.date());
+
+    // The owner still gets in with the real password, and the change replaces the digest.
+    dialogs->answer(mrOk, QStringLiteral("ATENÇÃO! SUA SENHA PRECISA SER ALTERADA!"));
+    dialogs->onModal(QStringLiteral("TfrmAlteraSenha"), trocaSenha(QStringLiteral("Óculos1"), QStringLiteral("lentes22")));
+    dialogs->answer(mrOk, QStringLiteral("A sua senha foi alterada com sucesso!"));
+    EXPECT_TRUE(Local->Fazer_Login(QStringLiteral("maria"), QStringLiteral("Óculos1")));
+    EXPECT_TRUE(Local->Logado);
+    EXPECT_EQ(Senha::Verifica(QStringLiteral("lentes22"), digestDe(id)), Senha::Resultado::Confere);
+    EXPECT_EQ(Senha::Verifica(QStringLiteral("Áculos1"), digestDe(id)), Senha::Resultado::NaoConfere);
+}
+
 TEST_F(LoginTest, AnExpiredPasswordMustBeChangedAndTheNewExpiryCountsFromToday) {
     setClock(agora);
     // Expired more than a year ago: twelve months from the old expiry would
@@ -106,30 +138,44 @@ TEST_F(LoginTest, ARefusedForcedChangeEndsTheProgram) {
     EXPECT_TRUE(Local->AplicacaoEncerrada());
 }
 
+// Each case breaks one check and the one after it, so the message shows which
+// of the two runs first; the last check is also broken alone.
 TEST_F(LoginTest, PasswordChangeChecksInOrder) {
-    const int id = criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("atual1")));
+    // A current password shorter than the minimum, so "same as the current
+    // one" and "too short" can both be broken at once.
+    const int id = criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("a1b2")));
     Local->idUsuario = id;
-    struct Case { const char* name; QString atual, nova, repetida, mensagem; };
+    struct Case { const char* name; QString atual, nova, repetida; int nivelExigido; QString mensagem; };
     const Case cases[] = {
-        {"no current password", {}, QStringLiteral("nova12"), {}, QStringLiteral("Você deve digitar a senha atual!")},
-        {"wrong current password", QStringLiteral("outra1"), QStringLiteral("nova12"), {}, QStringLiteral("A senha atual está incorreta!")},
-        {"no new password", QStringLiteral("atual1"), {}, {}, QStringLiteral("Você deve digitar a nova senha!")},
-        {"repetition differs", QStringLiteral("atual1"), QStringLiteral("nova12"), QStringLiteral("nova13"),
-         QStringLiteral("As Novas Senhas que foram digitadas estão diferentes!")},
-        {"same as current", QStringLiteral("atual1"), QStringLiteral("atual1"), {}, QStringLiteral("A Nova Senha não pode ser igual à senha atual.")},
-        {"too short", QStringLiteral("atual1"), QStringLiteral("ab1"), {}, QStringLiteral("ERRO: A senha deve conter no mínimo 6 caracteres.")},
+        {"no current password, which is also wrong", {}, QStringLiteral("nova12"), QStringLiteral("nova12"), 1,
+         QStringLiteral("Você deve digitar a senha atual!")},
+        {"wrong current password and no new one", QStringLiteral("outra1"), {}, {}, 1,
+         QStringLiteral("A senha atual está incorreta!")},
+        {"no new password and a repetition that differs", QStringLiteral("a1b2"), {}, QStringLiteral("nova12"), 1,
+         QStringLiteral("Você deve digitar a nova senha!")},
+        {"repetition differs from a new password equal to the current one", QStringLiteral("a1b2"), QStringLiteral("a1b2"),
+         QStringLiteral("a1b3"), 1, QStringLiteral("As Novas Senhas que foram digitadas estão diferentes!")},
+        {"same as the current one and too short", QStringLiteral("a1b2"), QStringLiteral("a1b2"), QStringLiteral("a1b2"), 1,
+         QStringLiteral("A Nova Senha não pode ser igual à senha atual.")},
+        {"too short and too simple", QStringLiteral("a1b2"), QStringLiteral("abc"), QStringLiteral("abc"), 2,
+         QStringLiteral("ERRO: A senha deve conter no mínimo 6 caracteres.")},
+        {"too simple", QStringLiteral("a1b2"), QStringLiteral("abcdefg"), QStringLiteral("abcdefg"), 2,
+         QStringLiteral("A senha deve ter no mínimo o nível MÉDIO de complexidade. Foi digitada uma senha de nível FÁCIL.")},
     };
     for (const auto& c : cases) {
         TfrmAlteraSenha f;
+        f.NivelComplexidadeExigido = c.nivelExigido;
         f.EdtSenhaAtual->setText(c.atual);
         f.EdtSenhaNova->setText(c.nova);
-        f.EdtSenhaNova2->setText(c.repetida.isEmpty() ? c.nova : c.repetida);
+        f.EdtSenhaNova2->setText(c.repetida);
+        dialogs->messages.clear();
         dialogs->answer(mrOk, c.mensagem);
         f.btnOKClick();
         EXPECT_EQ(f.result(), 0) << c.name << ": the form stays open";
+        ASSERT_EQ(dialogs->messages.size(), 1u) << c.name;
         EXPECT_EQ(dialogs->messages.back().text, c.mensagem) << c.name;
     }
-    EXPECT_EQ(Senha::Verifica(QStringLiteral("atual1"), digestDe(id)), Senha::Resultado::Confere);
+    EXPECT_EQ(Senha::Verifica(QStringLiteral("a1b2"), digestDe(id)), Senha::Resultado::Confere);
 }
 
 TEST_F(LoginTest, TwoVoluntaryChangesAskForThePasswordOfTheFirstAndKeepTheExpiry) {
@@ -188,6 +234,37 @@ TEST_F(LoginFormTest, NoServerReachableEndsTheProgram) {
     frm.FormActivate();
     EXPECT_TRUE(Local->AplicacaoEncerrada());
     EXPECT_FALSE(frm.FecharComOK);
+    // The error names its class and says what went wrong.
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    const QString prefixo = QStringLiteral("Erro: EDatabaseError.\r\r");
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(prefixo)) << dialogs->messages[0].text.toStdString();
+    EXPECT_GT(dialogs->messages[0].text.trimmed().size(), prefixo.trimmed().size()) << dialogs->messages[0].text.toStdString();
+}
+
+// An old Config.ini in the Windows code page and a home folder whose name that
+// code page cannot hold: the server written at the start must read back as the
+// same path, or no start ever finds the database again.
+TEST_F(LoginFormTest, AServerPathTheCodePageCannotHoldStillConnects) {
+    if (TestDatabase::isPostgres()) GTEST_SKIP() << "only the embedded database is a path";
+    {
+        QFile f(Local->Ini->FileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QStringEncoder ansi("windows-1252");
+        f.write(ansi(QStringLiteral("[KOV]\r\nCaminhoSalvarTextoSQL=C:\\Relatórios\r\n")));
+    }
+    Local->Ini = std::make_unique<IniFile>(Local->Ini->FileName());
+    QTemporaryDir pasta;
+    const QFileInfo arquivo(Local->Servidor);
+    const QString casa = pasta.filePath(QStringLiteral("Łukasz Żółć"));
+    ASSERT_TRUE(QFile::link(arquivo.absolutePath(), casa));
+    const QString servidor = casa + QLatin1Char('/') + arquivo.fileName();
+    Local->Servidor = servidor;
+    TfrmLogin frm;
+    frm.FormActivate();
+    EXPECT_EQ(Local->Servidor, servidor);
+    EXPECT_TRUE(DM->ADOConnection1->Connected());
+    EXPECT_TRUE(frm.edtLogin->isVisibleTo(&frm));
+    EXPECT_EQ(Local->Ini->ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL")), QStringLiteral("C:\\Relatórios"));
 }
 
 TEST_F(LoginFormTest, TheTestConnectionIsChosenByName) {

@@ -1,5 +1,6 @@
 #include "LoginFixture.h"
 #include "core/FormRegistry.h"
+#include "core/Icones.h"
 #include "core/ufrmNovasAtualizacoes.h"
 #include "core/ufrmPrincipal.h"
 #include "core/ufrmSimples.h"
@@ -8,7 +9,10 @@
 
 #include <QDesktopServices>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QTest>
+#include <QToolButton>
+#include <cstdlib>
 
 namespace {
 
@@ -130,6 +134,61 @@ TEST_F(PrincipalTest, CriaFormBringsBackTheOpenChildOfTheSameClassOnly) {
     QTRY_COMPARE(w.MDI->subWindowList().size(), 1);
     EXPECT_THROW(Local->CriaForm(QStringLiteral("TfrmQueNaoExiste")), ivelo::Exception);
     for (QMdiSubWindow* s : w.MDI->subWindowList()) s->close();
+}
+
+// A child opens in the middle of the main window's work area (never above
+// its top edge) and shows the program's icon, not the toolkit's.
+TEST_F(PrincipalTest, ChildrenOpenCentredWithTheProgramsIcon) {
+    TfrmPrincipal w;
+    w.resize(1100, 800);
+    w.show();
+    const QImage programa = Icones::Programa().pixmap(16, 16).toImage();
+    ASSERT_FALSE(programa.isNull());
+    struct Caso {
+        const char* nome;
+        QSize tamanho;
+    };
+    const Caso casos[] = {
+        {"small form", QSize(300, 200)},
+        {"form as tall as the area", QSize(400, 5000)},
+    };
+    for (const Caso& c : casos) {
+        FormRegistry::instance().add(QStringLiteral("TfrmTesteTamanho"), [c](QWidget* p) -> QWidget* {
+            auto* t = new TfrmTesteA(p);
+            t->resize(c.tamanho);
+            return t;
+        });
+        Local->CriaForm(QStringLiteral("TfrmTesteTamanho"));
+        ASSERT_EQ(w.MDI->subWindowList().size(), 1) << c.nome;
+        QMdiSubWindow* sub = w.MDI->subWindowList().first();
+        const QSize area = w.MDI->viewport()->size();
+        EXPECT_LE(std::abs(sub->geometry().center().x() - area.width() / 2), 1) << c.nome;
+        if (sub->height() < area.height())
+            EXPECT_LE(std::abs(sub->geometry().center().y() - area.height() / 2), 1) << c.nome;
+        else
+            EXPECT_EQ(sub->y(), 0) << c.nome;
+        EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), programa) << c.nome;
+        sub->close();
+        QTRY_COMPARE(w.MDI->subWindowList().size(), 0);
+    }
+}
+
+// Each toolbar button has a picture of its own from the icon theme, all of
+// the toolbar's size; a picture no theme has falls back to the style's.
+TEST_F(PrincipalTest, ToolbarPicturesAreDistinctAndOfOneSize) {
+    TfrmPrincipal w;
+    const QSize tamanho = w.TLB->iconSize();
+    QSet<QByteArray> vistas;
+    for (const BotaoPrincipal& b : TfrmPrincipal::Botoes()) {
+        auto* t = w.findChild<QToolButton*>(QString::fromLatin1(b.nome));
+        ASSERT_TRUE(t) << b.nome;
+        const QImage img = t->icon().pixmap(tamanho).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(img.size(), tamanho) << b.nome;
+        vistas.insert(QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()));
+    }
+    EXPECT_EQ(vistas.size(), qsizetype(TfrmPrincipal::Botoes().size())) << "two buttons share a picture";
+    EXPECT_EQ(Icones::DoTema("nenhum-tema-tem-este", QStyle::SP_TrashIcon).pixmap(16, 16).toImage(),
+              w.style()->standardIcon(QStyle::SP_TrashIcon).pixmap(16, 16).toImage());
 }
 
 TEST_F(PrincipalTest, ModalFormsGoThroughTheSeam) {

@@ -27,6 +27,10 @@ TEST(Senha, OldDigestsMatchInEitherCaseAndAskToBeReplaced) {
         {"wrong password", QStringLiteral("abc124"), md5, Senha::Resultado::NaoConfere},
         {"no digest stored", QStringLiteral("abc123"), QString(), Senha::Resultado::NaoConfere},
         {"the password itself stored", QStringLiteral("abc123"), QStringLiteral("abc123"), Senha::Resultado::NaoConfere},
+        {"accented password", QStringLiteral("Óculos1"), Senha::MD5Hex(QStringLiteral("Óculos1")), Senha::Resultado::ConfereAmbiguo},
+        {"another accent in its place", QStringLiteral("Áculos1"), Senha::MD5Hex(QStringLiteral("Óculos1")), Senha::Resultado::ConfereAmbiguo},
+        {"a question mark typed for the accent", QStringLiteral("?culos1"), Senha::MD5Hex(QStringLiteral("Óculos1")),
+         Senha::Resultado::ConfereLegado},
     };
     for (const auto& c : cases) EXPECT_EQ(Senha::Verifica(c.senha, c.armazenado), c.esperado) << c.name;
 }

@@ -1,3 +1,4 @@
+#include "NetTestUtil.h"
 #include "fakes/PythonFakes.h"
 #include "fakes/TestCertificates.h"
 #include "platform/net/FtpClient.h"
@@ -13,17 +14,6 @@ using fakes::FakeSmtpServer;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 net::FtpAccount accountFor(const FakeFtpServer& s, const QString& folder = QStringLiteral("kov/downloads/")) {
     net::FtpAccount a;
     a.host = s.host();
@@ -32,13 +22,6 @@ net::FtpAccount accountFor(const FakeFtpServer& s, const QString& folder = QStri
     a.password = s.config().password;
     a.folder = folder;
     return a; // TLS when offered (the fake offers none)
-}
-
-net::Options quick() {
-    net::Options o;
-    o.connectTimeoutMs = 5000;
-    o.timeoutMs = 20000;
-    return o;
 }
 
 } // namespace

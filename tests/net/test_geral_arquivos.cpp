@@ -1,3 +1,4 @@
+#include "NetTestUtil.h"
 #include "IveloTest.h"
 #include "core/ModalResult.h"
 #include "fakes/FakeHttpServer.h"
@@ -34,17 +35,6 @@ private:
     struct Old { const char* name; QByteArray value; bool wasSet; };
     QList<Old> m_old;
 };
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(data);
-}
 
 class ArquivosTest : public IveloTest {
 protected:

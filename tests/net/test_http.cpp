@@ -1,3 +1,4 @@
+#include "NetTestUtil.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/TestCertificates.h"
 #include "platform/net/HttpClient.h"
@@ -14,24 +15,6 @@ using net::HttpClient;
 using net::HttpRequest;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-net::Options quick() {
-    net::Options o;
-    o.connectTimeoutMs = 5000;
-    o.timeoutMs = 20000;
-    return o;
-}
 
 class HttpTest : public ::testing::Test {
 protected:

@@ -12,8 +12,27 @@ using excel::Worksheet;
 
 namespace {
 
+// From the source tree CTest names: the compiler cache may record this file's
+// own path relative to the build folder.
 QString dataFile(const QString& name) {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + name;
+    return qEnvironmentVariable("IVELO_SOURCE_DIR") + QStringLiteral("/tests/net/data/") + name;
+}
+
+// A workbook written part by part, as a stranger could write one: each sheet
+// is given as its XML.
+void writeRawWorkbook(const QString& path, const QList<QByteArray>& sheets) {
+    zipfile::Writer w(path);
+    QByteArray book = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
+    QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (int i = 1; i <= sheets.size(); ++i) {
+        book += QStringLiteral("<sheet name=\"P%1\" sheetId=\"%1\" r:id=\"rId%1\"/>").arg(i).toUtf8();
+        rels += QStringLiteral("<Relationship Id=\"rId%1\" Target=\"worksheets/sheet%1.xml\"/>").arg(i).toUtf8();
+        w.addData(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i), sheets[i - 1]);
+    }
+    w.addData(QStringLiteral("xl/workbook.xml"), book + "</sheets></workbook>");
+    w.addData(QStringLiteral("xl/_rels/workbook.xml.rels"), rels + "</Relationships>");
+    w.close();
 }
 
 } // namespace
@@ -189,6 +208,39 @@ TEST(ExcelWorkbook, BadNamesAndCellsAreRefused) {
     junk.write("isto não é planilha");
     junk.close();
     EXPECT_THROW(excel::readWorkbook(junk.fileName()), excel::ExcelError);
+}
+
+TEST(ExcelWorkbook, ColumnRangesAreCutToTheSheetsColumns) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("colunas.xlsx"));
+    // A range from the smallest integer used to be walked column by column until memory ran out.
+    writeRawWorkbook(path, {"<worksheet><cols>"
+                            "<col min=\"-2147483648\" max=\"2\" width=\"12.71\"/>"
+                            "<col min=\"16383\" max=\"2147483647\" width=\"20.71\"/>"
+                            "</cols><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>ok</t></is></c></row></sheetData></worksheet>"});
+    const Workbook wb = excel::readWorkbook(path);
+    const Worksheet& ws = wb.sheet(0);
+    EXPECT_EQ(ws.columnWidths().keys(), (QList<int>{1, 2, 16383, 16384}));
+    EXPECT_EQ(ws.columnWidth(1), 12.0);
+    EXPECT_EQ(ws.columnWidth(16384), 20.0);
+    EXPECT_EQ(ws.value(1, 1).toString(), QStringLiteral("ok"));
+}
+
+TEST(ExcelWorkbook, TheSizeCapHoldsForTheWholeWorkbook) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grande.xlsx"));
+    // Three sheets of 90 MB each: every part is under the cap, together they pass it.
+    QByteArray sheet = "<worksheet><sheetData>";
+    sheet += QByteArray(90 * 1024 * 1024, ' ');
+    sheet += "</sheetData></worksheet>";
+    writeRawWorkbook(path, {sheet, sheet, sheet});
+    sheet.clear();
+    try {
+        excel::readWorkbook(path);
+        ADD_FAILURE() << "a workbook of 270 MB was read";
+    } catch (const excel::ExcelError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Planilha grande demais: mais de 256 MB descompactados"));
+    }
 }
 
 TEST(ExcelWorkbook, ReadsLegacyXlsValues) {

@@ -34,6 +34,12 @@ QString PersonsTest::cnpj(int n) {
     return comDigitoCNPJ(comDigitoCNPJ(base));
 }
 
+QString PersonsTest::nomeCompleto() {
+    QString nome;
+    while (nome.size() < 200) nome += QStringLiteral("JOÃO CONCEIÇÃO ");
+    return nome.left(199) + QLatin1Char('Z');
+}
+
 int PersonsTest::cidade(const QString& nome, int idEstado) {
     return scalar(QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado) VALUES (:n, :e) RETURNING idCidade"),
                   {{QStringLiteral("n"), nome}, {QStringLiteral("e"), idEstado}}).toInt();

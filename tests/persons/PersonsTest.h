@@ -1,5 +1,6 @@
 #pragma once
 #include "IveloTest.h"
+#include "core/VendaPessoa.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -17,6 +18,9 @@ protected:
     // A valid CPF / CNPJ made from a number (check digits computed).
     static QString cpf(int n);
     static QString cnpj(int n);
+    // A person's name of the full width the name column holds (200
+    // characters), accented, so neither a box nor the column may cut it.
+    static QString nomeCompleto();
 
     int cidade(const QString& nome, int idEstado = SP);
     int bairro(const QString& nome, int idCidade);
@@ -49,4 +53,11 @@ protected:
         EXPECT_NE(c, nullptr) << "no child " << nome;
         return c;
     }
+};
+
+// A sale window as the sale form will be one: it only records what it receives.
+class VendaDeTeste : public IVendaPessoa {
+public:
+    void MontaDadosPessoa(int idPessoaChave) override { recebidos << idPessoaChave; }
+    QList<int> recebidos;
 };

@@ -72,6 +72,12 @@ TEST_F(LocalizaFuncionario, SearchesByNameAndByTheWholeCpf) {
     dialogs->answer(mrOk, QStringLiteral("Nenhum resultado encotrado!"));
     busca(f, QStringLiteral("CPF"), cpf(111222333).left(6));
     EXPECT_TRUE(f.QRY->IsEmpty());
+    // The user's own wildcard works; a backslash is just a character.
+    busca(f, QStringLiteral("CPF"), cpf(111222333).left(6) + QLatin1Char('%'));
+    EXPECT_EQ(nomes(f), QStringList{QStringLiteral("RAFAEL SOUZA")});
+    dialogs->answer(mrOk, QStringLiteral("Nenhum resultado encotrado!"));
+    busca(f, QStringLiteral("CPF"), cpf(111222333).left(6) + QLatin1Char('\\'));
+    EXPECT_TRUE(f.QRY->IsEmpty());
 
     busca(f, QStringLiteral("CPF"), cpf(111222333));
     QTest::mouseClick(f.btnSelecionar, Qt::LeftButton);

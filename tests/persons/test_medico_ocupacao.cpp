@@ -84,6 +84,15 @@ TEST_F(Medico, OneRegistrationIsEnoughAndACpfMayRepeat) {
     EXPECT_GT(r.cell(2, 5).toInt(), 0);
 }
 
+TEST_F(Medico, ANameOfTwoHundredCharactersIsKeptWhole) {
+    const int id = novo(nomeCompleto(), QStringLiteral("1234"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT P.nmPessoa FROM tbgMedico M JOIN tbgPessoa P ON P.idPessoa = M.idPessoa "
+                                    "WHERE M.idMedico = :id"),
+                     {{QStringLiteral("id"), id}})
+                  .toString(),
+              nomeCompleto());
+}
+
 TEST_F(Medico, AlteringKeepsItsOwnCrmAndUpdatesThePerson) {
     const int ana = novo(QStringLiteral("DRA. ANA"), QStringLiteral("1234"));
     novo(QStringLiteral("DR. BRUNO"), QStringLiteral("5555"));

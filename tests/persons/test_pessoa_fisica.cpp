@@ -13,22 +13,12 @@
 #include "registrations/ufrmCadOcupacao.h"
 #include "registrations/ufrmCadPessoaFisica.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-
-namespace {
-
-// A sale window as the sale form will be one: it only records what it receives.
-class VendaDeTeste : public IVendaPessoa {
-public:
-    void MontaDadosPessoa(int idPessoaChave) override { recebidos << idPessoaChave; }
-    QList<int> recebidos;
-};
-
-} // namespace
 
 class PessoaFisica : public PersonsTest {
 protected:
@@ -176,6 +166,40 @@ TEST_F(PessoaFisica, ANewPersonWithoutAddressIsSavedAndListedAlone) {
     EXPECT_EQ(f.edtCodigo->text(), r.cell(0, 0).toString());
 }
 
+TEST_F(PessoaFisica, ANameOfTwoHundredCharactersIsKeptWhole) {
+    TfrmCadPessoaFisica f;
+    f.show();
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    preencheValido(f, nomeCompleto());
+    grava(f);
+    ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), f.ChaveID}})
+                  .toString(),
+              nomeCompleto());
+}
+
+TEST_F(PessoaFisica, TheDocumentFunctionFormatsEitherACpfOrACnpj) {
+    struct Caso {
+        const char* nome;
+        QVariant documento;
+        QVariant esperado;
+    };
+    const Caso casos[] = {
+        {"CPF", QStringLiteral("12345678909"), QStringLiteral("123.456.789-09")},
+        {"CNPJ", QStringLiteral("11222333000181"), QStringLiteral("11.222.333/0001-81")},
+        {"a CPF already formatted is 14 characters but no CNPJ", QStringLiteral("123.456.789-09"), QStringLiteral("123.456.789-09")},
+        {"too short", QStringLiteral("123456789"), QStringLiteral("123456789")},
+        {"eleven characters, not all digits", QStringLiteral("1234567890X"), QStringLiteral("1234567890X")},
+        {"fourteen characters, not all digits", QStringLiteral("11222333/00018"), QStringLiteral("11222333/00018")},
+        {"no document", QVariant(), QVariant()},
+    };
+    for (const Caso& c : casos) {
+        const QVariant v = scalar(QStringLiteral("SELECT formatarCPF(:d) AS doc"), {{QStringLiteral("d"), c.documento}});
+        EXPECT_EQ(v.isNull(), c.esperado.isNull()) << c.nome;
+        EXPECT_EQ(v.toString(), c.esperado.toString()) << c.nome;
+    }
+}
+
 TEST_F(PessoaFisica, AlteringKeepsItsOwnCpfButCannotTakeAnothers) {
     const int maria = pessoaFisica(QStringLiteral("MARIA"), cpf(123456789));
     pessoaFisica(QStringLiteral("ZULMIRA"), cpf(987654321));
@@ -229,6 +253,8 @@ TEST_F(PessoaFisica, SearchesByAccentedNameCpfRgAndCode) {
         {"Código", cdJose, {jose}},
         // Quotes and wildcards typed by the user are values, never SQL.
         {"Nome", QStringLiteral("' OR 1=1 --"), {}},
+        // A backslash in the code is just a character.
+        {"Código", cdJose + QLatin1Char('\\'), {}},
     };
     TfrmCadPessoaFisica f;
     f.show();
@@ -239,6 +265,8 @@ TEST_F(PessoaFisica, SearchesByAccentedNameCpfRgAndCode) {
         QList<int> achados;
         for (const QString& id : coluna(f, QStringLiteral("idPessoa"))) achados << id.toInt();
         EXPECT_EQ(achados, c.esperados);
+        for (const auto& m : dialogs->messages) EXPECT_NE(m.icon, MsgIcon::Error) << m.text.toStdString();
+        dialogs->messages.clear();
     }
     dialogs->messages.clear();
 }
@@ -598,4 +626,36 @@ TEST_F(PessoaFisica, CallersByClassNameSetTheInputsByPropertyName) {
     EXPECT_EQ(qobject_cast<TfrmCad_SP*>(g.get())->Op, TOperacao::i);
     std::unique_ptr<QWidget> j(FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaJuridica")));
     EXPECT_TRUE(j->setProperty("flLoja", true));
+}
+
+TEST_F(PessoaFisica, TabFollowsTheScreenAndPassesOverTheReadOnlyBoxes) {
+    TfrmCadPessoaFisica f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    f.edtNome->setFocus();
+    QStringList visitados;
+    for (int i = 0; i < 40 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget()) visitados << QApplication::focusWidget()->objectName();
+    }
+    // Row by row as the screen shows them: UF, Naturalidade and Profissão (with
+    // its button) before the parents' names, the contact box after them.
+    const QStringList esperado{QStringLiteral("edtApelido"),   QStringLiteral("medtNascimento"), QStringLiteral("medtCPF"),
+                               QStringLiteral("edtRG"),        QStringLiteral("cmbSexo"),        QStringLiteral("cmbEstadoCivil"),
+                               QStringLiteral("cmbEstado"),    QStringLiteral("cmbProfissao"),   QStringLiteral("SpeedButton3"),
+                               QStringLiteral("edtPai"),       QStringLiteral("edtMae"),         QStringLiteral("edtEmail"),
+                               QStringLiteral("medtCelular1"), QStringLiteral("medtCelular2")};
+    QStringList naOrdem;
+    for (const QString& n : visitados)
+        if (esperado.contains(n) && !naOrdem.contains(n)) naOrdem << n;
+    EXPECT_EQ(naOrdem, esperado) << visitados.join(u' ').toStdString();
+    EXPECT_FALSE(visitados.contains(QStringLiteral("edtCodigo")));
+    EXPECT_FALSE(visitados.contains(QStringLiteral("edtEmpresa")));
+    const qsizetype naturalidade = visitados.indexOf(QStringLiteral("cmbCidade"));
+    if (naturalidade >= 0) {
+        EXPECT_GT(naturalidade, visitados.indexOf(QStringLiteral("cmbEstado")));
+        EXPECT_LT(naturalidade, visitados.indexOf(QStringLiteral("cmbProfissao")));
+    }
 }

@@ -11,14 +11,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace {
-class VendaDeTeste : public IVendaPessoa {
-public:
-    void MontaDadosPessoa(int idPessoaChave) override { recebidos << idPessoaChave; }
-    QList<int> recebidos;
-};
-} // namespace
-
 class PessoaJuridica : public PersonsTest {
 protected:
     void preencheValido(TfrmCadPessoaJuridica& f, int nCnpj = 12345678) {
@@ -42,30 +34,44 @@ TEST_F(PessoaJuridica, ChecksRunInOrderAndNameTheWrongField) {
         const char* mensagem;
         const char* foco;
     };
+    // Each case breaks one check and the one after it, so the message shows
+    // which of the two runs first; the last check is also broken alone.
+    const auto semNumero = [campinas, centro, rua](TfrmCadPessoaJuridica& f) { f.Endereco->Carrega(SP, campinas, centro, rua); };
+    const auto digitoErrado = [](TfrmCadPessoaJuridica& f) {
+        const QString c = cnpj(12345678);
+        f.EdtcdCNPJ->setText(c.left(13) + QString::number((c.at(13).digitValue() + 1) % 10));
+    };
     const Case casos[] = {
-        {"blank registered name", [](TfrmCadPessoaJuridica& f) { f.EdtNmRazaoSocial->setText(QStringLiteral("  ")); },
-         "Verifique campo 'Razão Social'!", "EdtNmRazaoSocial"},
-        {"incomplete CNPJ", [](TfrmCadPessoaJuridica& f) { f.EdtcdCNPJ->setText(QStringLiteral("1234567800019")); },
-         "Verifique o CNPJ informado!", "EdtcdCNPJ"},
-        {"wrong check digit", [](TfrmCadPessoaJuridica& f) { 
-             const QString c = cnpj(12345678);
-             f.EdtcdCNPJ->setText(c.left(13) + QString::number((c.at(13).digitValue() + 1) % 10));
-         },
-         "Verifique o CNPJ informado!", "EdtcdCNPJ"},
-        {"bad e-mail", [](TfrmCadPessoaJuridica& f) { f.EdtDsEmail->setText(QStringLiteral("contato@")); },
-         "O email informado é inválido!", "EdtDsEmail"},
-        {"no phone at all", [](TfrmCadPessoaJuridica& f) { f.medtTelF->clear(); },
-         "Informe ao menos um telefone para contato!", "medtTel1"},
-        {"no state registration", [](TfrmCadPessoaJuridica& f) { f.edtIE->clear(); },
-         "Verifique a 'Inscrição Estadual'!", "edtIE"},
-        {"street without a number", [campinas, centro, rua](TfrmCadPessoaJuridica& f) { f.Endereco->Carrega(SP, campinas, centro, rua); },
-         "Informe o número da residência!", "edtNumero"},
+        {"blank registered name and an incomplete CNPJ", [](TfrmCadPessoaJuridica& f) {
+             f.EdtNmRazaoSocial->setText(QStringLiteral("  "));
+             f.EdtcdCNPJ->setText(QStringLiteral("1234567800019"));
+         }, "Verifique campo 'Razão Social'!", "EdtNmRazaoSocial"},
+        {"incomplete CNPJ and a bad e-mail", [](TfrmCadPessoaJuridica& f) {
+             f.EdtcdCNPJ->setText(QStringLiteral("1234567800019"));
+             f.EdtDsEmail->setText(QStringLiteral("contato@"));
+         }, "Verifique o CNPJ informado!", "EdtcdCNPJ"},
+        {"wrong check digit and a bad e-mail", [digitoErrado](TfrmCadPessoaJuridica& f) {
+             digitoErrado(f);
+             f.EdtDsEmail->setText(QStringLiteral("contato@"));
+         }, "Verifique o CNPJ informado!", "EdtcdCNPJ"},
+        {"bad e-mail and no phone", [](TfrmCadPessoaJuridica& f) {
+             f.EdtDsEmail->setText(QStringLiteral("contato@"));
+             f.medtTelF->clear();
+         }, "O email informado é inválido!", "EdtDsEmail"},
+        {"no phone and no state registration", [](TfrmCadPessoaJuridica& f) {
+             f.medtTelF->clear();
+             f.edtIE->clear();
+         }, "Informe ao menos um telefone para contato!", "medtTel1"},
+        {"no state registration and a street without a number", [semNumero](TfrmCadPessoaJuridica& f) {
+             f.edtIE->clear();
+             semNumero(f);
+         }, "Verifique a 'Inscrição Estadual'!", "edtIE"},
+        {"street without a number and the CNPJ of another company", [semNumero](TfrmCadPessoaJuridica& f) {
+             semNumero(f);
+             f.EdtcdCNPJ->setText(cnpj(87654321));
+         }, "Informe o número da residência!", "edtNumero"},
         {"CNPJ of another company", [](TfrmCadPessoaJuridica& f) { f.EdtcdCNPJ->setText(cnpj(87654321)); },
          "Este CNPJ já existe no Sistema!", "EdtcdCNPJ"},
-        {"state registration checked before the CNPJ duplicate", [](TfrmCadPessoaJuridica& f) {
-             f.EdtcdCNPJ->setText(cnpj(87654321));
-             f.edtIE->clear();
-         }, "Verifique a 'Inscrição Estadual'!", "edtIE"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -128,9 +134,14 @@ TEST_F(PessoaJuridica, ANewCompanyIsSavedWithItsCodeAndShownAlone) {
     escolhe(f.cmbBairro, centro);
     escolhe(f.cmbLogradouro, rua);
     EXPECT_EQ(TextoMascara(f.medtCEP), QStringLiteral("13010000"));
-    // Another ICMS type leaves the address as it is.
-    f.cmbTipoContribuinte->setCurrentIndex(1);
+    // Choosing another ICMS type, as a user does, leaves the address as it is.
+    escolhe(f.cmbTipoContribuinte, 1);
+    EXPECT_EQ(TGeral::ChaveComboBox(f.cmbTipoContribuinte), 1);
+    EXPECT_EQ(TGeral::ChaveComboBox(f.cmbEstadoL), SP);
+    EXPECT_EQ(f.cmbCidadeL->currentIndex(), 1);
+    EXPECT_EQ(TGeral::ChaveComboBox(f.cmbBairro), centro);
     EXPECT_EQ(TGeral::ChaveComboBox(f.cmbLogradouro), rua);
+    EXPECT_EQ(TextoMascara(f.medtCEP), QStringLiteral("13010000"));
     f.edtNumero->setText(QStringLiteral("10"));
     escolhe(f.cmbCRT, 3);
     grava(f);
@@ -150,6 +161,19 @@ TEST_F(PessoaJuridica, ANewCompanyIsSavedWithItsCodeAndShownAlone) {
     // The recipient IE indicator follows the ICMS type (contributor).
     EXPECT_EQ(r.cell(0, 6).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT cdIndIEDest FROM fisIndIEDest WHERE idIndIEDest = :i"), {{QStringLiteral("i"), r.cell(0, 5)}}).toInt(), 1);
+}
+
+TEST_F(PessoaJuridica, ATradeNameOfTwoHundredCharactersIsKeptWhole) {
+    TfrmCadPessoaJuridica f;
+    f.show();
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    preencheValido(f);
+    f.EdtNmFantasia->setText(nomeCompleto());
+    grava(f);
+    ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), f.ChaveID}})
+                  .toString(),
+              nomeCompleto());
 }
 
 TEST_F(PessoaJuridica, AlteringKeepsItsOwnCnpjButCannotTakeAnothers) {
@@ -198,6 +222,9 @@ TEST_F(PessoaJuridica, SearchesByCnpjNameRegisteredNameAndCode) {
         {"CNPJ", cnpj(11111112), {alfa}},
         // The CNPJ is compared as typed, no wildcards added.
         {"CNPJ", cnpj(11111112).left(8), {}},
+        // The user's own wildcards work; a backslash is just a character.
+        {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('%'), {alfa}},
+        {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('\\'), {}},
         {"Nome", QStringLiteral("otica"), {alfa, beta}},
         {"Razão Social", QStringLiteral("servicos"), {beta}},
         {"Código", cdBeta, {beta}},
@@ -211,8 +238,9 @@ TEST_F(PessoaJuridica, SearchesByCnpjNameRegisteredNameAndCode) {
         QList<int> achados;
         for (const QString& id : coluna(f, QStringLiteral("idPessoa"))) achados << id.toInt();
         EXPECT_EQ(achados, c.esperados);
+        for (const auto& m : dialogs->messages) EXPECT_NE(m.icon, MsgIcon::Error) << m.text.toStdString();
+        dialogs->messages.clear();
     }
-    dialogs->messages.clear();
 }
 
 TEST_F(PessoaJuridica, PickModeReturnsTheColumnsCallersRead) {

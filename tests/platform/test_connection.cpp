@@ -5,7 +5,10 @@
 #include "platform/db/StoredProc.h"
 
 #include <QAbstractItemModelTester>
+#include <QThread>
 #include <QtConcurrent/QtConcurrent>
+#include <atomic>
+#include <thread>
 
 using db::Query;
 
@@ -66,6 +69,34 @@ TEST_F(DbTest, ParametersAreBoundNeverSpliced) {
         EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), c.expected) << c.name;
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tst_pessoa")).toInt(), 3);
+}
+
+// Code searches match the text as typed: "%" and "_" are the user's wildcards
+// and any other character, a backslash included, is itself.
+TEST_F(DbTest, LikeAsTypedKeepsTheWildcardsAndTakesABackslashAsItself) {
+    exec(QStringLiteral("CREATE TABLE tst_digitado (cd VARCHAR(20))"));
+    for (const char* cd : {"A\\B", "A%B", "AXB", "A_B", "12\\"})
+        exec(QStringLiteral("INSERT INTO tst_digitado (cd) VALUES (:cd)"), {{QStringLiteral("cd"), QString::fromLatin1(cd)}});
+    struct Case { const char* name; const char* typed; int expected; };
+    const Case cases[] = {
+        {"a backslash inside", "A\\B", 1},
+        {"a backslash at the end", "A\\", 0},
+        {"a backslash alone", "\\", 0},
+        {"percent after a backslash is still a wildcard", "A\\%", 1},
+        {"underscore after a backslash is still a wildcard", "A\\_", 1},
+        {"underscore matches one character", "A_B", 4},
+        {"percent matches any run", "A%", 4},
+        {"ends in a backslash", "%\\", 1},
+        {"plain text", "AXB", 1},
+    };
+    for (const auto& c : cases) {
+        Query q(&conn());
+        q.SQL.Add(QStringLiteral("SELECT COUNT(*) AS n FROM tst_digitado WHERE ") +
+                  conn().dialect().likeAsTyped(QStringLiteral("cd"), QStringLiteral(":termo")));
+        q.ParamByName(QStringLiteral("termo")).Value = QString::fromLatin1(c.typed);
+        EXPECT_NO_THROW(q.Open()) << c.name;
+        EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), c.expected) << c.name;
+    }
 }
 
 TEST_F(DbTest, MissingParameterValueFailsLoudly) {
@@ -193,6 +224,74 @@ TEST(ConnectionLost, UnreachableServerIsAConnectionLoss) {
     } catch (const db::DbError& e) {
         EXPECT_EQ(e.kind(), db::ErrorKind::ConnectionLost);
     }
+}
+
+// Another workstation holding the embedded database for writing: a statement
+// waits for it, and when the wait runs out the failure says the database is
+// busy, not a generic or syntax error.
+TEST_F(DbTest, ABusyEmbeddedDatabaseIsWaitedForThenReportedAsBusy) {
+    if (TestDatabase::isPostgres()) GTEST_SKIP() << "the server queues writers itself";
+    exec(QStringLiteral("INSERT INTO ivelo_sequence(name, value) VALUES ('sq_ocupado', 0)"));
+
+    db::Connection outra;
+    db::ConnectionSettings curta = settings;
+    curta.busyTimeoutMs = 200;
+    outra.setSettings(curta);
+    outra.Open();
+    conn().BeginTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET ativo = 0 WHERE id = 1"));
+    struct Case { const char* name; std::function<void()> run; };
+    const Case cases[] = {
+        {"a write", [&] { outra.ExecSQL(QStringLiteral("UPDATE tst_pessoa SET ativo = 1 WHERE id = 2")); }},
+        {"a transaction", [&] { outra.BeginTrans(); }},
+        {"a sequence read from a table", [&] {
+             outra.execute(QStringLiteral("SELECT ") + outra.dialect().nextValue(QStringLiteral("SQ_ocupado")) +
+                           QStringLiteral(" FROM tst_pessoa WHERE id = 1"));
+         }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.name << ": ran while another connection held the database";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Busy) << c.name << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("O banco de dados está ocupado por outra estação")))
+                << c.name << ": " << e.Message().toStdString();
+        }
+    }
+    conn().RollbackTrans();
+
+    // Released while the other one waits: the same statements go through.
+    db::Connection paciente;
+    paciente.setSettings(settings);
+    paciente.Open();
+    std::atomic<bool> segurando = false;
+    QString erroDoDono;
+    std::thread dono([&] {
+        try {
+            db::Connection c;
+            c.setSettings(settings);
+            c.Open();
+            c.BeginTrans();
+            c.ExecSQL(QStringLiteral("UPDATE tst_pessoa SET ativo = 0 WHERE id = 3"));
+            segurando = true;
+            QThread::msleep(300);
+            c.CommitTrans();
+        } catch (const std::exception& e) {
+            erroDoDono = ivelo::exceptionMessage(e);
+            segurando = true;
+        }
+    });
+    while (!segurando) QThread::msleep(1);
+    EXPECT_NO_THROW({
+        const db::ResultSet rs = paciente.execute(QStringLiteral("SELECT ") + paciente.dialect().nextValue(QStringLiteral("SQ_ocupado")) +
+                                                  QStringLiteral(" AS n FROM tst_pessoa WHERE id = 1"));
+        EXPECT_EQ(rs.rowCount(), 1);
+    });
+    dono.join();
+    EXPECT_TRUE(erroDoDono.isEmpty()) << erroDoDono.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ativo FROM tst_pessoa WHERE id = 3")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT value FROM ivelo_sequence WHERE name = 'sq_ocupado'")).toInt(), 1);
 }
 
 TEST_F(DbTest, ConcurrentSequenceCallsNeverShareAValue) {

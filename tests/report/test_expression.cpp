@@ -57,6 +57,10 @@ const ExprCase kExpressions[] = {
     {"variables_by_any_case", "saudacao + '!'", "Olá, Joana!", T::Text},
     {"trim", "Trim('  a  ')", "a", T::Text},
     {"null_literal", "IsNull(Null)", "True", T::Bool},
+    {"smallest_integer_mod_minus_one", "(-9223372036854775807 - 1) mod -1", "0", T::Int},
+    {"largest_money_literal", "922337203685477.5807", "922337203685477,5807", T::Money},
+    {"largest_money_rounded_to_cents", "Round(922337203685477.5807, 2)", "922337203685477,58", T::Money},
+    {"integer_past_money_compares_by_value", "9223372036854775807 > 1.5", "True", T::Bool},
 };
 
 INSTANTIATE_TEST_SUITE_P(Report, Expressions, ::testing::ValuesIn(kExpressions),

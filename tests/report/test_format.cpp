@@ -1,6 +1,7 @@
 #include "platform/report/Format.h"
 
 #include <QLocale>
+#include <limits>
 #include <gtest/gtest.h>
 
 using report::Value;
@@ -62,6 +63,10 @@ const FormatCase kFormats[] = {
     {"no_format_money", Value(money("1234.5")), "", "1234,5"},
     {"no_format_date", Value(QDate(2024, 1, 2)), "", "02/01/2024"},
     {"no_format_double", Value(0.1 + 0.2), "", "0,3"},
+    {"largest_money", Value(money("922337203685477.5807")), "%2.2m", "R$ 922.337.203.685.477,58"},
+    {"largest_integer_grouped", Value(std::numeric_limits<qint64>::max()), "%n", "9.223.372.036.854.775.807,00"},
+    {"smallest_integer", Value(std::numeric_limits<qint64>::min()), "%d", "-9223372036854775808"},
+    {"largest_integer_picture", Value(std::numeric_limits<qint64>::max()), "#,##0", "9.223.372.036.854.775.807"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, DisplayFormat, ::testing::ValuesIn(kFormats),

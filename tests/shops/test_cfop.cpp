@@ -121,6 +121,8 @@ TEST_F(CFOP, SearchMatchesCodesAsTypedAndDescriptionsAnywhere) {
         {"typed _ wildcard skips the deactivated code", "Código", "6_02", false, {QStringLiteral("6102")}, 1},
         {"deactivated code shown when asked", "Código", "6_02", true, {QStringLiteral("6102"), QStringLiteral("6202")}, 2},
         {"a search is not limited to 100 rows", "Código", "7%", false, {}, 120},
+        {"a backslash is a character", "Código", "510\\", false, {}, 0},
+        {"a backslash before a wildcard leaves it a wildcard", "Código", "\\%", false, {}, 0},
         {"description contains, any case and accent", "Descrição", "devolucao de COMPRA", true,
          {QStringLiteral("5202"), QStringLiteral("5411"), QStringLiteral("6202"), QStringLiteral("6411")}, 4},
         {"description without the deactivated code", "Descrição", "devolução de compra", false,

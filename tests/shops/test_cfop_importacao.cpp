@@ -116,6 +116,11 @@ TEST_F(ImportacaoCFOP, ABadLineRejectsTheWholeFile) {
         {"code twice", "\n5.101;Outra\n", "Linha 4: o CFOP 5101 já está na linha 2."},
         {"quote left open", "5103;\"Venda\n", "Linha 3: aspas sem fechamento."},
         {"a header only on the first line", "CFOP;DESCRIÇÃO\n", "Linha 3: código \"CFOP\" inválido"},
+        {"NUL in the description", QByteArray("5103;Ven\0da\n", 12), "Linha 3: caractere de controle ou inválido (código U+0000)"},
+        {"tab before the description", "5103;\tVenda\n", "Linha 3: caractere de controle ou inválido (código U+0009)"},
+        {"terminal escape in the description", "5103;Venda\x1b[2J\n", "Linha 3: caractere de controle ou inválido (código U+001B)"},
+        {"C1 control in UTF-8", "5103;Venda\xC2\x85\n", "Linha 3: caractere de controle ou inválido (código U+0085)"},
+        {"control character in an ignored field", "5103;Venda;\x07\n", "Linha 3: caractere de controle ou inválido (código U+0007)"},
     };
     const int antes = scalar(QStringLiteral("SELECT COUNT(*) FROM fisCFOP")).toInt();
     const QString descricao = scalar(QStringLiteral("SELECT dsCFOP FROM fisCFOP WHERE cdCFOP = '5102'")).toString();
@@ -154,4 +159,40 @@ TEST_F(ImportacaoCFOP, EveryBadLineIsNamedAndEmptyOrMissingFilesAreRefused) {
     EXPECT_TRUE(lido.Sucesso());
     EXPECT_EQ(lido.Incluidos, 1);
     EXPECT_EQ(linha(QStringLiteral("5101")).dsCFOP, QStringLiteral("Venda de produção do estabelecimento"));
+}
+
+TEST_F(ImportacaoCFOP, AnyFirstFieldThatIsNoDigitMakesAHeader) {
+    const char* cabecalhos[] = {"CFOP;DESCRIÇÃO", "#CFOP;Descrição", "\"Código\";\"Descrição\"", ";Descrição", "  # comentário"};
+    for (const char* cabecalho : cabecalhos) {
+        SCOPED_TRACE(cabecalho);
+        const TResultadoImportacaoCFOP r = ImportaCFOP(conn(), QByteArray(cabecalho) + "\r\n5101;Venda de produção do estabelecimento\r\n");
+        EXPECT_TRUE(r.Sucesso()) << r.Erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.Incluidos + r.Alterados + r.Inalterados, 1);
+    }
+    EXPECT_EQ(linha(QStringLiteral("5101")).dsCFOP, QStringLiteral("Venda de produção do estabelecimento"));
+}
+
+// Lines pasted from a UTF-8 file into a Windows-1252 one: read either way, some
+// descriptions would be stored garbled, so the file is refused and names them.
+TEST_F(ImportacaoCFOP, AFileMixingUtf8AndWindows1252IsRefused) {
+    QStringEncoder ansi("windows-1252");
+    const QString descricao = scalar(QStringLiteral("SELECT dsCFOP FROM fisCFOP WHERE cdCFOP = '5102'")).toString();
+    const int antes = total();
+    const QByteArray arquivo = QByteArray("CFOP;Descri") + ansi(QStringLiteral("ção")) + "\r\n" +
+                               QStringLiteral("5102;Venda de mercadoria – revisada\r\n").toUtf8() +
+                               ansi(QStringLiteral("5101;Venda de produção do estabelecimento\r\n")) +
+                               "5103;Venda sem acento\r\n" + QStringLiteral("1102;Compra para comercialização\r\n").toUtf8();
+    const TResultadoImportacaoCFOP r = ImportaCFOP(conn(), arquivo);
+    ASSERT_EQ(r.Erros.size(), 2) << r.Erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.Erros[0].startsWith(QStringLiteral("Linha 2: texto em UTF-8 num arquivo em Windows-1252 (veja a linha 1)")))
+        << r.Erros[0].toStdString();
+    EXPECT_TRUE(r.Erros[1].startsWith(QStringLiteral("Linha 5: texto em UTF-8"))) << r.Erros[1].toStdString();
+    EXPECT_EQ(total(), antes);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT dsCFOP FROM fisCFOP WHERE cdCFOP = '5102'")).toString(), descricao);
+
+    // A byte that Windows-1252 has no character for is refused as well.
+    const TResultadoImportacaoCFOP semCaractere = ImportaCFOP(conn(), "5101;Venda\x81\n");
+    ASSERT_EQ(semCaractere.Erros.size(), 1) << semCaractere.Erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(semCaractere.Erros[0].startsWith(QStringLiteral("Linha 1: caractere de controle ou inválido")))
+        << semCaractere.Erros[0].toStdString();
 }

@@ -301,6 +301,21 @@ TEST_F(ParametrosEmpresa, ThePasswordStaysMaskedUntilItsButtonIsPressed) {
     EXPECT_EQ(f.bedtSenha->echoMode(), QLineEdit::Password);
 }
 
+TEST_F(ParametrosEmpresa, APasswordShownWhileTypingIsMaskedAgainBySaving) {
+    logaCom({Fiscal});
+    const int a = conjunto(0, {}, QStringLiteral("senha-a"));
+    TfrmCadParametrosEmpresa f;
+    f.show();
+    altera(f, a);
+    f.bedtSenha->RightButton->trigger();
+    ASSERT_EQ(f.bedtSenha->echoMode(), QLineEdit::Normal);
+    f.bedtSenha->setText(QStringLiteral("senha-nova"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::b);
+    EXPECT_EQ(Segredo::Abre(coluna(a, "dsSenha")), QStringLiteral("senha-nova"));
+    EXPECT_EQ(f.bedtSenha->echoMode(), QLineEdit::Password);
+}
+
 // ---------------------------------------------------------- company and list
 
 TEST_F(ParametrosEmpresa, ASetIsSavedWithOrWithoutItsCompany) {

@@ -274,6 +274,43 @@ TEST_F(AlteraEstoque, AJustificationNeedsTwentyCharactersBesidesSpaces) {
     EXPECT_EQ(historico(QStringLiteral("dsJustificativa")).toString(), QStringLiteral("abcdefghijklmnopqrst"));
 }
 
+TEST_F(AlteraEstoque, ACorrectionStartsFromTheStoredFigureAndLosesNoSaleMadeMeanwhile) {
+    const int linha = criaEstoque(produto, loja, 10, 4);
+    TfrmAlteraEstoqueLoja f;
+    f.show();
+    ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idProdutoLoja"), linha));
+    // A sale after the list was read is what "Alterar" shows.
+    movimenta(3, loja, {{produto, 3}});
+    QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+    EXPECT_EQ(f.iedtQtDisponivel->Valor(), 7);
+    EXPECT_EQ(f.iedtQtIdeal->Valor(), 4);
+
+    // A sale while the user types makes the figure on screen stale: the
+    // correction is refused, nothing is written and the form stays in editing.
+    movimenta(3, loja, {{produto, 2}});
+    f.iedtQtDisponivel->setValor(8);
+    f.edtJustificativa->setPlainText(QStringLiteral("Contagem de conferência do balcão"));
+    dialogs->answer(mrOk, QStringLiteral("Cancele e clique em Alterar novamente"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    dialogs->verifyConsumed();
+    EXPECT_EQ(f.Op, TOperacao::u);
+    EXPECT_EQ(estoque(produto, loja).toInt(), 5);
+    EXPECT_EQ(contaLinhas(QStringLiteral("estProdutoLojaHistorico")), 0);
+
+    // Altering again starts from the current figure and goes through.
+    QTest::mouseClick(f.tbtCancela, Qt::LeftButton);
+    ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idProdutoLoja"), linha));
+    QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+    EXPECT_EQ(f.iedtQtDisponivel->Valor(), 5);
+    f.iedtQtDisponivel->setValor(8);
+    f.edtJustificativa->setPlainText(QStringLiteral("Contagem de conferência do balcão"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    EXPECT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(estoque(produto, loja).toInt(), 8);
+    EXPECT_EQ(historico(QStringLiteral("qtAtualAnterior")).toInt(), 5);
+    EXPECT_EQ(historico(QStringLiteral("qtAtual")).toInt(), 8);
+}
+
 TEST_F(AlteraEstoque, ADeleteIsJustifiedToo) {
     const int linha = criaEstoque(produto, loja, 2, 1);
     TfrmAlteraEstoqueLoja f;

@@ -5,6 +5,7 @@
 #include "platform/ui/EditMask.h"
 #include "stock/ufrmCadMovimento.h"
 
+#include <QAtomicInt>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -188,6 +189,32 @@ TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
     EXPECT_EQ(estoque(produto, loja).toInt(), 1000 + saldo);
     EXPECT_EQ(estoque(outroProduto, loja).toInt(), saldo);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estProdutoLoja WHERE idProduto = :p"), {{QStringLiteral("p"), outroProduto}}).toInt(), 1);
+}
+
+TEST_F(Movimento, AMovementRemovedByManyClientsAtOnceIsUndoneOnce) {
+    if (!TestDatabase::isPostgres()) GTEST_SKIP() << "several writers at once are a server matter";
+    criaEstoque(produto, loja, 100);
+    constexpr int vendas = 20;
+    constexpr int clientes = 6;
+    for (int v = 1; v <= vendas; ++v) movimenta(3, loja, {{produto, 2}}, 0, v);
+    ASSERT_EQ(estoque(produto, loja).toInt(), 100 - 2 * vendas);
+    // Every client removes every sale's movement, in the same order, as a
+    // sale re-issued from several workstations at once would.
+    QAtomicInt removidos;
+    const QStringList erros = runConcurrently(settings, clientes, [&](db::Connection& c, int) {
+        for (int v = 1; v <= vendas; ++v) {
+            db::StoredProc spd(&c, QStringLiteral("SPDestMovimento"));
+            spd.ParamByName(QStringLiteral("@idNota")).Value = QVariant();
+            spd.ParamByName(QStringLiteral("@idVenda")).Value = v;
+            spd.ExecProc();
+            removidos.fetchAndAddRelaxed(spd.Retorno().toInt());
+        }
+    });
+    ASSERT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(estoque(produto, loja).toInt(), 100);
+    EXPECT_EQ(removidos.loadRelaxed(), vendas) << "each movement is reported removed by one client";
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 0);
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), 0);
 }
 
 // ------------------------------------------------------------------ browser

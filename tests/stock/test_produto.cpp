@@ -248,6 +248,54 @@ TEST_F(Produto, LensRangesBelongToTheLensGroupOnly) {
         EXPECT_TRUE(coluna(f.ChaveID, QLatin1String(c)).isNull()) << c;
 }
 
+TEST_F(Produto, EveryNumberShowsInTheFormatOfItsBox) {
+    TfrmCadProduto f;
+    mostra(f);
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    preencheValido(f, TfrmCadProduto::GrupoLente);
+    f.fedtVlVenda->setValor(2196);
+    f.dedtEsfericoMin->setValor(-8);
+    f.dedtEsfericoMax->setValor(6);
+    f.dedtCilindricoMin->setValor(-10.25);
+    f.iedtDiametroMax->setValor(70);
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::b);
+    f.PGC->setCurrentWidget(f.tbsLista);
+    f.PGC->setCurrentWidget(f.tbsDados);
+
+    struct Caso {
+        QLineEdit* campo;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        // dioptres: two decimals, a negative one with its blank and sign, never cut
+        {f.dedtEsfericoMin, " -8,00"},
+        {f.dedtEsfericoMax, "6,00"},
+        {f.dedtCilindricoMin, " -10,25"},
+        {f.dedtAdicaoMin, "0,00"}, // left empty
+        {f.dedtIR, "0,00"},
+        // integers as digits
+        {f.iedtDiametroMax, "70"},
+        {f.iedtDiametroMin, "0"},
+        // money with two decimals, empty ones too
+        {f.fedtVlVenda, "2196,00"},
+        {f.fedtVlPrecoBruto, "80,00"},
+        {f.fedtVlCustoNota, "0,00"},
+        {f.fedtMargem, "2116,00"},
+        {f.fedtICMSCompra, "0,00"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(c.campo->text(), QString::fromUtf8(c.texto)) << c.campo->objectName().toStdString();
+    EXPECT_DOUBLE_EQ(f.dedtCilindricoMin->Valor(), -10.25);
+
+    // At most five characters are typed in a dioptre box.
+    QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+    f.dedtEsfericoMax->setFocus();
+    f.dedtEsfericoMax->selectAll();
+    QTest::keyClicks(f.dedtEsfericoMax, QStringLiteral("123456"));
+    EXPECT_EQ(f.dedtEsfericoMax->text(), QStringLiteral("12345"));
+    EXPECT_DOUBLE_EQ(f.dedtEsfericoMax->Valor(), 12345);
+}
+
 TEST_F(Produto, BrowsingIsReadOnlyAndEditingOpensAllButTheCode) {
     const int id = criaProduto({QStringLiteral("500"), QStringLiteral("ESTOJO")});
     TfrmCadProduto f;

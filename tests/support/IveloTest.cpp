@@ -1,7 +1,7 @@
 #include "IveloTest.h"
 
 void IveloTest::SetUp() {
-    settings = TestDatabase::create();
+    settings = novoBanco();
     dialogs = std::make_unique<ScriptedResponder>();
     dm = std::make_unique<TDM>();
     DM = dm.get();

@@ -13,6 +13,8 @@ class IveloTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The database the test runs on: a migrated copy of the template by default.
+    virtual db::ConnectionSettings novoBanco() { return TestDatabase::create(); }
 
     db::Connection& conn() { return *DM->ADOConnection1; }
     // Fixes the server clock of the test connection.

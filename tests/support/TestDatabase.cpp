@@ -4,6 +4,7 @@
 #include "database/Setup.h"
 
 #include <QAtomicInt>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -35,24 +36,81 @@ QString sqliteTemplate() {
     return path;
 }
 
-QString pgTemplate() {
-    static QString name;
-    if (!name.isEmpty()) return name;
-    const QString tpl = QStringLiteral("ivelo_tpl_") + pid();
-    db::Connection admin;
-    admin.setSettings(TestDatabase::adminSettings());
-    admin.Open();
-    admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + tpl);
-    admin.ExecSQL(QStringLiteral("CREATE DATABASE ") + tpl);
-    admin.Close();
+// One maintenance connection per test program: every test creates and drops
+// a database through it.
+// Never destroyed: it must outlive the application object, and the server
+// ends the session when the program ends.
+db::Connection& adminConnection() {
+    static db::Connection* admin = new db::Connection;
+    if (!admin->Connected()) {
+        admin->setSettings(TestDatabase::adminSettings());
+        admin->Open();
+    }
+    return *admin;
+}
+
+bool sharedTemplate() { return qEnvironmentVariableIntValue("IVELO_TEST_SHARED_TEMPLATE") == 1; }
+
+QString schemaDigest() {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const database::Migration& m : database::builtInMigrations()) {
+        h.addData(QByteArray::number(m.version));
+        h.addData(m.sql.toUtf8());
+    }
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
+void migrateInto(const QString& name) {
     db::ConnectionSettings s = TestDatabase::adminSettings();
-    s.database = tpl;
+    s.database = name;
     db::Connection c;
     c.setSettings(s);
     c.Open();
     database::registerAllProcedures();
     database::migrate(c);
     c.Close();
+}
+
+// The migrated template on PostgreSQL. On a throw-away server (the test
+// command's own cluster says so through IVELO_TEST_SHARED_TEMPLATE) every test
+// program of the run shares one, named after the schema: the first program
+// builds it under a lock, the others wait and reuse it. Otherwise each
+// program builds its own and drops it at the end.
+QString pgTemplate() {
+    static QString name;
+    if (!name.isEmpty()) return name;
+    db::Connection& admin = adminConnection();
+    if (!sharedTemplate()) {
+        const QString tpl = QStringLiteral("ivelo_tpl_") + pid();
+        admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + tpl);
+        admin.ExecSQL(QStringLiteral("CREATE DATABASE ") + tpl);
+        migrateInto(tpl);
+        name = tpl;
+        return name;
+    }
+    const QString digest = schemaDigest();
+    const QString tpl = QStringLiteral("ivelo_tpl_") + digest;
+    const qint64 lockKey = digest.left(15).toLongLong(nullptr, 16);
+    db::Params p;
+    p.ParamByName(QStringLiteral("k")).Value = lockKey;
+    admin.ExecSQL(QStringLiteral("SELECT pg_advisory_lock(:k)"), p);
+    try {
+        db::Params q;
+        q.ParamByName(QStringLiteral("n")).Value = tpl;
+        if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :n"), q).toInt() == 0) {
+            // Built under a name of its own and renamed when complete, so a
+            // program that died half-way leaves nothing another would reuse.
+            const QString building = QStringLiteral("ivelo_tplb_%1_%2").arg(digest, pid());
+            admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + building);
+            admin.ExecSQL(QStringLiteral("CREATE DATABASE ") + building);
+            migrateInto(building);
+            admin.ExecSQL(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, tpl));
+        }
+    } catch (...) {
+        admin.ExecSQL(QStringLiteral("SELECT pg_advisory_unlock(:k)"), p);
+        throw;
+    }
+    admin.ExecSQL(QStringLiteral("SELECT pg_advisory_unlock(:k)"), p);
     name = tpl;
     return name;
 }
@@ -61,12 +119,9 @@ QString pgTemplate() {
 
 void TestDatabase::cleanup() {
     {
-        if (!TestDatabase::isPostgres()) return;
+        if (!TestDatabase::isPostgres() || sharedTemplate()) return;
         try {
-            db::Connection admin;
-            admin.setSettings(TestDatabase::adminSettings());
-            admin.Open();
-            admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ivelo_tpl_") + pid() + QStringLiteral(" WITH (FORCE)"));
+            adminConnection().ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ivelo_tpl_") + pid() + QStringLiteral(" WITH (FORCE)"));
         } catch (...) {
         }
     }
@@ -104,11 +159,11 @@ db::ConnectionSettings TestDatabase::create() {
     }
     const QString tpl = pgTemplate();
     const QString name = QStringLiteral("ivelo_t_%1_%2").arg(pid()).arg(n);
-    db::Connection admin;
-    admin.setSettings(adminSettings());
-    admin.Open();
+    db::Connection& admin = adminConnection();
     admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-    admin.ExecSQL(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl));
+    // A file copy of a small template is several times faster than the
+    // default WAL-logged copy on a server without fsync.
+    admin.ExecSQL(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl));
     db::ConnectionSettings s = adminSettings();
     s.database = name;
     return s;
@@ -119,9 +174,7 @@ db::ConnectionSettings TestDatabase::createEmpty() {
     if (engine() == db::Engine::Sqlite)
         return database::sqliteSettings(workDir().filePath(QStringLiteral("e%1.sqlite").arg(n)));
     const QString name = QStringLiteral("ivelo_e_%1_%2").arg(pid()).arg(n);
-    db::Connection admin;
-    admin.setSettings(adminSettings());
-    admin.Open();
+    db::Connection& admin = adminConnection();
     admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     admin.ExecSQL(QStringLiteral("CREATE DATABASE ") + name);
     db::ConnectionSettings s = adminSettings();
@@ -138,10 +191,7 @@ void TestDatabase::drop(const db::ConnectionSettings& s) {
         return;
     }
     try {
-        db::Connection admin;
-        admin.setSettings(adminSettings());
-        admin.Open();
-        admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.database));
+        adminConnection().ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.database));
     } catch (...) {
     }
 }

@@ -1,5 +1,6 @@
 // List, combo, check-list, list-view and grid helpers over real queries, and
 // the routines that need the database or show a message.
+#include "TestTexto.h"
 #include "IveloTest.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -20,8 +22,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 class ControlesTest : public IveloTest {
 protected:
@@ -261,7 +261,11 @@ TEST_F(ControlesTest, GridColumnsAndTheirFormats) {
         EXPECT_EQ(s(grid.model()->headerData(i, Qt::Horizontal).toString()), s(u("T ") + u(cols[i].field)));
     }
     EXPECT_EQ(s(grid.cellText(grid.model()->index(0, 8))), "");
-    EXPECT_EQ(grid.columnWidth(0), 80);
+    // Whatever width a column was declared with, its title and its cells show whole.
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_GE(grid.columnWidth(i), grid.horizontalHeader()->sectionSizeHint(i)) << i;
+        EXPECT_GT(grid.columnWidth(i), grid.fontMetrics().horizontalAdvance(grid.cellText(grid.model()->index(0, i)))) << i;
+    }
 }
 
 TEST_F(ControlesTest, SearchEdit) {
@@ -328,6 +332,40 @@ TEST_F(ControlesTest, AgeAndTheServerClock) {
     EXPECT_EQ(Local->VerificaIdade(QDate(1990, 3, 17)), 33);
     EXPECT_EQ(Local->VerificaIdade(QDate(2024, 3, 15)), 0);
     EXPECT_TRUE(Local->UTC().startsWith(u("2024-03-15T10:00:00 ")));
+}
+
+// A year is complete on the birthday, at any hour of the server's day; one
+// born on 29 February completes it on 1 March when February has 28 days.
+TEST_F(ControlesTest, AgeCountsCalendarYearsToTheServersDay) {
+    struct Case { const char* name; QDate hoje; QDate nascimento; int idade; };
+    const Case cases[] = {
+        {"day before the 18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 11), 17},
+        {"18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 10), 18},
+        {"day after the 18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 9), 18},
+        {"last day of the year, birthday tomorrow", QDate(2024, 12, 31), QDate(2007, 1, 1), 17},
+        {"last day of the year, birthday today", QDate(2024, 12, 31), QDate(2006, 12, 31), 18},
+        {"first day of the year, birthday today", QDate(2025, 1, 1), QDate(2007, 1, 1), 18},
+        {"first day of the year, birthday tomorrow", QDate(2025, 1, 1), QDate(2007, 1, 2), 17},
+        {"first day of the year, birthday yesterday", QDate(2025, 1, 1), QDate(2006, 12, 31), 18},
+        {"29 February, 28 February of a common year", QDate(2026, 2, 28), QDate(2008, 2, 29), 17},
+        {"29 February, 1 March of a common year", QDate(2026, 3, 1), QDate(2008, 2, 29), 18},
+        {"29 February, on 29 February", QDate(2024, 2, 29), QDate(2008, 2, 29), 16},
+        {"29 February, day before in a leap year", QDate(2024, 2, 28), QDate(2008, 2, 29), 15},
+        {"born 1 March, on 29 February", QDate(2024, 2, 29), QDate(2006, 3, 1), 17},
+        {"born 1 March, on 1 March of a leap year", QDate(2024, 3, 1), QDate(2006, 3, 1), 18},
+        {"born 28 February, on 28 February of a leap year", QDate(2024, 2, 28), QDate(2006, 2, 28), 18},
+        {"122nd birthday", QDate(2024, 3, 1), QDate(1902, 3, 1), 122},
+        {"day before the 122nd birthday", QDate(2024, 3, 1), QDate(1902, 3, 2), 121},
+        {"123rd birthday", QDate(2024, 3, 1), QDate(1901, 3, 1), 123},
+        {"day before the 123rd birthday", QDate(2024, 3, 1), QDate(1901, 3, 2), 122},
+        {"born today", QDate(2024, 3, 1), QDate(2024, 3, 1), 0},
+    };
+    for (const auto& c : cases) {
+        for (const QTime hora : {QTime(0, 0), QTime(12, 0), QTime(23, 59, 59)}) {
+            setClock(QDateTime(c.hoje, hora));
+            EXPECT_EQ(Local->VerificaIdade(c.nascimento), c.idade) << c.name << " at " << hora.toString().toStdString();
+        }
+    }
 }
 
 TEST_F(ControlesTest, NewPaymentLineIsEmpty) {

@@ -1,5 +1,6 @@
 // Message boxes, the message dialog, the wait message and the justification
 // dialog: through the scripted responder and as real windows offscreen.
+#include "TestTexto.h"
 #include "IveloTest.h"
 #include "ScriptedResponder.h"
 #include "core/DialogMessage.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 TWaitForm* waitForm() {
     for (QWidget* w : QApplication::topLevelWidgets())

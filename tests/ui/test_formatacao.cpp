@@ -1,14 +1,10 @@
 // Text, number and date routines of TGeral that need no database.
+#include "TestTexto.h"
 #include "core/Geral.h"
 #include "platform/db/Exception.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
-
-namespace {
-std::string s(const QString& q) { return q.toStdString(); }
-QString u(const char* t) { return QString::fromUtf8(t); }
-} // namespace
 
 TEST(Formatacao, RetornaNulo) {
     struct Case { const char* name; QVariant in; QVariant out; };

@@ -1,15 +1,11 @@
 // Regional number and date text, and edit masks written the forms' way.
+#include "TestTexto.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/Regional.h"
 
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-std::string s(const QString& q) { return q.toStdString(); }
-QString u(const char* t) { return QString::fromUtf8(t); }
-} // namespace
 
 TEST(Regional, FormatsNumbersTheBrazilianWay) {
     struct Case { const char* name; QString got; const char* want; };

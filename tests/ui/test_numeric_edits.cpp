@@ -1,4 +1,5 @@
 // The numeric edits driven by keystrokes.
+#include "TestTexto.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/RadioGroup.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // An edit shown, emptied and entered with Tab (which selects its text).
 template <typename Edit>

@@ -1,6 +1,8 @@
 #include "Estoque.h"
 #include "platform/db/DbError.h"
 
+#include <map>
+
 namespace database::estoque {
 
 namespace {
@@ -58,20 +60,22 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
 
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& ids) {
     if (ids.isEmpty()) return;
-    const QString lista = db::Dialect::inList(ids);
-    const db::ResultSet efeitos = c.exec(QStringLiteral("SELECT idProdutoLoja, SUM(qtEstoque) FROM estMovimentoProduto "
-                                                        "WHERE idMovimentoProduto IN ") +
-                                         lista +
-                                         QStringLiteral(" AND idProdutoLoja IS NOT NULL GROUP BY idProdutoLoja "
-                                                        "ORDER BY idProdutoLoja"));
+    // Only what this delete removed is given back: a line another client
+    // removed first (and whose effect it undid) comes back from nobody twice.
+    const db::ResultSet removidas = c.exec(QStringLiteral("DELETE FROM estMovimentoProduto WHERE idMovimentoProduto IN ") +
+                                           db::Dialect::inList(ids) +
+                                           QStringLiteral(" RETURNING idProdutoLoja, qtEstoque"));
+    std::map<qint64, qint64> efeitos;
+    for (int i = 0; i < removidas.rowCount(); ++i) {
+        const QVariant linha = removidas.cell(i, 0);
+        if (!linha.isNull()) efeitos[linha.toLongLong()] += removidas.cell(i, 1).toLongLong();
+    }
     // In key order, so two removals touching the same rows lock them alike.
-    for (int i = 0; i < efeitos.rowCount(); ++i) {
-        const qint64 delta = efeitos.cell(i, 1).toLongLong();
+    for (const auto& [idProdutoLoja, delta] : efeitos) {
         if (delta == 0) continue;
         c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual - :q WHERE idProdutoLoja = :id"),
-               {{Q, delta}, {QStringLiteral("id"), efeitos.cell(i, 0)}});
+               {{Q, delta}, {QStringLiteral("id"), idProdutoLoja}});
     }
-    c.exec(QStringLiteral("DELETE FROM estMovimentoProduto WHERE idMovimentoProduto IN ") + lista);
 }
 
 } // namespace database::estoque

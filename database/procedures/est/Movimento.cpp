@@ -135,8 +135,12 @@ void registerEstMovimento() {
             c.setRetorno(0);
             return;
         }
+        // The movements are locked first: a second client removing the same
+        // ones waits here and then finds them gone, instead of undoing their
+        // lines a second time.
         const db::ResultSet movimentos =
-            c.exec(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE ") + condicoes.join(QStringLiteral(" OR ")),
+            c.exec(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE ") + condicoes.join(QStringLiteral(" OR ")) +
+                       QStringLiteral(" ORDER BY idMovimento") + c.dialect().forUpdate(),
                    {{QStringLiteral("nota"), nota}, {QStringLiteral("venda"), venda}});
         QList<qint64> ids;
         for (int i = 0; i < movimentos.rowCount(); ++i) ids << movimentos.cell(i, 0).toLongLong();

@@ -1,4 +1,5 @@
 #include "database/Procedures.h"
+#include "platform/db/DbError.h"
 
 namespace database {
 
@@ -11,6 +12,7 @@ const QString qtAtual = QStringLiteral("@qtAtual");
 const QString qtIdeal = QStringLiteral("@qtIdeal");
 const QString idUsuario = QStringLiteral("@idUsuario");
 const QString descricao = QStringLiteral("@Descricao");
+const QString qtAtualAnterior = QStringLiteral("@qtAtualAnterior");
 
 QVariant chave(const QVariant& v) { return v.isNull() || v.toLongLong() <= 0 ? QVariant() : QVariant(v.toLongLong()); }
 QVariant texto(const QVariant& v) {
@@ -107,15 +109,29 @@ void registerEstProdutoLoja() {
     });
 
     // Corrects the units on hand and the ideal quantity by hand, recording
-    // the user, the values before and after and the justification.
+    // the user, the values before and after and the justification. The caller
+    // sends in @qtAtualAnterior the units it showed the user: when a sale or
+    // any other movement has changed them since, the correction would undo
+    // that movement, so it is refused and the user reloads the row.
     db::ProcRegistry::add(QStringLiteral("SPUestProdutoLoja_MANUAL2"),
-        {idProdutoLoja, qtAtual, qtIdeal, idUsuario, descricao},
+        {idProdutoLoja, qtAtual, qtIdeal, idUsuario, descricao, qtAtualAnterior},
         [](ProcContext& c) {
             const Linha antes = leLinha(c, c.in(idProdutoLoja));
             if (antes.idProdutoLoja.isNull()) {
                 c.setRetorno(-1);
                 return;
             }
+            const QVariant exibido = c.in(qtAtualAnterior);
+            if (exibido.isNull())
+                throw db::DbError(db::ErrorKind::Other,
+                                  QStringLiteral("SPUestProdutoLoja_MANUAL2: @qtAtualAnterior is required"));
+            if (exibido.toLongLong() != antes.qtAtual.toLongLong())
+                throw db::DbError(db::ErrorKind::Constraint,
+                                  QStringLiteral("O estoque deste produto foi alterado por outra operação desde que foi "
+                                                 "exibido (exibido: %1, atual: %2). Cancele e clique em Alterar novamente "
+                                                 "para recarregar a quantidade atual.")
+                                      .arg(exibido.toLongLong())
+                                      .arg(antes.qtAtual.toLongLong()));
             Linha depois = antes;
             depois.qtAtual = c.inInt(qtAtual);
             depois.qtIdeal = c.inInt(qtIdeal);

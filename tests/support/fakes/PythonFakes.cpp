@@ -12,8 +12,10 @@
 
 namespace fakes {
 
+// From the source tree CTest names: the compiler cache may record this file's
+// own path relative to the build folder.
 QString fakesFolder() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+    return qEnvironmentVariable("IVELO_SOURCE_DIR") + QStringLiteral("/tests/support/fakes");
 }
 
 static QString python() {
