@@ -33,6 +33,8 @@ void registerAllProcedures() {
         registerTbgParametrosEmpresa();
         registerFisCFOP();
         registerTbgLoja();
+        registerFinFormaPagamento();
+        registerFinMaquineta();
     });
 }
 

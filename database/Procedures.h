@@ -31,5 +31,7 @@ void registerTbgConvenio();
 void registerTbgParametrosEmpresa();
 void registerFisCFOP();
 void registerTbgLoja();
+void registerFinFormaPagamento();
+void registerFinMaquineta();
 
 } // namespace database
