@@ -32,5 +32,7 @@ void registerTbgParametrosEmpresa();
 void registerFisCFOP();
 void registerTbgLoja();
 void registerTbgVenda();
+void registerFinFormaPagamento();
+void registerFinMaquineta();
 
 } // namespace database
