@@ -33,6 +33,9 @@ void registerAllProcedures() {
         registerTbgParametrosEmpresa();
         registerFisCFOP();
         registerTbgLoja();
+        registerTbgVenda();
+        registerFinFormaPagamento();
+        registerFinMaquineta();
     });
 }
 

@@ -31,5 +31,8 @@ void registerTbgConvenio();
 void registerTbgParametrosEmpresa();
 void registerFisCFOP();
 void registerTbgLoja();
+void registerTbgVenda();
+void registerFinFormaPagamento();
+void registerFinMaquineta();
 
 } // namespace database
