@@ -4,6 +4,7 @@
 #include "core/Local.h"
 #include "database/Setup.h"
 #include "registrations/RegistrationsForms.h"
+#include "sales/SalesForms.h"
 #include "stock/StockForms.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -21,6 +22,7 @@ void registerAllForms() {
     registerCoreForms();
     registerRegistrationsForms();
     registerStockForms();
+    registerSalesForms();
 }
 
 } // namespace ivelo

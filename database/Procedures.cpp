@@ -33,6 +33,7 @@ void registerAllProcedures() {
         registerTbgParametrosEmpresa();
         registerFisCFOP();
         registerTbgLoja();
+        registerTbgVendaSolicitacao();
     });
 }
 

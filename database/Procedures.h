@@ -31,5 +31,6 @@ void registerTbgConvenio();
 void registerTbgParametrosEmpresa();
 void registerFisCFOP();
 void registerTbgLoja();
+void registerTbgVendaSolicitacao();
 
 } // namespace database

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the sales and checkout forms by class name.
+void registerSalesForms();
