@@ -1,6 +1,7 @@
 // States and their interstate ICMS rates.
 #include "AddressTest.h"
 #include "platform/ui/NumericEdits.h"
+#include "core/AbaLinhas.h"
 #include "registrations/ufrmCadEstado.h"
 
 #include <QComboBox>
