@@ -1,4 +1,5 @@
 #include "ufrmVendaProdutos.h"
+#include "core/FormRegistry.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/EAbort.h"
