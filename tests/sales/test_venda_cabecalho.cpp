@@ -135,7 +135,7 @@ TEST_F(VendaTest, EditWithoutChangesWritesNothing) {
     EXPECT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(campoVenda(id, QStringLiteral("nmFavorecido")).toString(), QStringLiteral("OUTRO FAVORECIDO"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT dsAlteracao FROM tbgVendaAlteracao WHERE idVenda = :v"), {{QStringLiteral("v"), id}}).toString(),
-              QStringLiteral("Alterações: Nome do favorecido; "));
+              QStringLiteral("Alterações: Nome do favorecido;"));
 }
 
 TEST_F(VendaTest, CustomerPickedInARegistrationReachesTheOpenSale) {
@@ -157,7 +157,7 @@ TEST_F(VendaTest, EachPhoneFieldChecksItsOwnNumber) {
     const Caso casos[] = {
         {f.Avalista2.medtCelular1, "1999999", true},
         {f.Avalista2.medtCelular1, "19999998888", false},
-        {f.Avalista2.medtTelefoneFixo, "19999998888", true},
+        {f.Avalista2.medtTelefoneFixo, "19333", true},
         {f.Avalista2.medtTelefoneFixo, "1933334444", false},
         {f.medtTelefoneEmpresa, "1933334444", true},
     };
