@@ -230,16 +230,16 @@ TEST_F(FormaPagamento, TheFeeTableIsReplacedByWhatTheListHolds) {
     const int id = criaFormaCartao(QStringLiteral("ELO DÉBITO"), rede, {{1, 1.5}, {3, 2.5}});
     struct Case {
         const char* nome;
-        std::function<void(FormaPagamento&, Forma&)> muda;
+        std::function<void(Forma&)> muda;
         QMap<int, double> gravadas;
     };
     const Case casos[] = {
-        {"one removed, one added", [](FormaPagamento& t, Forma& f) {
+        {"one removed, one added", [this](Forma& f) {
              f.lsvTaxas->setCurrentItem(f.lsvTaxas->topLevelItem(0));
              QTest::mouseClick(f.btnRemover, Qt::LeftButton);
-             t.adicionaTaxa(f, 6, 3.75);
+             adicionaTaxa(f, 6, 3.75);
          }, {{3, 2.5}, {6, 3.75}}},
-        {"every fee removed", [](FormaPagamento&, Forma& f) {
+        {"every fee removed", [](Forma& f) {
              while (f.lsvTaxas->topLevelItemCount() > 0) {
                  f.lsvTaxas->setCurrentItem(f.lsvTaxas->topLevelItem(0));
                  QTest::mouseClick(f.btnRemover, Qt::LeftButton);
@@ -250,7 +250,7 @@ TEST_F(FormaPagamento, TheFeeTableIsReplacedByWhatTheListHolds) {
         SCOPED_TRACE(c.nome);
         Forma f;
         altera(f, QStringLiteral("idFormaPagamento"), id);
-        c.muda(*this, f);
+        c.muda(f);
         grava(f);
         ASSERT_EQ(f.Op, TOperacao::b) << mensagens().toStdString();
         EXPECT_EQ(taxasGravadas(id), c.gravadas);
@@ -372,7 +372,9 @@ TEST_F(FormaPagamento, TheFeeDialogAsksForCountAndFee) {
             ASSERT_FALSE(dialogs->messages.empty());
             EXPECT_EQ(dialogs->messages.back().text, QString::fromUtf8(c.mensagem));
         }
-        if (c.foco) EXPECT_EQ(foco(d), QLatin1String(c.foco));
+        if (c.foco) {
+            EXPECT_EQ(foco(d), QLatin1String(c.foco));
+        }
         dialogs->messages.clear();
     }
     TfrmAdicionaTaxas d;
