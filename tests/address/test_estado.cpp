@@ -1,6 +1,5 @@
 // States and their interstate ICMS rates.
 #include "AddressTest.h"
-#include "core/AbaLinhas.h"
 #include "platform/ui/NumericEdits.h"
 #include "core/AbaLinhas.h"
 #include "registrations/ufrmCadEstado.h"

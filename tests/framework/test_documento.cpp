@@ -1,7 +1,6 @@
 // A document on the registration base: a header with line items, saved as one.
 #include "FrameworkTest.h"
 #include "core/AbaLinhas.h"
-#include "platform/ui/DBGrid.h"
 #include "core/CamposCadastro.h"
 #include "core/ufrmCad_SPMestreDetalhe.h"
 #include "database/Migrations.h"
