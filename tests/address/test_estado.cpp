@@ -2,6 +2,7 @@
 #include "AddressTest.h"
 #include "core/AbaLinhas.h"
 #include "platform/ui/NumericEdits.h"
+#include "core/AbaLinhas.h"
 #include "registrations/ufrmCadEstado.h"
 
 #include <QComboBox>

@@ -5,6 +5,7 @@
 #include "core/CamposCadastro.h"
 #include "core/ufrmCad_SPMestreDetalhe.h"
 #include "database/Migrations.h"
+#include "platform/ui/DBGrid.h"
 
 #include <QLineEdit>
 #include <QPushButton>
