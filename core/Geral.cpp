@@ -3,6 +3,7 @@
 #include "DM.h"
 #include "EAbort.h"
 #include "ufrmErro.h"
+#include "database/UsuarioConectado.h"
 #include "platform/net/Pinger.h"
 #include "platform/os/PrivateFiles.h"
 #include "platform/os/Processes.h"
@@ -128,6 +129,8 @@ bool TGeral::ConectaBD(QString& Erro) {
         s.applicationName = nmSistema.isEmpty() ? QStringLiteral("IVELO") : nmSistema;
         c->setSettings(s);
         c->Open();
+        // A new session after a lost one: the acting login goes with the session.
+        if (Logado && !nmLogin.isEmpty()) database::DefineUsuarioConectado(*c, nmLogin);
         if (DM->ADOConnection2->Connected()) DM->ADOConnection2->Close();
         return c->Connected();
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "Senha.h"
 #include "ufrmAlteraSenha.h"
 #include "database/Setup.h"
+#include "database/UsuarioConectado.h"
 
 #include <QCoreApplication>
 
@@ -103,6 +104,8 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
                 return false;
             }
         }
+        // The database's audit names this login for every change the session makes.
+        database::DefineUsuarioConectado(*DM->ADOConnection1, g.nmLogin);
         g.Logado = true;
         return true;
     } catch (const std::exception& e) {

@@ -36,6 +36,7 @@ void registerAllProcedures() {
         registerTbgVenda();
         registerFinFormaPagamento();
         registerFinMaquineta();
+        registerTbgVendaSolicitacao();
     });
 }
 

@@ -34,5 +34,6 @@ void registerTbgLoja();
 void registerTbgVenda();
 void registerFinFormaPagamento();
 void registerFinMaquineta();
+void registerTbgVendaSolicitacao();
 
 } // namespace database

@@ -4,6 +4,7 @@
 #include "ufrmCadFormaPagamento.h"
 #include "ufrmCadMaquineta.h"
 #include "ufrmCadRede.h"
+#include "ufrmCadSolicitacaoCorrecaoVenda.h"
 #include "ufrmVendaProdutos.h"
 
 void registerSalesForms() {
@@ -11,5 +12,6 @@ void registerSalesForms() {
     r.add<TfrmCadFormaPagamento>(QStringLiteral("TfrmCadFormaPagamento"));
     r.add<TfrmCadMaquineta>(QStringLiteral("TfrmCadMaquineta"));
     r.add<TfrmCadRede>(QStringLiteral("TfrmCadRede"));
+    r.add<TfrmCadSolicitacaoCorrecaoVenda>(QStringLiteral("TfrmCadSolicitacaoCorrecaoVenda"));
     r.add<TfrmVendaProdutos>(QStringLiteral("TfrmVendaProdutos"));
 }

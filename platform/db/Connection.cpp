@@ -187,6 +187,28 @@ void sqliteNow(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
 }
 
+// The acting login of the session: the temporary table UsuarioConectado
+// (database/UsuarioConectado) holds it. Triggers of the main schema cannot name
+// a temporary table, so they ask this function; null when the session has none.
+void sqliteUsuarioConectado(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3* h = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT nmLogin FROM temp.UsuarioConectado LIMIT 1", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        sqlite3_result_text(ctx, reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0),
+                            SQLITE_TRANSIENT);
+    else if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
+    sqlite3_finalize(st);
+}
+
 // Sequences live in the table ivelo_sequence(name, value); the increment runs
 // inside the caller's statement, and SQLite serialises writers.
 void sqliteNextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -239,6 +261,8 @@ public:
         sqlite3_create_function_v2(h, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteFold, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "ivelo_now", 0, SQLITE_UTF8, &m_state, sqliteNow, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "nextval", 1, SQLITE_UTF8, nullptr, sqliteNextval, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "ivelo_usuario_conectado", 0, SQLITE_UTF8, nullptr, sqliteUsuarioConectado, nullptr,
+                                   nullptr, nullptr);
         QMutexLocker lock(&fnMutex());
         for (auto& d : sqliteFns()) {
             const QByteArray n = d.name.toUtf8();

@@ -94,21 +94,47 @@ QStringList splitStatements(const QString& script) {
     QString current;
     const qsizetype n = script.size();
     qsizetype i = 0;
+    // A trigger body (CREATE TRIGGER ... BEGIN ...; END) holds semicolons of its
+    // own: inside one, a semicolon ends the statement only once every BEGIN and
+    // CASE has met its END.
+    int palavras = 0;
+    bool gatilho = false;
+    int profundidade = 0;
+    auto termina = [&] {
+        if (!current.trimmed().isEmpty()) out << current.trimmed();
+        current.clear();
+        palavras = 0;
+        gatilho = false;
+        profundidade = 0;
+    };
     while (i < n) {
         if (qsizetype end = literalEnd(script, i); end >= 0) {
             current += QStringView(script).mid(i, end - i);
             i = end;
             continue;
         }
-        if (script.at(i) == QLatin1Char(';')) {
-            if (!current.trimmed().isEmpty()) out << current.trimmed();
-            current.clear();
-        } else {
-            current += script.at(i);
+        const QChar c = script.at(i);
+        if (isIdentStart(c) && !(i > 0 && (isIdentChar(script.at(i - 1)) || script.at(i - 1) == QLatin1Char('$')))) {
+            qsizetype j = i;
+            while (j < n && isIdentChar(script.at(j))) ++j;
+            const QStringView palavra = QStringView(script).mid(i, j - i);
+            current += palavra;
+            i = j;
+            if (palavras == 0 && palavra.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) != 0) palavras = 100;
+            if (palavras > 0 && palavras <= 3 && palavra.compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) == 0) gatilho = true;
+            ++palavras;
+            if (gatilho) {
+                if (palavra.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0) ++profundidade;
+                else if (profundidade > 0 && palavra.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0) ++profundidade;
+                else if (profundidade > 0 && palavra.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) --profundidade;
+            }
+            continue;
         }
+        if (c == QLatin1Char(';') && profundidade == 0) termina();
+        else current += c;
         ++i;
     }
-    if (!current.trimmed().isEmpty()) out << current.trimmed();
+    termina();
     return out;
 }
 

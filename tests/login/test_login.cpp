@@ -1,6 +1,7 @@
 #include "LoginFixture.h"
 #include "core/ufrmAlteraSenha.h"
 #include "core/ufrmLogin.h"
+#include "database/UsuarioConectado.h"
 
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -69,6 +70,7 @@ TEST_F(LoginTest, AnArgon2idUserLogsInAndTheUserFieldsAreFilled) {
     EXPECT_EQ(Local->dtServidor, agora);
     EXPECT_DOUBLE_EQ(Local->prcDesconto, 12.5);
     EXPECT_EQ(Local->nmLogin, QStringLiteral("MARIA"));
+    EXPECT_EQ(database::UsuarioConectado(conn()), QStringLiteral("MARIA")) << "the session's acting login for the audit";
 }
 
 TEST_F(LoginTest, AnOldMd5DigestIsAcceptedOnceAndReplaced) {

@@ -238,7 +238,6 @@ TEST_F(PrincipalTest, NotificationsAreCountedAndListedAlike) {
     exec(QStringLiteral("INSERT INTO comStatusSolicitacaoGarantia (idStatusSolicitacao, dsStatus) VALUES (1, 'Nova')"));
     exec(QStringLiteral("INSERT INTO comSolicitacaoGarantia (cdSolicitacao, idStatus) VALUES (555, 1)"));
     exec(QStringLiteral("INSERT INTO tbgVenda (cdVenda) VALUES (9001)"));
-    exec(QStringLiteral("INSERT INTO tbgStatusSolicitacao (idStatusSolicitacao, nmStatus) VALUES (2, 'Atendida')"));
     exec(QStringLiteral("INSERT INTO tbgVendaSolicitacao (idVenda, idStatus) SELECT MAX(idVenda), 2 FROM tbgVenda"));
     exec(QStringLiteral("INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade) VALUES ('SURFAÇAGEM')"));
     exec(QStringLiteral("INSERT INTO labAtividade (nmAtividade) VALUES ('Montagem')"));
@@ -276,7 +275,7 @@ TEST_F(PrincipalTest, NotificationsAreCountedAndListedAlike) {
     QStringList textos;
     for (QLabel* l : w.ConteudoNotificacoes->findChildren<QLabel*>()) textos << l->text();
     for (const QString& t : {QStringLiteral("PENDENTE CONFIRMAÇÃO RECEBIMENTO"), QStringLiteral("Nº: 555"), QStringLiteral("NOVA"),
-                             QStringLiteral("Nº: 9001"), QStringLiteral("ATENDIDA"), QStringLiteral("Nº: 321"), QStringLiteral("MONTAGEM")})
+                             QStringLiteral("Nº: 9001"), QStringLiteral("ATENDIDO"), QStringLiteral("Nº: 321"), QStringLiteral("MONTAGEM")})
         EXPECT_TRUE(textos.contains(t)) << t.toStdString();
     EXPECT_EQ(w.ConteudoNotificacoes->findChildren<QLabel*>(QStringLiteral("lblAbrirLink")).size(), 1) << "only the delivery has a link";
 

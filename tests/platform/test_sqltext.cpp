@@ -34,3 +34,27 @@ TEST(SqlText, SplitsStatementsOutsideQuotesAndBodies) {
     EXPECT_TRUE(parts[1].contains(QStringLiteral("'1;2'")));
     EXPECT_TRUE(parts[2].contains(QStringLiteral("select 1; $$")));
 }
+
+TEST(SqlText, TriggerBodiesStayWhole) {
+    struct Case { const char* name; const char* script; QStringList starts; };
+    const Case cases[] = {
+        {"body with two statements",
+         "CREATE TRIGGER t AFTER INSERT ON a BEGIN INSERT INTO b VALUES (1); UPDATE c SET x = 1; END; SELECT 1;",
+         {"CREATE TRIGGER t", "SELECT 1"}},
+        {"case inside the body",
+         "create temp trigger if not exists t after update on a begin\n"
+         "  insert into b values (case when new.x = 1 then 'I' else 'A' end);\nend;\nselect 2",
+         {"create temp trigger", "select 2"}},
+        {"trigger without a body (PostgreSQL)",
+         "CREATE TRIGGER t AFTER INSERT ON a FOR EACH ROW EXECUTE FUNCTION f(); SELECT 3;",
+         {"CREATE TRIGGER t", "SELECT 3"}},
+        {"begin outside a trigger", "BEGIN; UPDATE a SET end_ = 1; COMMIT", {"BEGIN", "UPDATE a", "COMMIT"}},
+    };
+    for (const auto& c : cases) {
+        const QStringList parts = db::splitStatements(QString::fromUtf8(c.script));
+        ASSERT_EQ(parts.size(), c.starts.size()) << c.name << ": " << parts.join(QStringLiteral(" | ")).toStdString();
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            EXPECT_TRUE(parts[i].startsWith(c.starts[i])) << c.name << ": " << parts[i].toStdString();
+    }
+    EXPECT_TRUE(db::splitStatements(QString::fromUtf8(cases[0].script)).front().endsWith(QStringLiteral("END")));
+}
