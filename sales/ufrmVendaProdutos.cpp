@@ -437,11 +437,13 @@ void TfrmVendaProdutos::tbsListaShow() {
     tbtOpcoes->setVisible(false);
     if (QRY->Active() && ChaveID > 0) QRY->Locate(QStringLiteral("idVenda"), ChaveID);
     TfrmCad_SPMestreDetalhe::tbsListaShow();
+    VerificaBotoes();
 }
 
 void TfrmVendaProdutos::tbsDadosShow() {
     tbtOpcoes->setVisible(true);
     TfrmCad_SPMestreDetalhe::tbsDadosShow();
+    VerificaBotoes();
     if (Op != TOperacao::i) return;
     // A new sale: today's date in the user's shop, nobody chosen yet.
     AplicaTipoCliente();
