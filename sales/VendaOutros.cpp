@@ -113,13 +113,15 @@ void TfrmVendaProdutos::montaOutros() {
 void TfrmVendaProdutos::MontaOutrasInformacoes() {
     qryAux->Close();
     qryAux->Parameters.Clear();
-    qryAux->SQL.setText(QStringLiteral("SELECT V.idVendedorZorvi, S.nmStatusFinanceiro AS nmStatus FROM tbgVenda V "
+    qryAux->SQL.setText(QStringLiteral("SELECT V.idVendedorZorvi, V.idStatusFinanceiro, S.nmStatusFinanceiro AS nmStatus FROM tbgVenda V "
                                        "LEFT JOIN finStatusFinanceiro S ON S.idStatusFinanceiro = V.idStatusFinanceiro "
                                        "WHERE V.idVenda = :v"));
     qryAux->ParamByName(QStringLiteral("v")).Value = ChaveID;
     Local->AbreConexao(*qryAux);
     const int funcionario = qryAux->IsEmpty() ? 0 : qryAux->FieldByName(QStringLiteral("idVendedorZorvi")).AsInteger();
     const QString status = qryAux->IsEmpty() ? QString() : qryAux->FieldByName(QStringLiteral("nmStatus")).AsString().trimmed();
+    // The colour follows the stored status too: the list row may predate a change made here.
+    const int idStatus = qryAux->IsEmpty() ? 0 : qryAux->FieldByName(QStringLiteral("idStatusFinanceiro")).AsInteger();
     qryAux->Close();
     // The employee lives in the payroll database, read on its own connection.
     QString nome = NaoDefinido;
@@ -138,7 +140,7 @@ void TfrmVendaProdutos::MontaOutrasInformacoes() {
     edtCarreira->setText(carreira);
     edtStatus->setText(status);
     edtStatusAdimplenciaOutros->setText(edtStatusAdimplencia->text());
-    CorStatus(TemRegistros() ? QRY->FieldByName(QStringLiteral("idStatus")).AsInteger() : 0);
+    CorStatus(idStatus);
 }
 
 void TfrmVendaProdutos::CorStatus(int status) {

@@ -3,6 +3,7 @@
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/EAbort.h"
+#include "core/FormRegistry.h"
 #include "core/Icones.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
@@ -190,10 +191,11 @@ void TfrmVendaProdutos::montaCabecalho() {
     QFont grande = lblTotal->font();
     grande.setPointSize(grande.pointSize() + 6);
     lblTotal->setFont(grande);
+    const std::pair<QString, QLabel*> campos[] = {{QStringLiteral("CÓDIGO"), lblCodigo}, {QStringLiteral("CLIENTE"), lblCliente},
+                                                   {QStringLiteral("CPF/CNPJ"), lblCPFCNPJ}, {QStringLiteral("LOJA"), lblLoja},
+                                                   {QStringLiteral("DT. VENDA"), lblDtVenda}};
     int coluna = 0;
-    for (auto [rotulo, valor] : {std::pair{QStringLiteral("CÓDIGO"), lblCodigo}, {QStringLiteral("CLIENTE"), lblCliente},
-                                 {QStringLiteral("CPF/CNPJ"), lblCPFCNPJ}, {QStringLiteral("LOJA"), lblLoja},
-                                 {QStringLiteral("DT. VENDA"), lblDtVenda}}) {
+    for (const auto& [rotulo, valor] : campos) {
         g->addWidget(new QLabel(rotulo, Panel1), 0, coluna);
         g->addWidget(valor, 1, coluna);
         ++coluna;
@@ -436,11 +438,13 @@ void TfrmVendaProdutos::tbsListaShow() {
     tbtOpcoes->setVisible(false);
     if (QRY->Active() && ChaveID > 0) QRY->Locate(QStringLiteral("idVenda"), ChaveID);
     TfrmCad_SPMestreDetalhe::tbsListaShow();
+    VerificaBotoes();
 }
 
 void TfrmVendaProdutos::tbsDadosShow() {
     tbtOpcoes->setVisible(true);
     TfrmCad_SPMestreDetalhe::tbsDadosShow();
+    VerificaBotoes();
     if (Op != TOperacao::i) return;
     // A new sale: today's date in the user's shop, nobody chosen yet.
     AplicaTipoCliente();

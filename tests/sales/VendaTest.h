@@ -4,6 +4,7 @@
 // server clock at 10:00 of a fixed day.
 #include "PersonsTest.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/TButtonedEdit.h"
 #include "sales/ufrmVendaProdutos.h"
 
 #include <QDateTimeEdit>
@@ -19,6 +20,8 @@ protected:
         PersonsTest::SetUp();
         if (HasFatalFailure()) return;
         setClock(Agora);
+        // Refusals and notices are asserted by their texts.
+        dialogs->allowUnscriptedMessages = true;
         const int campinas = cidade(QStringLiteral("Campinas"));
         rua = logradouro(QStringLiteral("Rua das Flores"), bairro(QStringLiteral("Centro"), campinas), QStringLiteral("13010000"));
         loja1 = loja(1, QStringLiteral("LOJA CENTRO"), 3);

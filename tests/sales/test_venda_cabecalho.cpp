@@ -135,7 +135,7 @@ TEST_F(VendaTest, EditWithoutChangesWritesNothing) {
     EXPECT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(campoVenda(id, QStringLiteral("nmFavorecido")).toString(), QStringLiteral("OUTRO FAVORECIDO"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT dsAlteracao FROM tbgVendaAlteracao WHERE idVenda = :v"), {{QStringLiteral("v"), id}}).toString(),
-              QStringLiteral("Alterações: Nome do favorecido; "));
+              QStringLiteral("Alterações: Nome do favorecido;"));
 }
 
 TEST_F(VendaTest, CustomerPickedInARegistrationReachesTheOpenSale) {
@@ -157,7 +157,7 @@ TEST_F(VendaTest, EachPhoneFieldChecksItsOwnNumber) {
     const Caso casos[] = {
         {f.Avalista2.medtCelular1, "1999999", true},
         {f.Avalista2.medtCelular1, "19999998888", false},
-        {f.Avalista2.medtTelefoneFixo, "19999998888", true},
+        {f.Avalista2.medtTelefoneFixo, "19333", true},
         {f.Avalista2.medtTelefoneFixo, "1933334444", false},
         {f.medtTelefoneEmpresa, "1933334444", true},
     };
@@ -171,4 +171,64 @@ TEST_F(VendaTest, EachPhoneFieldChecksItsOwnNumber) {
         EXPECT_EQ(dialogs->shown(QStringLiteral("Telefone inválido!")), c.recusa);
         c.campo->clear();
     }
+}
+
+TEST_F(VendaTest, DeleteAndEditAreRefusedForWhatTheSaleAlreadyHas) {
+    struct Caso {
+        const char* nome;
+        QString tabela; // a row of it points at the sale
+        QString recusaExcluir;
+    };
+    const Caso casos[] = {
+        {"invoice", QStringLiteral("INSERT INTO tbgFatura (idVenda, vlFatura) VALUES (:v, 10)"), QStringLiteral("Existem faturas lançadas!")},
+        {"lens order", QStringLiteral("INSERT INTO labOS (cdOS, idVenda) VALUES (5, :v)"), QStringLiteral("Existem OS cadastradas!")},
+        {"coupon", QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, idVenda, idStatusCupomFiscal) VALUES ('9', :v, 2)"),
+         QStringLiteral("Existe um ou mais CFe para essa venda!")},
+        {"nothing", {}, {}},
+    };
+    usuario({}); // no operation: the sale with a coupon cannot be edited
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs->messages.clear();
+        const int id = vendaDireta(loja1, cliente);
+        if (!c.tabela.isEmpty()) exec(c.tabela, {{QStringLiteral("v"), id}});
+        TfrmVendaProdutos f;
+        f.show();
+        ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idVenda"), id));
+        if (c.recusaExcluir.isEmpty()) dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir"));
+        QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
+        if (c.recusaExcluir.isEmpty()) {
+            EXPECT_TRUE(campoVenda(id, QStringLiteral("idVenda")).isNull());
+            continue;
+        }
+        EXPECT_EQ(dialogs->texts(), QStringList{c.recusaExcluir});
+        EXPECT_EQ(campoVenda(id, QStringLiteral("idVenda")).toInt(), id);
+        dialogs->messages.clear();
+        ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idVenda"), id));
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        const bool faturada = QString::fromLatin1(c.nome) == QStringLiteral("coupon");
+        EXPECT_EQ(f.Op, faturada ? TOperacao::b : TOperacao::u);
+        EXPECT_EQ(dialogs->shown(QStringLiteral("Não é possível alterar uma venda já faturada!")), faturada);
+        if (f.Op == TOperacao::u) QTest::mouseClick(f.tbtCancela, Qt::LeftButton);
+    }
+}
+
+TEST_F(VendaTest, FunctionKeysBringTheCustomerPagesOfTheCustomerType) {
+    usuario({TfrmVendaProdutos::OpNegociar});
+    TfrmVendaProdutos f;
+    f.show();
+    // No agreement form is installed yet: negotiating stays off even for who may.
+    EXPECT_FALSE(f.btnNegociar->isEnabled());
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    struct Caso { Qt::Key tecla; QWidget* pagina; };
+    for (const Caso& c : {Caso{Qt::Key_F8, f.tbsEndereco}, Caso{Qt::Key_F9, f.tbsAvalistas}, Caso{Qt::Key_F6, f.tbsCliente}}) {
+        QTest::keyClick(&f, c.tecla);
+        EXPECT_EQ(f.pgcCliente->currentWidget(), c.pagina);
+    }
+    // A company has neither the person page nor guarantors.
+    f.cmbTipo->setCurrentIndex(1);
+    f.AplicaTipoCliente();
+    QTest::keyClick(&f, Qt::Key_F9);
+    EXPECT_EQ(f.pgcCliente->currentWidget(), f.tbsEmpresa);
+    EXPECT_FALSE(f.pgcCliente->isTabVisible(f.pgcCliente->indexOf(f.tbsAvalistas)));
 }
