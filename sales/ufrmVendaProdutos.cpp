@@ -1,5 +1,4 @@
 #include "ufrmVendaProdutos.h"
-#include "core/FormRegistry.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/EAbort.h"
