@@ -219,7 +219,9 @@ TEST_F(VendaTest, FunctionKeysBringTheCustomerPagesOfTheCustomerType) {
     f.show();
     // No agreement form is installed yet: negotiating stays off even for who may.
     EXPECT_FALSE(f.btnNegociar->isEnabled());
+    EXPECT_FALSE(f.actOpcoes->isVisible());
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    EXPECT_TRUE(f.actOpcoes->isVisible());
     struct Caso { Qt::Key tecla; QWidget* pagina; };
     for (const Caso& c : {Caso{Qt::Key_F8, f.tbsEndereco}, Caso{Qt::Key_F9, f.tbsAvalistas}, Caso{Qt::Key_F6, f.tbsCliente}}) {
         QTest::keyClick(&f, c.tecla);
