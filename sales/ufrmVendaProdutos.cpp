@@ -142,6 +142,7 @@ void TfrmVendaProdutos::montaTela() {
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     pgcDados->addTab(TabSheet2, QStringLiteral("Outros"));
     montaOutros();
+    montaProdutos();
     pgcDados->setTabVisible(pgcDados->indexOf(tbsPedido), false);
 
     // The list's legend.
@@ -597,6 +598,7 @@ void TfrmVendaProdutos::SetFields() {
     idAvalista2 = campo("idAvalista2").AsInteger();
     MontaAvalistas(idAvalista1, idAvalista2);
     VerificaBotoes();
+    MontaProdutos();
     GravaInformacoesJanela();
     for (QLineEdit* e : {edtCPF, edtCNPJ}) {
         e->setReadOnly(true);
@@ -627,6 +629,7 @@ QString TfrmVendaProdutos::UltimoCupomVenda(int idVenda) {
 void TfrmVendaProdutos::VerificaBotoes() {
     tbtOpcoes->setEnabled(false);
     if (TemRegistros() && ChaveID > 0 && Op == TOperacao::b && TemFaturas(ChaveID)) tbtOpcoes->setEnabled(true);
+    VerificaBotoesProdutos();
 }
 
 void TfrmVendaProdutos::tbtIncluiClick() {
