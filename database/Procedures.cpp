@@ -34,6 +34,8 @@ void registerAllProcedures() {
         registerFisCFOP();
         registerTbgLoja();
         registerTbgVendaSolicitacao();
+        registerFinFormaPagamento();
+        registerFinMaquineta();
     });
 }
 

@@ -32,5 +32,7 @@ void registerTbgParametrosEmpresa();
 void registerFisCFOP();
 void registerTbgLoja();
 void registerTbgVendaSolicitacao();
+void registerFinFormaPagamento();
+void registerFinMaquineta();
 
 } // namespace database

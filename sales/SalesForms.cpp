@@ -1,9 +1,15 @@
 // One include and one line per form; kept in class-name order.
 #include "SalesForms.h"
 #include "core/FormRegistry.h"
+#include "ufrmCadFormaPagamento.h"
+#include "ufrmCadMaquineta.h"
+#include "ufrmCadRede.h"
 #include "ufrmCadSolicitacaoCorrecaoVenda.h"
 
 void registerSalesForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmCadFormaPagamento>(QStringLiteral("TfrmCadFormaPagamento"));
+    r.add<TfrmCadMaquineta>(QStringLiteral("TfrmCadMaquineta"));
+    r.add<TfrmCadRede>(QStringLiteral("TfrmCadRede"));
     r.add<TfrmCadSolicitacaoCorrecaoVenda>(QStringLiteral("TfrmCadSolicitacaoCorrecaoVenda"));
 }

@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the sales and checkout forms by class name.
+// Registers the forms of the sales subsystem by class name.
 void registerSalesForms();
