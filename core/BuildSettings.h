@@ -47,6 +47,12 @@ public:
     static inline const QString FtpTls = QStringLiteral("FtpTls");
     // The user (segUsuario key) who may delete IT support tickets; none when empty.
     static inline const QString ProtocolAdministrator = QStringLiteral("ProtocolAdministrator");
+    // The chain's web application, where customers open their warranty links
+    // (base address, without the trailing "/Garantia/...").
+    static inline const QString ClientWebAppAddress = QStringLiteral("ClientWebAppAddress");
+    // The user (segUsuario key) who receives the delivery protocol of every
+    // warranty link; 108068 unless set.
+    static inline const QString WarrantyRecipientUser = QStringLiteral("WarrantyRecipientUser");
     // The release tool's developer commands. Each *Commands key holds a JSON
     // array of commands, each an array of strings: the program, then its
     // arguments, run without a shell. Markers in braces are replaced inside

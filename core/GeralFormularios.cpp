@@ -84,11 +84,17 @@ int TGeralFormularios::CriaForm(const QString& classe, QWidget** frm, bool modal
         if (!frm) delete w;
         return r;
     }
+    MostraFormulario(w);
+    return -1;
+}
+
+void TGeralFormularios::MostraFormulario(QWidget* w) {
+    QMdiArea* mdi = AreaMDI();
     if (!mdi) {
         // No main window yet (tools, tests): a window of its own.
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
-        return -1;
+        return;
     }
     QMdiSubWindow* sub = mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -100,7 +106,6 @@ int TGeralFormularios::CriaForm(const QString& classe, QWidget** frm, bool modal
     sub->show();
     centraNaArea(mdi, sub);
     mdi->setActiveSubWindow(sub);
-    return -1;
 }
 
 static int criaPesquisa(TGeral& g, const QString& classe, QWidget** frm, bool modal, bool Consulta, int Left, int Top,

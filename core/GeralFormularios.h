@@ -17,6 +17,9 @@ public:
     // Throws when the class is not registered or its constructor fails (*frm is
     // then null).
     int CriaForm(const QString& classe, QWidget** frm = nullptr, bool modal = false);
+    // Shows a form the caller created and prepared as an MDI child that frees
+    // itself when closed (a window of its own before the main window exists).
+    void MostraFormulario(QWidget* w);
     // A registration form in pick mode (Secundaria, Consulta) at Left, Top:
     // modal (its result) or a normal window (-1). The caller frees it.
     int CriaFormSP(const QString& classe, QWidget** frm, bool modal, bool Consulta, int Left, int Top);

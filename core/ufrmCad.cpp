@@ -266,6 +266,14 @@ void TfrmCad::GravaInformacoesJanela() {
 }
 
 QString TfrmCad::MontaDescricaoAlteracao(bool De, bool Para) {
+    const QString texto = ListaAlteracoes(De, Para);
+    if (texto.isEmpty()) return QStringLiteral("Não foram detectadas alterações no registro.");
+    return QStringLiteral("Alterações: ") + texto;
+}
+
+bool TfrmCad::ExistemAlteracoes() { return !ListaAlteracoes(false, false).isEmpty(); }
+
+QString TfrmCad::ListaAlteracoes(bool De, bool Para) {
     QString texto;
     for (const TComponenteForm& antigo : HistoricoComponente) {
         auto* w = findChild<QWidget*>(antigo.nmComponente);
@@ -277,6 +285,5 @@ QString TfrmCad::MontaDescricaoAlteracao(bool De, bool Para) {
         if (Para && !antigo.flOculto) texto += QStringLiteral(" para: ") + novo.Valor;
         texto += QStringLiteral("; ");
     }
-    if (texto.trimmed().isEmpty()) return QStringLiteral("Não foram detectadas alterações no registro.");
-    return QStringLiteral("Alterações: ") + texto;
+    return texto.trimmed().isEmpty() ? QString() : texto;
 }

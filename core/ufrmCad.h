@@ -87,10 +87,15 @@ public:
     void GravaInformacoesJanela();
     TComponenteForm AdicionaHistoricoComponente(QWidget* Componente);
     QString MontaDescricaoAlteracao(bool De, bool Para);
+    // Whether any audited field differs from the snapshot (a flag, never
+    // inferred from the description's wording).
+    bool ExistemAlteracoes();
 
 protected:
     void FormShow() override;
     void FormClose(QCloseEvent* e) override;
+    // The changed fields as MontaDescricaoAlteracao lists them; empty when none changed.
+    QString ListaAlteracoes(bool De, bool Para);
     // Below the toolbar; derived forms add their content here.
     QVBoxLayout* LayoutPrincipal;
 

@@ -34,6 +34,7 @@ void registerAllProcedures() {
         registerFisCFOP();
         registerTbgLoja();
         registerTbgVendaSolicitacao();
+        registerTbgVenda();
         registerFinFormaPagamento();
         registerFinMaquineta();
     });

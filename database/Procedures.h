@@ -32,6 +32,7 @@ void registerTbgParametrosEmpresa();
 void registerFisCFOP();
 void registerTbgLoja();
 void registerTbgVendaSolicitacao();
+void registerTbgVenda();
 void registerFinFormaPagamento();
 void registerFinMaquineta();
 

@@ -5,6 +5,7 @@
 #include "ufrmCadMaquineta.h"
 #include "ufrmCadRede.h"
 #include "ufrmCadSolicitacaoCorrecaoVenda.h"
+#include "ufrmVendaProdutos.h"
 
 void registerSalesForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -12,4 +13,5 @@ void registerSalesForms() {
     r.add<TfrmCadMaquineta>(QStringLiteral("TfrmCadMaquineta"));
     r.add<TfrmCadRede>(QStringLiteral("TfrmCadRede"));
     r.add<TfrmCadSolicitacaoCorrecaoVenda>(QStringLiteral("TfrmCadSolicitacaoCorrecaoVenda"));
+    r.add<TfrmVendaProdutos>(QStringLiteral("TfrmVendaProdutos"));
 }

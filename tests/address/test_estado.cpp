@@ -1,5 +1,6 @@
 // States and their interstate ICMS rates.
 #include "AddressTest.h"
+#include "core/AbaLinhas.h"
 #include "platform/ui/NumericEdits.h"
 #include "core/AbaLinhas.h"
 #include "registrations/ufrmCadEstado.h"

@@ -1,5 +1,6 @@
 // A document on the registration base: a header with line items, saved as one.
 #include "FrameworkTest.h"
+#include "platform/ui/DBGrid.h"
 #include "core/AbaLinhas.h"
 #include "core/CamposCadastro.h"
 #include "core/ufrmCad_SPMestreDetalhe.h"

@@ -1,0 +1,255 @@
+#pragma once
+#include "core/VendaPessoa.h"
+#include "core/ufrmCad_SPMestreDetalhe.h"
+
+class QAction;
+class QComboBox;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class TButtonedEdit;
+
+// The sale entry: the list of the user's sales and, on "&Detalhes", the
+// header (customer, date, sellers, plan, unit, sale and collection types,
+// payee, guarantors) saved in one transaction, and the tabs of what belongs
+// to the sale. Person registrations opened from here hand the chosen
+// customer back through IVendaPessoa.
+//
+// The form is cut in units by concern: ufrmVendaProdutos.cpp (layout, list,
+// header save, events), VendaCliente.cpp (customer and guarantors),
+// VendaOutros.cpp (status, client-brand seller, fiscal key, warranty link).
+class TfrmVendaProdutos : public TfrmCad_SPMestreDetalhe, public IVendaPessoa {
+    Q_OBJECT
+    Q_PROPERTY(bool flCorrecaoSolicitacao MEMBER flCorrecaoSolicitacao)
+public:
+    explicit TfrmVendaProdutos(QWidget* parent = nullptr);
+    ~TfrmVendaProdutos() override;
+
+    // Operation codes the form tests itself.
+    static constexpr int OpAtivarCancelar = 100000074;
+    static constexpr int OpNegociar = 100000075;
+    static constexpr int OpAlterarFaturada = 100000084;
+    static constexpr int OpAlterarVendedorZorvi = 100000108;
+    static constexpr int OpDesativar = 100000153;
+    static constexpr int OpNotaFiscalEletronica = 100000247;
+    static constexpr int OpDataRetroativa = 100000264;
+    // The partner plan a new sale starts with.
+    static constexpr int ConvenioPadrao = 9;
+    // The users of this job function are the home sellers.
+    static constexpr int FuncaoConsultor = 16;
+
+    // ---- state
+    bool PermissaoEspecial = false;
+    int idLogradouro = 0;
+    int idPessoa = 0;
+    int idAvalista1 = 0;
+    int idAvalista2 = 0;
+    int QtdDiasRetroativo = 0;
+    bool flNegativada = false;
+    // Correction mode, set by the opener; ends with the next successful header save.
+    bool flCorrecaoSolicitacao = false;
+
+    db::Query* qryAux; // lookups and checks
+
+    // ---- header panel of "&Detalhes"
+    QFrame* Panel1;
+    QLabel* lblCodigo;
+    QLabel* lblCliente;
+    QLabel* lblCPFCNPJ;
+    QLabel* lblLoja;
+    QLabel* lblDtVenda;
+    QLabel* lblTotal;
+
+    // ---- tabs
+    QWidget* tbsProduto;
+    QWidget* TabSheet1; // "Pagamento"
+    QWidget* tbsFaturamento;
+    QWidget* tbsPedido; // "Laboratório"
+    QWidget* TabSheet2; // "Outros"
+
+    // ---- "Dados"
+    QLineEdit* edtnnVenda;
+    QComboBox* cmbTipo;
+    QDateTimeEdit* dedtVenda;
+    QComboBox* cmbUnidade;
+    QComboBox* cmbConvenio;
+    QComboBox* cmbConsultor;
+    QComboBox* cmbVendedor;
+    QComboBox* cmbTipoVenda;
+    QLineEdit* edtFavorecido;
+    QComboBox* cmbTipoPagamento;
+    QLineEdit* edtStatusAdimplencia;
+    QLabel* lblNegativada;
+
+    QTabWidget* pgcCliente;
+    QWidget* tbsCliente;
+    QWidget* tbsEmpresa;
+    QWidget* tbsEndereco;
+    QWidget* tbsAvalistas;
+    // "CLIENTE (F6)"
+    QLineEdit* edtCPF;
+    QToolButton* btnLocalizaCPF;
+    QLineEdit* edtRG;
+    QLineEdit* edtNome;
+    QLineEdit* medtNascimento;
+    QLineEdit* edtSexo;
+    QLineEdit* edtEstadoCivil;
+    QLineEdit* edtOcupacao;
+    QLineEdit* edtNaturalidade;
+    QLineEdit* medtCelular1;
+    QLineEdit* medtCelular2;
+    QLineEdit* medtTelefoneFixo;
+    QLineEdit* edtEmail;
+    QLineEdit* edtApelido;
+    QLineEdit* edtPai;
+    QLineEdit* edtMae;
+    QLineEdit* edtRemuneracao;
+    QLineEdit* edtEmpresa;
+    QLineEdit* medtTelefoneEmpresa;
+    // "EMPRESA (F7)"
+    QLineEdit* edtCNPJ;
+    QToolButton* btnLocalizaCNPJ;
+    QLineEdit* edtNomeFantasia;
+    QLineEdit* edtRazaoSocial;
+    QLineEdit* medtCelular1PJ;
+    QLineEdit* medtCelular2PJ;
+    QLineEdit* medtTelefoneFixoPJ;
+    QLineEdit* edtEmailPJ;
+    // "ENDEREÇO (F8)"
+    QLineEdit* edtLogradouro;
+    QLineEdit* edtNumero;
+    QLineEdit* edtComplemento;
+    QLineEdit* edtBairro;
+    QLineEdit* edtMunicipio;
+    QLineEdit* edtCEP;
+    // "AVALISTAS (F9)": one group per guarantor.
+    struct Avalista {
+        QGroupBox* grupo;
+        TButtonedEdit* bedtNome;
+        QLineEdit* edtCPF;
+        QLineEdit* medtCelular1;
+        QLineEdit* medtCelular2;
+        QLineEdit* medtTelefoneFixo;
+        QLineEdit* edtEndereco;
+        QToolButton* btnLimpa;
+    };
+    Avalista Avalista1;
+    Avalista Avalista2;
+
+    // ---- "Outros"
+    QLineEdit* edtStatus;
+    QLineEdit* edtStatusAdimplenciaOutros;
+    QPushButton* btnAtivar;
+    QPushButton* btnCancelar;
+    QPushButton* btnNegociar;
+    QPushButton* btnDesativar;
+    QLineEdit* edtCodigoFiscal;
+    QLineEdit* edtChaveFiscal;
+    QToolButton* btnCopiaChave;
+    TButtonedEdit* bedtVendedorZorvi;
+    QToolButton* btnLocalizaVendedorZorvi;
+    QToolButton* btnRemoveVendedorZorvi;
+    QLineEdit* edtCarreira;
+
+    // ---- tool bar
+    QToolButton* tbtOpcoes;
+    QMenu* popOpcoes;
+    QAction* mniLinkGarantia;
+
+    // ---- hooks
+    void MontaQry(bool PreencherCampos) override;
+    void RetornaDados() override;
+    void SetVisible() override;
+    void SetInsert() override;
+    void SetUpdate() override;
+    void SetDelete() override;
+    void SetKey() override;
+    void SetFields() override;
+    void Foco() override;
+    bool ValidaGravacao() override;
+
+    void tbtIncluiClick() override;
+    void tbtAlteraClick() override;
+    void tbtCancelaClick() override;
+    void tbtGravaClick() override;
+    void tbtExcluiClick() override;
+    void tbsListaShow() override;
+    void tbsDadosShow() override;
+
+    // ---- operations the other tabs use
+    // One event of the sale, dated by the server; written in the caller's
+    // transaction when there is one. False (the user was told) when it could not be written.
+    bool InsereEvento(const QString& dsEvento, int idVenda, int idPessoa, int idTipoEvento);
+    // The same for an action that writes its event in its own transaction:
+    // a failure throws, so the action rolls back whole.
+    void GravaEvento(const QString& dsEvento, int idVenda, int idPessoa, int idTipoEvento);
+    void VerificaBotoes();
+    void LimpaCabecalho();
+    void AvisaCreditoCliente();
+    // The code of the sale's latest coupon, empty when it has none.
+    QString UltimoCupomVenda(int idVenda);
+    bool TemFaturas(int idVenda);
+
+    // ---- customer (VendaCliente.cpp)
+    void MontaDadosPessoa(int idPessoaChave) override;
+    void LimpaCamposPessoa();
+    bool VerificaCamposPF();
+    bool VerificaCamposPJ();
+    void BuscaCPF();
+    void BuscaCNPJ();
+    void MontaAvalistas(int idAvalista1, int idAvalista2);
+    void AplicaTipoCliente();
+    void AbreCadastroPessoa(bool fisica);
+    void LocalizaAvalista(int numero);
+    void LimpaAvalista(int numero);
+
+    // ---- status, seller, link (VendaOutros.cpp)
+    void MontaOutrasInformacoes();
+    void CorStatus(int status);
+    bool AlteraVendedorZorvi(int idFuncionario);
+    void btnAtivarClick();
+    void btnCancelarClick();
+    void btnDesativarClick();
+    void btnNegociarClick();
+    void btnLocalizaVendedorZorviClick();
+    void btnRemoveVendedorZorviClick();
+    void btnCopiaChaveClick();
+    void mniLinkGarantiaClick();
+    // The warranty link of a delivery protocol: the chain's web application,
+    // "/Garantia/" and the protocol key in Base64.
+    static QString LinkGarantia(const QString& enderecoBase, qint64 idProtocoloEntrega);
+    // The form registered for debt agreements; the action stays off while none is.
+    static inline const QString FormAcordo = QStringLiteral("TfrmAcordo");
+
+protected:
+    void FormShow() override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void montaTela();
+    void montaCabecalho();
+    void montaDados();
+    void montaCliente();
+    void montaEmpresa();
+    void montaEndereco();
+    void montaAvalistas();
+    void montaOutros();
+    void ligaEventos();
+    void LigaChecagemTelefones();
+    void parametros(db::StoredProc& sp);
+    void MontaUnidades(int idLoja, int idUnidade);
+    void pgcDadosChange();
+    Avalista& avalista(int numero) { return numero == 1 ? Avalista1 : Avalista2; }
+    void MostraAvalista(Avalista& a, const QString& nome, const QString& cpf, const QString& c1, const QString& c2,
+                        const QString& fixo, const QString& endereco);
+    // The status on screen after a change: the colour, the name and the list row.
+    void MostraStatus(int status, const QString& nome);
+    // A status change with its event in one transaction; false after telling the user.
+    bool MudaStatus(int status, const QString& evento, bool desativando, const QString& mensagemErro);
+
+    bool m_semAlteracoes = false;
+};
