@@ -33,10 +33,10 @@ void registerAllProcedures() {
         registerTbgParametrosEmpresa();
         registerFisCFOP();
         registerTbgLoja();
-        registerTbgVendaSolicitacao();
         registerTbgVenda();
         registerFinFormaPagamento();
         registerFinMaquineta();
+        registerTbgVendaSolicitacao();
     });
 }
 

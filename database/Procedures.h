@@ -31,9 +31,9 @@ void registerTbgConvenio();
 void registerTbgParametrosEmpresa();
 void registerFisCFOP();
 void registerTbgLoja();
-void registerTbgVendaSolicitacao();
 void registerTbgVenda();
 void registerFinFormaPagamento();
 void registerFinMaquineta();
+void registerTbgVendaSolicitacao();
 
 } // namespace database
