@@ -3,6 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "database/Setup.h"
+#include "receivables/ReceivablesForms.h"
 #include "registrations/RegistrationsForms.h"
 #include "sales/SalesForms.h"
 #include "stock/StockForms.h"
@@ -23,6 +24,7 @@ void registerAllForms() {
     registerRegistrationsForms();
     registerStockForms();
     registerSalesForms();
+    registerReceivablesForms();
 }
 
 } // namespace ivelo

@@ -106,6 +106,12 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
         }
         // The database's audit names this login for every change the session makes.
         database::DefineUsuarioConectado(*DM->ADOConnection1, g.nmLogin);
+        // What the passing days changed in the receivables (bands of instalments
+        // that fell due, broken agreements) is brought up to date at each login.
+        db::StoredProc atualiza(&*DM->ADOConnection1, QStringLiteral("prAtualizaRecebiveis"));
+        atualiza.ParamByName(QStringLiteral("@idUsuario")).Value = g.idUsuario;
+        atualiza.ParamByName(QStringLiteral("@nmLoginConectado")).Value = g.nmLogin;
+        atualiza.ExecProc();
         g.Logado = true;
         return true;
     } catch (const std::exception& e) {

@@ -37,6 +37,10 @@ void registerAllProcedures() {
         registerFinFormaPagamento();
         registerFinMaquineta();
         registerTbgVendaSolicitacao();
+        registerFinFatura();
+        registerFinAcordo();
+        registerFinEvento();
+        registerTbgStatusAdimplencia();
     });
 }
 

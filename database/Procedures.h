@@ -35,5 +35,9 @@ void registerTbgVenda();
 void registerFinFormaPagamento();
 void registerFinMaquineta();
 void registerTbgVendaSolicitacao();
+void registerFinFatura();
+void registerFinAcordo();
+void registerFinEvento();
+void registerTbgStatusAdimplencia();
 
 } // namespace database

@@ -119,8 +119,9 @@ void TfrmVendaProdutos::montaTela() {
     mniLinkGarantia = popOpcoes->addAction(QStringLiteral("Link Garantia - Cliente"));
     mniLinkGarantia->setObjectName(QStringLiteral("mniLinkGarantia"));
     tbtOpcoes->setMenu(popOpcoes);
-    ToolBar1->addWidget(tbtOpcoes)->setObjectName(QStringLiteral("actOpcoes"));
-    tbtOpcoes->setVisible(false);
+    actOpcoes = ToolBar1->addWidget(tbtOpcoes);
+    actOpcoes->setObjectName(QStringLiteral("actOpcoes"));
+    actOpcoes->setVisible(false);
 
     montaCabecalho();
     montaDados();
@@ -199,6 +200,12 @@ void TfrmVendaProdutos::montaCabecalho() {
         g->addWidget(valor, 1, coluna);
         ++coluna;
     }
+    // Room for a shop's name, a CNPJ and a date: only the customer's column stretches.
+    const QFontMetrics m(lblCodigo->font());
+    lblCodigo->setMinimumWidth(m.horizontalAdvance(QStringLiteral("0000000")));
+    lblCPFCNPJ->setMinimumWidth(m.horizontalAdvance(QStringLiteral("00.000.000/0000-00")));
+    lblLoja->setMinimumWidth(m.horizontalAdvance(QStringLiteral("LOJA SHOPPING CENTRO")));
+    lblDtVenda->setMinimumWidth(m.horizontalAdvance(QStringLiteral("00/00/0000")));
     g->setColumnStretch(1, 1);
     g->addWidget(lblTotal, 0, coluna, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
     static_cast<QVBoxLayout*>(tbsDados->layout())->insertWidget(0, Panel1);
@@ -434,14 +441,14 @@ void TfrmVendaProdutos::pgcDadosChange() {
 }
 
 void TfrmVendaProdutos::tbsListaShow() {
-    tbtOpcoes->setVisible(false);
+    actOpcoes->setVisible(false);
     if (QRY->Active() && ChaveID > 0) QRY->Locate(QStringLiteral("idVenda"), ChaveID);
     TfrmCad_SPMestreDetalhe::tbsListaShow();
     VerificaBotoes();
 }
 
 void TfrmVendaProdutos::tbsDadosShow() {
-    tbtOpcoes->setVisible(true);
+    actOpcoes->setVisible(true);
     TfrmCad_SPMestreDetalhe::tbsDadosShow();
     VerificaBotoes();
     if (Op != TOperacao::i) return;
@@ -642,7 +649,7 @@ void TfrmVendaProdutos::tbtAlteraClick() {
 
 void TfrmVendaProdutos::tbtCancelaClick() {
     TfrmCad_SPMestreDetalhe::tbtCancelaClick();
-    tbtOpcoes->setVisible(false);
+    actOpcoes->setVisible(false);
 }
 
 void TfrmVendaProdutos::tbtExcluiClick() {

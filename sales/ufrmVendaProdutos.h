@@ -157,6 +157,7 @@ public:
 
     // ---- tool bar
     QToolButton* tbtOpcoes;
+    QAction* actOpcoes; // its place on the tool bar: shown with "&Detalhes" only
     QMenu* popOpcoes;
     QAction* mniLinkGarantia;
 

@@ -1,6 +1,9 @@
 // The sale header: what a save refuses, in the order the form checks it, and
 // that a refused save writes nothing.
 #include "VendaTest.h"
+#include "registrations/ufrmCadPessoaFisica.h"
+
+#include <QApplication>
 
 #include <functional>
 
@@ -117,6 +120,8 @@ TEST_F(VendaTest, RefusedHeaderSaveWritesNothingAndKeepsEditing) {
 
 TEST_F(VendaTest, EditWithoutChangesWritesNothing) {
     const int id = vendaDireta(loja1, cliente);
+    const int avalista = clienteComEndereco(QStringLiteral("JOSÉ AVALISTA"), cpf(707));
+    exec(QStringLiteral("UPDATE tbgVenda SET idAvalista1 = :a WHERE idVenda = :v"), {{QStringLiteral("a"), avalista}, {QStringLiteral("v"), id}});
     TfrmVendaProdutos f;
     f.show();
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idVenda"), id));
@@ -136,6 +141,27 @@ TEST_F(VendaTest, EditWithoutChangesWritesNothing) {
     EXPECT_EQ(campoVenda(id, QStringLiteral("nmFavorecido")).toString(), QStringLiteral("OUTRO FAVORECIDO"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT dsAlteracao FROM tbgVendaAlteracao WHERE idVenda = :v"), {{QStringLiteral("v"), id}}).toString(),
               QStringLiteral("Alterações: Nome do favorecido;"));
+    // The guarantor shown is kept.
+    EXPECT_EQ(campoVenda(id, QStringLiteral("idAvalista1")).toInt(), avalista);
+    EXPECT_EQ(f.Avalista1.bedtNome->text(), QStringLiteral("JOSÉ AVALISTA"));
+}
+
+TEST_F(VendaTest, UnknownCpfOpensThePersonRegistrationForTheSale) {
+    TfrmVendaProdutos f;
+    f.show();
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    f.edtCPF->setText(cpf(999));
+    f.BuscaCPF();
+    EXPECT_EQ(dialogs->texts(),
+              QStringList{QStringLiteral("Cliente Não Identificado pelo CPF. Localize o na tela a seguir Ou realize um novo Cadastro!")});
+    TfrmCadPessoa* cadastro = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<TfrmCadPessoaFisica*>(w); c && c->isVisible()) cadastro = c;
+    ASSERT_NE(cadastro, nullptr);
+    EXPECT_TRUE(cadastro->flCadastroVenda);
+    EXPECT_TRUE(cadastro->Secundaria);
+    delete cadastro;
+    EXPECT_EQ(f.idPessoa, 0);
 }
 
 TEST_F(VendaTest, CustomerPickedInARegistrationReachesTheOpenSale) {
@@ -219,7 +245,9 @@ TEST_F(VendaTest, FunctionKeysBringTheCustomerPagesOfTheCustomerType) {
     f.show();
     // No agreement form is installed yet: negotiating stays off even for who may.
     EXPECT_FALSE(f.btnNegociar->isEnabled());
+    EXPECT_FALSE(f.actOpcoes->isVisible());
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    EXPECT_TRUE(f.actOpcoes->isVisible());
     struct Caso { Qt::Key tecla; QWidget* pagina; };
     for (const Caso& c : {Caso{Qt::Key_F8, f.tbsEndereco}, Caso{Qt::Key_F9, f.tbsAvalistas}, Caso{Qt::Key_F6, f.tbsCliente}}) {
         QTest::keyClick(&f, c.tecla);

@@ -184,8 +184,8 @@ void registerTbgVenda() {
     // One event of a sale; @Retorno is the new event's key, -1 when the sale
     // or the type does not exist.
     db::ProcRegistry::add(QStringLiteral("SPItbgEventoVenda"),
-        {QStringLiteral("@idEventoVenda"), QStringLiteral("@dsEvento"), QStringLiteral("@dtEvento"), idVenda, idPessoa,
-         QStringLiteral("@idTipoEvento")},
+        {QStringLiteral("@idEventoVenda"), QStringLiteral("@idEvento"), QStringLiteral("@dsEvento"), QStringLiteral("@dtEvento"),
+         idVenda, idPessoa, QStringLiteral("@idTipoEvento")},
         [](ProcContext& c) {
             const qint64 venda = chave(c, idVenda);
             const qint64 tipo = chave(c, QStringLiteral("@idTipoEvento"));
@@ -208,6 +208,7 @@ void registerTbgVenda() {
                                   .cell(0, 0)
                                   .toLongLong();
             c.out(QStringLiteral("@idEventoVenda"), id);
+            c.out(QStringLiteral("@idEvento"), id);
             c.setRetorno(id);
         });
 

@@ -1,0 +1,258 @@
+// Instalments: creation, posting (one method or several), due-date moves and
+// exclusion by an agreement. A posting re-checks inside its transaction that
+// the instalment is still open, so two cash desks never settle it twice.
+#include "Recebiveis.h"
+#include "database/Procedures.h"
+#include "database/procedures/tbg/ParametrosPessoa.h"
+#include "platform/db/Currency.h"
+#include "platform/db/ResultSet.h"
+
+namespace database {
+
+namespace {
+
+using db::ProcContext;
+using namespace pessoa;
+using namespace recebiveis;
+
+const QString pIdFatura = QStringLiteral("@idFatura");
+const QString pIdVenda = QStringLiteral("@idVenda");
+const QString pIdDuplicata = QStringLiteral("@idDuplicata");
+const QString pLogin = QStringLiteral("@nmLoginConectado");
+const QString pIdUsuario = QStringLiteral("@idUsuario");
+
+// Money as bound: Null stays Null.
+QVariant dinheiro(const ProcContext& c, const QString& p) {
+    const QVariant v = c.in(p);
+    return v.isNull() ? QVariant() : Currency::fromVariant(v).toVariant();
+}
+
+Currency valor(const ProcContext& c, const QString& p) { return Currency::fromVariant(c.in(p)); }
+
+// The owner of an instalment, locked so every posting of one sale or
+// duplicata runs one after the other (and always locks in the same order).
+struct Dono {
+    qint64 venda = 0;
+    qint64 duplicata = 0;
+};
+
+Dono travaDono(ProcContext& c, qint64 idFatura) {
+    const db::ResultSet r = c.exec(QStringLiteral("SELECT idVenda, idDuplicata FROM tbgFatura WHERE idFatura = :f"),
+                                   {{QStringLiteral("f"), idFatura}});
+    if (r.rowCount() == 0) Recusa(QStringLiteral("Parcela %1 não encontrada.").arg(idFatura));
+    Dono d{r.cell(0, 0).toLongLong(), r.cell(0, 1).toLongLong()};
+    if (d.venda > 0)
+        c.exec(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") + c.dialect().forUpdate(), {{QStringLiteral("v"), d.venda}});
+    else if (d.duplicata > 0)
+        c.exec(QStringLiteral("SELECT idDuplicata FROM finDuplicata WHERE idDuplicata = :d") + c.dialect().forUpdate(),
+               {{QStringLiteral("d"), d.duplicata}});
+    return d;
+}
+
+bool existe(ProcContext& c, const QString& sql, qint64 id) {
+    return !c.scalar(sql, {{QStringLiteral("id"), id}}).isNull();
+}
+
+} // namespace
+
+// Inserts one instalment of a sale or a duplicata (exactly one of them) and
+// returns its key; -1 when the owner, the value or the due date is missing.
+// `idAcordo` > 0 makes it an instalment created by that agreement.
+qint64 InsereFatura(ProcContext& c, qint64 idAcordo) {
+    const qint64 venda = chave(c, pIdVenda);
+    const qint64 duplicata = chave(c, pIdDuplicata);
+    if ((venda > 0) == (duplicata > 0)) return -1;
+    if (venda > 0 && !existe(c, QStringLiteral("SELECT 1 FROM tbgVenda WHERE idVenda = :id"), venda)) return -1;
+    if (duplicata > 0 && !existe(c, QStringLiteral("SELECT 1 FROM finDuplicata WHERE idDuplicata = :id"), duplicata)) return -1;
+    if (c.isNull(QStringLiteral("@dtVencimento")) || valor(c, QStringLiteral("@vlFatura")) <= Currency()) return -1;
+    if (texto(c, QStringLiteral("@cdReferencia")).size() > 7) return -1;
+    AtuaComo(c, c.inText(pLogin));
+    Valores v;
+    v(QStringLiteral("venda"), venda > 0 ? QVariant(venda) : QVariant())
+     (QStringLiteral("duplicata"), duplicata > 0 ? QVariant(duplicata) : QVariant())
+     (QStringLiteral("forma"), chaveOuNula(c, QStringLiteral("@idFormaPagamento")))
+     (QStringLiteral("formaBaixa"), chaveOuNula(c, QStringLiteral("@idFormaPagamentoBaixa")))
+     (QStringLiteral("ref"), textoOuNulo(c, QStringLiteral("@cdReferencia")))
+     (QStringLiteral("venc"), c.in(QStringLiteral("@dtVencimento")))
+     (QStringLiteral("pago"), c.in(QStringLiteral("@dtPago")))
+     (QStringLiteral("vl"), dinheiro(c, QStringLiteral("@vlFatura")))
+     (QStringLiteral("taxa"), dinheiro(c, QStringLiteral("@vlFaturaTaxa")))
+     (QStringLiteral("vlPago"), dinheiro(c, QStringLiteral("@vlPago")))
+     (QStringLiteral("prc"), c.isNull(QStringLiteral("@prcDesconto")) ? QVariant() : QVariant(c.in(QStringLiteral("@prcDesconto")).toDouble()))
+     (QStringLiteral("aut"), texto(c, QStringLiteral("@cdAutorizacaoMaquineta")).isEmpty() ? QVariant()
+                                 : QVariant(texto(c, QStringLiteral("@cdAutorizacaoMaquineta")).left(20)))
+     (QStringLiteral("lojaLanca"), chaveOuNula(c, QStringLiteral("@idLojaLanca")))
+     (QStringLiteral("usuario"), chaveOuNula(c, pIdUsuario))
+     (QStringLiteral("lojaBaixa"), chaveOuNula(c, QStringLiteral("@idLojaBaixa")))
+     (QStringLiteral("acordo"), idAcordo > 0 ? QVariant(idAcordo) : QVariant());
+    const qint64 id = c.conn.execute(
+        QStringLiteral("INSERT INTO tbgFatura (idVenda, idDuplicata, idFormaPagamento, idFormaPagamentoBaixa, cdReferencia, "
+                       "dtVencimento, dtPago, vlFatura, vlFaturaTaxa, vlPago, prcDesconto, cdAutorizacaoMaquineta, idLojaLanca, "
+                       "idUsuario, idLojaBaixa, idAcordo, flExcluida, dtRegistro) "
+                       "VALUES (:venda, :duplicata, :forma, :formaBaixa, :ref, :venc, :pago, :vl, :taxa, :vlPago, :prc, :aut, "
+                       ":lojaLanca, :usuario, :lojaBaixa, :acordo, 0, ivelo_now()) RETURNING idFatura"),
+        v.params()).cell(0, 0).toLongLong();
+    c.out(pIdFatura, id);
+    return id;
+}
+
+void registerFinFatura() {
+    const QStringList parametrosFatura{pIdFatura, pIdVenda, pIdDuplicata, QStringLiteral("@idFormaPagamento"),
+                                       QStringLiteral("@idFormaPagamentoBaixa"), QStringLiteral("@cdReferencia"),
+                                       QStringLiteral("@dtVencimento"), QStringLiteral("@dtPago"), QStringLiteral("@vlFatura"),
+                                       QStringLiteral("@vlFaturaTaxa"), QStringLiteral("@vlPago"), QStringLiteral("@prcDesconto"),
+                                       QStringLiteral("@cdAutorizacaoMaquineta"), QStringLiteral("@idLojaLanca"), pIdUsuario,
+                                       QStringLiteral("@idLojaBaixa"), pLogin};
+    db::ProcRegistry::add(QStringLiteral("SPItbgFatura"), parametrosFatura, [](ProcContext& c) { c.setRetorno(InsereFatura(c, 0)); });
+
+    // Posts one open instalment. The update itself only touches an instalment
+    // still open, so a second desk posting the same one is refused with an
+    // error (and its whole action rolled back), never paid twice.
+    db::ProcRegistry::add(QStringLiteral("SPUtbgFatura"),
+        {pIdFatura, QStringLiteral("@idFormaPagamentoBaixa"), QStringLiteral("@dtPago"), QStringLiteral("@vlJuros"),
+         QStringLiteral("@vlDesconto"), QStringLiteral("@vlPago"), QStringLiteral("@cdAutorizacaoMaquineta"), pIdUsuario,
+         QStringLiteral("@idLojaBaixa"), pLogin, QStringLiteral("@idUnidadeBaixa")},
+        [](ProcContext& c) {
+            const qint64 id = chave(c, pIdFatura);
+            if (c.isNull(QStringLiteral("@vlPago")) || valor(c, QStringLiteral("@vlPago")) < Currency() ||
+                c.isNull(QStringLiteral("@dtPago")))
+                Recusa(QStringLiteral("Baixa da parcela %1 sem valor ou data de pagamento.").arg(id));
+            const Dono dono = travaDono(c, id);
+            AtuaComo(c, c.inText(pLogin));
+            const QString aut = texto(c, QStringLiteral("@cdAutorizacaoMaquineta"));
+            Valores v;
+            v(QStringLiteral("id"), id)
+             (QStringLiteral("forma"), chaveOuNula(c, QStringLiteral("@idFormaPagamentoBaixa")))
+             (QStringLiteral("dt"), c.in(QStringLiteral("@dtPago")))
+             (QStringLiteral("juros"), valor(c, QStringLiteral("@vlJuros")) == Currency() ? QVariant() : dinheiro(c, QStringLiteral("@vlJuros")))
+             (QStringLiteral("desc"), valor(c, QStringLiteral("@vlDesconto")) == Currency() ? QVariant() : dinheiro(c, QStringLiteral("@vlDesconto")))
+             (QStringLiteral("pago"), dinheiro(c, QStringLiteral("@vlPago")))
+             (QStringLiteral("aut"), aut.isEmpty() ? QVariant() : QVariant(aut.left(20)))
+             (QStringLiteral("usuario"), chaveOuNula(c, pIdUsuario))
+             (QStringLiteral("loja"), chaveOuNula(c, QStringLiteral("@idLojaBaixa")))
+             (QStringLiteral("unidade"), chaveOuNula(c, QStringLiteral("@idUnidadeBaixa")));
+            const qint64 n = c.conn.ExecSQL(
+                QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = :forma, dtPago = :dt, vlJuros = :juros, "
+                               "vlDesconto = :desc, vlPago = :pago, cdAutorizacaoMaquineta = :aut, idUsuario = :usuario, "
+                               "idLojaBaixa = :loja, idUnidadeBaixa = :unidade "
+                               "WHERE idFatura = :id AND vlPago IS NULL AND flExcluida = 0"),
+                v.params());
+            if (n != 1)
+                Recusa(QStringLiteral("A parcela %1 não está mais em aberto: já foi paga ou substituída por acordo. "
+                                      "Nenhuma baixa foi feita.").arg(id));
+            AtualizaAcordos(c, dono.venda, dono.duplicata, chave(c, pIdUsuario));
+            c.setRetorno(1);
+        });
+
+    // One payment received with several methods: its header...
+    db::ProcRegistry::add(QStringLiteral("SPIfinPagamento"),
+        {QStringLiteral("@idPagamento"), pIdUsuario, QStringLiteral("@vlRecebido")},
+        [](ProcContext& c) {
+            if (valor(c, QStringLiteral("@vlRecebido")) <= Currency() || chave(c, pIdUsuario) <= 0)
+                Recusa(QStringLiteral("Pagamento sem valor recebido ou sem usuário."));
+            const qint64 id = c.exec(QStringLiteral("INSERT INTO finPagamento (idUsuario, vlRecebido, dtRegistro) "
+                                                    "VALUES (:u, :v, ivelo_now()) RETURNING idPagamento"),
+                                     {{QStringLiteral("u"), chave(c, pIdUsuario)},
+                                      {QStringLiteral("v"), dinheiro(c, QStringLiteral("@vlRecebido"))}})
+                                  .cell(0, 0)
+                                  .toLongLong();
+            c.out(QStringLiteral("@idPagamento"), id);
+            c.setRetorno(id);
+        });
+
+    // ...the amount of each method...
+    db::ProcRegistry::add(QStringLiteral("SPIfinPagamentoFormaPagamento"),
+        {QStringLiteral("@idPagamentoFormaPagamento"), QStringLiteral("@idPagamento"), QStringLiteral("@idFormaPagamento"),
+         QStringLiteral("@vlPagamento"), QStringLiteral("@cdAutorizacao"), QStringLiteral("@cdNSU")},
+        [](ProcContext& c) {
+            const qint64 pagamento = chave(c, QStringLiteral("@idPagamento"));
+            if (!existe(c, QStringLiteral("SELECT 1 FROM finPagamento WHERE idPagamento = :id"), pagamento) ||
+                !existe(c, QStringLiteral("SELECT 1 FROM finFormaPagamento WHERE idFormaPagamento = :id"),
+                        chave(c, QStringLiteral("@idFormaPagamento"))) ||
+                valor(c, QStringLiteral("@vlPagamento")) <= Currency())
+                Recusa(QStringLiteral("Forma de pagamento inválida para o pagamento %1.").arg(pagamento));
+            const qint64 id = c.exec(QStringLiteral("INSERT INTO finPagamentoFormaPagamento (idPagamento, idFormaPagamento, "
+                                                    "vlPagamento, cdAutorizacao, cdNSU) VALUES (:p, :f, :v, :a, :n) "
+                                                    "RETURNING idPagamentoFormaPagamento"),
+                                     {{QStringLiteral("p"), pagamento},
+                                      {QStringLiteral("f"), chave(c, QStringLiteral("@idFormaPagamento"))},
+                                      {QStringLiteral("v"), dinheiro(c, QStringLiteral("@vlPagamento"))},
+                                      {QStringLiteral("a"), textoOuNulo(c, QStringLiteral("@cdAutorizacao"))},
+                                      {QStringLiteral("n"), textoOuNulo(c, QStringLiteral("@cdNSU"))}})
+                                  .cell(0, 0)
+                                  .toLongLong();
+            c.out(QStringLiteral("@idPagamentoFormaPagamento"), id);
+            c.setRetorno(id);
+        });
+
+    // ...and each instalment it settled: posted already without a method of
+    // its own, and never more than the payment received.
+    db::ProcRegistry::add(QStringLiteral("SPIfinPagamentoFatura"),
+        {QStringLiteral("@idFaturaPagamento"), QStringLiteral("@idPagamento"), pIdFatura},
+        [](ProcContext& c) {
+            const qint64 pagamento = chave(c, QStringLiteral("@idPagamento"));
+            const qint64 fatura = chave(c, pIdFatura);
+            const db::ResultSet f = c.exec(QStringLiteral("SELECT vlPago, idFormaPagamentoBaixa FROM tbgFatura WHERE idFatura = :f"),
+                                           {{QStringLiteral("f"), fatura}});
+            const QVariant recebido = c.scalar(QStringLiteral("SELECT vlRecebido FROM finPagamento WHERE idPagamento = :p"),
+                                               {{QStringLiteral("p"), pagamento}});
+            if (f.rowCount() == 0 || f.cell(0, 0).isNull() || !f.cell(0, 1).isNull() || recebido.isNull())
+                Recusa(QStringLiteral("A parcela %1 não foi baixada para o pagamento %2.").arg(fatura).arg(pagamento));
+            const qint64 id = c.exec(QStringLiteral("INSERT INTO finPagamentoFatura (idPagamento, idFatura) VALUES (:p, :f) "
+                                                    "RETURNING idFaturaPagamento"),
+                                     {{QStringLiteral("p"), pagamento}, {QStringLiteral("f"), fatura}})
+                                  .cell(0, 0)
+                                  .toLongLong();
+            const Currency pago = Currency::fromVariant(
+                c.scalar(QStringLiteral("SELECT SUM(F.vlPago) FROM finPagamentoFatura L INNER JOIN tbgFatura F ON F.idFatura = L.idFatura "
+                                        "WHERE L.idPagamento = :p"),
+                         {{QStringLiteral("p"), pagamento}}));
+            if (pago > Currency::fromVariant(recebido))
+                Recusa(QStringLiteral("As parcelas somam mais do que o valor recebido no pagamento %1.").arg(pagamento));
+            c.out(QStringLiteral("@idFaturaPagamento"), id);
+            c.setRetorno(id);
+        });
+
+    // Moves the due date of an open instalment; 1 on success, -1 otherwise.
+    db::ProcRegistry::add(QStringLiteral("SPUtbgFatura_Vencimento"), {pIdFatura, QStringLiteral("@dtVencimento"), pLogin},
+        [](ProcContext& c) {
+            if (c.isNull(QStringLiteral("@dtVencimento"))) {
+                c.setRetorno(-1);
+                return;
+            }
+            AtuaComo(c, c.inText(pLogin));
+            db::Params p;
+            p.ParamByName(QStringLiteral("id")).Value = chave(c, pIdFatura);
+            p.ParamByName(QStringLiteral("dt")).Value = c.in(QStringLiteral("@dtVencimento"));
+            const qint64 n = c.conn.ExecSQL(QStringLiteral("UPDATE tbgFatura SET dtVencimento = :dt "
+                                                           "WHERE idFatura = :id AND vlPago IS NULL AND flExcluida = 0"),
+                                            p);
+            c.setRetorno(n == 1 ? 1 : -1);
+        });
+
+    // Marks an open instalment as replaced by the sale's or duplicata's
+    // newest standing agreement (the one being saved); 1 or -1.
+    db::ProcRegistry::add(QStringLiteral("prAlteraFaturaParaExcluida"), {pIdFatura, pLogin}, [](ProcContext& c) {
+        const qint64 id = chave(c, pIdFatura);
+        const db::ResultSet f = c.exec(QStringLiteral("SELECT idVenda, idDuplicata FROM tbgFatura WHERE idFatura = :f"),
+                                       {{QStringLiteral("f"), id}});
+        if (f.rowCount() == 0) {
+            c.setRetorno(-1);
+            return;
+        }
+        const QVariant acordo = c.scalar(QStringLiteral("SELECT MAX(A.idAcordo) FROM finAcordo A "
+                                                        "INNER JOIN finStatusAcordo S ON S.idStatusAcordo = A.idStatusAcordo "
+                                                        "WHERE S.flCancelado = 0 AND (A.idVenda = :v OR A.idDuplicata = :d)"),
+                                         {{QStringLiteral("v"), f.cell(0, 0)}, {QStringLiteral("d"), f.cell(0, 1)}});
+        AtuaComo(c, c.inText(pLogin));
+        db::Params p;
+        p.ParamByName(QStringLiteral("id")).Value = id;
+        p.ParamByName(QStringLiteral("a")).Value = acordo;
+        const qint64 n = c.conn.ExecSQL(QStringLiteral("UPDATE tbgFatura SET flExcluida = 1, idAcordoExclusao = :a "
+                                                       "WHERE idFatura = :id AND vlPago IS NULL AND flExcluida = 0"),
+                                        p);
+        c.setRetorno(n == 1 ? 1 : -1);
+    });
+}
+
+} // namespace database

@@ -1,0 +1,113 @@
+#include "Acordos.h"
+#include "receivables/ledger/Eventos.h"
+#include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
+
+namespace recebiveis {
+
+namespace {
+
+[[noreturn]] void falha(const QString& m) { throw db::DbError(db::ErrorKind::Constraint, m); }
+
+QVariant nulo(Currency v) { return v == Currency() ? QVariant() : v.toVariant(); }
+
+qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a) {
+    if ((a.idVenda > 0) == (a.idDuplicata > 0)) falha(QStringLiteral("O acordo deve ser de uma venda ou de uma duplicata."));
+    db::StoredProc sp(&conn, QStringLiteral("SPIfinAcordo2"));
+    sp.ParamByName(QStringLiteral("@idAcordo")).Value = QVariant();
+    sp.ParamByName(QStringLiteral("@idVenda")).Value = a.idVenda > 0 ? QVariant(a.idVenda) : QVariant();
+    sp.ParamByName(QStringLiteral("@idDuplicata")).Value = a.idDuplicata > 0 ? QVariant(a.idDuplicata) : QVariant();
+    sp.ParamByName(QStringLiteral("@idFuncionario")).Value = a.idFuncionario > 0 ? QVariant(a.idFuncionario) : QVariant();
+    sp.ParamByName(QStringLiteral("@idUsuarioGrava")).Value = a.idUsuarioGrava;
+    sp.ParamByName(QStringLiteral("@dtAcordo")).Value = a.dtAcordo.toString(QStringLiteral("yyyy-MM-dd"));
+    sp.ParamByName(QStringLiteral("@vlOriginal")).Value = a.vlOriginal.toVariant();
+    sp.ParamByName(QStringLiteral("@vlMulta")).Value = nulo(a.vlMulta);
+    sp.ParamByName(QStringLiteral("@vlDesconto")).Value = nulo(a.vlDesconto);
+    sp.ParamByName(QStringLiteral("@dsObservacao")).Value = a.dsObservacao.trimmed().isEmpty() ? QVariant() : QVariant(a.dsObservacao.trimmed());
+    sp.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value = QVariant();
+    sp.ExecProc();
+    const qint64 id = sp.ParamByName(QStringLiteral("@idAcordo")).Value.toLongLong();
+    if (sp.Retorno().toLongLong() <= 0 || id <= 0) falha(QStringLiteral("Ocorreu um Erro ao Gravar o Acordo!"));
+    return id;
+}
+
+void evento(db::Connection& conn, const AcordoNovo& a) {
+    if (a.idVenda > 0) RegistraEventoVenda(conn, a.idVenda, a.idUsuarioGrava, 1, TextoEventoAcordo);
+    else RegistraEventoDuplicata(conn, a.idDuplicata, a.idUsuarioGrava, 1, TextoEventoAcordo);
+}
+
+QDateTime prazoQuebra(const QDate& vencimento, int dias) { return vencimento.addDays(dias).startOfDay(); }
+
+} // namespace
+
+int DiasQuebraAcordo(db::Connection& conn) {
+    const QVariant v = conn.scalar(QStringLiteral("SELECT vlInteger FROM tbgParametro WHERE idParametro = 53"));
+    if (v.isNull()) falha(QStringLiteral("Parâmetro 53 (dias para quebra de acordo) não configurado."));
+    return v.toInt();
+}
+
+qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<ParcelaAcordo>& novas,
+                        const QList<qint64>& substituidas) {
+    db::TransactionGuard tx(conn);
+    const qint64 id = insereAcordo(conn, a);
+    for (const ParcelaAcordo& p : novas) {
+        db::StoredProc sp(&conn, QStringLiteral("SPItbgFaturaAcordo2"));
+        sp.ParamByName(QStringLiteral("@idFatura")).Value = QVariant();
+        sp.ParamByName(QStringLiteral("@idAcordo")).Value = id;
+        sp.ParamByName(QStringLiteral("@idVenda")).Value = a.idVenda > 0 ? QVariant(a.idVenda) : QVariant();
+        sp.ParamByName(QStringLiteral("@idDuplicata")).Value = a.idDuplicata > 0 ? QVariant(a.idDuplicata) : QVariant();
+        sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = p.idFormaPagamento;
+        sp.ParamByName(QStringLiteral("@cdReferencia")).Value = p.cdReferencia;
+        sp.ParamByName(QStringLiteral("@dtVencimento")).Value = p.dtVencimento.startOfDay();
+        sp.ParamByName(QStringLiteral("@vlFatura")).Value = p.vlFatura.toVariant();
+        sp.ParamByName(QStringLiteral("@idLojaLanca")).Value = p.idLojaLanca;
+        sp.ParamByName(QStringLiteral("@idUsuario")).Value = a.idUsuarioGrava;
+        sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
+        sp.ParamByName(QStringLiteral("@dtVencimentoQA")).Value = prazoQuebra(p.dtVencimento, a.diasQuebra);
+        sp.ExecProc();
+        if (sp.Retorno().toLongLong() <= 0) falha(QStringLiteral("Erro ao gravar as parcelas do acordo!"));
+    }
+    for (qint64 f : substituidas) {
+        db::StoredProc sp(&conn, QStringLiteral("prAlteraFaturaParaExcluida"));
+        sp.ParamByName(QStringLiteral("@idFatura")).Value = f;
+        sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
+        sp.ExecProc();
+        if (sp.Retorno().toInt() == -1) falha(QStringLiteral("Erro ao excluir faturas!"));
+    }
+    evento(conn, a);
+    tx.Commit();
+    return id;
+}
+
+qint64 GravaAcordoVencimento(db::Connection& conn, const AcordoNovo& a, const QList<QPair<qint64, QDate>>& novosVencimentos) {
+    db::TransactionGuard tx(conn);
+    const qint64 id = insereAcordo(conn, a);
+    for (const auto& [fatura, vencimento] : novosVencimentos) {
+        db::StoredProc link(&conn, QStringLiteral("SPIfinFaturaAcordo2"));
+        link.ParamByName(QStringLiteral("@idAcordo")).Value = id;
+        link.ParamByName(QStringLiteral("@idFatura")).Value = fatura;
+        link.ParamByName(QStringLiteral("@dtVencimentoQA")).Value = prazoQuebra(vencimento, a.diasQuebra);
+        link.ExecProc();
+        if (link.Retorno().toInt() != 1) falha(QStringLiteral("A parcela %1 não pode entrar no acordo.").arg(fatura));
+        db::StoredProc venc(&conn, QStringLiteral("SPUtbgFatura_Vencimento"));
+        venc.ParamByName(QStringLiteral("@idFatura")).Value = fatura;
+        venc.ParamByName(QStringLiteral("@dtVencimento")).Value = vencimento.startOfDay();
+        venc.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
+        venc.ExecProc();
+        if (venc.Retorno().toInt() != 1) falha(QStringLiteral("O vencimento da parcela %1 não foi alterado.").arg(fatura));
+    }
+    evento(conn, a);
+    tx.Commit();
+    return id;
+}
+
+bool CancelaAcordo(db::Connection& conn, qint64 idAcordo, bool flVenda, const QString& nmLogin) {
+    db::StoredProc sp(&conn, QStringLiteral("prCancelaAcordo"));
+    sp.ParamByName(QStringLiteral("@idAcordo")).Value = idAcordo;
+    sp.ParamByName(QStringLiteral("@flVenda")).Value = flVenda ? 1 : 0;
+    sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin;
+    sp.ExecProc();
+    return sp.Retorno().toInt() == 1;
+}
+
+} // namespace recebiveis

@@ -1,0 +1,170 @@
+#include "Carne.h"
+#include "platform/db/Parcelamento.h"
+#include "platform/db/ResultSet.h"
+#include "platform/db/StoredProc.h"
+
+#include <QRegularExpression>
+
+namespace recebiveis {
+
+int RetornaTipoCarne(const QString& cdCarne) {
+    static const QRegularExpression re(QStringLiteral("(-\\d)$"));
+    const QRegularExpressionMatch m = re.match(cdCarne);
+    if (!m.hasMatch()) return -1;
+    return m.captured(1).mid(1).toInt();
+}
+
+QString SqlConsultaCarne(int tipo) {
+    const bool venda = tipo == 1;
+    const QString dono = venda ? QStringLiteral("tbgVenda") : QStringLiteral("finDuplicata");
+    const QString chave = venda ? QStringLiteral("idVenda") : QStringLiteral("idDuplicata");
+    return QStringLiteral(
+               "SELECT C.id, P.Tipo, %1 AS data, P.nmPessoa, P.cdCPFCNPJ, L.nmLoja, C.idFatura, C.cdReferencia, C.vlFatura, "
+               "C.dtVencimento, C.vlPago, C.dtPago, C.idFormaPagamento, FP.dsFormaPagamento, C.qtDiasJuros, C.vlJurosLoja AS vlJuros, "
+               "FPV.qtdPagas, FPV.qtdAbertas, FPV.qtdVencidas, D.idVendedor, C.vlDescontoCarne AS vlDesconto, C.vlMulta, "
+               "C.flFaturaVencida "
+               "FROM vwFaturaCarne C "
+               "INNER JOIN %2 D ON D.%3 = C.id "
+               "INNER JOIN %4 FPV ON FPV.%3 = C.id "
+               "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = C.idFormaPagamento "
+               "LEFT JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
+               "LEFT JOIN tbgLoja L ON L.idLoja = D.idLoja "
+               "WHERE C.flVenda = %5 AND C.cdCarne = :cdCarne "
+               "ORDER BY C.dtVencimento, C.idFatura")
+        .arg(venda ? QStringLiteral("D.dtVenda") : QStringLiteral("D.dtRegistro"), dono, chave,
+             venda ? QStringLiteral("vwFaturaPagaVencida_Venda") : QStringLiteral("vwFaturaPagaVencida_Duplicata"),
+             venda ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+namespace {
+int coluna(const db::ResultSet& r, const QString& nome) {
+    for (int i = 0; i < r.columnCount(); ++i)
+        if (r.columns[static_cast<size_t>(i)].name.compare(nome, Qt::CaseInsensitive) == 0) return i;
+    throw std::logic_error(("coluna ausente: " + nome).toStdString());
+}
+QDateTime dataHora(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
+    return db::parseIsoDateTime(v.toString());
+}
+} // namespace
+
+QList<ParcelaCarne> ConsultaCarne(db::Connection& conn, const QString& cdCarne) {
+    QList<ParcelaCarne> out;
+    const int tipo = RetornaTipoCarne(cdCarne);
+    if (tipo < 0) return out;
+    db::Params p;
+    p.ParamByName(QStringLiteral("cdCarne")).Value = cdCarne;
+    const db::ResultSet r = conn.execute(SqlConsultaCarne(tipo), p);
+    const int cId = coluna(r, QStringLiteral("id")), cFat = coluna(r, QStringLiteral("idFatura")),
+              cRef = coluna(r, QStringLiteral("cdReferencia")), cVenc = coluna(r, QStringLiteral("dtVencimento")),
+              cVl = coluna(r, QStringLiteral("vlFatura")), cDesc = coluna(r, QStringLiteral("vlDesconto")),
+              cMulta = coluna(r, QStringLiteral("vlMulta")), cVencida = coluna(r, QStringLiteral("flFaturaVencida")),
+              cPago = coluna(r, QStringLiteral("vlPago")), cPagas = coluna(r, QStringLiteral("qtdPagas")),
+              cAbertas = coluna(r, QStringLiteral("qtdAbertas")), cVencidas = coluna(r, QStringLiteral("qtdVencidas"));
+    for (int i = 0; i < r.rowCount(); ++i) {
+        ParcelaCarne f;
+        f.id = r.cell(i, cId).toLongLong();
+        f.idFatura = r.cell(i, cFat).toLongLong();
+        f.cdReferencia = r.cell(i, cRef).toString();
+        f.dtVencimento = dataHora(r.cell(i, cVenc));
+        f.vlFatura = Currency::fromVariant(r.cell(i, cVl));
+        f.vlDesconto = Currency::fromVariant(r.cell(i, cDesc));
+        f.vlMulta = Currency::fromVariant(r.cell(i, cMulta));
+        f.flFaturaVencida = r.cell(i, cVencida).toInt() != 0;
+        f.paga = !r.cell(i, cPago).isNull();
+        f.vlPago = Currency::fromVariant(r.cell(i, cPago));
+        f.qtdPagas = r.cell(i, cPagas).toInt();
+        f.qtdAbertas = r.cell(i, cAbertas).toInt();
+        f.qtdVencidas = r.cell(i, cVencidas).toInt();
+        out << f;
+    }
+    return out;
+}
+
+namespace {
+
+QVariant nuloSeZero(Currency v) { return v == Currency() ? QVariant() : v.toVariant(); }
+
+void posta(db::Connection& conn, const Baixa& b, const ParcelaBaixa& p, qint64 forma, const QString& autorizacao) {
+    db::StoredProc sp(&conn, QStringLiteral("SPUtbgFatura"));
+    sp.ParamByName(QStringLiteral("@idFatura")).Value = p.idFatura;
+    sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = forma > 0 ? QVariant(forma) : QVariant();
+    sp.ParamByName(QStringLiteral("@dtPago")).Value = b.dtPago;
+    sp.ParamByName(QStringLiteral("@vlJuros")).Value = nuloSeZero(p.vlJuros);
+    sp.ParamByName(QStringLiteral("@vlDesconto")).Value = nuloSeZero(p.vlDesconto);
+    sp.ParamByName(QStringLiteral("@vlPago")).Value = p.vlPago.toVariant();
+    const QString aut = autorizacao.trimmed();
+    sp.ParamByName(QStringLiteral("@cdAutorizacaoMaquineta")).Value = aut.isEmpty() ? QVariant() : QVariant(aut);
+    sp.ParamByName(QStringLiteral("@idUsuario")).Value = b.idUsuario;
+    sp.ParamByName(QStringLiteral("@idLojaBaixa")).Value = b.idLojaBaixa;
+    sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = b.nmLogin;
+    sp.ParamByName(QStringLiteral("@idUnidadeBaixa")).Value = b.idUnidadeBaixa > 0 ? QVariant(b.idUnidadeBaixa) : QVariant();
+    sp.ExecProc();
+}
+
+qint64 chaveSaida(db::StoredProc& sp, const QString& param, const QString& erro) {
+    const qint64 id = sp.ParamByName(param).Value.toLongLong();
+    if (id <= 0 || sp.Retorno().toLongLong() <= 0) throw RecusaBaixa(erro);
+    return id;
+}
+
+} // namespace
+
+void BaixaParcelas(db::Connection& conn, const Baixa& baixa, const QList<ParcelaBaixa>& parcelas, qint64 idFormaPagamento,
+                   const QString& cdAutorizacaoMaquineta) {
+    if (parcelas.isEmpty()) throw RecusaBaixa(QStringLiteral("Nenhuma parcela para baixar."));
+    db::TransactionGuard tx(conn);
+    for (const ParcelaBaixa& p : parcelas) posta(conn, baixa, p, idFormaPagamento, cdAutorizacaoMaquineta);
+    tx.Commit();
+}
+
+qint64 BaixaParcelasVariasFormas(db::Connection& conn, const Baixa& baixa, const QList<ParcelaBaixa>& parcelas,
+                                 const QList<FormaRecebida>& formas) {
+    if (parcelas.isEmpty()) throw RecusaBaixa(QStringLiteral("Nenhuma parcela para baixar."));
+    Currency aReceber, recebido;
+    for (const ParcelaBaixa& p : parcelas) aReceber += p.vlPago;
+    for (const FormaRecebida& f : formas) recebido += f.vlPagamento;
+    if (formas.size() < 2 || recebido.roundedToCents() != aReceber.roundedToCents())
+        throw RecusaBaixa(QStringLiteral("O valor recebido (%1) difere do valor a receber (%2).")
+                              .arg(recebido.toPlainString(), aReceber.toPlainString()));
+    db::TransactionGuard tx(conn);
+    db::StoredProc pagamento(&conn, QStringLiteral("SPIfinPagamento"));
+    pagamento.ParamByName(QStringLiteral("@idPagamento")).Value = QVariant();
+    pagamento.ParamByName(QStringLiteral("@idUsuario")).Value = baixa.idUsuario;
+    pagamento.ParamByName(QStringLiteral("@vlRecebido")).Value = recebido.toVariant();
+    pagamento.ExecProc();
+    const qint64 idPagamento = chaveSaida(pagamento, QStringLiteral("@idPagamento"), QStringLiteral("Pagamento não gravado."));
+    for (const FormaRecebida& f : formas) {
+        db::StoredProc sp(&conn, QStringLiteral("SPIfinPagamentoFormaPagamento"));
+        sp.ParamByName(QStringLiteral("@idPagamentoFormaPagamento")).Value = QVariant();
+        sp.ParamByName(QStringLiteral("@idPagamento")).Value = idPagamento;
+        sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = f.idFormaPagamento;
+        sp.ParamByName(QStringLiteral("@vlPagamento")).Value = f.vlPagamento.toVariant();
+        sp.ParamByName(QStringLiteral("@cdAutorizacao")).Value = f.cdAutorizacao.trimmed().left(50);
+        sp.ParamByName(QStringLiteral("@cdNSU")).Value = f.cdNSU.trimmed().left(50);
+        sp.ExecProc();
+        chaveSaida(sp, QStringLiteral("@idPagamentoFormaPagamento"), QStringLiteral("Forma de pagamento não gravada."));
+    }
+    for (const ParcelaBaixa& p : parcelas) {
+        posta(conn, baixa, p, 0, QString());
+        db::StoredProc sp(&conn, QStringLiteral("SPIfinPagamentoFatura"));
+        sp.ParamByName(QStringLiteral("@idFaturaPagamento")).Value = QVariant();
+        sp.ParamByName(QStringLiteral("@idPagamento")).Value = idPagamento;
+        sp.ParamByName(QStringLiteral("@idFatura")).Value = p.idFatura;
+        sp.ExecProc();
+        chaveSaida(sp, QStringLiteral("@idFaturaPagamento"), QStringLiteral("Parcela não vinculada ao pagamento."));
+    }
+    tx.Commit();
+    return idPagamento;
+}
+
+QList<ParcelaPlanejada> PlanejaParcelas(Currency total, int n, const QDate& primeiroVencimento) {
+    QList<ParcelaPlanejada> out;
+    const QList<Currency> valores = db::DivideEmParcelas(total, n);
+    for (int i = 0; i < valores.size(); ++i)
+        out << ParcelaPlanejada{QStringLiteral("%1/%2").arg(i + 1).arg(n), db::SomaMeses(primeiroVencimento, i), valores[i]};
+    return out;
+}
+
+} // namespace recebiveis

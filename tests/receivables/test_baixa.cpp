@@ -1,0 +1,122 @@
+// Postings: one instalment is settled once, whatever the desks do at the same
+// time; a multi-method payment writes all its rows or none.
+#include "Concurrently.h"
+#include "RecebiveisTest.h"
+
+class Baixa : public RecebiveisTest {
+protected:
+    int pagamentos() { return contaLinhas(QStringLiteral("finPagamento")); }
+};
+
+TEST_F(Baixa, PostingFillsThePaymentColumns) {
+    const int v = venda();
+    const int f = fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 3, 10), QStringLiteral("150.00"));
+    recebiveis::ParcelaBaixa p{f, Currency::fromInt(1), Currency(), Currency::fromInt(151)};
+    recebiveis::BaixaParcelas(conn(), baixa(), {p}, cartao, QStringLiteral("  AUT123 "));
+    db::Params chave;
+    chave.ParamByName(QStringLiteral("f")).Value = f;
+    const db::ResultSet r = conn().execute(QStringLiteral("SELECT vlPago, vlJuros, vlDesconto, idFormaPagamentoBaixa, "
+                                                          "cdAutorizacaoMaquineta, idLojaBaixa, idUsuario FROM tbgFatura WHERE idFatura = :f"),
+                                           chave);
+    EXPECT_EQ(Currency::fromVariant(r.cell(0, 0)).toPlainString(), QStringLiteral("151.00"));
+    EXPECT_EQ(Currency::fromVariant(r.cell(0, 1)).toPlainString(), QStringLiteral("1.00"));
+    EXPECT_TRUE(r.cell(0, 2).isNull());
+    EXPECT_EQ(r.cell(0, 3).toInt(), cartao);
+    EXPECT_EQ(r.cell(0, 4).toString(), QStringLiteral("AUT123"));
+    EXPECT_EQ(r.cell(0, 5).toInt(), loja);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmUsuario FROM segFaturaBAK WHERE idFatura = :f AND cdOperacao = 'A'"),
+                     {{QStringLiteral("f"), f}}).toString(),
+              QStringLiteral("caixa1"))
+        << "the audit names the posting login";
+}
+
+TEST_F(Baixa, ASecondPostingOfThePaidInstalmentIsRefused) {
+    const int v = venda();
+    const int f = fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 4, 10), QStringLiteral("60.00"));
+    paga(f, QStringLiteral("60.00"));
+    try {
+        paga(f, QStringLiteral("60.00"));
+        FAIL() << "posted twice";
+    } catch (const std::exception& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("não está mais em aberto")), -1) << e.what();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM segFaturaBAK WHERE idFatura = :f AND cdOperacao = 'A'"),
+                     {{QStringLiteral("f"), f}}).toInt(),
+              1);
+}
+
+TEST_F(Baixa, TwoDesksPostingOneInstalmentAtOnceGiveOnePaymentAndOneRefusal) {
+    if (!TestDatabase::isPostgres()) GTEST_SKIP() << "two sessions writing at once need the server";
+    const int v = venda();
+    const int f = fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 4, 10), QStringLiteral("60.00"));
+    const recebiveis::Baixa b = baixa();
+    const int forma = dinheiro;
+    for (int rodada = 0; rodada < 5; ++rodada) {
+        exec(QStringLiteral("UPDATE tbgFatura SET vlPago = NULL, dtPago = NULL WHERE idFatura = :f"), {{QStringLiteral("f"), f}});
+        const QStringList erros = runConcurrently(settings, 2, [&](db::Connection& c, int) {
+            c.setClock(Agora);
+            recebiveis::ParcelaBaixa p;
+            p.idFatura = f;
+            p.vlPago = Currency::fromInt(60);
+            recebiveis::BaixaParcelas(c, b, {p}, forma, QString());
+        });
+        int falhas = 0;
+        for (const QString& e : erros) {
+            if (e.isEmpty()) continue;
+            ++falhas;
+            EXPECT_NE(e.indexOf(QStringLiteral("não está mais em aberto")), -1) << e.toStdString();
+        }
+        EXPECT_EQ(falhas, 1) << "round " << rodada;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM segFaturaBAK WHERE idFatura = :f AND cdOperacao = 'A' AND vlPago IS NOT NULL"),
+                     {{QStringLiteral("f"), f}}).toInt(),
+              5)
+        << "one payment per round";
+}
+
+TEST_F(Baixa, SeveralMethodsWriteTheirRowsInOneTransaction) {
+    const int v = venda();
+    const int f1 = fatura(v, 0, QStringLiteral("1/2"), QDate(2026, 4, 10), QStringLiteral("60.00"));
+    const int f2 = fatura(v, 0, QStringLiteral("2/2"), QDate(2026, 5, 10), QStringLiteral("40.00"));
+    const QList<recebiveis::ParcelaBaixa> parcelas{{f1, Currency(), Currency(), Currency::fromInt(60)},
+                                                   {f2, Currency(), Currency(), Currency::fromInt(40)}};
+    const qint64 id = recebiveis::BaixaParcelasVariasFormas(
+        conn(), baixa(), parcelas,
+        {{dinheiro, Currency::fromInt(30), {}, {}}, {cartao, Currency::fromInt(70), QStringLiteral("A1"), QStringLiteral("N1")}});
+    EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlRecebido FROM finPagamento WHERE idPagamento = :p"),
+                                           {{QStringLiteral("p"), id}})).toPlainString(),
+              QStringLiteral("100.00"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finPagamentoFormaPagamento WHERE idPagamento = :p"), {{QStringLiteral("p"), id}}).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finPagamentoFatura WHERE idPagamento = :p"), {{QStringLiteral("p"), id}}).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE vlPago IS NOT NULL AND idFormaPagamentoBaixa IS NULL")).toInt(), 2);
+}
+
+TEST_F(Baixa, AMultiMethodPostingThatFailsLeavesNothing) {
+    struct Case {
+        const char* nome;
+        bool segundaJaPaga;
+        const char* recebido;
+    } casos[] = {
+        {"uma parcela já paga por outro caixa", true, "100.00"},
+        {"valor recebido diferente do devido", false, "99.99"},
+    };
+    for (const Case& c : casos) {
+        const int v = venda();
+        const int f1 = fatura(v, 0, QStringLiteral("1/2"), QDate(2026, 4, 10), QStringLiteral("60.00"));
+        const int f2 = fatura(v, 0, QStringLiteral("2/2"), QDate(2026, 5, 10), QStringLiteral("40.00"));
+        if (c.segundaJaPaga) paga(f2, QStringLiteral("40.00"));
+        const int antes = contaLinhas(QStringLiteral("finPagamento")) + contaLinhas(QStringLiteral("finPagamentoFormaPagamento")) +
+                          contaLinhas(QStringLiteral("finPagamentoFatura"));
+        Currency recebido;
+        Currency::parse(QString::fromLatin1(c.recebido), recebido);
+        EXPECT_ANY_THROW(recebiveis::BaixaParcelasVariasFormas(
+            conn(), baixa(), {{f1, Currency(), Currency(), Currency::fromInt(60)}, {f2, Currency(), Currency(), Currency::fromInt(40)}},
+            {{dinheiro, Currency::fromInt(50), {}, {}}, {cartao, recebido - Currency::fromInt(50), {}, {}}}))
+            << c.nome;
+        EXPECT_EQ(contaLinhas(QStringLiteral("finPagamento")) + contaLinhas(QStringLiteral("finPagamentoFormaPagamento")) +
+                      contaLinhas(QStringLiteral("finPagamentoFatura")),
+                  antes)
+            << c.nome;
+        EXPECT_TRUE(scalar(QStringLiteral("SELECT vlPago FROM tbgFatura WHERE idFatura = :f"), {{QStringLiteral("f"), f1}}).isNull()) << c.nome;
+    }
+}
