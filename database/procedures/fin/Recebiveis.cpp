@@ -15,6 +15,11 @@ void AtualizaAcordos(db::ProcContext& c, qint64 idVenda, qint64 idDuplicata, qin
     QString filtro;
     if (idVenda > 0) filtro = QStringLiteral(" AND A.idVenda = :dono");
     else if (idDuplicata > 0) filtro = QStringLiteral(" AND A.idDuplicata = :dono");
+    // Across all agreements only a passed deadline can change a status.
+    else
+        filtro = QStringLiteral(" AND EXISTS (SELECT 1 FROM finFaturaAcordo L INNER JOIN tbgFatura F ON F.idFatura = L.idFatura "
+                                "WHERE L.idAcordo = A.idAcordo AND F.flExcluida = 0 AND L.dtVencimentoQA <= ivelo_now() "
+                                "AND (F.vlPago IS NULL OR F.dtPago >= L.dtVencimentoQA))");
     const qint64 dono = idVenda > 0 ? idVenda : idDuplicata;
     const db::ResultSet acordos =
         c.exec(QStringLiteral("SELECT A.idAcordo, A.idVenda, A.idDuplicata, A.idStatusAcordo, A.idUsuarioGrava FROM finAcordo A "
