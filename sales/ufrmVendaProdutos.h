@@ -2,6 +2,7 @@
 #include "core/Geral.h"
 #include "core/VendaPessoa.h"
 #include "core/ufrmCad_SPMestreDetalhe.h"
+#include "VendaAtual.h"
 #include "platform/db/Currency.h"
 
 #include <QMap>
@@ -17,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class TButtonedEdit;
+class TSolicitacoesLentesVenda;
 class TFloatEdt;
 class TIntegerEdt;
 class QTreeWidget;
@@ -168,6 +170,17 @@ public:
     QAction* actOpcoes; // its place on the tool bar: shown with "&Detalhes" only
     QMenu* popOpcoes;
     QAction* mniLinkGarantia;
+    QAction* mniImprimirFicha;
+    QToolButton* tbtHistorico;
+    QAction* mniHistoricoVenda;
+    QToolButton* tbtSolicitacao;
+    QAction* mniCorrecaoVenda;
+
+    // ---- "Laboratório": the sale's lens orders
+    TSolicitacoesLentesVenda* fraSolicitacoes;
+    void MontaSolicitacoes();
+    // The sale of the list row; idVenda 0 when the list is closed or empty.
+    VendaAtual VendaDaLista() const;
 
     // ---- hooks
     void MontaQry(bool PreencherCampos) override;
