@@ -41,6 +41,7 @@ void registerAllProcedures() {
         registerFinAcordo();
         registerFinEvento();
         registerTbgStatusAdimplencia();
+        registerFinContaBancaria();
     });
 }
 

@@ -1,0 +1,9 @@
+// One include and one line per form; kept in class-name order.
+#include "BankingForms.h"
+#include "contas/ufrmCadConta.h"
+#include "core/FormRegistry.h"
+
+void registerBankingForms() {
+    FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmCadConta>(QStringLiteral("TfrmCadConta"));
+}
