@@ -24,6 +24,12 @@ int SalesTest::criaVenda(int cdVenda) {
         .toInt();
 }
 
+int SalesTest::criaFormaPagamento(const QString& descricao) {
+    return scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda) VALUES (:d, 1) RETURNING idFormaPagamento"),
+                  {{QStringLiteral("d"), descricao}})
+        .toInt();
+}
+
 void SalesTest::clica(QWidget* w, const char* nome) {
     auto* b = filho<QAbstractButton>(w, nome);
     ASSERT_TRUE(b);

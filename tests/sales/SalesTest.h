@@ -13,6 +13,8 @@ protected:
     int criaUsuario(const QString& nome, const QString& login);
     // A sale of code cdVenda; returns its key.
     int criaVenda(int cdVenda);
+    // A payment method of sale type 1 (cash); returns its key.
+    int criaFormaPagamento(const QString& descricao);
 
     template <typename T>
     static T* filho(QWidget* w, const char* nome) {

@@ -1,0 +1,23 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// What the sale form hands to the lens-order form (a later subsystem, opened
+// by class name through the form registry) when it starts a new lens order
+// for a sale.
+struct NovaSolicitacaoLentes {
+    int idVenda = 0;
+    QString cdVenda;     // "Venda"
+    QString comprador;   // "Comprador": the sale's customer
+    QString paciente;    // "Paciente": the payee, else the customer
+    QDateTime dtConsulta;
+    int idLojaOS = 0;    // the sale's shop
+};
+
+// Implemented by the lens-order form: prepares it for inserting a new order of
+// the sale. The caller then shows it modally; OK means an order was saved.
+class ISolicitacaoLentes {
+public:
+    virtual ~ISolicitacaoLentes() = default;
+    virtual void IniciaInclusao(const NovaSolicitacaoLentes& dados) = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+#include "VendaAtual.h"
+
+class QWidget;
+
+// The sale form's menu actions on the sale shown: its histories, its
+// correction request and its sheet. Each shows its own refusals.
+namespace VendaAcoes {
+
+// "H&istórico" -> "Venda": the sale's events.
+void HistoricoVenda(const VendaAtual& venda, QWidget* pai = nullptr);
+// "H&istórico" -> "Fatura": the audit of the invoice selected on the
+// "Faturamento" tab (idFatura 0: none selected).
+void HistoricoFatura(const VendaAtual& venda, int idFatura, QWidget* pai = nullptr);
+// "Solicitação" -> "Correção de Venda": the sale's latest request, or a new one.
+void CorrecaoVenda(const VendaAtual& venda, QWidget* pai = nullptr);
+// "Opções" -> "Imprimir Ficha Venda": the sale sheet in preview.
+void ImprimeFichaVenda(const VendaAtual& venda, QWidget* pai = nullptr);
+
+} // namespace VendaAcoes

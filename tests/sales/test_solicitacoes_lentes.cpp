@@ -1,0 +1,88 @@
+// The lens orders of a sale on its "Laboratório" page, and the start of a new
+// one through the lens-order form of another subsystem.
+#include "SalesTest.h"
+#include "core/FormRegistry.h"
+#include "core/SolicitacaoLentes.h"
+#include "core/ufrmSimples.h"
+#include "sales/SolicitacoesLentesVenda.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+// Stands for the lens-order form: keeps what the sale handed over.
+class FormLentesDeTeste : public TfrmSimples, public ISolicitacaoLentes {
+public:
+    explicit FormLentesDeTeste(QWidget* parent) : TfrmSimples(parent) { setObjectName(QStringLiteral("frmLentesTeste")); }
+    void IniciaInclusao(const NovaSolicitacaoLentes& d) override { recebido = d; }
+    static inline NovaSolicitacaoLentes recebido;
+};
+
+class SolicitacoesLentes : public SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        idLoja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (4, 'LOJA NORTE') RETURNING idLoja")).toInt();
+        idVenda = criaVenda(700);
+        const int medico = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('DR. PAULO', 1) RETURNING idPessoa")).toInt();
+        idMedico = scalar(QStringLiteral("INSERT INTO tbgMedico (idPessoa, cdCRM) VALUES (:p, 'CRM 1234') RETURNING idMedico"),
+                          {{QStringLiteral("p"), medico}})
+                       .toInt();
+    }
+    void os(int cdOS, int status, const QVariant& medico, int venda) {
+        exec(QStringLiteral("INSERT INTO labOS (cdOS, idVenda, idLoja, idStatusOS, dtOS, nmPaciente, idMedico) "
+                            "VALUES (:c, :v, :l, :s, '2026-03-10 14:05:00', 'PEDRO PACIENTE', :m)"),
+             {{QStringLiteral("c"), cdOS}, {QStringLiteral("v"), venda}, {QStringLiteral("l"), idLoja}, {QStringLiteral("s"), status},
+              {QStringLiteral("m"), medico}});
+    }
+    static QStringList linhas(QTreeWidget* lsv) {
+        QStringList out;
+        for (int i = 0; i < lsv->topLevelItemCount(); ++i) {
+            QStringList c;
+            for (int k = 0; k < lsv->columnCount(); ++k) c << lsv->topLevelItem(i)->text(k);
+            out << c.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    int idLoja = 0, idVenda = 0, idMedico = 0;
+};
+
+TEST_F(SolicitacoesLentes, ListsTheSalesOrdersAndStartsANewOneOnceTheLensFormExists) {
+    os(11, 2, idMedico, idVenda);
+    os(12, 5, QVariant(), idVenda);
+    os(99, 1, idMedico, criaVenda(701));
+    TSolicitacoesLentesVenda aba;
+    aba.Venda = VendaAtual{idVenda, QStringLiteral("700"), QStringLiteral("9 - ANA COMPRADORA"), QStringLiteral("PEDRO PACIENTE"), idLoja};
+    aba.show();
+    aba.MontaSolicitacoes();
+    EXPECT_EQ(linhas(aba.lsvSolicitacoes),
+              (QStringList{QStringLiteral("11|Atendida|10/03/2026 14:05|PEDRO PACIENTE|DR. PAULO - CRM 1234|LOJA NORTE"),
+                           QStringLiteral("12|Pendente de Autorização|10/03/2026 14:05|PEDRO PACIENTE||LOJA NORTE")}));
+    EXPECT_GT(aba.lsvSolicitacoes->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 0);
+    // The lens-order form belongs to a subsystem not registered yet.
+    EXPECT_FALSE(aba.btnAdicionar->isEnabled());
+
+    FormRegistry::instance().add(QString::fromLatin1(TSolicitacoesLentesVenda::FormularioLentes),
+                                 [](QWidget* pai) -> QWidget* { return new FormLentesDeTeste(pai); });
+    aba.MontaSolicitacoes();
+    ASSERT_TRUE(aba.btnAdicionar->isEnabled());
+    Local->dtServidor = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
+    dialogs->onModal(QStringLiteral("frmLentesTeste"), [this](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Solicitação de Lentes"));
+        os(13, 1, idMedico, idVenda);
+        return static_cast<int>(mrOk);
+    });
+    QTest::mouseClick(aba.btnAdicionar, Qt::LeftButton);
+    const NovaSolicitacaoLentes& r = FormLentesDeTeste::recebido;
+    EXPECT_EQ(r.idVenda, idVenda);
+    EXPECT_EQ(r.cdVenda, QStringLiteral("700"));
+    EXPECT_EQ(r.comprador, QStringLiteral("9 - ANA COMPRADORA"));
+    EXPECT_EQ(r.paciente, QStringLiteral("PEDRO PACIENTE"));
+    EXPECT_EQ(r.dtConsulta, Local->dtServidor);
+    EXPECT_EQ(r.idLojaOS, idLoja);
+    // Saved: the list shows the new order.
+    EXPECT_EQ(aba.lsvSolicitacoes->topLevelItemCount(), 3);
+}
+
+} // namespace
