@@ -1,4 +1,6 @@
 #include "ufrmVendaProdutos.h"
+#include "SolicitacoesLentesVenda.h"
+#include "VendaAcoes.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/EAbort.h"
@@ -118,10 +120,29 @@ void TfrmVendaProdutos::montaTela() {
     popOpcoes->setObjectName(QStringLiteral("popOpcoes"));
     mniLinkGarantia = popOpcoes->addAction(QStringLiteral("Link Garantia - Cliente"));
     mniLinkGarantia->setObjectName(QStringLiteral("mniLinkGarantia"));
+    mniImprimirFicha = popOpcoes->addAction(QStringLiteral("Imprimir Ficha Venda"));
+    mniImprimirFicha->setObjectName(QStringLiteral("mniImprimirFicha"));
     tbtOpcoes->setMenu(popOpcoes);
     actOpcoes = ToolBar1->addWidget(tbtOpcoes);
     actOpcoes->setObjectName(QStringLiteral("actOpcoes"));
     actOpcoes->setVisible(false);
+    // Histories and the correction request of the sale on the list row.
+    auto menuBarra = [this](const char* nome, const QString& texto) {
+        auto* b = new QToolButton(ToolBar1);
+        b->setObjectName(QLatin1String(nome));
+        b->setText(texto);
+        b->setPopupMode(QToolButton::InstantPopup);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setMenu(new QMenu(b));
+        ToolBar1->addWidget(b);
+        return b;
+    };
+    tbtHistorico = menuBarra("tbtHistorico", QStringLiteral("H&istórico"));
+    mniHistoricoVenda = tbtHistorico->menu()->addAction(QStringLiteral("Venda"));
+    mniHistoricoVenda->setObjectName(QStringLiteral("mniHistoricoVenda"));
+    tbtSolicitacao = menuBarra("tbtSolicitacao", QStringLiteral("Solicitação"));
+    mniCorrecaoVenda = tbtSolicitacao->menu()->addAction(QStringLiteral("Correção de Venda"));
+    mniCorrecaoVenda->setObjectName(QStringLiteral("mniCorrecaoVenda"));
 
     montaCabecalho();
     montaDados();
@@ -137,6 +158,8 @@ void TfrmVendaProdutos::montaTela() {
     pgcDados->addTab(tbsFaturamento, QStringLiteral("Faturamento"));
     tbsPedido = new QWidget;
     tbsPedido->setObjectName(QStringLiteral("tbsPedido"));
+    fraSolicitacoes = new TSolicitacoesLentesVenda(tbsPedido);
+    (new QVBoxLayout(tbsPedido))->addWidget(fraSolicitacoes);
     pgcDados->addTab(tbsPedido, QStringLiteral("Laboratório"));
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
@@ -408,6 +431,9 @@ void TfrmVendaProdutos::ligaEventos() {
     connect(btnRemoveVendedorZorvi, &QToolButton::clicked, this, [this] { Evento([this] { btnRemoveVendedorZorviClick(); }); });
     connect(btnCopiaChave, &QToolButton::clicked, this, [this] { Evento([this] { btnCopiaChaveClick(); }); });
     connect(mniLinkGarantia, &QAction::triggered, this, [this] { Evento([this] { mniLinkGarantiaClick(); }); });
+    connect(mniImprimirFicha, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::ImprimeFichaVenda(VendaDaLista(), this); }); });
+    connect(mniHistoricoVenda, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::HistoricoVenda(VendaDaLista(), this); }); });
+    connect(mniCorrecaoVenda, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::CorrecaoVenda(VendaDaLista(), this); }); });
     LigaChecagemTelefones();
 }
 
@@ -437,6 +463,7 @@ void TfrmVendaProdutos::keyPressEvent(QKeyEvent* e) {
 
 void TfrmVendaProdutos::pgcDadosChange() {
     if (pgcDados->currentWidget() == TabSheet2 && TemRegistros()) MontaOutrasInformacoes();
+    if (pgcDados->currentWidget() == tbsPedido && TemRegistros()) MontaSolicitacoes();
     VerificaBotoes();
 }
 
@@ -596,12 +623,25 @@ void TfrmVendaProdutos::SetFields() {
     idAvalista1 = campo("idAvalista1").AsInteger();
     idAvalista2 = campo("idAvalista2").AsInteger();
     MontaAvalistas(idAvalista1, idAvalista2);
+    MontaSolicitacoes();
     VerificaBotoes();
     GravaInformacoesJanela();
     for (QLineEdit* e : {edtCPF, edtCNPJ}) {
         e->setReadOnly(true);
         Fundo(e, false);
     }
+}
+
+VendaAtual TfrmVendaProdutos::VendaDaLista() const {
+    if (!TemRegistros()) return {};
+    auto campo = [this](const char* nome) { return QRY->FieldByName(QLatin1String(nome)); };
+    return VendaAtual{campo("idVenda").AsInteger(), campo("cdVenda").AsString(), campo("nmPessoa").AsString(),
+                      campo("Cliente").AsString(), campo("idLoja").AsInteger()};
+}
+
+void TfrmVendaProdutos::MontaSolicitacoes() {
+    fraSolicitacoes->Venda = VendaDaLista();
+    fraSolicitacoes->MontaSolicitacoes();
 }
 
 void TfrmVendaProdutos::Foco() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/VendaPessoa.h"
 #include "core/ufrmCad_SPMestreDetalhe.h"
+#include "VendaAtual.h"
 
 class QAction;
 class QComboBox;
@@ -12,6 +13,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class TButtonedEdit;
+class TSolicitacoesLentesVenda;
 
 // The sale entry: the list of the user's sales and, on "&Detalhes", the
 // header (customer, date, sellers, plan, unit, sale and collection types,
@@ -160,6 +162,17 @@ public:
     QAction* actOpcoes; // its place on the tool bar: shown with "&Detalhes" only
     QMenu* popOpcoes;
     QAction* mniLinkGarantia;
+    QAction* mniImprimirFicha;
+    QToolButton* tbtHistorico;
+    QAction* mniHistoricoVenda;
+    QToolButton* tbtSolicitacao;
+    QAction* mniCorrecaoVenda;
+
+    // ---- "Laboratório": the sale's lens orders
+    TSolicitacoesLentesVenda* fraSolicitacoes;
+    void MontaSolicitacoes();
+    // The sale of the list row; idVenda 0 when the list is closed or empty.
+    VendaAtual VendaDaLista() const;
 
     // ---- hooks
     void MontaQry(bool PreencherCampos) override;
