@@ -3,6 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "database/Setup.h"
+#include "banking/BankingForms.h"
 #include "receivables/ReceivablesForms.h"
 #include "registrations/RegistrationsForms.h"
 #include "sales/SalesForms.h"
@@ -25,6 +26,7 @@ void registerAllForms() {
     registerStockForms();
     registerSalesForms();
     registerReceivablesForms();
+    registerBankingForms();
 }
 
 } // namespace ivelo

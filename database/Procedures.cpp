@@ -42,6 +42,7 @@ void registerAllProcedures() {
         registerFinAcordo();
         registerFinEvento();
         registerTbgStatusAdimplencia();
+        registerFinContaBancaria();
     });
 }
 

@@ -40,5 +40,6 @@ void registerFinFatura();
 void registerFinAcordo();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();
+void registerFinContaBancaria();
 
 } // namespace database

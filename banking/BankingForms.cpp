@@ -1,0 +1,11 @@
+// One include and one line per form; kept in class-name order.
+#include "BankingForms.h"
+#include "arquivos/ufrmParametros.h"
+#include "contas/ufrmCadConta.h"
+#include "core/FormRegistry.h"
+
+void registerBankingForms() {
+    FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmCadConta>(QStringLiteral("TfrmCadConta"));
+    r.add<TfrmParametros>(QStringLiteral("TfrmParametros"));
+}
