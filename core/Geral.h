@@ -52,6 +52,9 @@ struct TProduto {
     bool flSemContagem = false;
     bool flValorTabela = false;
     int idGrupo = 0;
+    // The shop's stock does not limit the sale (not counted, an incoming
+    // movement, or a lens product without stock row): qtAtual means nothing.
+    bool flEstoqueIlimitado = false;
 };
 
 using Binds = std::initializer_list<std::pair<QString, QVariant>>;

@@ -37,6 +37,7 @@ void registerAllProcedures() {
         registerFinFormaPagamento();
         registerFinMaquineta();
         registerTbgVendaSolicitacao();
+        registerTbgVendaProduto();
         registerFinFatura();
         registerFinAcordo();
         registerFinEvento();

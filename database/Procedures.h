@@ -35,6 +35,7 @@ void registerTbgVenda();
 void registerFinFormaPagamento();
 void registerFinMaquineta();
 void registerTbgVendaSolicitacao();
+void registerTbgVendaProduto();
 void registerFinFatura();
 void registerFinAcordo();
 void registerFinEvento();

@@ -165,6 +165,7 @@ void TfrmVendaProdutos::montaTela() {
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     pgcDados->addTab(TabSheet2, QStringLiteral("Outros"));
     montaOutros();
+    montaProdutos();
     pgcDados->setTabVisible(pgcDados->indexOf(tbsPedido), false);
 
     // The list's legend.
@@ -625,6 +626,7 @@ void TfrmVendaProdutos::SetFields() {
     MontaAvalistas(idAvalista1, idAvalista2);
     MontaSolicitacoes();
     VerificaBotoes();
+    MontaProdutos();
     GravaInformacoesJanela();
     for (QLineEdit* e : {edtCPF, edtCNPJ}) {
         e->setReadOnly(true);
@@ -667,6 +669,7 @@ QString TfrmVendaProdutos::UltimoCupomVenda(int idVenda) {
 void TfrmVendaProdutos::VerificaBotoes() {
     tbtOpcoes->setEnabled(false);
     if (TemRegistros() && ChaveID > 0 && Op == TOperacao::b && TemFaturas(ChaveID)) tbtOpcoes->setEnabled(true);
+    VerificaBotoesProdutos();
 }
 
 void TfrmVendaProdutos::tbtIncluiClick() {

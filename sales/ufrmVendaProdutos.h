@@ -1,7 +1,12 @@
 #pragma once
+#include "core/Geral.h"
 #include "core/VendaPessoa.h"
 #include "core/ufrmCad_SPMestreDetalhe.h"
 #include "VendaAtual.h"
+#include "platform/db/Currency.h"
+
+#include <QMap>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -14,6 +19,9 @@ class QPushButton;
 class QToolButton;
 class TButtonedEdit;
 class TSolicitacoesLentesVenda;
+class TFloatEdt;
+class TIntegerEdt;
+class QTreeWidget;
 
 // The sale entry: the list of the user's sales and, on "&Detalhes", the
 // header (customer, date, sellers, plan, unit, sale and collection types,
@@ -239,6 +247,57 @@ public:
     // The form registered for debt agreements; the action stays off while none is.
     static inline const QString FormAcordo = QStringLiteral("TfrmAcordo");
 
+    // ---- products (VendaProdutosAba.cpp)
+    static constexpr int OpAlterarValores = 100000231;
+    static constexpr int OpAlterarProduto = 100000239;
+    // A sold line as the form keeps it: the product and the line's values as numbers.
+    struct LinhaProduto {
+        TProduto produto;
+        int qtVenda = 0;
+        Currency vlVenda, vlDesconto;
+    };
+    QMap<int, LinhaProduto> ProdutosVenda; // by idVendaProduto
+    std::optional<TProduto> P;             // the product being entered
+    Currency Valor, Desconto;
+    double prJustificaDesconto = 0;
+
+    TButtonedEdit* bedtcdProduto;
+    QLineEdit* edtDescricao;
+    QLineEdit* edtReferencia;
+    QLineEdit* edtMarca;
+    QLineEdit* edtModelo;
+    TFloatEdt* fedtValor;
+    TIntegerEdt* iedtQtd;
+    TFloatEdt* fedtDesconto;
+    TFloatEdt* fedtPorcentagem;
+    TFloatEdt* fedtProdutos;
+    TFloatEdt* fedtTotalDesc;
+    TFloatEdt* fedtTotalAPagar;
+    QToolButton* tbtConfirma;
+    QToolButton* tbtLimpar;
+    QToolButton* tbtExcluirProduto;
+    QToolButton* tbtRemoverTodos;
+    QToolButton* tbtAlterarValores;
+    QToolButton* tbtAlterarProduto;
+    QTreeWidget* lsvProdutos;
+
+    void MontaProdutos();
+    void AlteraDetalhamento();
+    void LimpaCampos();
+    // The product of the sale's shop with this typed or scanned code.
+    std::optional<TProduto> BuscaCodigoBarras(const QString& codigo);
+    std::optional<TProduto> AdicionaProduto(int idProdutoLoja, const TProduto& produto);
+    bool VerificaLimiteDesconto(Currency desconto, Currency bruto);
+    void RemoveProdutos(const QString& motivo, bool desativando);
+    void VerificaBotoesProdutos();
+    void bedtcdProdutoEnter();
+    void bedtcdProdutoRightButtonClick();
+    void tbtConfirmaClick();
+    void tbtExcluirProdutoClick();
+    void tbtRemoverTodosClick();
+    void tbtAlterarProdutoClick();
+    void tbtAlterarValoresClick();
+
 protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -252,6 +311,9 @@ private:
     void montaEndereco();
     void montaAvalistas();
     void montaOutros();
+    void montaProdutos();
+    int lojaDaVenda();
+    bool recusaPorDocumentos(bool correcaoLibera, const QString& textoCupom);
     void ligaEventos();
     void LigaChecagemTelefones();
     void parametros(db::StoredProc& sp);

@@ -1,0 +1,205 @@
+// The products of a sale: codes as scanners send them, the price rules on
+// the form and again on the server, stock, totals and the discount's reason.
+#include "ProdutoVendaTest.h"
+#include "core/CodigoBarras.h"
+#include "core/ufrmMensagemJustificativa.h"
+#include "platform/db/StoredProc.h"
+
+namespace {
+
+struct CasoCodigo {
+    const char* nome;
+    const char* lido;
+    const char* codigo;
+};
+
+struct CasoPreco {
+    const char* nome;
+    int qt;
+    double valor;
+    double desconto;
+    bool tabela; // the group forbids selling below the table price (100,00)
+    double limite;
+    QString recusa; // empty: accepted
+};
+
+const QString MotivoDesconto = QStringLiteral("Cliente antigo da loja, desconto combinado");
+
+} // namespace
+
+TEST(CodigoBarras, ScannedLabelsAndTypedCodesGiveTheProductCode) {
+    const CasoCodigo casos[] = {
+        {"EAN-13 label", "7890000012345", "12345"},
+        {"other EAN-13 prefix", "7800000123456", "123456"},
+        {"prefix run in the middle", "1237890000456", "123456"},
+        {"typed with leading zeros", "000123", "123"},
+        {"12 characters keep the run", "789000012345", "789000012345"},
+        {"12 characters of leading zeros", "000000012345", "12345"},
+        {"only zeros", "0000000000000", "0"},
+        {"blanks around", "  4567 ", "4567"},
+    };
+    for (const CasoCodigo& c : casos) EXPECT_EQ(NormalizaCodigoBarras(QString::fromLatin1(c.lido)), QString::fromLatin1(c.codigo)) << c.nome;
+}
+
+// Every case is tried on the form and straight on the procedure: the server
+// refuses exactly what the form refuses.
+TEST_F(ProdutosDaVendaTest, PriceRulesAreTheSameOnTheFormAndOnTheServer) {
+    const int livre = produto(QStringLiteral("500"), QStringLiteral("ARMAÇÃO LIVRE"), 100);
+    const int tabela = produto(QStringLiteral("501"), QStringLiteral("ARMAÇÃO DE GRIFE"), 100, grupoTabela);
+    const int plLivre = estoque(livre, loja1, 100);
+    const int plTabela = estoque(tabela, loja1, 100);
+    const QString semDesconto = QStringLiteral("Você não é autorizado a liberar descontos!");
+    const CasoPreco casos[] = {
+        {"no discount allowed, none given", 1, 100, 0, false, 0, {}},
+        {"no discount allowed", 1, 100, 1, false, 0, semDesconto},
+        {"limit 10%, exactly 10% of 2 x 50,00", 2, 50, 10, false, 10, {}},
+        {"limit 10%, one cent more", 2, 50, 10.01, false, 10, QStringLiteral("O valor do desconto não deve exceder 10,00% do preço!")},
+        {"below the table price", 1, 99.99, 0, true, 10, QStringLiteral("Informe um valor maior que o preço de tabela.\r\rTabela (Un): R$ 100,00")},
+        {"at the table price", 1, 100, 0, true, 10, {}},
+        {"below the table price where the group allows it", 1, 80, 0, false, 10, {}},
+        {"negative discount", 1, 100, -5, false, 10, QStringLiteral("O valor do desconto não pode ser negativo!")},
+        {"no unit value", 1, 0, 0, false, 10, QStringLiteral("Informe o Valor Unitário do Produto Vendido.")},
+        {"no quantity", 0, 100, 0, false, 10, QStringLiteral("Informe a quantidade de produtos vendidos.")},
+    };
+    for (const CasoPreco& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limiteDesconto(c.limite);
+        dialogs->messages.clear();
+        const int venda = vendaDireta(loja1, cliente);
+        {
+            TfrmVendaProdutos f;
+            abre(f, venda);
+            confirma(f, c.tabela ? QStringLiteral("501") : QStringLiteral("500"), c.qt, c.valor, c.desconto);
+            EXPECT_EQ(dialogs->texts(), c.recusa.isEmpty() ? QStringList() : QStringList{c.recusa});
+            EXPECT_EQ(linhas(venda), c.recusa.isEmpty() ? 1 : 0);
+        }
+        const int outra = vendaDireta(loja1, cliente);
+        db::StoredProc sp(&conn(), QStringLiteral("SPItbgVendaProduto"));
+        sp.ParamByName(QStringLiteral("@idVendaProduto")).Direction = db::ParamDirection::Output;
+        sp.ParamByName(QStringLiteral("@idVenda")).Value = outra;
+        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = c.tabela ? plTabela : plLivre;
+        sp.ParamByName(QStringLiteral("@qtProduto")).Value = c.qt;
+        sp.ParamByName(QStringLiteral("@vlVenda")).Value = c.valor;
+        sp.ParamByName(QStringLiteral("@vlDesconto")).Value = c.desconto;
+        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+        sp.ExecProc();
+        EXPECT_EQ(sp.Retorno().toInt() > 0, c.recusa.isEmpty());
+        EXPECT_EQ(linhas(outra), c.recusa.isEmpty() ? 1 : 0);
+    }
+}
+
+TEST_F(ProdutosDaVendaTest, StockRefusesMoreUnitsThanTheShopHasAndShowsTheWholeQuantity) {
+    estoque(produto(QStringLiteral("600"), QStringLiteral("ARMAÇÃO MUITO VENDIDA"), 100), loja1, 123);
+    estoque(produto(QStringLiteral("601"), QStringLiteral("ARMAÇÃO RARA"), 100), loja1, 5);
+    estoque(produto(QStringLiteral("602"), QStringLiteral("CORDÃO NÃO CONTADO"), 10, Armacoes, true), loja1, 0);
+    const struct {
+        const char* nome;
+        const char* codigo;
+        int qt;
+        QString recusa;
+    } casos[] = {
+        {"three-digit stock", "600", 200, QStringLiteral("Quantidade indisponível no estoque.\r\rDisponíveis: 123")},
+        {"one-digit stock padded", "601", 6, QStringLiteral("Quantidade indisponível no estoque.\r\rDisponíveis: 05")},
+        {"all the stock", "601", 5, {}},
+        {"stock not counted", "602", 50, {}},
+    };
+    limiteDesconto(0);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs->messages.clear();
+        const int venda = vendaDireta(loja1, cliente);
+        TfrmVendaProdutos f;
+        abre(f, venda);
+        confirma(f, QString::fromLatin1(c.codigo), c.qt, 100, 0);
+        EXPECT_EQ(dialogs->texts(), c.recusa.isEmpty() ? QStringList() : QStringList{c.recusa});
+        EXPECT_EQ(linhas(venda), c.recusa.isEmpty() ? 1 : 0);
+    }
+}
+
+TEST_F(ProdutosDaVendaTest, LinesAddAndRemoveWithTheirStockAndTotals) {
+    const int produtoA = produto(QStringLiteral("700"), QStringLiteral("ARMAÇÃO A"), 150);
+    const int plA = estoque(produtoA, loja1, 10);
+    const int plB = estoque(produto(QStringLiteral("701"), QStringLiteral("ARMAÇÃO B"), 80.10), loja1, 4);
+    const int plOutraLoja = estoque(produtoA, loja2, 50);
+    limiteDesconto(10);
+    const int venda = vendaDireta(loja1, cliente);
+    TfrmVendaProdutos f;
+    abre(f, venda);
+    // The user works at another shop now: the sale's shop is the one searched.
+    Local->idLoja = loja2;
+    confirma(f, QStringLiteral("7890000000700"), 2, 150, 30);
+    confirma(f, QStringLiteral("0701"), 3, 80.10, 0);
+    EXPECT_EQ(dialogs->texts(), QStringList());
+    EXPECT_EQ(Local->idLoja, loja2);
+    EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 2);
+    EXPECT_EQ(f.Valor.toPlainString(2), QStringLiteral("540.30"));
+    EXPECT_EQ(f.Desconto.toPlainString(2), QStringLiteral("30.00"));
+    EXPECT_DOUBLE_EQ(f.fedtTotalAPagar->Valor(), 510.30);
+    EXPECT_EQ(qtEstoque(plA), 8);
+    EXPECT_EQ(qtEstoque(plB), 1);
+    EXPECT_EQ(qtEstoque(plOutraLoja), 50);
+
+    // The same product again leaves nothing to confirm.
+    f.bedtcdProduto->setText(QStringLiteral("700"));
+    QTest::keyClick(f.bedtcdProduto, Qt::Key_Return);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Produto já adicionado!")));
+    EXPECT_FALSE(f.P.has_value());
+
+    // Removing the first line gives its units back.
+    dialogs->onModal(QStringLiteral("frmMensagemJustificativa"), [](QDialog& d) {
+        static_cast<TfrmMensagemJustificativa&>(d).msg = MotivoDesconto;
+        return int(mrOk);
+    });
+    f.lsvProdutos->setCurrentItem(f.lsvProdutos->topLevelItem(0));
+    QTest::mouseClick(f.tbtExcluirProduto, Qt::LeftButton);
+    EXPECT_EQ(linhas(venda), 1);
+    EXPECT_EQ(qtEstoque(plA), 10);
+    EXPECT_EQ(f.Valor.toPlainString(2), QStringLiteral("240.30"));
+    EXPECT_DOUBLE_EQ(f.fedtTotalAPagar->Valor(), 240.30);
+
+    // Reopened, the sale shows the same line and totals.
+    Local->idLoja = loja1;
+    TfrmVendaProdutos g;
+    abre(g, venda);
+    EXPECT_EQ(g.lsvProdutos->topLevelItemCount(), 1);
+    EXPECT_EQ(g.Valor.toPlainString(2), QStringLiteral("240.30"));
+}
+
+TEST_F(ProdutosDaVendaTest, DiscountAtTheParameterAsksForAReasonWrittenWithTheLine) {
+    exec(QStringLiteral("UPDATE tbgParametro SET vlReal = 15 WHERE idParametro = 52"));
+    const int pl = estoque(produto(QStringLiteral("800"), QStringLiteral("ARMAÇÃO EM PROMOÇÃO"), 200), loja1, 5);
+    limiteDesconto(20);
+    dialogs->onEveryModal(QStringLiteral("frmMensagemJustificativa"), [](QDialog& d) {
+        static_cast<TfrmMensagemJustificativa&>(d).msg = MotivoDesconto;
+        return int(mrOk);
+    });
+
+    // The event cannot be written: neither is the line, and the stock stays.
+    exec(QStringLiteral("DELETE FROM tbgTipoEvento WHERE idTipoEvento = 2"));
+    const int venda = vendaDireta(loja1, cliente);
+    {
+        TfrmVendaProdutos f;
+        abre(f, venda);
+        confirma(f, QStringLiteral("800"), 1, 200, 30);
+        EXPECT_EQ(dialogs->modalsShown.size(), 1u);
+        EXPECT_EQ(linhas(venda), 0);
+        EXPECT_EQ(qtEstoque(pl), 5);
+        EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 0);
+    }
+    exec(QStringLiteral("INSERT INTO tbgTipoEvento (idTipoEvento, nmTipoEvento) VALUES (2, 'DESCONTO / BOLETO')"));
+    dialogs->messages.clear();
+    TfrmVendaProdutos f;
+    abre(f, venda);
+    confirma(f, QStringLiteral("800"), 1, 200, 30);
+    EXPECT_EQ(dialogs->texts(), QStringList());
+    EXPECT_EQ(linhas(venda), 1);
+    EXPECT_EQ(qtEstoque(pl), 4);
+    EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("2: Desconto Produto: Justificativa: ") + MotivoDesconto});
+
+    // Below the parameter no reason is asked.
+    estoque(produto(QStringLiteral("801"), QStringLiteral("ARMAÇÃO COMUM"), 200), loja1, 5);
+    const size_t antes = dialogs->modalsShown.size();
+    confirma(f, QStringLiteral("801"), 1, 200, 29.99);
+    EXPECT_EQ(dialogs->modalsShown.size(), antes);
+    EXPECT_EQ(linhas(venda), 2);
+}
