@@ -340,6 +340,9 @@ bool TfrmCadConta::GravaDetalhes() {
     sp.ExecProc();
     if (Falhou(sp.ParamByName(QStringLiteral("@Retorno")).Value))
         return RecusaGravacao(QStringLiteral("Uma conta que gera PIX precisa da Chave PIX e do endereço do serviço (https://)."));
+    // An account just homologated takes its stores at once; a new one waits
+    // until it is opened again.
+    if (Op == TOperacao::u) m_homologada = chkHomologada->isChecked();
     return true;
 }
 

@@ -215,3 +215,49 @@ TEST_F(ContasBancarias, AnOrdinaryUserChangesInstructionsButNotTheAccountItself)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContasBancarias, HomologationAndPixAreSetByHoldersOfTheirOperationOnly) {
+    const int id = conta(QStringLiteral("OTICA"), false);
+    logaCom({100000164, 100000166, 100000272}, QStringLiteral("HOMOLOGADOR"));
+    TfrmCadConta f;
+    f.show();
+    ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idContaBancaria"), id));
+    QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+    ASSERT_TRUE(f.grpHomologacao->isEnabled());
+    f.chkHomologada->setChecked(true);
+    f.chkGeraPix->setChecked(true);
+    f.edtChavePix->setText(QStringLiteral("11222333000181"));
+    f.edtURLWebServicePIX->setText(QStringLiteral("http://pix.exemplo.test/boleto"));
+    dialogs->answer(mrOk, QStringLiteral("Uma conta que gera PIX precisa da Chave PIX e do endereço do serviço (https://)."));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    dialogs->verifyConsumed();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flHomologada FROM finContaBancaria")).toInt(), 0);
+
+    ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idContaBancaria"), id));
+    QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::u);
+    f.chkHomologada->setChecked(true);
+    f.chkGeraPix->setChecked(true);
+    f.edtChavePix->setText(QStringLiteral("11222333000181"));
+    f.edtURLWebServicePIX->setText(QStringLiteral("https://pix.exemplo.test/boleto"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    EXPECT_EQ(f.Op, TOperacao::b);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flHomologada || '|' || flGeraPix || '|' || dsURLWebServicePIX FROM finContaBancaria")).toString(),
+              QStringLiteral("1|1|https://pix.exemplo.test/boleto"));
+    EXPECT_TRUE(f.pgcDados->isTabVisible(f.pgcDados->indexOf(f.tbsLojas)));
+
+    // Without the operation the database refuses the change, whoever calls.
+    logaCom({100000164, 100000166});
+    db::StoredProc sp(&conn(), QStringLiteral("SPUfinContaBancariaHomologacao"));
+    sp.ParamByName(QStringLiteral("@idContaBancaria")).Value = id;
+    sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+    sp.ParamByName(QStringLiteral("@flHomologada")).Value = 0;
+    sp.ParamByName(QStringLiteral("@flGeraPix")).Value = 0;
+    sp.ExecProc();
+    EXPECT_EQ(sp.ParamByName(QStringLiteral("@Retorno")).Value.toInt(), -1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flHomologada FROM finContaBancaria")).toInt(), 1);
+}
+
+} // namespace
