@@ -4,6 +4,7 @@
 #include "core/CodigoBarras.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "platform/db/StoredProc.h"
+#include "sales/ufrmLocalizaProduto.h"
 
 namespace {
 
@@ -202,4 +203,54 @@ TEST_F(ProdutosDaVendaTest, DiscountAtTheParameterAsksForAReasonWrittenWithTheLi
     confirma(f, QStringLiteral("801"), 1, 200, 29.99);
     EXPECT_EQ(dialogs->modalsShown.size(), antes);
     EXPECT_EQ(linhas(venda), 2);
+}
+
+TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesToGo) {
+    usuario({TfrmVendaProdutos::OpAlterarProduto});
+    limiteDesconto(0);
+    const int plA = estoque(produto(QStringLiteral("750"), QStringLiteral("ARMAÇÃO ANTIGA"), 100), loja1, 5);
+    const int plB = estoque(produto(QStringLiteral("751"), QStringLiteral("ARMAÇÃO ESCOLHIDA"), 100), loja1, 5);
+    const int venda = vendaDireta(loja1, cliente);
+    TfrmVendaProdutos f;
+    abre(f, venda);
+    confirma(f, QStringLiteral("750"), 2, 100, 0);
+    ASSERT_EQ(linhas(venda), 1);
+    EXPECT_EQ(qtEstoque(plA), 3);
+
+    // Invoices exist: the line may not be swapped.
+    exec(QStringLiteral("INSERT INTO tbgFatura (idVenda) VALUES (:v)"), {{QStringLiteral("v"), venda}});
+    dialogs->messages.clear();
+    f.lsvProdutos->setCurrentItem(f.lsvProdutos->topLevelItem(0));
+    f.tbtAlterarProdutoClick();
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Venda Com Faturas Já Geradas!")});
+    exec(QStringLiteral("DELETE FROM tbgFatura WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
+
+    dialogs->messages.clear();
+    dialogs->onModal(QStringLiteral("frmLocalizaProduto"), [](QDialog& d) {
+        auto& l = static_cast<TfrmLocalizaProduto&>(d);
+        l.show();
+        EXPECT_TRUE(l.QRY->Locate(QStringLiteral("cdProduto"), QStringLiteral("751")));
+        QTest::mouseClick(l.btnSelecionar, Qt::LeftButton);
+        return l.result();
+    });
+    f.lsvProdutos->setCurrentItem(f.lsvProdutos->topLevelItem(0));
+    QTest::mouseClick(f.tbtAlterarProduto, Qt::LeftButton);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!")});
+    ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 1);
+    EXPECT_EQ(f.lsvProdutos->topLevelItem(0)->text(0), QStringLiteral("751"));
+    EXPECT_EQ(qtEstoque(plA), 5);
+    EXPECT_EQ(qtEstoque(plB), 3);
+
+    dialogs->messages.clear();
+    dialogs->onModal(QStringLiteral("frmMensagemJustificativa"), [](QDialog& d) {
+        static_cast<TfrmMensagemJustificativa&>(d).msg = MotivoDesconto;
+        return int(mrOk);
+    });
+    dialogs->answer(mrYes, QStringLiteral("Deseja limpar tudo ?"));
+    QTest::mouseClick(f.tbtRemoverTodos, Qt::LeftButton);
+    EXPECT_EQ(linhas(venda), 0);
+    EXPECT_EQ(qtEstoque(plB), 5);
+    EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 0);
+    EXPECT_DOUBLE_EQ(f.fedtTotalAPagar->Valor(), 0);
+    dialogs->verifyConsumed();
 }
