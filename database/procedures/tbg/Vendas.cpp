@@ -229,6 +229,19 @@ void registerTbgVenda() {
             c.setRetorno(1);
         });
 
+    // Marks a payment line as having (or no longer having) its invoices; 1
+    // when the line exists, -1 otherwise.
+    db::ProcRegistry::add(QStringLiteral("SPUtbgVendaFormaPagamento_GeradoPagamento"),
+        {QStringLiteral("@idVendaFormaPagamento"), QStringLiteral("@flGeradoParcela")},
+        [](ProcContext& c) {
+            const qint64 n = c.exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET flGeradoParcela = :g "
+                                                   "WHERE idVendaFormaPagamento = :l"),
+                                    {{QStringLiteral("g"), c.in(QStringLiteral("@flGeradoParcela")).toBool() ? 1 : 0},
+                                     {QStringLiteral("l"), chave(c, QStringLiteral("@idVendaFormaPagamento"))}})
+                                 .rowsAffected;
+            c.setRetorno(n == 1 ? 1 : -1);
+        });
+
     // Removes the lens orders of a sale; @Retorno is how many.
     db::ProcRegistry::add(QStringLiteral("SPDlabOSVenda"), {idVenda}, [](ProcContext& c) {
         const qint64 n = c.exec(QStringLiteral("DELETE FROM labOS WHERE idVenda = :v"), {{QStringLiteral("v"), chave(c, idVenda)}})
