@@ -13,6 +13,8 @@
 #include "platform/db/StoredProc.h"
 
 #include <QList>
+#include <initializer_list>
+#include <utility>
 
 namespace Faturamento {
 
@@ -60,6 +62,12 @@ QList<Linha> linhas(db::Connection& conn, int idVenda) {
     return r;
 }
 
+db::Params parametros(std::initializer_list<std::pair<QString, QVariant>> valores) {
+    db::Params p;
+    for (const auto& [nome, valor] : valores) p.ParamByName(nome).Value = valor;
+    return p;
+}
+
 [[noreturn]] void falha(const QString& texto) { throw ivelo::Exception(texto); }
 
 // The value the shop receives after the terminal's fee, to the cent; null
@@ -90,7 +98,7 @@ QString Referencia(int n, int total) {
 int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLojaVenda, const Atuante& atuante) {
     db::TransactionGuard tx(conn);
     conn.execute(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") + conn.dialect().forUpdate(),
-                 {{QStringLiteral("v"), idVenda}});
+                 parametros({{QStringLiteral("v"), idVenda}}));
     const QList<Linha> ls = linhas(conn, idVenda);
     int total = 0;
     int n = 0;
@@ -104,7 +112,7 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
     for (const Linha& l : ls) {
         if (!l.gerada && l.qtParcela >= 1) {
             // The line's total split to the cent: the instalments sum to it exactly.
-            const QList<Currency> valores = db::DivideEmParcelas((l.vlParcela * l.qtParcela).roundedToCents(), l.qtParcela);
+            const QList<Currency> valores = db::DivideEmParcelas((l.vlParcela * static_cast<int64_t>(l.qtParcela)).roundedToCents(), l.qtParcela);
             const bool cartaoOuCrediario = l.idTipoVenda == 2 || l.idTipoVenda == 3;
             for (int k = 0; k < l.qtParcela; ++k) {
                 ++n;
@@ -152,7 +160,7 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
     if (database::ExecutaAuditado(conn, atuante.nmLogin,
                                   QStringLiteral("UPDATE tbgVenda SET dtFaturamento = ") + conn.dialect().now() +
                                       QStringLiteral(" WHERE idVenda = :v"),
-                                  {{QStringLiteral("v"), idVenda}}) != 1)
+                                  parametros({{QStringLiteral("v"), idVenda}})) != 1)
         falha(QStringLiteral("A venda não foi encontrada."));
     db::Query refs(&conn);
     refs.SQL.setText(QStringLiteral("SELECT idFatura, cdReferencia FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0 ORDER BY idFatura"));
@@ -163,7 +171,8 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
         const QString nova = renumera(antiga, total);
         if (nova == antiga) continue;
         database::ExecutaAuditado(conn, atuante.nmLogin, QStringLiteral("UPDATE tbgFatura SET cdReferencia = :r WHERE idFatura = :f"),
-                                  {{QStringLiteral("r"), nova}, {QStringLiteral("f"), refs.FieldByName(QStringLiteral("idFatura")).AsInteger()}});
+                                  parametros({{QStringLiteral("r"), nova},
+                                              {QStringLiteral("f"), refs.FieldByName(QStringLiteral("idFatura")).AsInteger()}}));
     }
 
     db::StoredProc ev(&conn, QStringLiteral("SPItbgEventoVenda"));

@@ -60,7 +60,7 @@ protected:
         const db::ResultSet r = conn().execute(
             QStringLiteral("SELECT cdReferencia, dtVencimento, vlFatura, vlFaturaTaxa, dtPago, idUsuario, idLojaBaixa, vlPago "
                            "FROM tbgFatura WHERE idVenda = :v ORDER BY idFatura"),
-            {{QStringLiteral("v"), venda}});
+            [&] { db::Params p; p.ParamByName(QStringLiteral("v")).Value = venda; return p; }());
         QList<Fatura> out;
         for (int i = 0; i < r.rowCount(); ++i) {
             Fatura f{r.cell(i, 0).toString(), db::parseIsoDateTime(r.cell(i, 1).toString()).date(), dinheiro(r.cell(i, 2)),
