@@ -5,6 +5,7 @@
 #include "platform/ui/FieldSizing.h"
 
 #include <QCheckBox>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,6 +45,24 @@ QLabel* NovoAviso(QWidget* pai, const QString& texto) {
     l->setObjectName(QStringLiteral("lblAviso"));
     l->setStyleSheet(QStringLiteral("color: red;"));
     l->hide();
+    return l;
+}
+
+QLabel* NovoTitulo(QWidget* pai, const QString& texto) {
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(QStringLiteral("lblTitulo"));
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    l->setFont(f);
+    return l;
+}
+
+QTreeWidget* NovaLista(QWidget* pai, const char* nome, const QStringList& colunas) {
+    auto* l = new QTreeWidget(pai);
+    l->setObjectName(QLatin1String(nome));
+    l->setRootIsDecorated(false);
+    l->setHeaderLabels(colunas);
     return l;
 }
 

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class QTreeWidget;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -43,6 +44,10 @@ QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica, 
 QLineEdit* NovoEditLeitura(QWidget* pai, const char* nome, const QString& dica, int caracteres = 0);
 // The red note ("lblAviso") a form shows while a record is being changed; hidden at first.
 QLabel* NovoAviso(QWidget* pai, const QString& texto);
+// The title of a dialog ("lblTitulo"): bold, a little larger than the text.
+QLabel* NovoTitulo(QWidget* pai, const QString& texto);
+// A flat list (no tree lines) named `nome` with these column titles.
+QTreeWidget* NovaLista(QWidget* pai, const char* nome, const QStringList& colunas);
 QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica);
 // A check box whose caption is also its field name.
 QCheckBox* NovaCaixa(QWidget* pai, const char* nome, const QString& texto);

@@ -358,6 +358,15 @@ bool TfrmVendaProdutos::VerificaLimiteDesconto(Currency desconto, Currency bruto
 
 // Refuses a change of the lines once the sale has invoices (with
 // `correcaoLibera` a correction lifts it) or its coupon.
+int TfrmVendaProdutos::linhaSelecionada(const QString& recusa) {
+    QTreeWidgetItem* item = lsvProdutos->currentItem();
+    const int id = item ? item->data(0, Qt::UserRole).toInt() : 0;
+    if (id != 0 && ProdutosVenda.contains(id)) return id;
+    Local->MSG_OK(recusa, true);
+    lsvProdutos->setFocus();
+    return 0;
+}
+
 bool TfrmVendaProdutos::recusaPorDocumentos(bool correcaoLibera, const QString& textoCupom) {
     const bool liberado = correcaoLibera && flCorrecaoSolicitacao;
     if (!liberado && TemFaturas(ChaveID)) {
@@ -444,11 +453,8 @@ void TfrmVendaProdutos::tbtConfirmaClick() {
 
 void TfrmVendaProdutos::tbtExcluirProdutoClick() {
     if (recusaPorDocumentos(true, QStringLiteral("Venda Com Cupom Fiscal Já Emitido!"))) return;
-    QTreeWidgetItem* item = lsvProdutos->currentItem();
-    if (!item || !ProdutosVenda.contains(item->data(0, Qt::UserRole).toInt())) {
-        Local->MSG_OK(QStringLiteral("Nenhum Registro Selecionado!"), true);
-        return;
-    }
+    const int id = linhaSelecionada(QStringLiteral("Nenhum Registro Selecionado!"));
+    if (id == 0) return;
     TfrmMensagemJustificativa j(this);
     j.setWindowTitle(QStringLiteral("Excluir Produto"));
     j.lblTitulo->setText(QStringLiteral("Justificativa:"));
@@ -457,7 +463,6 @@ void TfrmVendaProdutos::tbtExcluirProdutoClick() {
         Local->MSG_OK(QStringLiteral("Não foi possível Excluir o Produto!\r\rÉ necessário que Seja Informado uma justificativa."), true);
         return;
     }
-    const int id = item->data(0, Qt::UserRole).toInt();
     const LinhaProduto& l = ProdutosVenda[id];
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDtbgVendaProduto"));
     sp.ParamByName(QStringLiteral("@idVendaProduto")).Value = id;
@@ -476,7 +481,7 @@ void TfrmVendaProdutos::tbtExcluirProdutoClick() {
         return;
     }
     ProdutosVenda.remove(id);
-    delete item;
+    delete lsvProdutos->currentItem();
     VerificaBotoesProdutos();
     AlteraDetalhamento();
 }
@@ -536,13 +541,8 @@ void TfrmVendaProdutos::RemoveProdutos(const QString& motivo, bool desativando) 
 
 void TfrmVendaProdutos::tbtAlterarProdutoClick() {
     if (recusaPorDocumentos(true, QStringLiteral("Venda Com Cupom Fiscal Já Emitido!"))) return;
-    QTreeWidgetItem* item = lsvProdutos->currentItem();
-    if (!item || !ProdutosVenda.contains(item->data(0, Qt::UserRole).toInt())) {
-        Local->MSG_OK(QStringLiteral("Selecione O Produto que deseja Alterar!"), true);
-        lsvProdutos->setFocus();
-        return;
-    }
-    const int id = item->data(0, Qt::UserRole).toInt();
+    const int id = linhaSelecionada(QStringLiteral("Selecione O Produto que deseja Alterar!"));
+    if (id == 0) return;
     const LinhaProduto antes = ProdutosVenda[id];
     TfrmLocalizaProduto f(this);
     f.idLoja = lojaDaVenda();
@@ -572,12 +572,8 @@ void TfrmVendaProdutos::tbtAlterarProdutoClick() {
 
 void TfrmVendaProdutos::tbtAlterarValoresClick() {
     if (recusaPorDocumentos(true, QStringLiteral("Venda Com Cupom Já Emitido!"))) return;
-    QTreeWidgetItem* item = lsvProdutos->currentItem();
-    if (!item || !ProdutosVenda.contains(item->data(0, Qt::UserRole).toInt())) {
-        Local->MSG_OK(QStringLiteral("Nenhum Registro Selecionado!"), true);
-        return;
-    }
-    const int id = item->data(0, Qt::UserRole).toInt();
+    const int id = linhaSelecionada(QStringLiteral("Nenhum Registro Selecionado!"));
+    if (id == 0) return;
     const LinhaProduto& l = ProdutosVenda[id];
     TfrmAlteraValorProdutoVenda f(this);
     f.idProdutoVenda = id;

@@ -1,4 +1,5 @@
 #include "ufrmHistoricoFatura.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Currency.h"
@@ -27,17 +28,9 @@ TfrmHistoricoFatura::TfrmHistoricoFatura(QWidget* parent) : TfrmSimples(parent) 
     setWindowTitle(QStringLiteral("Histórico de Fatura"));
     qryHistorico = new db::Query(DM->ADOConnection1, this);
     auto* lay = new QVBoxLayout(this);
-    lblTitulo = new QLabel(QStringLiteral("HISTÓRICO DA FATURA"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = lblTitulo->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
-    lblTitulo->setFont(f);
+    lblTitulo = NovoTitulo(this, QStringLiteral("HISTÓRICO DA FATURA"));
     lay->addWidget(lblTitulo);
-    lsvHistorico = new QTreeWidget(this);
-    lsvHistorico->setObjectName(QStringLiteral("lsvHistorico"));
-    lsvHistorico->setRootIsDecorated(false);
-    lsvHistorico->setHeaderLabels({QStringLiteral("dt. Segurança"), QStringLiteral("Usuário Seg."), QStringLiteral("Referência"),
+    lsvHistorico = NovaLista(this, "lsvHistorico", {QStringLiteral("dt. Segurança"), QStringLiteral("Usuário Seg."), QStringLiteral("Referência"),
                                    QStringLiteral("Op."), QStringLiteral("Tipo"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
                                    QStringLiteral("Desconto"), QStringLiteral("Pagamento"), QStringLiteral("Pago (R$)"),
                                    QStringLiteral("Usuário Baixa"), QStringLiteral("Loja Baixa"), QStringLiteral("Unidade Baixa"),

@@ -1,4 +1,5 @@
 #include "ufrmHistoricoVenda.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
@@ -13,17 +14,9 @@ TfrmHistoricoVenda::TfrmHistoricoVenda(QWidget* parent) : TfrmSimples(parent) {
     setWindowTitle(QStringLiteral("Histórico"));
     qryHistorico = new db::Query(DM->ADOConnection1, this);
     auto* lay = new QVBoxLayout(this);
-    lblTitulo = new QLabel(QStringLiteral("HISTÓRICO DA VENDA"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = lblTitulo->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
-    lblTitulo->setFont(f);
+    lblTitulo = NovoTitulo(this, QStringLiteral("HISTÓRICO DA VENDA"));
     lay->addWidget(lblTitulo);
-    lsvHistorico = new QTreeWidget(this);
-    lsvHistorico->setObjectName(QStringLiteral("lsvHistorico"));
-    lsvHistorico->setRootIsDecorated(false);
-    lsvHistorico->setHeaderLabels({QStringLiteral("Data"), QStringLiteral("Tipo"), QStringLiteral("Resumo"), QStringLiteral("Usuário"),
+    lsvHistorico = NovaLista(this, "lsvHistorico", {QStringLiteral("Data"), QStringLiteral("Tipo"), QStringLiteral("Resumo"), QStringLiteral("Usuário"),
                                    QStringLiteral("Nome do Usuário")});
     lsvHistorico->setColumnWidth(0, 110);
     lsvHistorico->setColumnWidth(1, 150);

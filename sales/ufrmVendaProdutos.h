@@ -314,6 +314,9 @@ private:
     void montaProdutos();
     int lojaDaVenda();
     bool recusaPorDocumentos(bool correcaoLibera, const QString& textoCupom);
+    // The key of the product line selected in the list; 0, after telling the
+    // user `recusa`, when none is.
+    int linhaSelecionada(const QString& recusa);
     void ligaEventos();
     void LigaChecagemTelefones();
     void parametros(db::StoredProc& sp);

@@ -1,4 +1,5 @@
 #include "ufrmHistoricoProduto.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/ui/Regional.h"
@@ -35,12 +36,8 @@ TfrmHistoricoProduto::TfrmHistoricoProduto(QWidget* parent) : TfrmSimples(parent
     setWindowTitle(QStringLiteral("Histórico de Compras"));
     qryHistorico = new db::Query(DM->ADOConnection1, this);
     auto* layout = new QVBoxLayout(this);
-    lblTitulo = new QLabel(QStringLiteral("HISTÓRICO DE COMPRAS"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = lblTitulo->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
-    lblTitulo->setFont(f);
+    lblTitulo = NovoTitulo(this, QStringLiteral("HISTÓRICO DE COMPRAS"));
+    const QFont f = lblTitulo->font();
     layout->addWidget(lblTitulo);
     auto* linha = new QHBoxLayout;
     auto* rotulo = new QLabel(QStringLiteral("PRODUTO:"), this);
