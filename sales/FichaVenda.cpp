@@ -12,9 +12,15 @@ static void iniciaModeloFicha() { Q_INIT_RESOURCE(FichaVenda); }
 FichaVenda::FichaVenda() : qryVenda(DM->ADOConnection1), qryProdutos(DM->ADOConnection1), qryPagamentos(DM->ADOConnection1) {}
 
 void FichaVenda::Abre(int idVenda) {
-    qryVenda.Close();
-    qryVenda.Parameters.Clear();
-    qryVenda.SQL.setText(QStringLiteral(
+    // Each dataset is the sale's own rows, keyed by :v.
+    auto abre = [idVenda](db::Query& q, const QString& sql) {
+        q.Close();
+        q.Parameters.Clear();
+        q.SQL.setText(sql);
+        q.ParamByName(QStringLiteral("v")).Value = idVenda;
+        Local->AbreConexao(q);
+    };
+    abre(qryVenda, QStringLiteral(
         "SELECT V.idVenda, V.cdVenda, V.dtVenda, P.nmPessoa, "
         "CASE WHEN P.flPessoaFisica = 1 THEN 'CPF: ' || COALESCE(formatarCPF(P.cdCPFCNPJ), '') "
         "     ELSE 'CNPJ: ' || COALESCE(formatarCNPJ(P.cdCPFCNPJ), '') END AS cdCPFCNPJ, "
@@ -29,28 +35,18 @@ void FichaVenda::Abre(int idVenda) {
         "LEFT JOIN (SELECT idVenda, SUM(qtProduto * vlVenda) AS vlTotaProdutos, SUM(vlDesconto) AS vlTotalDesconto "
         "           FROM tbgVendaProduto WHERE idVenda = :v GROUP BY idVenda) T ON T.idVenda = V.idVenda "
         "WHERE V.idVenda = :v"));
-    qryVenda.ParamByName(QStringLiteral("v")).Value = idVenda;
-    Local->AbreConexao(qryVenda);
 
-    qryProdutos.Close();
-    qryProdutos.Parameters.Clear();
-    qryProdutos.SQL.setText(QStringLiteral(
+    abre(qryProdutos, QStringLiteral(
         "SELECT VP.idVendaProduto, VP.idVenda, PR.dsProduto, VP.qtProduto, VP.vlVenda, VP.vlDesconto, "
         "VP.qtProduto * VP.vlVenda - VP.vlDesconto AS vlSubTotal "
         "FROM tbgVendaProduto VP JOIN vwProduto PR ON PR.idProdutoLoja = VP.idProdutoLoja "
         "WHERE VP.idVenda = :v ORDER BY VP.idVendaProduto"));
-    qryProdutos.ParamByName(QStringLiteral("v")).Value = idVenda;
-    Local->AbreConexao(qryProdutos);
 
-    qryPagamentos.Close();
-    qryPagamentos.Parameters.Clear();
-    qryPagamentos.SQL.setText(QStringLiteral(
+    abre(qryPagamentos, QStringLiteral(
         "SELECT FP.idVendaFormaPagamento, FP.idVenda, F.dsFormaPagamento, FP.qtParcela, FP.vlParcela, "
         "FP.qtParcela * FP.vlParcela AS vlSubTotalParcela "
         "FROM tbgVendaFormaPagamento FP LEFT JOIN finFormaPagamento F ON F.idFormaPagamento = FP.idFormaPagamento "
         "WHERE FP.idVenda = :v ORDER BY FP.idVendaFormaPagamento"));
-    qryPagamentos.ParamByName(QStringLiteral("v")).Value = idVenda;
-    Local->AbreConexao(qryPagamentos);
 }
 
 void FichaVenda::Monta(int idVenda, report::Report& rep) {

@@ -2,6 +2,7 @@
 // homologation with the PIX columns, kept apart from the account's own form.
 #include "ContaBancaria.h"
 #include "database/Procedures.h"
+#include "database/procedures/seg/Operacoes.h"
 
 #include <QRegularExpression>
 
@@ -113,15 +114,6 @@ db::Params valores(const ProcContext& c) {
     return p;
 }
 
-bool possuiOperacao(ProcContext& c, qint64 usuario, int codigo) {
-    return !c.scalar(QStringLiteral("SELECT 1 FROM segUsuarioGrupo UG "
-                                    "INNER JOIN segOperacaoGrupo OG ON OG.idGrupo = UG.idGrupo "
-                                    "INNER JOIN segOperacao O ON O.idOperacao = OG.idOperacao "
-                                    "WHERE UG.idPessoa = :u AND O.cdOperacao = :cd") + db::Dialect::limit(1),
-                     {{QStringLiteral("u"), usuario}, {QStringLiteral("cd"), codigo}})
-                .isNull();
-}
-
 bool administrador(ProcContext& c) {
     const QVariant adm = c.scalar(QStringLiteral("SELECT vlInteger FROM tbgParametro WHERE idParametro = :p"),
                                   {{QStringLiteral("p"), ParametroAdministradorContas}});
@@ -227,7 +219,7 @@ void registerFinContaBancaria() {
                            QStringLiteral("@cdTipoChave"), QStringLiteral("@cdChavePix"), QStringLiteral("@dsMensagemPix"),
                            QStringLiteral("@dsURLWebServicePIX")},
                           [](ProcContext& c) {
-        if (!possuiOperacao(c, c.inInt(idUsuario), OperacaoHomologaConta)) {
+        if (!UsuarioPossuiOperacao(c, c.inInt(idUsuario), OperacaoHomologaConta)) {
             c.setRetorno(-1);
             return;
         }

@@ -1,10 +1,21 @@
 // Operations (permissions), permission groups, the operations of each group
 // and the groups of each user.
+#include "Operacoes.h"
 #include "database/Procedures.h"
+#include "platform/db/Dialect.h"
 
 #include <limits>
 
 namespace database {
+
+bool UsuarioPossuiOperacao(db::ProcContext& c, qint64 usuario, int codigo) {
+    return !c.scalar(QStringLiteral("SELECT 1 FROM segUsuarioGrupo UG "
+                                    "INNER JOIN segOperacaoGrupo OG ON OG.idGrupo = UG.idGrupo "
+                                    "INNER JOIN segOperacao O ON O.idOperacao = OG.idOperacao "
+                                    "WHERE UG.idPessoa = :u AND O.cdOperacao = :cd") + db::Dialect::limit(1),
+                     {{QStringLiteral("u"), usuario}, {QStringLiteral("cd"), codigo}})
+                .isNull();
+}
 
 namespace {
 const QString idOperacao = QStringLiteral("@idOperacao");

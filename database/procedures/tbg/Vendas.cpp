@@ -4,6 +4,7 @@
 // further back than its shop allows without the operation that permits it.
 #include "ParametrosPessoa.h"
 #include "database/Procedures.h"
+#include "database/procedures/seg/Operacoes.h"
 #include "platform/db/ResultSet.h"
 
 #include <QDateTime>
@@ -54,15 +55,6 @@ bool mesmoMinuto(const QDateTime& a, const QDateTime& b) {
 
 QDateTime agora(ProcContext& c) { return dataHora(c.scalar(QStringLiteral("SELECT ivelo_now()"))); }
 
-bool possuiOperacao(ProcContext& c, qint64 usuario, int codigo) {
-    return !c.scalar(QStringLiteral("SELECT 1 FROM segUsuarioGrupo UG "
-                                    "INNER JOIN segOperacaoGrupo OG ON OG.idGrupo = UG.idGrupo "
-                                    "INNER JOIN segOperacao O ON O.idOperacao = OG.idOperacao "
-                                    "WHERE UG.idPessoa = :u AND O.cdOperacao = :cd") + db::Dialect::limit(1),
-                     {{QStringLiteral("u"), usuario}, {QStringLiteral("cd"), codigo}})
-                .isNull();
-}
-
 // The sale's date as the sale entry allows it: never after today; on a new
 // sale, not before the shop's limit unless the user may back-date.
 bool dataPermitida(ProcContext& c, const QDateTime& data, bool nova) {
@@ -74,7 +66,7 @@ bool dataPermitida(ProcContext& c, const QDateTime& data, bool nova) {
                               {{QStringLiteral("l"), chave(c, idLoja)}})
                          .toInt();
     if (data.date().startOfDay() >= hoje.addDays(-dias)) return true;
-    return possuiOperacao(c, chave(c, idUsuario), OperacaoDataRetroativa);
+    return UsuarioPossuiOperacao(c, chave(c, idUsuario), OperacaoDataRetroativa);
 }
 
 void valores(const ProcContext& c, Valores& v) {
@@ -140,7 +132,7 @@ void alteraVenda(ProcContext& c) {
     const QDateTime nova = dataHora(c.in(dtVenda));
     if (!dataPermitida(c, nova, false) ||
         (mesmoMinuto(nova, dataHora(atual.cell(0, 0))) == false &&
-         !possuiOperacao(c, chave(c, idUsuario), OperacaoDataRetroativa))) {
+         !UsuarioPossuiOperacao(c, chave(c, idUsuario), OperacaoDataRetroativa))) {
         c.setRetorno(-1);
         return;
     }
