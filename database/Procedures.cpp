@@ -38,6 +38,7 @@ void registerAllProcedures() {
         registerFinMaquineta();
         registerTbgVendaSolicitacao();
         registerTbgVendaProduto();
+        registerTbgVendaFormaPagamento();
         registerFinFatura();
         registerFinAcordo();
         registerFinEvento();

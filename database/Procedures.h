@@ -36,6 +36,7 @@ void registerFinFormaPagamento();
 void registerFinMaquineta();
 void registerTbgVendaSolicitacao();
 void registerTbgVendaProduto();
+void registerTbgVendaFormaPagamento();
 void registerFinFatura();
 void registerFinAcordo();
 void registerFinEvento();

@@ -166,18 +166,22 @@ void TfrmVendaProdutos::MostraStatus(int status, const QString& nome) {
 
 // ---------------------------------------------------------- status changes
 
-bool TfrmVendaProdutos::MudaStatus(int status, const QString& evento, bool desativando, const QString& mensagemErro) {
+bool TfrmVendaProdutos::MudaStatus(int status, const QString& evento, const std::optional<QString>& motivoDesativacao,
+                                   const QString& mensagemErro) {
     bool mudou = false;
     QString falha;
+    // The products as stored now are the ones the deactivation removes.
+    if (motivoDesativacao) MontaProdutos();
     try {
         db::TransactionGuard tx(*DM->ADOConnection1);
         mudou = Local->AlteraStatusFinanceiro(status, ChaveID, true);
         if (mudou) {
-            if (desativando) {
+            if (motivoDesativacao) {
                 db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDlabOSVenda"));
                 sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
                 sp.ExecProc();
                 if (sp.Retorno().toLongLong() < 0) mudou = false;
+                else ExcluiProdutos(*motivoDesativacao, true);
             }
             if (mudou) GravaEvento(evento, ChaveID, Local->idUsuario, 10);
         }
@@ -207,7 +211,7 @@ void TfrmVendaProdutos::btnAtivarClick() {
         Local->MSG_OK(QStringLiteral("Só é possível ativar vendas com o status 'Cancelada E/ou Desativada'!"));
         return;
     }
-    if (!MudaStatus(Ativo, QStringLiteral("Venda ativada com sucesso!"), false, QStringLiteral("Erro ao alterar o status da venda")))
+    if (!MudaStatus(Ativo, QStringLiteral("Venda ativada com sucesso!"), std::nullopt, QStringLiteral("Erro ao alterar o status da venda")))
         return;
     Local->MSG_OK(QStringLiteral("Status alterado com sucesso!"));
     MostraStatus(Ativo, QStringLiteral("ATIVO"));
@@ -230,7 +234,7 @@ void TfrmVendaProdutos::btnCancelarClick() {
         Local->MSG_OK(QStringLiteral("Não foi possível cancelar a venda!\r\rÉ necessário que o cancelamento tenha uma justificativa."), true);
         return;
     }
-    if (!MudaStatus(Cancelada, QStringLiteral("Cancelamento da Venda, motivo: ") + *motivo, false,
+    if (!MudaStatus(Cancelada, QStringLiteral("Cancelamento da Venda, motivo: ") + *motivo, std::nullopt,
                     QStringLiteral("Erro ao alterar o status da venda")))
         return;
     Local->MSG_OK(QStringLiteral("Status alterado com sucesso!"));
@@ -252,9 +256,10 @@ void TfrmVendaProdutos::btnDesativarClick() {
     if (Local->MSG_SIM_NAO(QStringLiteral("Deseja mesmo DESATIVAR a Venda?\rAo Desativar TODOS OS PRODUTOS E OSs DA VENDA SERÃO REMOVIDOS ")) !=
         mrYes)
         return;
-    if (!MudaStatus(Desativada, QStringLiteral("Venda Desativada, motivo: ") + *motivo, true,
+    if (!MudaStatus(Desativada, QStringLiteral("Venda Desativada, motivo: ") + *motivo, *motivo,
                     QStringLiteral("Erro Ao Alterar O Status da Venda")))
         return;
+    MontaProdutos();
     Local->MSG_OK(QStringLiteral("Status Alterado Com Sucesso!"));
     MostraStatus(Desativada, QStringLiteral("DESATIVADA"));
 }

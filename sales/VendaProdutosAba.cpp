@@ -12,6 +12,7 @@
 #include "core/Local.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Exception.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/TButtonedEdit.h"
@@ -509,34 +510,33 @@ void TfrmVendaProdutos::RemoveProdutos(const QString& motivo, bool desativando) 
     LimpaCampos();
     try {
         db::TransactionGuard tx(DM->ADOConnection1);
-        for (int i = 0; i < lsvProdutos->topLevelItemCount(); ++i) {
-            const int id = lsvProdutos->topLevelItem(i)->data(0, Qt::UserRole).toInt();
-            if (!ProdutosVenda.contains(id)) continue;
-            const LinhaProduto& l = ProdutosVenda[id];
-            if (desativando && l.produto.idGrupo == TfrmLocalizaProduto::GrupoLentes) continue;
-            db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDtbgVendaProduto"));
-            sp.ParamByName(QStringLiteral("@idVendaProduto")).Value = id;
-            sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = l.produto.idProdutoLoja;
-            sp.ParamByName(QStringLiteral("@qtProduto")).Value = l.qtVenda;
-            sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
-            sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-            sp.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Produto removido: ") + l.produto.cdProduto +
-                                                                  QStringLiteral(" | ") + l.produto.dsProduto + QStringLiteral(" (") +
-                                                                  QString::number(l.qtVenda) + QStringLiteral("). | Motivo: ") + motivo;
-            sp.ParamByName(QStringLiteral("@dtRegistro")).Value = Local->DataServidor();
-            sp.ParamByName(QStringLiteral("@flExcluirMovimento")).Value = desativando;
-            sp.ExecProc();
-            if (sp.Retorno().toInt() < 0) {
-                Local->MSG_OK(QStringLiteral("Erro ao excluir!"), true);
-                return;
-            }
-        }
+        ExcluiProdutos(motivo, desativando);
         tx.Commit();
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
         return;
     }
     MontaProdutos();
+}
+
+void TfrmVendaProdutos::ExcluiProdutos(const QString& motivo, bool desativando) {
+    for (auto it = ProdutosVenda.cbegin(); it != ProdutosVenda.cend(); ++it) {
+        const LinhaProduto& l = it.value();
+        if (desativando && l.produto.idGrupo == TfrmLocalizaProduto::GrupoLentes) continue;
+        db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDtbgVendaProduto"));
+        sp.ParamByName(QStringLiteral("@idVendaProduto")).Value = it.key();
+        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = l.produto.idProdutoLoja;
+        sp.ParamByName(QStringLiteral("@qtProduto")).Value = l.qtVenda;
+        sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
+        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+        sp.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Produto removido: ") + l.produto.cdProduto +
+                                                              QStringLiteral(" | ") + l.produto.dsProduto + QStringLiteral(" (") +
+                                                              QString::number(l.qtVenda) + QStringLiteral("). | Motivo: ") + motivo;
+        sp.ParamByName(QStringLiteral("@dtRegistro")).Value = Local->DataServidor();
+        sp.ParamByName(QStringLiteral("@flExcluirMovimento")).Value = desativando;
+        sp.ExecProc();
+        if (sp.Retorno().toInt() < 0) throw ivelo::Exception(QStringLiteral("Erro ao excluir!"));
+    }
 }
 
 void TfrmVendaProdutos::tbtAlterarProdutoClick() {

@@ -166,6 +166,7 @@ void TfrmVendaProdutos::montaTela() {
     pgcDados->addTab(TabSheet2, QStringLiteral("Outros"));
     montaOutros();
     montaProdutos();
+    montaPagamentos();
     pgcDados->setTabVisible(pgcDados->indexOf(tbsPedido), false);
 
     // The list's legend.
@@ -627,6 +628,7 @@ void TfrmVendaProdutos::SetFields() {
     MontaSolicitacoes();
     VerificaBotoes();
     MontaProdutos();
+    MontaFormasPagamento();
     GravaInformacoesJanela();
     for (QLineEdit* e : {edtCPF, edtCNPJ}) {
         e->setReadOnly(true);

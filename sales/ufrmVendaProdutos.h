@@ -10,6 +10,7 @@
 
 class QAction;
 class QComboBox;
+class QDate;
 class QDateTimeEdit;
 class QGroupBox;
 class QLabel;
@@ -289,6 +290,8 @@ public:
     std::optional<TProduto> AdicionaProduto(int idProdutoLoja, const TProduto& produto);
     bool VerificaLimiteDesconto(Currency desconto, Currency bruto);
     void RemoveProdutos(const QString& motivo, bool desativando);
+    // The lines removed in the caller's transaction; throws when one is refused.
+    void ExcluiProdutos(const QString& motivo, bool desativando);
     void VerificaBotoesProdutos();
     void bedtcdProdutoEnter();
     void bedtcdProdutoRightButtonClick();
@@ -297,6 +300,37 @@ public:
     void tbtRemoverTodosClick();
     void tbtAlterarProdutoClick();
     void tbtAlterarValoresClick();
+
+    // ---- payment lines (VendaPagamentosAba.cpp)
+    static constexpr int OpRemoverPagamento = 100000085;
+    TFloatEdt* fedtTotalVenda;
+    TFloatEdt* fedtTotalInformado;
+    TFloatEdt* fedtResto;
+    QTreeWidget* lsvForma;
+    QLabel* lblTotalFormas;
+    QPushButton* btnRemover;
+    QPushButton* btnAdicionar;
+    // The sale's payment lines, as the list and the checkouts show them.
+    db::Query* qryFormasPagamento;
+
+    void MontaFormasPagamento();
+    // What the lines pay, each line to the cent.
+    Currency TotalInformado();
+    // What the sale's products come to.
+    Currency TotalVenda() const { return Valor - Desconto; }
+    // The new line's key; 0 when the database refused it (it re-checks the
+    // remainder and the credit the line spends).
+    int InsereFormaPagamento(int idFormaPagamento, int qtParcela, const QDate& dtVencimento, Currency vlParcela, double prcDesconto,
+                             double vlTaxaMaquineta, int idMaquineta, const QString& cdAutorizacao, const QString& cdNSU,
+                             int idVendaCredito);
+    bool RemoveFormaPagamento(int idVendaFormaPagamento, const QString& forma, const QString& motivo);
+    void AtualizaRestante();
+    void btnAdicionarClick();
+    void btnRemoverClick();
+    // The "Gerar Faturas" action: the sale's instalments, for the sale's user and shop.
+    void btnGerarCarneClick();
+    // The key of the sale's issued coupon; 0 when it has none.
+    int CupomVenda(int idVenda);
 
 protected:
     void FormShow() override;
@@ -312,6 +346,7 @@ private:
     void montaAvalistas();
     void montaOutros();
     void montaProdutos();
+    void montaPagamentos();
     int lojaDaVenda();
     bool recusaPorDocumentos(bool correcaoLibera, const QString& textoCupom);
     // The key of the product line selected in the list; 0, after telling the
@@ -328,7 +363,8 @@ private:
     // The status on screen after a change: the colour, the name and the list row.
     void MostraStatus(int status, const QString& nome);
     // A status change with its event in one transaction; false after telling the user.
-    bool MudaStatus(int status, const QString& evento, bool desativando, const QString& mensagemErro);
+    // A deactivation (`motivoDesativacao` set) also removes the lens orders and the products but lenses.
+    bool MudaStatus(int status, const QString& evento, const std::optional<QString>& motivoDesativacao, const QString& mensagemErro);
 
     bool m_semAlteracoes = false;
 };
