@@ -356,7 +356,8 @@ TEST_F(PagamentoVendaTest, TwoDesksSpendingOneCreditAtOnceOnlyOneSucceeds) {
             const int r = insereDireto(c, vendas[i], credito, 1, QStringLiteral("60"), 0, {}, {}, anterior);
             if (r <= 0) throw std::runtime_error("refused");
         });
-        EXPECT_EQ(erros.count(QString()), 1) << "round " << rodada << ": " << erros.join(QLatin1Char('|')).toStdString();
+        // One refusal; the other desk spent the credit.
+        EXPECT_EQ(erros, QStringList{QStringLiteral("refused")}) << "round " << rodada;
         EXPECT_EQ(creditoDe(anterior), QStringLiteral("20.00"));
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgVendaFormaPagamento")).toInt(), 1);
     }
