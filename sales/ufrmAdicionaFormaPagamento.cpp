@@ -307,7 +307,8 @@ void TfrmAdicionaFormaPagamento::btnAdicionarClick() {
     Escolhida.vencimento = dedtVencimento->date();
     Escolhida.parcelas = p.qtParcela;
     Escolhida.valor = p.valor;
-    Escolhida.idMaquineta = TGeral::ChaveComboBox(cmbMaquineta);
+    // The terminal list stays filled after a switch from card: only a card line has one.
+    Escolhida.idMaquineta = Operacao == Cartao ? TGeral::ChaveComboBox(cmbMaquineta) : 0;
     Escolhida.autorizacao = edtautorizacao->text().trimmed();
     Escolhida.nsu = edtNSU->text().trimmed();
     setModalResult(mrOk);
