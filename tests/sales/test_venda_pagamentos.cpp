@@ -455,3 +455,23 @@ TEST_F(PagamentoVendaTest, DeactivationRemovesTheProductsButLensesWithTheStatusO
               QStringLiteral("700"));
     EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 1);
 }
+
+TEST_F(PagamentoVendaTest, RemovingALineNeedsTheRightWhereItIsWritten) {
+    const int anterior = vendaDireta(loja1, cliente);
+    exec(QStringLiteral("UPDATE tbgVenda SET vlCredito = 80 WHERE idVenda = :v"), {{QStringLiteral("v"), anterior}});
+    ASSERT_GT(insereDireto(conn(), venda, credito, 1, QStringLiteral("60"), 0, {}, {}, anterior), 0);
+    const int linha = scalar(QStringLiteral("SELECT idVendaFormaPagamento FROM tbgVendaFormaPagamento")).toInt();
+    auto remove = [&] {
+        TfrmVendaProdutos f;
+        mostra(f, venda);
+        return f.RemoveFormaPagamento(linha, QStringLiteral(" CRÉDITO LOJA"), QStringLiteral("LANÇADA NA VENDA ERRADA DO CLIENTE"));
+    };
+    // The logged-in user does not hold the operation.
+    EXPECT_FALSE(remove());
+    EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaFormaPagamento"), venda), 1);
+    EXPECT_EQ(creditoDe(anterior), QStringLiteral("20.00"));
+    usuario({TfrmVendaProdutos::OpRemoverPagamento});
+    EXPECT_TRUE(remove());
+    EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaFormaPagamento"), venda), 0);
+    EXPECT_EQ(creditoDe(anterior), QStringLiteral("80.00"));
+}
