@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -49,10 +50,8 @@ QPixmap imagemBanco(int idBanco, const QString& nmBanco) {
 
 void montaPagina(QWidget* pagina, QComboBox* combo, QLabel* imagem, QLabel* titulo, QPushButton* botao, QProgressBar* barra) {
     auto* g = new QGridLayout(pagina);
-    auto* grupo = new QWidget(pagina);
+    auto* grupo = new QGroupBox(QStringLiteral("Filtro da Conta Bancaria"), pagina);
     auto* filtro = new QVBoxLayout(grupo);
-    filtro->setContentsMargins(0, 0, 0, 0);
-    filtro->addWidget(new QLabel(QStringLiteral("Filtro da Conta Bancaria"), grupo));
     filtro->addWidget(combo);
     g->addWidget(grupo, 0, 0, 1, 2);
     imagem->setMinimumSize(180, 48);
