@@ -42,5 +42,6 @@ void registerFinAcordo();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
+void registerFinArquivosBoleto();
 
 } // namespace database
