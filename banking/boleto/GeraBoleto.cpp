@@ -24,6 +24,8 @@ const QString ChavePixClientId = QStringLiteral("PixClientId");
 const QString ChavePixClientSecret = QStringLiteral("PixClientSecret");
 
 const QString MsgSemConta = QStringLiteral("Loja Sem Informação de banco Para Geração de Boleto");
+// The PIX service is called only outside any transaction (the caller's too).
+const QString ForaDeTransacao = QStringLiteral("O boleto PIX não pode ser registrado dentro de uma transação aberta.");
 
 db::Connection& conexao() { return *DM->ADOConnection1; }
 
@@ -89,6 +91,7 @@ struct Escrito {
 };
 
 Escrito escreveBoleto(int idFatura, QString& erroValidacao) {
+    const bool transacaoDoChamador = conexao().InTransaction() > 0;
     db::TransactionGuard tx(conexao());
     db::Query& q = *DM->qryGeraBoleto;
     q.Close();
@@ -118,6 +121,10 @@ Escrito escreveBoleto(int idFatura, QString& erroValidacao) {
         throw ivelo::Exception(QStringLiteral("O banco da conta não emite boletos por este sistema."));
     const qint64 idConta = q.FieldByName(QStringLiteral("idContaBancaria")).AsInteger();
     const bool pix = q.FieldByName(QStringLiteral("flGeraPix")).AsInteger() == 1;
+    if (pix && transacaoDoChamador) {
+        erroValidacao = ForaDeTransacao;
+        return {};
+    }
     const QDate vencimento = q.FieldByName(QStringLiteral("dtVencimento")).AsDate();
     const Currency valor = q.FieldByName(QStringLiteral("vlFatura")).AsCurrency();
     const qint64 centavos = valor.roundedToCents().raw() / 100;
@@ -291,7 +298,7 @@ void descartaBoleto(qint64 idBoleto) {
 
 bool registraPix(qint64 idBoleto, QString& Erro, const net::Options& opcoes) {
     if (conexao().InTransaction()) {
-        Erro = QStringLiteral("O boleto PIX não pode ser registrado dentro de uma transação aberta.");
+        Erro = ForaDeTransacao;
         return false;
     }
     PedidoPix pedido;

@@ -278,6 +278,21 @@ TEST_F(GeraBoletoPix, OnlyHttpsAddressesAreCalled) {
     EXPECT_EQ(claro.requestCount(), 0);
 }
 
+TEST_F(GeraBoletoPix, NoCallIsMadeInsideTheCallersTransaction) {
+    pix.registra(QStringLiteral("QR"), QStringLiteral("U"));
+    const int f = fatura(QDate(2025, 4, 10), QStringLiteral("10.00"));
+    QString erro;
+    {
+        db::TransactionGuard tx(conn());
+        EXPECT_FALSE(gera(f, erro));
+        tx.Commit();
+    }
+    EXPECT_EQ(erro, QStringLiteral("O boleto PIX não pode ser registrado dentro de uma transação aberta."));
+    EXPECT_EQ(pix.pedidos(), 0);
+    EXPECT_EQ(contaLinhas(QStringLiteral("finBoleto")), 0);
+    EXPECT_TRUE(gera(f, erro)) << erro.toStdString();
+}
+
 // The client account of the service comes from the settings, goes as basic
 // authentication and appears in no message or log line; nor does the payer.
 TEST_F(GeraBoletoPix, CredentialsAndPayerDataStayOutOfMessagesAndLogs) {
