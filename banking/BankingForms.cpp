@@ -1,6 +1,7 @@
 // One include and one line per form; kept in class-name order.
 #include "BankingForms.h"
 #include "arquivos/ufrmParametros.h"
+#include "arquivos/ufrmProcessarArquivosBoleto.h"
 #include "boleto/ServicoBoletos.h"
 #include "contas/ufrmCadConta.h"
 #include "impressao/ufrmImprimeBoleto.h"
@@ -11,5 +12,6 @@ void registerBankingForms() {
     r.add<TfrmCadConta>(QStringLiteral("TfrmCadConta"));
     r.add<TfrmImprimeBoleto>(QStringLiteral("TfrmImprimeBoleto"));
     r.add<TfrmParametros>(QStringLiteral("TfrmParametros"));
+    r.add<TfrmProcessarArquivosBoleto>(QStringLiteral("TfrmProcessarArquivosBoleto"));
     InstalaServicoBoletos();
 }
