@@ -44,6 +44,7 @@ void registerAllProcedures() {
         registerFinEvento();
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
+        registerFinBoleto();
         registerFinArquivosBoleto();
     });
 }

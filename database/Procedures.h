@@ -42,6 +42,7 @@ void registerFinAcordo();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
+void registerFinBoleto();
 void registerFinArquivosBoleto();
 
 } // namespace database
