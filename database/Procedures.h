@@ -41,5 +41,8 @@ void registerFinAcordo();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
+void registerFisPropriedades();
+void registerFisRespostaFiscal();
+void registerFisCupomImportacao();
 
 } // namespace database
