@@ -46,6 +46,8 @@ void registerAllProcedures() {
         registerFisPropriedades();
         registerFisRespostaFiscal();
         registerFisCupomImportacao();
+        registerFinBoleto();
+        registerFinArquivosBoleto();
     });
 }
 

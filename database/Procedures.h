@@ -44,5 +44,7 @@ void registerFinContaBancaria();
 void registerFisPropriedades();
 void registerFisRespostaFiscal();
 void registerFisCupomImportacao();
+void registerFinBoleto();
+void registerFinArquivosBoleto();
 
 } // namespace database
