@@ -471,6 +471,11 @@ TEST_F(PagamentoVendaTest, RemovingALineNeedsTheRightWhereItIsWritten) {
     EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaFormaPagamento"), venda), 1);
     EXPECT_EQ(creditoDe(anterior), QStringLiteral("20.00"));
     usuario({TfrmVendaProdutos::OpRemoverPagamento});
+    // Announced to the payment integrator, the line stays.
+    exec(QStringLiteral("INSERT INTO fisEnvioPagamento (idVendaFormaPagamento, cdPagamento) VALUES (:l, 7)"), {{QStringLiteral("l"), linha}});
+    EXPECT_FALSE(remove());
+    EXPECT_EQ(creditoDe(anterior), QStringLiteral("20.00"));
+    exec(QStringLiteral("DELETE FROM fisEnvioPagamento"));
     EXPECT_TRUE(remove());
     EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaFormaPagamento"), venda), 0);
     EXPECT_EQ(creditoDe(anterior), QStringLiteral("80.00"));

@@ -141,6 +141,10 @@ void removeLinha(ProcContext& c) {
                                                   "WHERE idVendaFormaPagamento = :l AND idVenda = :v"),
                                    {{QStringLiteral("l"), linha}, {QStringLiteral("v"), venda}});
     if (l.rowCount() == 0) return c.setRetorno(-1);
+    // A card payment announced to the payment integrator keeps its line.
+    if (!c.scalar(QStringLiteral("SELECT 1 FROM fisEnvioPagamento WHERE idVendaFormaPagamento = :l"), {{QStringLiteral("l"), linha}})
+             .isNull())
+        return c.setRetorno(-1);
     if (!l.cell(0, 0).isNull()) {
         const qint64 n = c.exec(QStringLiteral("UPDATE tbgVenda SET vlCredito = COALESCE(vlCredito, 0) + :x WHERE idVenda = :c"),
                                 {{QStringLiteral("x"), Currency::fromVariant(l.cell(0, 1)).toVariant()}, {QStringLiteral("c"), l.cell(0, 0)}})
@@ -166,8 +170,8 @@ void registerTbgVendaFormaPagamento() {
                           insereLinha);
 
     // Removes a payment line of a sale, giving back the store credit it
-    // spent, and records why; 1, or -1 when it is not a line of the sale or
-    // the user may not remove lines.
+    // spent, and records why; 1, or -1 when it is not a line of the sale, it
+    // was announced to the payment integrator or the user may not remove lines.
     db::ProcRegistry::add(QStringLiteral("SPDtbgVendaFormaPagamento2"), {idVendaFormaPagamento, Alteracoes, idUsuario, idVenda},
                           removeLinha);
 
