@@ -43,6 +43,9 @@ void registerAllProcedures() {
         registerFinEvento();
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
+        registerFisPropriedades();
+        registerFisRespostaFiscal();
+        registerFisCupomImportacao();
         registerFinBoleto();
         registerFinArquivosBoleto();
     });
