@@ -4,6 +4,7 @@
 #include "core/Local.h"
 #include "database/Setup.h"
 #include "banking/BankingForms.h"
+#include "fiscal/FiscalForms.h"
 #include "receivables/ReceivablesForms.h"
 #include "registrations/RegistrationsForms.h"
 #include "sales/SalesForms.h"
@@ -25,6 +26,7 @@ void registerAllForms() {
     registerRegistrationsForms();
     registerStockForms();
     registerSalesForms();
+    registerFiscalForms();
     registerReceivablesForms();
     registerBankingForms();
 }
