@@ -1,6 +1,7 @@
 #include "ufrmImpEstoqueLojas.h"
 #include "core/DM.h"
 #include "core/Local.h"
+#include "platform/report/SortedDataSource.h"
 
 #include <QCheckBox>
 #include <QComboBox>

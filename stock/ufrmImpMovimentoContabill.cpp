@@ -1,6 +1,7 @@
 #include "ufrmImpMovimentoContabill.h"
 #include "core/DM.h"
 #include "core/Local.h"
+#include "platform/report/SortedDataSource.h"
 #include "platform/ui/RadioGroup.h"
 
 #include <QHBoxLayout>
