@@ -3,6 +3,7 @@
 #include "Local.h"
 #include "ufrmSimples.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Exception.h"
 #include "platform/report/Expression.h"
 #include "platform/report/Report.h"
 #include "platform/ui/EditMask.h"

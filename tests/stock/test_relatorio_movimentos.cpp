@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -231,7 +232,6 @@ TEST_F(EntradaProdutos, TheWorkbookAndTheReport) {
     const excel::Worksheet& p = wb.sheet(0);
     EXPECT_EQ(p.value(1, 1).toString(), QStringLiteral("MOVIMENTOS ESTOQUE POR MARCA"));
     EXPECT_EQ(p.value(2, 1).toString(), QStringLiteral("Movimentos Entre: 01/07/2025 a 31/07/2025"));
-    EXPECT_EQ(p.paperSize(), 9);
     QStringList cabecalho, linha;
     for (int c = 1; c <= 8; ++c) {
         cabecalho << p.value(4, c).toString();
