@@ -199,7 +199,7 @@ TEST_F(EstoqueContabil, TheWorkbookRowsAsTheBlocksNumberThem) {
     EXPECT_EQ(linha(resumo, 10, 6), (QStringList{" ", " ", "Custo Médio Geral", "R$ 5,50", " ", " "}));
     EXPECT_EQ(linha(resumo, 11, 6), (QStringList{" ", " ", "Sub Total Médio", "R$ 82,50", " ", " "}));
     EXPECT_EQ(resumo.value(13, 1).toString(), QStringLiteral("NORTE -"));
-    EXPECT_EQ(linha(resumo, 16, 4), (QStringList{"Qtd. Total", "=SUM(D15:D16)", "Total Geral Produto", "R$ 28,00"}));
+    EXPECT_EQ(linha(resumo, 17, 4), (QStringList{"Qtd. Total", "=SUM(D15:D16)", "Total Geral Produto", "R$ 28,00"}));
     EXPECT_TRUE(resumo.value(7, 4).typeId() != QMetaType::QString) << "a quantity the formula can add up";
 }
 
@@ -217,7 +217,7 @@ TEST_F(EstoqueContabil, ASummaryBlockOfTwoProducts) {
     EXPECT_EQ(linha(p, 11, 4), (QStringList{" ", " ", "Custo Médio Geral", "R$ 5,27"}));
     EXPECT_EQ(linha(p, 12, 4), (QStringList{" ", " ", "Sub Total Médio", "R$ 79,05"}));
     EXPECT_EQ(p.value(14, 1).toString(), QStringLiteral("NORTE -"));
-    EXPECT_EQ(linha(p, 18, 4), (QStringList{"Qtd. Total", "=SUM(D17:D18)", "Total Geral Produto", "R$ 28,00"}));
+    EXPECT_EQ(linha(p, 18, 4), (QStringList{"Qtd. Total", "=SUM(D16:D17)", "Total Geral Produto", "R$ 28,00"}));
 
     TfrmImpMovimentoContabill g;
     abre(g, TfrmImpMovimentoContabill::Positivos, TfrmImpMovimentoContabill::Analitico, {});
