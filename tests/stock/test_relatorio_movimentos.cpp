@@ -55,10 +55,10 @@ TEST_F(MovimentoProduto, MovementsPendingSalesOrBoth) {
         QStringList linhas;
     };
     const QStringList todas{
-        "CENTRO|ARMACAO A|Movimento de teste|3|1|ENTRADA POR NF-E",
-        "CENTRO|ARMACAO A|Movimento de teste|-3|0|SAÍDA POR NF-E",
+        "CENTRO|ARMACAO A|ENTRADA POR NF-E Nº |3|1|ENTRADA POR NF-E",
+        "CENTRO|ARMACAO A|SAÍDA POR NF-E Nº |-3|0|SAÍDA POR NF-E",
         "CENTRO|LENTE B|NF FORNECEDOR Nº 5512|2|1|ENTRADA DE NOTA FISCAL DE FORNECEDOR",
-        "NORTE|LENTE B|Movimento de teste|4|1|ENTRADA POR NF-E",
+        "NORTE|LENTE B|ENTRADA POR NF-E Nº |4|1|ENTRADA POR NF-E",
     };
     const QString pendente = "NORTE|LENTE B|Produto pendente na venda 777 não faturada.|-2|0|SEM INFORMACAO - SAIDA";
     const Caso casos[] = {
