@@ -319,7 +319,9 @@ void TfrmImpMovimentoContabill::planilhaAnalitica(excel::Worksheet& p) {
             Local->AddConteudoExcel(linha, 2, ds.value(r, aCdProduto).toText().trimmed(), false, p);
             Local->AddConteudoExcel(linha, 3, ds.value(r, aReferencia).toText().trimmed(), false, p);
             Local->AddConteudoExcel(linha, 4, ds.value(r, aDsProduto).toText().trimmed(), false, p);
+            // A date shown as one: a date value under the text format reads as its serial number.
             Local->AddConteudoExcel(linha, 5, ds.value(r, aData).toDate(), false, p);
+            p.style(linha, 5).numberFormat = excel::formatFromLocal(TGeralExcel::FormatoData);
             Local->AddConteudoExcel(linha, 6, QString::number(ds.value(r, aQtd).toInt()), false, p);
             Local->AddConteudoExcel(linha, 7, ds.value(r, aSubTotal).toMoney().toDouble(), true, p);
             Local->AddConteudoExcel(linha, 8, QString::number(ds.value(r, aQtdAcumulada).toInt()), false, p);

@@ -70,6 +70,7 @@ class FiltroRelatorio : public IveloTest {
 protected:
     void SetUp() override {
         IveloTest::SetUp();
+        logaCom({});
         leste = regiao("LESTE");
         oeste = regiao("OESTE");
         centro = loja("CENTRO", leste, true);

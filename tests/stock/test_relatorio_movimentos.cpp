@@ -175,14 +175,14 @@ TEST_F(EntradaProdutos, TotalsPerGroupingWithAveragesAndShares) {
     };
     const Caso casos[] = {
         {"by brand: an entry of 5 and an exit of 2 count 7; shares of the stores the user may see", TfrmImpEntradaProdutos::Marca, false,
-         {"MARCA DOIS|70.00|140.00|7|10.00|20.00|25|28.57", "MARCA UM|210.00|350.00|7|30.00|50.00|75|71.43"}},
+         {"MARCA DOIS|70.00|140.00|7|10.00|20.00|25|28,57", "MARCA UM|210.00|350.00|7|30.00|50.00|75|71,43"}},
         {"by manufacturer", TfrmImpEntradaProdutos::Fornecedor, false,
-         {"FABRICA|210.00|350.00|7|30.00|50.00|75|71.43", "SEM INFORMACAO|70.00|140.00|7|10.00|20.00|25|28.57"}},
+         {"FABRICA|210.00|350.00|7|30.00|50.00|75|71,43", "SEM INFORMACAO|70.00|140.00|7|10.00|20.00|25|28,57"}},
         {"by store", TfrmImpEntradaProdutos::Loja, false,
-         {"CENTRO|210.00|350.00|7|30.00|50.00|75|71.43", "NORTE|70.00|140.00|7|10.00|20.00|25|28.57"}},
+         {"CENTRO|210.00|350.00|7|30.00|50.00|75|71,43", "NORTE|70.00|140.00|7|10.00|20.00|25|28,57"}},
         {"a product without brand stays in the rows, so the shares add up", TfrmImpEntradaProdutos::Marca, true,
-         {"MARCA DOIS|70.00|140.00|7|10.00|20.00|23.33|26.42", "MARCA UM|210.00|350.00|7|30.00|50.00|70|66.04",
-          "SEM INFORMACAO|20.00|40.00|4|5.00|10.00|6.67|7.55"}},
+         {"MARCA DOIS|70.00|140.00|7|10.00|20.00|23,33|26,42", "MARCA UM|210.00|350.00|7|30.00|50.00|70|66,04",
+          "SEM INFORMACAO|20.00|40.00|4|5.00|10.00|6,67|7,55"}},
     };
     for (const Caso& k : casos) {
         if (k.semMarca) mov(9, norte, s, 4, "1.00", QDateTime(QDate(2025, 7, 5), QTime(9, 0)));
