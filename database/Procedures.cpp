@@ -43,6 +43,10 @@ void registerAllProcedures() {
         registerFinEvento();
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
+        registerFisPropriedades();
+        registerFisRespostaFiscal();
+        registerFisCupomImportacao();
+        registerFinBoleto();
         registerFinArquivosBoleto();
     });
 }

@@ -41,6 +41,10 @@ void registerFinAcordo();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
+void registerFisPropriedades();
+void registerFisRespostaFiscal();
+void registerFisCupomImportacao();
+void registerFinBoleto();
 void registerFinArquivosBoleto();
 
 } // namespace database
