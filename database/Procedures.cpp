@@ -44,6 +44,9 @@ void registerAllProcedures() {
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
         registerFisCupomFiscal();
+        registerFisPropriedades();
+        registerFisRespostaFiscal();
+        registerFisCupomImportacao();
     });
 }
 

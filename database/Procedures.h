@@ -42,5 +42,8 @@ void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
 void registerFisCupomFiscal();
+void registerFisPropriedades();
+void registerFisRespostaFiscal();
+void registerFisCupomImportacao();
 
 } // namespace database
