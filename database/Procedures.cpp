@@ -44,6 +44,10 @@ void registerAllProcedures() {
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
         registerFisNotaFiscalConsumidor();
+        registerFisCupomFiscal();
+        registerFisPropriedades();
+        registerFisRespostaFiscal();
+        registerFisCupomImportacao();
     });
 }
 

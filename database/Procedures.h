@@ -45,5 +45,9 @@ void registerFisNotaFiscalConsumidor();
 
 // The situation (fisSituacaoNFe) an eNotas status text stands for; Null for none.
 QVariant SituacaoNFCeDoStatus(const QString& status);
+void registerFisCupomFiscal();
+void registerFisPropriedades();
+void registerFisRespostaFiscal();
+void registerFisCupomImportacao();
 
 } // namespace database
