@@ -2,6 +2,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "fiscal/ThreadPrincipal.h"
+#include "fiscal/ibpt/IBPT.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/net/HttpClient.h"
@@ -31,7 +32,20 @@ bool StatusRecusado(const QString& status) {
 
 TCFe::TCFe() : TCFe(DM->ADOConnection1, Configuracao::Instalacao()) {}
 
-TCFe::TCFe(db::Connection* conexao, Configuracao config) : m_conexao(conexao), m_config(std::move(config)) {}
+TCFe::TCFe(db::Connection* conexao, Configuracao config) : m_conexao(conexao), m_config(std::move(config)) {
+    ConsultaIBPT = [](const PedidoIBPT& p) {
+        ibpt::ProdutoIBPT q;
+        q.token = p.token;
+        q.cnpj = p.cnpj;
+        q.codigo = p.gtin;
+        q.descricao = p.descricao;
+        q.uf = p.uf;
+        q.ncm = p.ncm;
+        q.valor = p.valor;
+        const ibpt::TImpIBPT r = ibpt::Consulta(q);
+        return ImpostoIBPT{r.vlNacional, r.vlEstadual, r.vlMunicipal, r.Fonte};
+    };
+}
 
 int TCFe::TamanhoMaximoMotivo() { return 350 - static_cast<int>(PrefixoCancelamento.size()); }
 
@@ -197,7 +211,8 @@ std::optional<bool> TCFe::RetomaEnvio(int idVenda, bool flHomologacao, const QSt
         fiscal::NaPrincipal([] { Local->flEmitiu = true; });
         return true;
     }
-    if (StatusRecusado(StatusRetorno)) {
+    // Refused, or no longer valid at the gateway: no coupon to record.
+    if (StatusRecusado(StatusRetorno) || StatusRetorno == QLatin1String("Cancelada") || StatusRetorno == QLatin1String("Inutilizada")) {
         atualizaEnvio(id, StatusRetorno, MotivoStatus, true);
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 // coupon recorded once, processing answered later, a refused connection, a
 // record that fails and its retry, rejection, cancellation and consult.
 #include "EnotasTest.h"
+#include "Golden.h"
 #include "core/Segredo.h"
 #include "fiscal/enotas/CFe_eNotas.h"
 
@@ -15,18 +16,6 @@
 #include <QFile>
 
 namespace {
-
-QByteArray referencia(const QString& nome) {
-    QFile f(QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/enotas/") + nome));
-    if (qEnvironmentVariable("IVELO_REGENERATE_GOLDEN") == QLatin1String("1")) return {};
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing; regenerate with IVELO_REGENERATE_GOLDEN=1");
-}
-
-void grava(const QString& nome, const QByteArray& dados) {
-    if (qEnvironmentVariable("IVELO_REGENERATE_GOLDEN") != QLatin1String("1")) return;
-    QFile f(QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/enotas/") + nome));
-    if (f.open(QIODevice::WriteOnly)) f.write(dados);
-}
 
 class EnotasCupomTest : public EnotasTest {
 protected:
@@ -92,9 +81,7 @@ TEST_F(EnotasCupomTest, TheSentDocumentMatchesItsReference) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     ASSERT_TRUE(emite(QStringLiteral("CFe-8")));
     QLocale::setDefault(antes);
-    const QByteArray enviado = gateway.pedidos().first().body + '\n';
-    grava(QStringLiteral("cupom_venda.json"), enviado);
-    EXPECT_EQ(enviado, referencia(QStringLiteral("cupom_venda.json")));
+    comparaGolden(QStringLiteral("enotas_cupom_venda.json"), gateway.pedidos().first().body + '\n');
 }
 
 TEST_F(EnotasCupomTest, ADiscountReleasedForTheSaleScalesPaymentsAndItems) {

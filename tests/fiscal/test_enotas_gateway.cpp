@@ -27,14 +27,14 @@ enotas::Configuracao configuracao(const QString& endereco) {
     return c;
 }
 
-struct Chamada {
+struct ChamadaGateway {
     QStringList avisos;
     enotas::Resultado resultado;
     bool leu200 = false;
 };
 
-Chamada chama(const QString& endereco, Operacao op, const QByteArray& metodo, const QString& recurso, const QByteArray& corpo = {}) {
-    Chamada c;
+ChamadaGateway chama(const QString& endereco, Operacao op, const QByteArray& metodo, const QString& recurso, const QByteArray& corpo = {}) {
+    ChamadaGateway c;
     enotas::Gateway g(QStringLiteral("EMP 1"), configuracao(endereco), [&](const QString& t) { c.avisos << t; });
     c.resultado = g.Executa(op, metodo, recurso, corpo, [&](const enotas::Resposta& r) {
         enotas::LeTexto(enotas::LeObjeto(r.corpo), QStringLiteral("status"));
@@ -51,7 +51,7 @@ TEST(EnotasGateway, EveryCallCarriesTheJsonHeadersAndTheCredentialUnderTheCompan
     fakes::FakeHttpServer srv(TestCertificates::instance());
     ASSERT_TRUE(srv.listening()) << srv.error().toStdString();
     srv.route("*", "*", FakeResponse::text(R"({"status":"Autorizada"})"));
-    const Chamada c = chama(srv.baseUrl(), Operacao::EmissaoNFCe, "POST", QStringLiteral("/nfc-e"), R"({"id":"NFCe-1"})");
+    const ChamadaGateway c = chama(srv.baseUrl(), Operacao::EmissaoNFCe, "POST", QStringLiteral("/nfc-e"), R"({"id":"NFCe-1"})");
     EXPECT_TRUE(c.resultado.ok());
     EXPECT_TRUE(c.avisos.isEmpty()) << c.avisos.join(QLatin1Char('|')).toStdString();
     const fakes::HttpRequestRecord r = srv.lastRequest();
@@ -127,7 +127,7 @@ TEST(EnotasGateway, ErrorRepliesShowTheTextsOfTheirOperationStatusAndBodyShape) 
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
         srv.enqueue("*", "*", FakeResponse::withStatus(k.status, k.corpo));
-        const Chamada c = chama(srv.baseUrl(), k.op, "POST", QStringLiteral("/nfc-e"), "{}");
+        const ChamadaGateway c = chama(srv.baseUrl(), k.op, "POST", QStringLiteral("/nfc-e"), "{}");
         EXPECT_FALSE(c.resultado.ok());
         EXPECT_EQ(c.resultado.status, k.status);
         EXPECT_EQ(static_cast<int>(c.resultado.desfecho), static_cast<int>(k.desfecho));
@@ -144,14 +144,14 @@ TEST(EnotasGateway, ErrorRepliesShowTheTextsOfTheirOperationStatusAndBodyShape) 
 TEST(EnotasGateway, AccentedRepliesAreReadAsTheUtf8TheyAre) {
     fakes::FakeHttpServer srv(TestCertificates::instance());
     srv.route("*", "*", FakeResponse::withStatus(400, FakeENotas::erroCodigoLista(QStringLiteral("9"), QStringLiteral("Número de série inválido: ção"))));
-    const Chamada c = chama(srv.baseUrl(), Operacao::EmissaoNFCe, "POST", QStringLiteral("/nfc-e"), "{}");
+    const ChamadaGateway c = chama(srv.baseUrl(), Operacao::EmissaoNFCe, "POST", QStringLiteral("/nfc-e"), "{}");
     EXPECT_EQ(c.avisos, QStringList{Houve + QStringLiteral("Código: 9\r\rMensagem: Número de série inválido: ção")});
 }
 
 TEST(EnotasGateway, A200WithoutTheExpectedKeyTakesTheGeneralFailurePath) {
     fakes::FakeHttpServer srv(TestCertificates::instance());
     srv.route("*", "*", FakeResponse::text(R"({"motivoStatus":"sem status"})"));
-    const Chamada c = chama(srv.baseUrl(), Operacao::EmissaoCupom, "POST", QStringLiteral("/nfc-e"), "{}");
+    const ChamadaGateway c = chama(srv.baseUrl(), Operacao::EmissaoCupom, "POST", QStringLiteral("/nfc-e"), "{}");
     EXPECT_FALSE(c.resultado.ok());
     EXPECT_EQ(c.resultado.desfecho, Desfecho::Incerto);
     ASSERT_EQ(c.avisos.size(), 1);
@@ -177,7 +177,7 @@ TEST(EnotasGateway, NoConnectionPlainHttpAndAnUntrustedCertificateFailWithoutSen
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        Chamada c;
+        ChamadaGateway c;
         enotas::Configuracao cfg = configuracao(k.endereco);
         if (k.semCA) cfg.opcoes.extraCaFile.clear();
         enotas::Gateway g(QStringLiteral("EMP"), cfg, [&](const QString& t) { c.avisos << t; });
@@ -194,7 +194,7 @@ TEST(EnotasGateway, NoConnectionPlainHttpAndAnUntrustedCertificateFailWithoutSen
 
 TEST(EnotasGateway, WithoutAddressOrCredentialNothingIsSent) {
     for (const bool semCredencial : {false, true}) {
-        Chamada c;
+        ChamadaGateway c;
         enotas::Configuracao cfg = configuracao(semCredencial ? QStringLiteral("https://127.0.0.1:9") : QString());
         if (semCredencial) cfg.credencial.clear();
         enotas::Gateway g(QStringLiteral("EMP"), cfg, [&](const QString& t) { c.avisos << t; });

@@ -4,6 +4,7 @@
 #include "fiscal/enotas/ufrmNotaFiscalConsumidor_ENotas.h"
 
 #include <QDesktopServices>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
