@@ -48,6 +48,8 @@ void registerAllProcedures() {
         registerFisPropriedades();
         registerFisRespostaFiscal();
         registerFisCupomImportacao();
+        registerFinBoleto();
+        registerFinArquivosBoleto();
     });
 }
 
