@@ -17,6 +17,7 @@ protected:
         IveloTest::SetUp();
         if (HasFatalFailure()) return;
         setClock(Agora);
+        qputenv("IVELO_IBPTTABLESOURCE", "IBPT/tabela local");
         Local->nmLogin = QStringLiteral("caixa1");
         ASSERT_TRUE(TestCertificates::instance().ok()) << TestCertificates::instance().error.toStdString();
         nuvem = std::make_unique<fakes::FakeHttpServer>(TestCertificates::instance());
@@ -62,6 +63,11 @@ protected:
                                         "VALUES ('Maria das Dores', 1, :r, '45', 'apto 3') RETURNING idPessoa"),
                          {{QStringLiteral("r"), rua}}).toInt();
         exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF) VALUES (:p, '12345678909')"), {{QStringLiteral("p"), cliente}});
+    }
+
+    void TearDown() override {
+        qunsetenv("IVELO_IBPTTABLESOURCE");
+        IveloTest::TearDown();
     }
 
     static inline const QString SenhaLoja = QStringLiteral("s3nh@ da loja");
