@@ -14,7 +14,7 @@ QStringList linhas(const Campos& campos) {
     return l;
 }
 
-Currency moeda(const char* t) {
+Currency moedaIntegrador(const char* t) {
     Currency c;
     EXPECT_TRUE(Currency::parse(QLatin1String(t), c));
     return c;
@@ -25,7 +25,7 @@ Currency moeda(const char* t) {
 TEST(IntegradorMensagens, AnnouncingAPaymentSendsItsFieldsInOrder) {
     EnvioPagamento e;
     e.flHabilitarMultiplosPagamentos = true;
-    e.vlForma = moeda("1234.5");
+    e.vlForma = moedaIntegrador("1234.5");
     e.nnDocumento = QStringLiteral(" 4711 ");
     e.ChaveAcessoValidador = QStringLiteral("0c8f0c5c-6d6a-4f4e-9a53-2d3b1f0e7a11");
     e.ChaveRequisicao = QStringLiteral("26359854-5698-1365-9856-965478231456");
@@ -80,12 +80,12 @@ TEST(IntegradorMensagens, StatusRepliesAreReadByTheirFields) {
     EXPECT_EQ(QStringLiteral("A1B2"), s->cdAutorizacao);
     EXPECT_EQ(QStringLiteral("778899"), s->cdNSU);
     EXPECT_EQ(3, s->qtParcelas);
-    EXPECT_EQ(moeda("1234.56"), s->vlPago);
+    EXPECT_EQ(moedaIntegrador("1234.56"), s->vlPago);
     EXPECT_EQ(QStringLiteral("A1B2,778899,3,1234.56"), s->Texto());
 
     Currency v;
     ASSERT_TRUE(LeValor(QStringLiteral("150.00"), v));
-    EXPECT_EQ(moeda("150"), v);
+    EXPECT_EQ(moedaIntegrador("150"), v);
 
     EXPECT_FALSE(LeStatusPagamento(QStringLiteral("CodigoAutorizacao=|Mensagem=Payment not complete")).has_value());
 
