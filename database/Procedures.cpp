@@ -47,6 +47,8 @@ void registerAllProcedures() {
         registerFisPropriedades();
         registerFisRespostaFiscal();
         registerFisCupomImportacao();
+        registerFinBoleto();
+        registerFinArquivosBoleto();
     });
 }
 

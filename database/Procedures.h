@@ -45,5 +45,7 @@ void registerFisCupomFiscal();
 void registerFisPropriedades();
 void registerFisRespostaFiscal();
 void registerFisCupomImportacao();
+void registerFinBoleto();
+void registerFinArquivosBoleto();
 
 } // namespace database

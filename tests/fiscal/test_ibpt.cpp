@@ -13,7 +13,7 @@
 
 namespace {
 
-Currency moeda(const char* texto) {
+Currency valorIBPT(const char* texto) {
     Currency c;
     EXPECT_TRUE(Currency::parse(QLatin1String(texto), c)) << texto;
     return c;
@@ -25,13 +25,13 @@ const QByteArray RespostaValida =
     "<ValorTributoMunicipal>0</ValorTributoMunicipal><Fonte>IBPT/empresometro.com.br</Fonte></ProdutoDTO>";
 
 // Environment settings of one test, put back as they were at its end.
-class Ambiente {
+class AmbienteIBPT {
 public:
     void define(const char* nome, const QByteArray& valor) {
         if (!m_antes.contains(nome)) m_antes.insert(nome, qEnvironmentVariableIsSet(nome) ? std::optional(qgetenv(nome)) : std::nullopt);
         qputenv(nome, valor);
     }
-    ~Ambiente() {
+    ~AmbienteIBPT() {
         for (auto it = m_antes.cbegin(); it != m_antes.cend(); ++it) {
             if (it.value()) qputenv(it.key().constData(), *it.value());
             else qunsetenv(it.key().constData());
@@ -53,17 +53,17 @@ TEST(IBPTEndereco, EveryValueIsEncodedInTheServiceOrder) {
     const Caso casos[] = {
         {"plain values",
          {QStringLiteral("tk1"), QStringLiteral("11222333000181"), QStringLiteral("1658"), QStringLiteral("Produto"),
-          QStringLiteral("CE"), QStringLiteral("90031100"), moeda("500")},
+          QStringLiteral("CE"), QStringLiteral("90031100"), valorIBPT("500")},
          "https://ibpt.exemplo/api/v1/produtos?token=tk1&cnpj=11222333000181&codigo=90031100&uf=CE&ex=0&"
          "descricao=Produto&unidadeMedida=UN&valor=500&gtin=1658"},
         {"description with blanks and accents, value with decimals",
          {QStringLiteral("tk1"), QStringLiteral("11222333000181"), QStringLiteral("1658"), QStringLiteral("ÓCULOS DE SOL"),
-          QStringLiteral("SP"), QStringLiteral("90041000"), moeda("500.5")},
+          QStringLiteral("SP"), QStringLiteral("90041000"), valorIBPT("500.5")},
          "https://ibpt.exemplo/api/v1/produtos?token=tk1&cnpj=11222333000181&codigo=90041000&uf=SP&ex=0&"
          "descricao=%C3%93CULOS%20DE%20SOL&unidadeMedida=UN&valor=500.5&gtin=1658"},
         {"values that would add keys of their own",
          {QStringLiteral("a&b=c"), QStringLiteral("1"), QStringLiteral("x#y"), QStringLiteral("A+B"), QStringLiteral("CE"),
-          QStringLiteral("9003?1"), moeda("0.01")},
+          QStringLiteral("9003?1"), valorIBPT("0.01")},
          "https://ibpt.exemplo/api/v1/produtos?token=a%26b%3Dc&cnpj=1&codigo=9003%3F1&uf=CE&ex=0&"
          "descricao=A%2BB&unidadeMedida=UN&valor=0.01&gtin=x%23y"},
     };
@@ -92,15 +92,15 @@ TEST(IBPTValor, TypedValuesAreReadTheBrazilianWay) {
 TEST(IBPTResposta, RepliesTheDocumentCannotUseAreFailures) {
     const ibpt::TImpIBPT r = ibpt::LeResposta(RespostaValida);
     EXPECT_TRUE(r.Sucesso);
-    EXPECT_EQ(moeda("68.25"), r.vlNacional);
-    EXPECT_EQ(moeda("90"), r.vlEstadual);
+    EXPECT_EQ(valorIBPT("68.25"), r.vlNacional);
+    EXPECT_EQ(valorIBPT("90"), r.vlEstadual);
     EXPECT_EQ(Currency(), r.vlMunicipal);
     EXPECT_EQ(QStringLiteral("IBPT/empresometro.com.br"), r.Fonte);
 
     const ibpt::TImpIBPT dentro = ibpt::LeResposta(
         "<Resposta><ProdutoDTO><ValorTributoNacional>1.5</ValorTributoNacional><ValorTributoEstadual>2</ValorTributoEstadual>"
         "<ValorTributoMunicipal>0.25</ValorTributoMunicipal><Fonte>F</Fonte></ProdutoDTO></Resposta>");
-    EXPECT_EQ(moeda("3.75"), dentro.Total());
+    EXPECT_EQ(valorIBPT("3.75"), dentro.Total());
 
     const char* invalidas[] = {
         "<Produtos><Outro/></Produtos>",
@@ -120,9 +120,9 @@ TEST(IBPTResposta, RepliesTheDocumentCannotUseAreFailures) {
 }
 
 TEST(IBPTPercentual, RatesOfAValueToTheFourthDecimal) {
-    EXPECT_EQ(moeda("68.25"), ibpt::Percentual(moeda("500"), moeda("13.65")));
-    EXPECT_EQ(moeda("0.0014"), ibpt::Percentual(moeda("0.01"), moeda("13.65")));
-    EXPECT_EQ(Currency(), ibpt::Percentual(moeda("123.45"), Currency()));
+    EXPECT_EQ(valorIBPT("68.25"), ibpt::Percentual(valorIBPT("500"), valorIBPT("13.65")));
+    EXPECT_EQ(valorIBPT("0.0014"), ibpt::Percentual(valorIBPT("0.01"), valorIBPT("13.65")));
+    EXPECT_EQ(Currency(), ibpt::Percentual(valorIBPT("123.45"), Currency()));
 }
 
 class IBPTServico : public IveloTest {
@@ -140,7 +140,7 @@ protected:
     }
     ibpt::ProdutoIBPT produto(const QString& ncm, const char* valor) {
         return {QStringLiteral("token-secreto"), QStringLiteral("11222333000181"), QStringLiteral("1658"), QStringLiteral("ARMAÇÃO"),
-                QStringLiteral("CE"), ncm, moeda(valor)};
+                QStringLiteral("CE"), ncm, valorIBPT(valor)};
     }
     void tabela(const QString& ncm, int idEstado, const QString& inicio, const QString& fim, const char* federal,
                 const char* estadual, const char* municipal) {
@@ -149,17 +149,17 @@ protected:
              {{QStringLiteral("c"), ncm}, {QStringLiteral("e"), idEstado},
               {QStringLiteral("i"), QDateTime::fromString(inicio, Qt::ISODate)},
               {QStringLiteral("f"), QDateTime::fromString(fim, Qt::ISODate)},
-              {QStringLiteral("n"), moeda(federal).toVariant()}, {QStringLiteral("es"), moeda(estadual).toVariant()},
-              {QStringLiteral("m"), moeda(municipal).toVariant()}});
+              {QStringLiteral("n"), valorIBPT(federal).toVariant()}, {QStringLiteral("es"), valorIBPT(estadual).toVariant()},
+              {QStringLiteral("m"), valorIBPT(municipal).toVariant()}});
     }
     std::unique_ptr<fakes::FakeHttpServer> servidor;
-    Ambiente ambiente;
+    AmbienteIBPT ambiente;
 };
 
 TEST_F(IBPTServico, AnswerOfTheServiceIsRead) {
     servidor->route("GET", QStringLiteral("/api/v1/produtos"), fakes::FakeResponse::text(RespostaValida));
     const ibpt::TImpIBPT r = ibpt::Consulta(produto(QStringLiteral("90031100"), "500.5"));
-    EXPECT_EQ(moeda("158.25"), r.Total());
+    EXPECT_EQ(valorIBPT("158.25"), r.Total());
     const fakes::HttpRequestRecord pedido = servidor->lastRequest();
     EXPECT_EQ(QStringLiteral("token-secreto"), pedido.query.queryItemValue(QStringLiteral("token")));
     EXPECT_EQ(QStringLiteral("ARMAÇÃO"), pedido.query.queryItemValue(QStringLiteral("descricao"), QUrl::FullyDecoded));
@@ -220,9 +220,9 @@ TEST_F(IBPTServico, OfflineEstimateUsesTheRowValidNow) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const ibpt::TImpIBPT r = ibpt::EstimaPelaTabela(conn(), QLatin1String(c.ncm), 23, moeda("200"));
-        EXPECT_EQ(moeda(c.federal), r.vlNacional);
-        EXPECT_EQ(moeda(c.estadual), r.vlEstadual);
+        const ibpt::TImpIBPT r = ibpt::EstimaPelaTabela(conn(), QLatin1String(c.ncm), 23, valorIBPT("200"));
+        EXPECT_EQ(valorIBPT(c.federal), r.vlNacional);
+        EXPECT_EQ(valorIBPT(c.estadual), r.vlEstadual);
         EXPECT_EQ(Currency(), r.vlMunicipal);
     }
 }
@@ -235,11 +235,11 @@ TEST_F(IBPTServico, DocumentTotalsFollowTheSwitch) {
     // Off: the table, with an item without a row adding nothing, and the table's source.
     ibpt::EstimativaDocumento fora(conn());
     EXPECT_FALSE(fora.OnLine());
-    EXPECT_EQ(moeda("31"), fora.Item(produto(QStringLiteral("90031100"), "100"), 23).Total());
+    EXPECT_EQ(valorIBPT("31"), fora.Item(produto(QStringLiteral("90031100"), "100"), 23).Total());
     EXPECT_EQ(Currency(), fora.Item(produto(QStringLiteral("99999999"), "500"), 23).Total());
-    EXPECT_EQ(moeda("10"), fora.Federal());
-    EXPECT_EQ(moeda("20"), fora.Estadual());
-    EXPECT_EQ(moeda("1"), fora.Municipal());
+    EXPECT_EQ(valorIBPT("10"), fora.Federal());
+    EXPECT_EQ(valorIBPT("20"), fora.Estadual());
+    EXPECT_EQ(valorIBPT("1"), fora.Municipal());
     EXPECT_EQ(QStringLiteral("IBPT - tabela da empresa publicadora"), fora.Fonte());
     EXPECT_EQ(0, servidor->requestCount());
 
@@ -250,7 +250,7 @@ TEST_F(IBPTServico, DocumentTotalsFollowTheSwitch) {
     EXPECT_TRUE(dentro.OnLine());
     dentro.Item(produto(QStringLiteral("90031100"), "100"), 23);
     dentro.Item(produto(QStringLiteral("99999999"), "500"), 23);
-    EXPECT_EQ(moeda("316.5"), dentro.Total());
+    EXPECT_EQ(valorIBPT("316.5"), dentro.Total());
     EXPECT_EQ(QStringLiteral("IBPT/empresometro.com.br"), dentro.Fonte());
     EXPECT_EQ(2, servidor->requestCount());
 

@@ -8,13 +8,13 @@ using namespace manager::integrador;
 
 namespace {
 
-QStringList linhas(const Campos& campos) {
+QStringList camposIntegrador(const Campos& campos) {
     QStringList l;
     for (const auto& [k, v] : campos) l << k + QLatin1Char('=') + v;
     return l;
 }
 
-Currency moedaIntegrador(const char* t) {
+Currency valorIntegrador(const char* t) {
     Currency c;
     EXPECT_TRUE(Currency::parse(QLatin1String(t), c));
     return c;
@@ -25,7 +25,7 @@ Currency moedaIntegrador(const char* t) {
 TEST(IntegradorMensagens, AnnouncingAPaymentSendsItsFieldsInOrder) {
     EnvioPagamento e;
     e.flHabilitarMultiplosPagamentos = true;
-    e.vlForma = moedaIntegrador("1234.5");
+    e.vlForma = valorIntegrador("1234.5");
     e.nnDocumento = QStringLiteral(" 4711 ");
     e.ChaveAcessoValidador = QStringLiteral("0c8f0c5c-6d6a-4f4e-9a53-2d3b1f0e7a11");
     e.ChaveRequisicao = QStringLiteral("26359854-5698-1365-9856-965478231456");
@@ -43,7 +43,7 @@ TEST(IntegradorMensagens, AnnouncingAPaymentSendsItsFieldsInOrder) {
                            QStringLiteral("ValorTotalVenda=1.234,50"), QStringLiteral("HabilitarMultiplosPagamentos=true"),
                            QStringLiteral("HabilitarControleAntiFraude=false"), QStringLiteral("CodigoMoeda=BRL"),
                            QStringLiteral("EmitirCupomNFCE=false"), QStringLiteral("OrigemPagamento=2")}),
-              linhas(CamposEnviarPagamento(e)));
+              camposIntegrador(CamposEnviarPagamento(e)));
 }
 
 TEST(IntegradorMensagens, PaymentIdIsTakenFromItsField) {
@@ -69,7 +69,7 @@ TEST(IntegradorMensagens, StatusRequestFields) {
     EXPECT_EQ(QStringList({QStringLiteral("formato=tx2"), QStringLiteral("NumeroDocumento=4711"),
                            QStringLiteral("Interface=VerificarStatusValidador"), QStringLiteral("ChaveAcessoValidador=abc"),
                            QStringLiteral("idFila=5321"), QStringLiteral("CNPJ=11222333000181")}),
-              linhas(CamposVerificaStatus(5321, QStringLiteral("4711"), QStringLiteral("abc"), QStringLiteral("11222333000181"))));
+              camposIntegrador(CamposVerificaStatus(5321, QStringLiteral("4711"), QStringLiteral("abc"), QStringLiteral("11222333000181"))));
 }
 
 TEST(IntegradorMensagens, StatusRepliesAreReadByTheirFields) {
@@ -80,12 +80,12 @@ TEST(IntegradorMensagens, StatusRepliesAreReadByTheirFields) {
     EXPECT_EQ(QStringLiteral("A1B2"), s->cdAutorizacao);
     EXPECT_EQ(QStringLiteral("778899"), s->cdNSU);
     EXPECT_EQ(3, s->qtParcelas);
-    EXPECT_EQ(moedaIntegrador("1234.56"), s->vlPago);
+    EXPECT_EQ(valorIntegrador("1234.56"), s->vlPago);
     EXPECT_EQ(QStringLiteral("A1B2,778899,3,1234.56"), s->Texto());
 
     Currency v;
     ASSERT_TRUE(LeValor(QStringLiteral("150.00"), v));
-    EXPECT_EQ(moedaIntegrador("150"), v);
+    EXPECT_EQ(valorIntegrador("150"), v);
 
     EXPECT_FALSE(LeStatusPagamento(QStringLiteral("CodigoAutorizacao=|Mensagem=Payment not complete")).has_value());
 
@@ -130,7 +130,7 @@ TEST(IntegradorMensagens, FiscalAnswerCarriesThePrintTextWrapped) {
                            QStringLiteral("NSU=778899"), QStringLiteral("NumeroAprovacao=A1B2"), QStringLiteral("Bandeira=VISA"),
                            QStringLiteral("Adquirente=REDE"), QStringLiteral("CNPJ=11222333000181"),
                            QStringLiteral("ImpressaoFiscal=<![CDATA[ X ]]>")}),
-              linhas(CamposRespostaFiscal(p)));
+              camposIntegrador(CamposRespostaFiscal(p)));
 }
 
 TEST(IntegradorMensagens, FiscalAnswerAcceptedOnlyWithItsProtocolAndCode) {

@@ -7,12 +7,12 @@
 
 namespace {
 
-QString fixture(const char* nome) {
+QString arquivoFiscal(const char* nome) {
     return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/fiscal/") + QLatin1String(nome));
 }
 
-QByteArray conteudo(const char* nome) {
-    QFile f(fixture(nome));
+QByteArray conteudoFiscal(const char* nome) {
+    QFile f(arquivoFiscal(nome));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
     return f.readAll();
 }
@@ -20,7 +20,7 @@ QByteArray conteudo(const char* nome) {
 } // namespace
 
 TEST(LeituraCFe, ValidCouponGivesItsKeyNumberShopTotalAndDate) {
-    const manager::CFeLido c = manager::LeArquivoCFe(fixture("cfe_valido.xml"));
+    const manager::CFeLido c = manager::LeArquivoCFe(arquivoFiscal("cfe_valido.xml"));
     EXPECT_EQ(QStringLiteral("23261211222333000181590001234560001239876543"), c.chave);
     EXPECT_EQ(QStringLiteral("000123"), c.nCFe);
     EXPECT_EQ(QStringLiteral("007"), c.numeroCaixa);
@@ -33,7 +33,7 @@ TEST(LeituraCFe, ValidCouponGivesItsKeyNumberShopTotalAndDate) {
 }
 
 TEST(LeituraCFe, CouponWithoutRecipientIsSummarisedAsSuch) {
-    QByteArray x = conteudo("cfe_valido.xml");
+    QByteArray x = conteudoFiscal("cfe_valido.xml");
     const qsizetype i = x.indexOf("<dest>");
     const qsizetype f = x.indexOf("</dest>") + 7;
     x.remove(i, f - i);
@@ -43,7 +43,7 @@ TEST(LeituraCFe, CouponWithoutRecipientIsSummarisedAsSuch) {
 }
 
 TEST(LeituraCFe, FilesThatAreNotACouponAreRefusedWithTheirMessage) {
-    const QByteArray valido = conteudo("cfe_valido.xml");
+    const QByteArray valido = conteudoFiscal("cfe_valido.xml");
     const auto troca = [&valido](const char* de, const char* para) { return QByteArray(valido).replace(de, para); };
     struct Caso {
         const char* nome;
@@ -51,8 +51,8 @@ TEST(LeituraCFe, FilesThatAreNotACouponAreRefusedWithTheirMessage) {
         QString mensagem;
     };
     const Caso casos[] = {
-        {"an NF-e", conteudo("nfe.xml"), manager::MsgSomenteCFe},
-        {"garbage", conteudo("lixo.xml"), manager::MsgArquivoInvalido},
+        {"an NF-e", conteudoFiscal("nfe.xml"), manager::MsgSomenteCFe},
+        {"garbage", conteudoFiscal("lixo.xml"), manager::MsgArquivoInvalido},
         {"empty file", QByteArray(), manager::MsgArquivoInvalido},
         {"cut short", valido.left(valido.size() / 2), manager::MsgArquivoInvalido},
         {"a DTD with an entity", troca("<CFe>", "<!DOCTYPE CFe [<!ENTITY n \"000999\">]><CFe>").replace("<nCFe>000123", "<nCFe>&n;"),
@@ -76,6 +76,6 @@ TEST(LeituraCFe, FilesThatAreNotACouponAreRefusedWithTheirMessage) {
 }
 
 TEST(LeituraCFe, MissingOrHugeFileIsInvalid) {
-    EXPECT_THROW(manager::LeArquivoCFe(fixture("nao_existe.xml")), manager::ErroArquivoCFe);
+    EXPECT_THROW(manager::LeArquivoCFe(arquivoFiscal("nao_existe.xml")), manager::ErroArquivoCFe);
     EXPECT_THROW(manager::LeCFe(QByteArray(manager::TamanhoMaximoCFe + 1, ' ')), manager::ErroArquivoCFe);
 }
