@@ -41,7 +41,8 @@ void espera(int ms) {
 
 TCFe::TCFe() : TCFe(DM->ADOConnection1, std::nullopt) {}
 
-TCFe::TCFe(db::Connection* conexao, std::optional<Servicos> servicos) : m_conexao(conexao), m_servicos(std::move(servicos)) {}
+TCFe::TCFe(db::Connection* conexao, std::optional<Servicos> servicos)
+    : ConsultaIBPT([](const ibpt::ProdutoIBPT& p) { return ibpt::Consulta(p); }), m_conexao(conexao), m_servicos(std::move(servicos)) {}
 
 TCFe::~TCFe() = default;
 

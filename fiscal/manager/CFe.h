@@ -11,6 +11,7 @@
 // topic (CFe*.cpp); each topic declares its part below.
 #include "ServicosManager.h"
 #include "Tx2.h"
+#include "fiscal/ibpt/IBPT.h"
 #include "platform/db/Currency.h"
 
 #include <QString>
@@ -21,18 +22,6 @@
 namespace db { class Connection; }
 
 namespace manager {
-
-// One item's approximate taxes as the IBPT service gives them.
-struct TImpIBPT {
-    Currency vlNacional, vlEstadual, vlMunicipal;
-    QString Fonte;
-};
-
-// What the IBPT service is asked for one item.
-struct PedidoIBPT {
-    QString token, cnpj, codigo, descricao, uf, ncm;
-    Currency valor;
-};
 
 // The agent's connection failures, as the user is told.
 inline const QString MsgNeverStop = QStringLiteral("Verifique se o 'NeverStop das Óticas Zorvi' está em execução");
@@ -63,10 +52,9 @@ public:
     // The module needs a moment to register a coupon just sent before its
     // memory is read.
     int EsperaMemoriaMs = 4000;
-    // The on-line estimate of an item's approximate taxes (the IBPT
-    // service). Without one, a document asked with the on-line switch set
-    // fails with the IBPT error.
-    std::function<TImpIBPT(const PedidoIBPT&)> ConsultaIBPT;
+    // The on-line estimate of an item's approximate taxes: the IBPT service
+    // (tests put a fake in its place).
+    std::function<ibpt::TImpIBPT(const ibpt::ProdutoIBPT&)> ConsultaIBPT;
 
     // ---- coupons of a sale (CFeCupons.cpp)
     // Access key of the sale's newest coupon, or empty.

@@ -1,7 +1,6 @@
 // The coupon's document read from the sale: its header, its items with
 // their approximate taxes, its payments.
 #include "CFe.h"
-#include "core/BuildSettings.h"
 #include "core/Local.h"
 #include "core/Segredo.h"
 #include "fiscal/ThreadPrincipal.h"
@@ -14,9 +13,9 @@ namespace manager {
 namespace {
 
 // One row of a result by column name (case-insensitive).
-class Linha {
+class LinhaLida {
 public:
-    Linha(const db::ResultSet& r, int linha) : m_r(r), m_linha(linha) {}
+    LinhaLida(const db::ResultSet& r, int linha) : m_r(r), m_linha(linha) {}
     QVariant valor(const QString& coluna) const {
         for (int i = 0; i < m_r.columnCount(); ++i)
             if (m_r.columns[static_cast<size_t>(i)].name.compare(coluna, Qt::CaseInsensitive) == 0) return m_r.cell(m_linha, i);
@@ -85,7 +84,7 @@ const QString SqlPagamentos = QStringLiteral(
     "WHERE FP.idVenda = :v "
     "ORDER BY T.cdTipoForma, FP.idVendaFormaPagamento");
 
-struct Leitura {
+struct LeituraVenda {
     db::ResultSet cabecalho, itens, pagamentos;
     bool onLine = false;
     QString login;
@@ -100,8 +99,8 @@ Currency percentual(Currency valor, const QVariant& percentual) {
 
 DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
     idVenda = cdVenda;
-    const Leitura lido = fiscal::NaPrincipal([&] {
-        Leitura l;
+    const LeituraVenda lido = fiscal::NaPrincipal([&] {
+        LeituraVenda l;
         l.cabecalho = conexao().execute(SqlCabecalho, venda(cdVenda));
         l.itens = conexao().execute(SqlItens, venda(cdVenda));
         l.pagamentos = conexao().execute(SqlPagamentos, venda(cdVenda));
@@ -117,7 +116,7 @@ DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
     TCabecalhoCF& c = d.cabecalho;
     c.indRatISSQN_C16 = QStringLiteral("N");
     if (lido.cabecalho.rowCount() > 0) {
-        const Linha h(lido.cabecalho, 0);
+        const LinhaLida h(lido.cabecalho, 0);
         c.versaoDadosEnt_A03 = h.texto(QStringLiteral("VersaoDados"));
         c.CNPJ_B11 = h.texto(QStringLiteral("cdCNPJSoftwareHouse"));
         c.signAC_B12 = h.texto(QStringLiteral("SignAC"));
@@ -146,9 +145,9 @@ DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
     }
 
     TributosAproximados totais;
-    QString fonte = BuildSettings::value(QStringLiteral("IBPTTableSource"), QStringLiteral("IBPT"));
+    QString fonte = ibpt::FonteTabela();
     for (int i = 0; i < lido.itens.rowCount(); ++i) {
-        const Linha r(lido.itens, i);
+        const LinhaLida r(lido.itens, i);
         const int q = r.valor(QStringLiteral("qtProduto")).toInt();
         const Currency u = r.moeda(QStringLiteral("vlVenda"));
         const Currency desc = r.moeda(QStringLiteral("vlDesconto"));
@@ -158,10 +157,10 @@ DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
             vlDesconto = liberado + desc;
             vlTotal = liberado;
         }
-        TImpIBPT imposto;
+        ibpt::TImpIBPT imposto;
         if (lido.onLine) {
-            if (!ConsultaIBPT) throw ivelo::Exception(QStringLiteral("Erro ao se comunicar com o servidor IBPT"));
-            PedidoIBPT pedido;
+            if (!ConsultaIBPT) throw ibpt::ErroIBPT();
+            ibpt::ProdutoIBPT pedido;
             pedido.token = fiscal::NaPrincipal([&] { return Segredo::Abre(r.valor(QStringLiteral("TokenIBPT"))); });
             pedido.cnpj = r.texto(QStringLiteral("cdCNPJMatriz"));
             pedido.codigo = r.texto(QStringLiteral("cdProduto"));
@@ -204,7 +203,7 @@ DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
     d.vlTributos = totais.total();
 
     for (int i = 0; i < lido.pagamentos.rowCount(); ++i) {
-        const Linha r(lido.pagamentos, i);
+        const LinhaLida r(lido.pagamentos, i);
         TPagamentoCF p;
         p.cMP_WA03 = r.texto(QStringLiteral("cdTipoForma"));
         const int64_t parcelas = r.valor(QStringLiteral("qtParcela")).toLongLong();

@@ -17,6 +17,7 @@ protected:
         IveloTest::SetUp();
         if (HasFatalFailure()) return;
         setClock(Agora);
+        qputenv("IVELO_IBPTTABLESOURCE", "IBPT/tabela local");
         Local->nmLogin = QStringLiteral("caixa1");
         ASSERT_TRUE(TestCertificates::instance().ok()) << TestCertificates::instance().error.toStdString();
         nuvem = std::make_unique<fakes::FakeHttpServer>(TestCertificates::instance());
@@ -64,6 +65,11 @@ protected:
         exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF) VALUES (:p, '12345678909')"), {{QStringLiteral("p"), cliente}});
     }
 
+    void TearDown() override {
+        qunsetenv("IVELO_IBPTTABLESOURCE");
+        IveloTest::TearDown();
+    }
+
     static inline const QString SenhaLoja = QStringLiteral("s3nh@ da loja");
 
     int pessoaJuridica(const QString& fantasia, const QString& razao, const QString& cnpj) {
@@ -86,7 +92,7 @@ protected:
     int produto(const QString& codigo, const QString& descricao, const QString& ncm) {
         const int p = scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, sgUnidade, NCM, idOrigemMercadoria, vlVenda) "
                                             "VALUES (:c, :d, :r, 'UN', :n, 1, 100) RETURNING idProduto"),
-                             {{QStringLiteral("c"), codigo},
+                             {{QStringLiteral("c"), codigo + QLatin1Char('.') + QString::number(++produtos)},
                               {QStringLiteral("d"), descricao},
                               {QStringLiteral("r"), QStringLiteral("REF-") + codigo},
                               {QStringLiteral("n"), ncm}}).toInt();
@@ -193,5 +199,5 @@ protected:
 
     fakes::FakeHttpServer agente;
     std::unique_ptr<fakes::FakeHttpServer> nuvem;
-    int rua = 0, loja = 0, cliente = 0;
+    int rua = 0, loja = 0, cliente = 0, produtos = 0;
 };

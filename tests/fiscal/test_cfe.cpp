@@ -77,17 +77,18 @@ TEST_F(CFe, EstimativaOnLine) {
     exec(QStringLiteral("UPDATE tbgParametro SET vlBoolean = 1 WHERE idParametro = 51"));
     const int v = vendaCompleta(cliente);
     auto cf = cliente_cfe(2);
-    // Without the service the document is not built.
+    // A failing service stops the document.
+    cf->ConsultaIBPT = [](const ibpt::ProdutoIBPT&) -> ibpt::TImpIBPT { throw ibpt::ErroIBPT(); };
     try {
         cf->MontaDocumento(v);
         FAIL() << "built without the IBPT service";
     } catch (const ivelo::Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Erro ao se comunicar com o servidor IBPT"));
     }
-    QList<manager::PedidoIBPT> pedidos;
-    cf->ConsultaIBPT = [&](const manager::PedidoIBPT& p) {
+    QList<ibpt::ProdutoIBPT> pedidos;
+    cf->ConsultaIBPT = [&](const ibpt::ProdutoIBPT& p) {
         pedidos << p;
-        manager::TImpIBPT r;
+        ibpt::TImpIBPT r;
         Currency::parse(QStringLiteral("1.11"), r.vlNacional);
         Currency::parse(QStringLiteral("2.22"), r.vlEstadual);
         Currency::parse(QStringLiteral("0.5"), r.vlMunicipal);
