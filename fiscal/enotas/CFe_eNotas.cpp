@@ -153,11 +153,15 @@ bool TCFe::EmitirCFe(const QString& dsIDNota, int idVenda, bool flHomologacao, c
         },
         [&](const Resposta& resp) {
             if (!diagnostico) return;
+            // The reply may echo the customer's document: it is masked as in the request.
+            QString retorno = resp.texto();
+            const QString documento = leitura.documento.cliente.cpfCnpj.trimmed();
+            if (!documento.isEmpty()) retorno.replace(documento, QString(documento.size(), QLatin1Char('*')));
             aviso(QStringLiteral("empresaId: ") + EmpresaID + QStringLiteral("\r\r") + traco() + QStringLiteral("\r") +
                       QStringLiteral("Comando de envio: ") + QStringLiteral("\r\r") + QString::fromUtf8(leitura.documento.json(true)) +
                       QStringLiteral("\r\r") + traco() + QStringLiteral("\r") + QStringLiteral("Comando de retorno: ") +
                       QStringLiteral("\r") + QStringLiteral("Código de retorno: ") + QString::number(resp.status) +
-                      QStringLiteral("\r\r") + resp.texto(),
+                      QStringLiteral("\r\r") + retorno,
                   false);
         });
 

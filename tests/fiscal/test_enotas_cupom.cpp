@@ -270,3 +270,40 @@ TEST_F(EnotasCupomTest, AConsultGivesTheStatusLinksAndFileNamesAndNothingWhenThe
     EXPECT_TRUE(danfe.isEmpty() && nomeDanfe.isEmpty() && xml.isEmpty() && nomeXml.isEmpty());
     EXPECT_EQ(static_cast<int>(dialogs->messages.size()), mensagens);  // a 404 shows nothing
 }
+
+TEST_F(EnotasCupomTest, TheTraceNeedsTheInstallationsSettingAndHidesTheCredentialAndTheCustomersDocument) {
+    auto traco = [&] {
+        const QStringList t = dialogs->texts();
+        return std::find_if(t.cbegin(), t.cend(), [](const QString& m) { return m.contains(QStringLiteral("Comando de envio: ")); }) != t.cend();
+    };
+    qunsetenv("IVELO_ENOTASTRACE");
+    {
+        enotas::TCFe cf(&conn(), config());
+        cf.Debugar = true;
+        QString s, m;
+        ASSERT_TRUE(cf.EmitirCFe(QStringLiteral("CFe-30"), venda, false, gateway.empresaId(), s, m));
+    }
+    EXPECT_FALSE(traco());
+
+    const int outra = criaVenda(505);
+    linha(outra, QStringLiteral("REF-0009"), QStringLiteral("Lente"), 1, 80, 0, QStringLiteral("90015000"));
+    pagamento(outra, formaDinheiro, 1, 80);
+    qputenv("IVELO_ENOTASTRACE", "1");
+    {
+        enotas::TCFe cf(&conn(), config());
+        cf.Debugar = true;
+        QString s, m;
+        ASSERT_TRUE(cf.EmitirCFe(QStringLiteral("CFe-31"), outra, false, gateway.empresaId(), s, m));
+    }
+    qunsetenv("IVELO_ENOTASTRACE");
+    ASSERT_TRUE(traco());
+    for (const QString& t : dialogs->texts()) {
+        if (!t.contains(QStringLiteral("Comando de envio: "))) continue;
+        EXPECT_TRUE(t.startsWith(QStringLiteral("empresaId: ") + gateway.empresaId()));
+        EXPECT_TRUE(t.contains(QStringLiteral("Código de retorno: 200")));
+        EXPECT_FALSE(t.contains(QStringLiteral("52998224725")));
+        EXPECT_FALSE(t.contains(fakes::FakeENotas::credencial()));
+    }
+    // The document that went out carries it.
+    EXPECT_TRUE(gateway.pedidos().last().body.contains("52998224725"));
+}
