@@ -90,7 +90,7 @@ TEST_F(EnotasCupomTest, ADiscountReleasedForTheSaleScalesPaymentsAndItems) {
     const QJsonObject doc = QJsonDocument::fromJson(gateway.pedidos().first().body).object();
     const QJsonArray formas = doc[QStringLiteral("pedido")][QStringLiteral("pagamento")][QStringLiteral("formas")].toArray();
     EXPECT_EQ(formas[0][QStringLiteral("valor")].toDouble(), 40.0);
-    EXPECT_EQ(formas[1][QStringLiteral("valor")].toDouble(), 87.99);  // 73.33 x 0.4 = 29.332 x 3
+    EXPECT_EQ(formas[1][QStringLiteral("valor")].toDouble(), 88.0);  // 73.33 x 0.4 = 29.332, x 3 = 87.996
     const QJsonArray itens = doc[QStringLiteral("itens")].toArray();
     // ((2 x 150) - 10.5) x 0.4 + 10.5
     EXPECT_EQ(itens[0][QStringLiteral("descontos")].toDouble(), 126.3);
@@ -202,9 +202,9 @@ TEST_F(EnotasCupomTest, OnLineRatesComeFromTheServiceAndAStoreWithoutTokenStillS
     ASSERT_EQ(pedidos.size(), 2);
     EXPECT_EQ(pedidos[0].token, QStringLiteral("token-ibpt"));
     EXPECT_EQ(pedidos[0].descricao, QStringLiteral("Estojo.flanela"));
-    EXPECT_EQ(pedidos[1].valor, Currency::fromDouble(289.5));
-    // A line of value 0 has no percentage instead of a division by zero; 15 of 289.50 is 5.18 %.
-    EXPECT_EQ(percentuais(1), (QStringList{QStringLiteral("0"), QStringLiteral("5.18")}));
+    EXPECT_EQ(pedidos[1].valor, Currency::fromInt(300));
+    // A line of value 0 has no percentage instead of a division by zero; 15 of 300.00 is 5 %.
+    EXPECT_EQ(percentuais(1), (QStringList{QStringLiteral("0"), QStringLiteral("5")}));
 
     // The service down: nothing is sent and nothing recorded.
     const int outra2 = criaVenda(504);

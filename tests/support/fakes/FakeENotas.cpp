@@ -34,6 +34,7 @@ void FakeENotas::mudaStatus(const QString& id, const QString& status, const QStr
     Documento& d = m_documentos[id];
     d.status = status;
     d.motivo = motivo;
+    if (!d.emissao.isValid()) d.emissao = QDateTime(QDate(2026, 12, 16), QTime(14, 0, 0));
     if (status == QLatin1String("Autorizada") && d.chave.isEmpty()) {
         d.numero = QString::number(++m_numero);
         d.chave = chaveNFCe(m_numero);
