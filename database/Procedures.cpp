@@ -43,6 +43,8 @@ void registerAllProcedures() {
         registerFinEvento();
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
+        registerFisNotaFiscalConsumidor();
+        registerFisCupomFiscal();
         registerFisPropriedades();
         registerFisRespostaFiscal();
         registerFisCupomImportacao();
