@@ -44,6 +44,8 @@ void registerAllProcedures() {
         registerFinEvento();
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
+        registerFisNotaFiscalConsumidor();
+        registerFisCupomFiscal();
         registerFisPropriedades();
         registerFisRespostaFiscal();
         registerFisCupomImportacao();
