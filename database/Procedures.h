@@ -41,5 +41,6 @@ void registerFinAcordo();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
+void registerImportacao();
 
 } // namespace database
