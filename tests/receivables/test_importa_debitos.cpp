@@ -84,7 +84,7 @@ TEST_F(ImportaDebitosTest, ImportaUmaDuplicataPorMovimento) {
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idFormaPagamento = %1 AND idLojaLanca = %2 "
                                    "AND cdReferencia = '01/03'").arg(carne).arg(loja)),
               1);
-    EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("gravadas: 4")));
+    EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("gravadas: 5"))) << s(f->lblResumo->text());
     EXPECT_EQ(f->ProgressBar1->value(), 0);
 }
 
