@@ -1,6 +1,7 @@
 // One include and one line per form; kept in class-name order.
 #include "BankingForms.h"
 #include "arquivos/ufrmParametros.h"
+#include "arquivos/ufrmProcessarArquivosBoleto.h"
 #include "contas/ufrmCadConta.h"
 #include "core/FormRegistry.h"
 
@@ -8,4 +9,5 @@ void registerBankingForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmCadConta>(QStringLiteral("TfrmCadConta"));
     r.add<TfrmParametros>(QStringLiteral("TfrmParametros"));
+    r.add<TfrmProcessarArquivosBoleto>(QStringLiteral("TfrmProcessarArquivosBoleto"));
 }

@@ -42,5 +42,6 @@ void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
 void registerImportacao();
+void registerFinArquivosBoleto();
 
 } // namespace database
