@@ -44,6 +44,7 @@ void registerAllProcedures() {
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
         registerImportacao();
+        registerFinBoleto();
         registerFinArquivosBoleto();
     });
 }

@@ -42,6 +42,7 @@ void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
 void registerImportacao();
+void registerFinBoleto();
 void registerFinArquivosBoleto();
 
 } // namespace database

@@ -1,0 +1,3 @@
+#pragma once
+// Installs the boleto service of core/Boletos.h (done with the banking forms).
+void InstalaServicoBoletos();
