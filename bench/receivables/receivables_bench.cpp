@@ -2,7 +2,10 @@
 // customers' blocks of a customer line, three continuation lines and the
 // "SubTotal:" line: 20,000 duplicatas, 80,000 instalments), against the same
 // rows inserted by hand in one transaction, in the same run. Each iteration
-// rolls its transaction back, so every one starts from the same ledger.
+// rolls its transaction back, so every one starts from the same ledger. One
+// iteration each: every instalment written refreshes its duplicata's band
+// through the ledger's trigger, which weighs on both sides alike, and a run
+// of 80,000 instalments takes minutes.
 // SQLite always; PostgreSQL when IVELO_TEST_PGHOST/PGPORT/PGUSER name a server
 // (./ivelo.sh test starts one; run this by hand with those variables set).
 #include "core/DM.h"
@@ -157,8 +160,8 @@ void insercaoBruta(benchmark::State& st, Ambiente* a) {
 
 void registra(Ambiente* a) {
     const std::string n = a->nome.toStdString();
-    benchmark::RegisterBenchmark((n + "/importacao_relatorio_100k").c_str(), importacao, a)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((n + "/insercao_bruta_mesmas_linhas").c_str(), insercaoBruta, a)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((n + "/importacao_relatorio_100k").c_str(), importacao, a)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark((n + "/insercao_bruta_mesmas_linhas").c_str(), insercaoBruta, a)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark((n + "/so_leitura").c_str(), leitura, a)->Unit(benchmark::kMillisecond);
 }
 
