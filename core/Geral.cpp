@@ -3,6 +3,7 @@
 #include "DM.h"
 #include "EAbort.h"
 #include "ufrmErro.h"
+#include "database/Setup.h"
 #include "database/UsuarioConectado.h"
 #include "platform/net/Pinger.h"
 #include "platform/os/PrivateFiles.h"
@@ -96,7 +97,7 @@ db::ConnectionSettings TGeral::SettingsFor(const QString& servidor, const QStrin
         s.file = file;
         const QFileInfo fi(file);
         const QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName();
-        for (const QString& schema : {QStringLiteral("dbCorporativo"), QStringLiteral("dbFolha"), QStringLiteral("dbTUVOR")})
+        for (const QString& schema : database::attachedSchemas())
             s.attached.insert(schema, base + QLatin1Char('.') + schema + QStringLiteral(".sqlite"));
         return s;
     }

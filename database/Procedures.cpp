@@ -44,6 +44,9 @@ void registerAllProcedures() {
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
         registerImportacao();
+        registerFisPropriedades();
+        registerFisRespostaFiscal();
+        registerFisCupomImportacao();
         registerFinBoleto();
         registerFinArquivosBoleto();
     });

@@ -42,6 +42,9 @@ void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
 void registerImportacao();
+void registerFisPropriedades();
+void registerFisRespostaFiscal();
+void registerFisCupomImportacao();
 void registerFinBoleto();
 void registerFinArquivosBoleto();
 

@@ -16,7 +16,7 @@ std::vector<NamedStep>& steps() { static std::vector<NamedStep> s; return s; }
 } // namespace
 
 QStringList attachedSchemas() {
-    return {QStringLiteral("dbCorporativo"), QStringLiteral("dbFolha"), QStringLiteral("dbTUVOR")};
+    return {QStringLiteral("dbCorporativo"), QStringLiteral("dbFolha"), QStringLiteral("dbTUVOR"), QStringLiteral("dbIBPT")};
 }
 
 db::ConnectionSettings sqliteSettings(const QString& file) {

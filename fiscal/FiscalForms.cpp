@@ -1,7 +1,13 @@
 // One include and one line per form; kept in class-name order.
 #include "FiscalForms.h"
 #include "core/FormRegistry.h"
+#include "ibpt/ufrmTesteIBPT.h"
+#include "manager/ufrmProcessoInstalacao.h"
+#include "manager/ufrmPropriedadesSistema.h"
 
 void registerFiscalForms() {
     [[maybe_unused]] FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmInstalacao>(QStringLiteral("TfrmInstalacao"));
+    r.add<TfrmPropriedadesSistema>(QStringLiteral("TfrmPropriedadesSistema"));
+    r.add<TfrmTesteIBPT>(QStringLiteral("TfrmTesteIBPT"));
 }

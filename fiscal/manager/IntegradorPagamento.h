@@ -1,0 +1,65 @@
+#pragma once
+// The card-payment integrator behind the local agent: the three messages
+// (announce a payment, ask its state, tie it to the coupon issued) as form
+// fields posted to the agent's nfce/envia, and the readers of their replies.
+// Replies are read by their fields: a word quoted inside an error text never
+// passes for an answer.
+#include "platform/db/Currency.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+namespace manager::integrador {
+
+using Campos = QList<QPair<QString, QString>>;
+
+inline const QString MsgErroVerificar = QStringLiteral("Erro ao verificar o pagamento");
+inline const QString MsgCupomNaoEncontrado = QStringLiteral("Não foi encontrado nenhum CFE!");
+inline const QString MsgErroResposta = QStringLiteral("Erro ao enviar resposta fiscal, tente novamente");
+
+struct EnvioPagamento {
+    bool flHabilitarMultiplosPagamentos = false;
+    Currency vlForma;
+    QString nnDocumento, ChaveAcessoValidador, ChaveRequisicao, Estabelecimento, SerialPOS, CNPJ, IcmsBase;
+    int Ordem = 0;
+};
+Campos CamposEnviarPagamento(const EnvioPagamento& e);
+// The payment id the integrator queued the payment under; 0 when the reply carries none.
+int LeIdPagamento(const QString& resposta);
+
+Campos CamposVerificaStatus(int cdPagamento, const QString& nnDocumento, const QString& ChaveAcessoValidador, const QString& CNPJ);
+// The terminal's answer to a payment.
+struct StatusPagamento {
+    QString cdAutorizacao;
+    QString cdNSU;
+    int qtParcelas = 0;
+    Currency vlPago;
+    // "autorização,NSU,parcelas,valor" as the wait window keeps it.
+    QString Texto() const;
+};
+// Empty when the payment is not complete yet; raises MsgErroVerificar for a
+// reply that is not a state of the payment.
+std::optional<StatusPagamento> LeStatusPagamento(const QString& resposta);
+// An amount as the integrator writes it: "1.234,56" or "1234.56".
+bool LeValor(const QString& texto, Currency& valor);
+
+struct RespostaFiscalPedido {
+    QString nnDocumento, ChaveAcessoValidador, idFila, chCupom, cdNSU, cdAutorizacao, Bandeira, Administradora, CNPJ;
+    QString ImpressaoFiscal;  // already wrapped by ImpressaoFiscal()
+};
+// The coupon's print text as the fiscal answer carries it: trimmed, inside
+// a CDATA section (a "]]>" in the text split so it cannot end the section
+// early), without line breaks. Raises MsgCupomNaoEncontrado for an agent error.
+QString ImpressaoFiscal(const QByteArray& corpo);
+Campos CamposRespostaFiscal(const RespostaFiscalPedido& p);
+// The protocol and the return code of an accepted fiscal answer; empty for
+// a refusal (an error of the manager, or a reply without those two fields).
+struct RespostaFiscalAceita {
+    QString nnProtocolo;
+    QString cdRetorno;
+};
+std::optional<RespostaFiscalAceita> LeRespostaFiscal(const QString& resposta);
+
+} // namespace manager::integrador
