@@ -46,6 +46,7 @@ void registerAllProcedures() {
         registerFinContaBancaria();
         registerFisNotaFiscalConsumidor();
         registerFisCupomFiscal();
+        registerImportacao();
         registerFisPropriedades();
         registerFisRespostaFiscal();
         registerFisCupomImportacao();

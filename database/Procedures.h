@@ -47,6 +47,7 @@ void registerFisNotaFiscalConsumidor();
 // The situation (fisSituacaoNFe) an eNotas status text stands for; Null for none.
 QVariant SituacaoNFCeDoStatus(const QString& status);
 void registerFisCupomFiscal();
+void registerImportacao();
 void registerFisPropriedades();
 void registerFisRespostaFiscal();
 void registerFisCupomImportacao();

@@ -20,6 +20,9 @@
 #include "ufrmCorrigirLogradouro.h"
 #include "ufrmLocalizaFuncionarioZorvi.h"
 #include "ufrmCadCFOP.h"
+#include "ufrmImportaClientes.h"
+#include "ufrmImportaEstoqueLoja.h"
+#include "ufrmImportaProduto.h"
 
 void registerRegistrationsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -42,4 +45,7 @@ void registerRegistrationsForms() {
     r.add<TfrmCorrigirLogradouro>(QStringLiteral("TfrmCorrigirLogradouro"));
     r.add<TfrmLocalizaFuncionarioZorvi>(QStringLiteral("TfrmLocalizaFuncionarioZorvi"));
     r.add<TfrmCadCFOP>(QStringLiteral("TfrmCadCFOP"));
+    r.add<TfrmImportaClientes>(QStringLiteral("TfrmImportaClientes"));
+    r.add<TfrmImportaEstoqueLoja>(QStringLiteral("TfrmImportaEstoqueLoja"));
+    r.add<TfrmImportaProduto>(QStringLiteral("TfrmImportaProduto"));
 }

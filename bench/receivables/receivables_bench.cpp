@@ -1,0 +1,208 @@
+// Importing the old system's receivables report of 100,000 lines (20,000
+// customers' blocks of a customer line, three continuation lines and the
+// "SubTotal:" line: 20,000 duplicatas, 80,000 instalments), against the same
+// rows inserted by hand in one transaction, in the same run. Each iteration
+// rolls its transaction back, so every one starts from the same ledger. One
+// iteration each: every instalment written refreshes its duplicata's band
+// through the ledger's trigger, which weighs on both sides alike, and a run
+// of 80,000 instalments takes minutes.
+// SQLite always; PostgreSQL when IVELO_TEST_PGHOST/PGPORT/PGUSER name a server
+// (./ivelo.sh test starts one; run this by hand with those variables set).
+#include "core/DM.h"
+#include "core/Local.h"
+#include "database/Migrations.h"
+#include "database/Procedures.h"
+#include "receivables/importacao/ImportaDebitos.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kBlocos = 20000;
+constexpr int kClientes = 2000;
+
+struct Ambiente {
+    QString nome;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TLocal> local;
+    debitos::TParametrosGravacao parametros;
+    void ativa() {
+        DM = dm.get();
+        Local = local.get();
+    }
+};
+
+QString linha(std::initializer_list<std::pair<int, QString>> celulas) {
+    QStringList c(41);
+    for (const auto& [col, v] : celulas) c[col - 1] = v;
+    return c.join(QLatin1Char(';'));
+}
+
+// The report: page furniture once, then the blocks.
+const QStringList& relatorio() {
+    static const QStringList linhas = [] {
+        QStringList l;
+        l.reserve(kBlocos * 5);
+        for (int b = 0; b < kBlocos; ++b) {
+            const QString cliente = QStringLiteral("%1-%2").arg(1 + b % kClientes).arg(0);
+            const QString mov = QStringLiteral("%1-1").arg(100000 + b);
+            const QString venda = QStringLiteral("05/01/2024");
+            l << linha({{1, cliente}, {12, QStringLiteral("100,00")}, {21, QStringLiteral("NF %1 1/4").arg(b)}, {26, mov},
+                        {27, venda}, {20, QStringLiteral("05/02/2024")}, {37, QStringLiteral("1")}});
+            for (int p = 2; p <= 4; ++p)
+                l << linha({{12, QStringLiteral("100,00")}, {20, QStringLiteral("NF %1 %2/4").arg(b).arg(p)}, {25, mov}, {27, venda},
+                            {18, QStringLiteral("05/%1/2024").arg(p + 1, 2, 10, QLatin1Char('0'))},
+                            {38, QString::number(p)}});
+            l << QStringLiteral(";;;SubTotal:;;400,00");
+        }
+        return l;
+    }();
+    return linhas;
+}
+
+void povoa(db::Connection& c, Ambiente& a) {
+    const int usuario = c.scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa")).toInt();
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (%1, 'bench')").arg(usuario));
+    a.parametros.idLoja = c.scalar(QStringLiteral("INSERT INTO tbgLoja (nmLoja) VALUES ('LOJA') RETURNING idLoja")).toInt();
+    a.parametros.idFormaPagamento =
+        c.scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda) VALUES ('CARNÊ', 3) "
+                                "RETURNING idFormaPagamento")).toInt();
+    a.parametros.idUsuario = usuario;
+    a.parametros.nmLogin = QStringLiteral("bench");
+    c.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                             "INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica) "
+                             "SELECT i * 10, 'CLIENTE ' || CAST(i AS VARCHAR(10)), 1 FROM n")
+                  .arg(kClientes));
+    if (c.engine() == db::Engine::Postgres)
+        for (const char* t : {"tbgPessoa", "finDuplicata", "tbgFatura"}) c.ExecSQL(QStringLiteral("ANALYZE ") + QLatin1String(t));
+    Local->idUsuario = usuario;
+    Local->nmLogin = a.parametros.nmLogin;
+}
+
+std::unique_ptr<Ambiente> prepara(const QString& nome, const QString& servidor, const QString& database) {
+    auto a = std::make_unique<Ambiente>();
+    a->nome = nome;
+    a->dm = std::make_unique<TDM>();
+    DM = a->dm.get();
+    a->local = std::make_unique<TLocal>();
+    Local = a->local.get();
+    Local->Servidor = servidor;
+    Local->DataBase = database;
+    QString erro;
+    if (!Local->ConectaBD(erro)) qFatal("no database: %s", qPrintable(erro));
+    db::Connection& c = *DM->ADOConnection1;
+    database::registerAllProcedures();
+    database::migrate(c);
+    povoa(c, *a);
+    return a;
+}
+
+// The whole import as the form runs it: reading the report and writing it.
+void importacao(benchmark::State& st, Ambiente* a) {
+    a->ativa();
+    db::Connection& c = *DM->ADOConnection1;
+    for (auto _ : st) {
+        db::TransactionGuard tx(c);
+        const debitos::TRelatorioDebitos rel = debitos::LeRelatorioDebitos(relatorio());
+        const debitos::TResultadoGravacao r = debitos::GravaDebitos(c, rel, a->parametros);
+        if (!r.Erros.isEmpty() || r.Parcelas != kBlocos * 4 || !rel.Recusadas.isEmpty())
+            st.SkipWithError("the report did not import whole");
+        tx.Rollback();
+    }
+    st.counters["linhas"] = benchmark::Counter(relatorio().size() * st.iterations(), benchmark::Counter::kIsRate);
+}
+
+// Reading alone.
+void leitura(benchmark::State& st, Ambiente* a) {
+    for (auto _ : st) benchmark::DoNotOptimize(debitos::LeRelatorioDebitos(relatorio()).Parcelas());
+}
+
+// The same duplicatas and instalments inserted directly, one statement per row.
+void insercaoBruta(benchmark::State& st, Ambiente* a) {
+    a->ativa();
+    db::Connection& c = *DM->ADOConnection1;
+    const QString sqlDuplicata = QStringLiteral(
+        "INSERT INTO finDuplicata (cdDuplicata, dtRegistro, dtEmissao, idPessoa, idLoja, dsObservacao, idUsuario) "
+        "VALUES (:cd, ivelo_now(), :em, (SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :cp), :l, :obs, :u) RETURNING idDuplicata");
+    const QString sqlFatura = QStringLiteral(
+        "INSERT INTO tbgFatura (idDuplicata, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, idLojaLanca, flExcluida, dtRegistro) "
+        "VALUES (:d, :f, :ref, :venc, :vl, :l, 0, ivelo_now())");
+    const QDateTime emissao(QDate(2024, 1, 5), QTime(0, 0));
+    for (auto _ : st) {
+        db::TransactionGuard tx(c);
+        for (int b = 0; b < kBlocos; ++b) {
+            db::Params pd;
+            pd.ParamByName(QStringLiteral("cd")).Value = 1000001 + b * 10;
+            pd.ParamByName(QStringLiteral("em")).Value = emissao;
+            pd.ParamByName(QStringLiteral("cp")).Value = (1 + b % kClientes) * 10;
+            pd.ParamByName(QStringLiteral("l")).Value = a->parametros.idLoja;
+            pd.ParamByName(QStringLiteral("obs")).Value = debitos::ObservacaoImportacao;
+            pd.ParamByName(QStringLiteral("u")).Value = a->parametros.idUsuario;
+            const QVariant id = c.execute(sqlDuplicata, pd).cell(0, 0);
+            for (int p = 1; p <= 4; ++p) {
+                db::Params pf;
+                pf.ParamByName(QStringLiteral("d")).Value = id;
+                pf.ParamByName(QStringLiteral("f")).Value = a->parametros.idFormaPagamento;
+                pf.ParamByName(QStringLiteral("ref")).Value = QStringLiteral("%1/4").arg(p);
+                pf.ParamByName(QStringLiteral("venc")).Value = QDateTime(QDate(2024, p + 1, 5), QTime(0, 0));
+                pf.ParamByName(QStringLiteral("vl")).Value = QStringLiteral("100.0000");
+                pf.ParamByName(QStringLiteral("l")).Value = a->parametros.idLoja;
+                c.execute(sqlFatura, pf);
+            }
+        }
+        tx.Rollback();
+    }
+    st.counters["linhas"] = benchmark::Counter(relatorio().size() * st.iterations(), benchmark::Counter::kIsRate);
+}
+
+void registra(Ambiente* a) {
+    const std::string n = a->nome.toStdString();
+    benchmark::RegisterBenchmark((n + "/importacao_relatorio_100k").c_str(), importacao, a)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark((n + "/insercao_bruta_mesmas_linhas").c_str(), insercaoBruta, a)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark((n + "/so_leitura").c_str(), leitura, a)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("IVELO_PROBEADDRESS", "");
+    qputenv("IVELO_PUBLICSERVERHOST", "");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::vector<std::unique_ptr<Ambiente>> ambientes;
+    ambientes.push_back(prepara(QStringLiteral("sqlite"), dir.filePath(QStringLiteral("bench.sqlite")), QString()));
+    if (!qEnvironmentVariableIsEmpty("IVELO_TEST_PGPORT")) {
+        const QString host = qEnvironmentVariable("IVELO_TEST_PGHOST", QStringLiteral("127.0.0.1"));
+        const QString porta = qEnvironmentVariable("IVELO_TEST_PGPORT");
+        qputenv("IVELO_DATABASEUSER", qEnvironmentVariable("IVELO_TEST_PGUSER", QStringLiteral("postgres")).toUtf8());
+        db::Connection admin;
+        db::ConnectionSettings s;
+        s.engine = db::Engine::Postgres;
+        s.host = host;
+        s.port = porta.toInt();
+        s.user = qEnvironmentVariable("IVELO_TEST_PGUSER", QStringLiteral("postgres"));
+        s.database = QStringLiteral("postgres");
+        admin.setSettings(s);
+        admin.Open();
+        admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ivelo_bench_recebiveis WITH (FORCE)"));
+        admin.ExecSQL(QStringLiteral("CREATE DATABASE ivelo_bench_recebiveis"));
+        ambientes.push_back(prepara(QStringLiteral("postgres"), host + QLatin1Char(',') + porta, QStringLiteral("ivelo_bench_recebiveis")));
+    }
+    for (auto& a : ambientes) registra(a.get());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto& a : ambientes) {
+        a->ativa();
+        DM->ADOConnection1->Close();
+    }
+    Local = nullptr;
+    DM = nullptr;
+    return 0;
+}

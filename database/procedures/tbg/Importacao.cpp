@@ -1,0 +1,347 @@
+// The procedures the imports of the old system's reports call: customers,
+// duplicatas of the old receivables, products and shop stock. Each refuses
+// what it cannot write with @Retorno -1 (and a reason where the caller shows
+// one) or an error, never half a row.
+#include "ParametrosPessoa.h"
+#include "database/Procedures.h"
+#include "database/procedures/est/Estoque.h"
+#include "database/procedures/fin/Recebiveis.h"
+#include "platform/db/Currency.h"
+#include "platform/db/DbError.h"
+
+namespace database {
+
+namespace {
+
+using db::ProcContext;
+using namespace pessoa;
+
+[[noreturn]] void recusaImportacao(const QString& mensagem) { throw db::DbError(db::ErrorKind::Constraint, mensagem); }
+
+qint64 novaChave(ProcContext& c, const QString& sql, std::initializer_list<std::pair<QString, QVariant>> v) {
+    return c.exec(sql, v).cell(0, 0).toLongLong();
+}
+
+// ------------------------------------------------------------ customers
+
+// The street of the address by names (state, city, district, street), found
+// or created by the street lookup's own procedure; Null when the address is
+// incomplete or its state unknown.
+QVariant logradouroPorNomes(ProcContext& c) {
+    if (texto(c, QStringLiteral("@dsLogradouro")).isEmpty() || texto(c, QStringLiteral("@nmCidade")).isEmpty() ||
+        texto(c, QStringLiteral("@sgEstado")).isEmpty())
+        return {};
+    db::StoredProc sp(&c.conn, QStringLiteral("SPItbgLogradouroAPi"));
+    sp.ParamByName(QStringLiteral("@idLogradouro")).Value = QVariant();
+    sp.ParamByName(QStringLiteral("@nmLogradouro")).Value = texto(c, QStringLiteral("@dsLogradouro"));
+    QString cep = texto(c, QStringLiteral("@cdCEP"));
+    cep.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+    sp.ParamByName(QStringLiteral("@cdCEP")).Value = cep.isEmpty() ? QVariant() : QVariant(cep);
+    sp.ParamByName(QStringLiteral("@sgEstado")).Value = texto(c, QStringLiteral("@sgEstado"));
+    sp.ParamByName(QStringLiteral("@nmCidade")).Value = texto(c, QStringLiteral("@nmCidade"));
+    sp.ParamByName(QStringLiteral("@nmBairro")).Value = texto(c, QStringLiteral("@nmBairro"));
+    sp.ParamByName(QStringLiteral("@dsComplemento")).Value = QVariant();
+    sp.ExecProc();
+    const qint64 id = sp.Retorno().toLongLong();
+    return id > 0 ? QVariant(id) : QVariant();
+}
+
+// The person this customer already is: by the old system's code, else by its
+// document. A code held by a person with another name and document is
+// refused rather than overwritten.
+qint64 pessoaExistente(ProcContext& c, bool fisica, const QVariant& codigo, const QString& nome, const QString& documento) {
+    const QString subtipo = fisica ? QStringLiteral("tbgPessoaFisica S ON S.idPessoa = P.idPessoa AND S.cdCPF")
+                                   : QStringLiteral("tbgPessoaJuridica S ON S.idPessoa = P.idPessoa AND S.cdCNPJ");
+    if (!codigo.isNull()) {
+        const db::ResultSet r = c.exec(QStringLiteral("SELECT P.idPessoa, P.nmPessoa, P.flPessoaFisica, "
+                                                      "(SELECT cdCPF FROM tbgPessoaFisica F WHERE F.idPessoa = P.idPessoa), "
+                                                      "(SELECT nmRazaoSocial FROM tbgPessoaJuridica J WHERE J.idPessoa = P.idPessoa), "
+                                                      "(SELECT cdCNPJ FROM tbgPessoaJuridica J WHERE J.idPessoa = P.idPessoa) "
+                                                      "FROM tbgPessoa P WHERE P.cdPessoa = :cd") +
+                                           c.dialect().forUpdate(),
+                                       {{QStringLiteral("cd"), codigo}});
+        if (r.rowCount() == 0) return 0;
+        const bool mesmoTipo = (r.cell(0, 2).toInt() != 0) == fisica;
+        const QString doc = (fisica ? r.cell(0, 3) : r.cell(0, 5)).toString();
+        const bool mesmaPessoa = mesmoTipo && (r.cell(0, 1).toString().trimmed() == nome || r.cell(0, 4).toString().trimmed() == nome ||
+                                               (!documento.isEmpty() && doc == documento));
+        if (!mesmaPessoa)
+            recusaImportacao(QStringLiteral("O código %1 já pertence a outra pessoa (%2).").arg(codigo.toString(), r.cell(0, 1).toString()));
+        return r.cell(0, 0).toLongLong();
+    }
+    if (documento.isEmpty()) return 0;
+    const QVariant id = c.scalar(QStringLiteral("SELECT MIN(P.idPessoa) FROM tbgPessoa P JOIN ") + subtipo + QStringLiteral(" = :doc"),
+                                 {{QStringLiteral("doc"), documento}});
+    return id.isNull() ? 0 : id.toLongLong();
+}
+
+void registraClientes() {
+    // One customer of the old system's report. Running the same customer
+    // again updates the person it became, so an interrupted import can be
+    // run again from the start.
+    db::ProcRegistry::add(QStringLiteral("SPItbgClliente_IMPORTACAO2"),
+        {QStringLiteral("@idPessoa"), QStringLiteral("@cdPessoa"), QStringLiteral("@nmRazaoSocial"), QStringLiteral("@nmFantasia"),
+         QStringLiteral("@Tipo"), QStringLiteral("@cdCPFCNPJ"), QStringLiteral("@cdRG"), QStringLiteral("@flMasculino"),
+         QStringLiteral("@Sexo"), QStringLiteral("@cdCEP"), QStringLiteral("@dsLogradouro"), QStringLiteral("@nnEndereco"),
+         QStringLiteral("@dsComplemento"), QStringLiteral("@nmBairro"), QStringLiteral("@nmCidade"), QStringLiteral("@sgEstado"),
+         QStringLiteral("@cdTelefoneC1"), QStringLiteral("@cdTelefoneC2")},
+        [](ProcContext& c) {
+            const QString razao = texto(c, QStringLiteral("@nmRazaoSocial"));
+            const QString fantasia = texto(c, QStringLiteral("@nmFantasia"));
+            if (razao.isEmpty()) recusaImportacao(QStringLiteral("Cliente sem nome."));
+            const bool fisica = texto(c, QStringLiteral("@Tipo")) == QLatin1String("F");
+            const QString documento = texto(c, QStringLiteral("@cdCPFCNPJ"));
+            const QVariant codigo = chaveOuNula(c, QStringLiteral("@cdPessoa"));
+            const QString nome = (fisica || fantasia.isEmpty() ? razao : fantasia).left(200);
+            const QVariant logradouro = logradouroPorNomes(c);
+            Valores v;
+            v(QStringLiteral("nm"), nome)
+             (QStringLiteral("pf"), fisica ? 1 : 0)
+             (QStringLiteral("c1"), textoOuNulo(c, QStringLiteral("@cdTelefoneC1")))
+             (QStringLiteral("c2"), textoOuNulo(c, QStringLiteral("@cdTelefoneC2")))
+             (QStringLiteral("log"), logradouro)
+             (QStringLiteral("nn"), logradouro.isNull() ? QVariant() : textoOuNulo(c, QStringLiteral("@nnEndereco")))
+             (QStringLiteral("compl"), logradouro.isNull() ? QVariant() : textoOuNulo(c, QStringLiteral("@dsComplemento")));
+            qint64 id = pessoaExistente(c, fisica, codigo, fisica ? nome : razao, documento);
+            if (id > 0) {
+                v(QStringLiteral("id"), id);
+                // A customer whose address does not resolve keeps the one it has.
+                c.conn.execute(QStringLiteral("UPDATE tbgPessoa SET nmPessoa = :nm, cdTelefoneC1 = :c1, cdTelefoneC2 = :c2") +
+                                   (logradouro.isNull() ? QString()
+                                                        : QStringLiteral(", idLogradouro = :log, nnEndereco = :nn, dsComplemento = :compl")) +
+                                   QStringLiteral(" WHERE idPessoa = :id"),
+                               v.params());
+            } else {
+                const QVariant cd = codigo.isNull()
+                    ? c.scalar(QStringLiteral("SELECT ") + c.dialect().nextValue(QStringLiteral("SQ_cdPessoa")))
+                    : codigo;
+                v(QStringLiteral("cd"), cd);
+                id = c.conn.execute(QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica, cdTelefoneC1, "
+                                                   "cdTelefoneC2, idLogradouro, nnEndereco, dsComplemento) "
+                                                   "VALUES (:cd, :nm, :pf, :c1, :c2, :log, :nn, :compl) RETURNING idPessoa"),
+                                    v.params())
+                         .cell(0, 0)
+                         .toLongLong();
+            }
+            const QVariant doc = documento.isEmpty() ? QVariant() : QVariant(documento);
+            if (fisica) {
+                const QVariant masc = c.in(QStringLiteral("@flMasculino"));
+                const std::initializer_list<std::pair<QString, QVariant>> f{
+                    {QStringLiteral("id"), id}, {QStringLiteral("cpf"), doc},
+                    {QStringLiteral("rg"), textoOuNulo(c, QStringLiteral("@cdRG"))},
+                    {QStringLiteral("m"), masc.isNull() ? QVariant() : QVariant(masc.toBool() ? 1 : 0)}};
+                if (c.exec(QStringLiteral("UPDATE tbgPessoaFisica SET cdCPF = COALESCE(:cpf, cdCPF), cdRG = :rg, flMasculino = :m "
+                                          "WHERE idPessoa = :id"), f).rowsAffected == 0)
+                    c.exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF, cdRG, flMasculino) VALUES (:id, :cpf, :rg, :m)"), f);
+            } else {
+                const std::initializer_list<std::pair<QString, QVariant>> j{
+                    {QStringLiteral("id"), id}, {QStringLiteral("cnpj"), doc}, {QStringLiteral("razao"), razao.left(150)}};
+                if (c.exec(QStringLiteral("UPDATE tbgPessoaJuridica SET cdCNPJ = COALESCE(:cnpj, cdCNPJ), nmRazaoSocial = :razao "
+                                          "WHERE idPessoa = :id"), j).rowsAffected == 0)
+                    c.exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial) VALUES (:id, :cnpj, :razao)"), j);
+            }
+            c.out(QStringLiteral("@idPessoa"), id);
+            c.setRetorno(id);
+        });
+}
+
+// ------------------------------------------------------------ receivables
+
+void registraDuplicatas() {
+    // A duplicata of the old receivables for the customer whose code the
+    // customer import stored. @Retorno 1 and @idDuplicata on success; -1 and
+    // the reason in @dsMensagem when the customer is unknown or the code taken.
+    db::ProcRegistry::add(QStringLiteral("SPIfinDuplicata_IMPORTACAO"),
+        {QStringLiteral("@idDuplicata"), QStringLiteral("@cdDuplicata"), QStringLiteral("@cdPessoa"), QStringLiteral("@idLoja"),
+         QStringLiteral("@dsObservacao"), QStringLiteral("@idUsuario"), QStringLiteral("@nmLoginConectado"),
+         QStringLiteral("@dtEmissao"), QStringLiteral("@idVendedor"), QStringLiteral("@dsMensagem")},
+        [](ProcContext& c) {
+            const auto refusa = [&c](const QString& motivo) {
+                c.out(QStringLiteral("@idDuplicata"), QVariant());
+                c.out(QStringLiteral("@dsMensagem"), motivo);
+                c.setRetorno(-1);
+            };
+            const qint64 codigo = chave(c, QStringLiteral("@cdDuplicata"));
+            const QVariant pessoa = c.scalar(QStringLiteral("SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :cd"),
+                                             {{QStringLiteral("cd"), chave(c, QStringLiteral("@cdPessoa"))}});
+            if (pessoa.isNull()) return refusa(QStringLiteral("cliente não cadastrado"));
+            if (codigo <= 0) return refusa(QStringLiteral("duplicata sem código"));
+            if (c.isNull(QStringLiteral("@dtEmissao"))) return refusa(QStringLiteral("duplicata sem data de emissão"));
+            const QVariant loja = chaveOuNula(c, QStringLiteral("@idLoja"));
+            if (loja.isNull() || c.scalar(QStringLiteral("SELECT 1 FROM tbgLoja WHERE idLoja = :l"), {{QStringLiteral("l"), loja}}).isNull())
+                return refusa(QStringLiteral("loja inválida"));
+            if (!c.scalar(QStringLiteral("SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd"), {{QStringLiteral("cd"), codigo}}).isNull())
+                return refusa(QStringLiteral("a duplicata %1 já existe").arg(codigo));
+            recebiveis::AtuaComo(c, c.inText(QStringLiteral("@nmLoginConectado")));
+            const qint64 id = novaChave(
+                c,
+                QStringLiteral("INSERT INTO finDuplicata (cdDuplicata, dtRegistro, dtEmissao, idPessoa, idLoja, idVendedor, "
+                               "dsObservacao, idUsuario) VALUES (:cd, ivelo_now(), :em, :p, :l, :v, :obs, :u) RETURNING idDuplicata"),
+                {{QStringLiteral("cd"), codigo},
+                 {QStringLiteral("em"), c.in(QStringLiteral("@dtEmissao"))},
+                 {QStringLiteral("p"), pessoa},
+                 {QStringLiteral("l"), loja},
+                 {QStringLiteral("v"), chaveOuNula(c, QStringLiteral("@idVendedor"))},
+                 {QStringLiteral("obs"), textoOuNulo(c, QStringLiteral("@dsObservacao"))},
+                 {QStringLiteral("u"), chaveOuNula(c, QStringLiteral("@idUsuario"))}});
+            c.out(QStringLiteral("@idDuplicata"), id);
+            c.out(QStringLiteral("@dsMensagem"), QVariant());
+            c.setRetorno(1);
+        });
+}
+
+// ------------------------------------------------------------ products
+
+// A material by name, created when the catalogue has none of that name.
+QVariant materialPorNome(ProcContext& c, const QString& nome) {
+    if (nome.isEmpty()) return {};
+    const QVariant id = c.scalar(QStringLiteral("SELECT MIN(idMaterial) FROM tbgMaterial WHERE ") +
+                                     c.dialect().equalsFolded(QStringLiteral("TRIM(nmMaterial)"), QStringLiteral(":n")),
+                                 {{QStringLiteral("n"), nome}});
+    if (!id.isNull()) return id;
+    return novaChave(c, QStringLiteral("INSERT INTO tbgMaterial (nmMaterial) VALUES (:n) RETURNING idMaterial"),
+                     {{QStringLiteral("n"), nome.left(100)}});
+}
+
+// The key of a fiscal code table's row by its code, the code read as a number
+// so "0" finds "00"; Null when none.
+QVariant fiscalPorCodigo(ProcContext& c, const QString& tabela, const QString& param) {
+    if (c.isNull(param) || c.inText(param).trimmed().isEmpty()) return {};
+    bool ok = false;
+    const int codigo = c.inText(param).trimmed().toInt(&ok);
+    if (!ok) recusaImportacao(QStringLiteral("Código fiscal \"%1\" inválido.").arg(c.inText(param).trimmed()));
+    const db::ResultSet r = c.exec(QStringLiteral("SELECT id%1, cd%1 FROM fis%1").arg(tabela));
+    for (int i = 0; i < r.rowCount(); ++i)
+        if (r.cell(i, 1).toString().trimmed().toInt() == codigo) return r.cell(i, 0);
+    recusaImportacao(QStringLiteral("Código fiscal %1 não cadastrado.").arg(codigo));
+}
+
+void registraProdutos() {
+    // A product of the old system's list. A code already in the catalogue is
+    // refused (-1): the update procedure is the way to change one.
+    db::ProcRegistry::add(QStringLiteral("SPItbgProduto_IMPORTACAO"),
+        {QStringLiteral("@idProduto"), QStringLiteral("@cdProduto"), QStringLiteral("@dsProduto"), QStringLiteral("@vlVenda"),
+         QStringLiteral("@vlCusto"), QStringLiteral("@cdReferencia"), QStringLiteral("@idGrupo"), QStringLiteral("@Material"),
+         QStringLiteral("@Origem"), QStringLiteral("@Situacao")},
+        [](ProcContext& c) {
+            const QString codigo = texto(c, QStringLiteral("@cdProduto"));
+            const QString nome = texto(c, QStringLiteral("@dsProduto"));
+            c.out(QStringLiteral("@idProduto"), QVariant());
+            if (codigo.isEmpty() || codigo.size() > 13 || nome.isEmpty()) recusaImportacao(QStringLiteral("Produto sem código ou sem nome."));
+            if (!c.scalar(QStringLiteral("SELECT 1 FROM tbgProduto WHERE cdProduto = :cd"), {{QStringLiteral("cd"), codigo}}).isNull()) {
+                c.setRetorno(-1);
+                return;
+            }
+            const qint64 id = novaChave(
+                c,
+                QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idMaterial, idStatus, vlVenda, "
+                               "vlCusto, idOrigemMercadoria, idSituacaoTributaria, flSemContagem) "
+                               "VALUES (:cd, :ds, :ref, :g, :m, 1, :vv, :vc, :o, :s, 0) RETURNING idProduto"),
+                {{QStringLiteral("cd"), codigo},
+                 {QStringLiteral("ds"), nome.left(150)},
+                 {QStringLiteral("ref"), texto(c, QStringLiteral("@cdReferencia")).left(100)},
+                 {QStringLiteral("g"), chaveOuNula(c, QStringLiteral("@idGrupo"))},
+                 {QStringLiteral("m"), materialPorNome(c, texto(c, QStringLiteral("@Material")))},
+                 {QStringLiteral("vv"), Currency::fromVariant(c.in(QStringLiteral("@vlVenda"))).toVariant()},
+                 {QStringLiteral("vc"), Currency::fromVariant(c.in(QStringLiteral("@vlCusto"))).toVariant()},
+                 {QStringLiteral("o"), fiscalPorCodigo(c, QStringLiteral("OrigemMercadoria"), QStringLiteral("@Origem"))},
+                 {QStringLiteral("s"), fiscalPorCodigo(c, QStringLiteral("SituacaoTributaria"), QStringLiteral("@Situacao"))}});
+            c.out(QStringLiteral("@idProduto"), id);
+            c.setRetorno(id);
+        });
+
+    // The reference of a product found by its code; -1 when no product has it.
+    db::ProcRegistry::add(QStringLiteral("SPUtbgProduto_IMPORTACAO"),
+        {QStringLiteral("@idProduto"), QStringLiteral("@cdProduto"), QStringLiteral("@cdReferencia")},
+        [](ProcContext& c) {
+            const QVariant id = c.scalar(QStringLiteral("SELECT idProduto FROM tbgProduto WHERE cdProduto = :cd"),
+                                         {{QStringLiteral("cd"), texto(c, QStringLiteral("@cdProduto"))}});
+            c.out(QStringLiteral("@idProduto"), id);
+            if (id.isNull()) {
+                c.setRetorno(-1);
+                return;
+            }
+            c.exec(QStringLiteral("UPDATE tbgProduto SET cdReferencia = :ref WHERE idProduto = :id"),
+                   {{QStringLiteral("ref"), texto(c, QStringLiteral("@cdReferencia")).left(100)}, {QStringLiteral("id"), id}});
+            c.setRetorno(id);
+        });
+}
+
+// ------------------------------------------------------------ shop stock
+
+QVariant produtoPorCodigo(ProcContext& c, const QString& codigo) {
+    return c.scalar(QStringLiteral("SELECT idProduto FROM tbgProduto WHERE cdProduto = :cd"), {{QStringLiteral("cd"), codigo.trimmed()}});
+}
+
+void registraEstoque() {
+    // Sets (or with @flIncrementaEstoqueAtual adds to) a product's stock in a
+    // shop, creating the shop's row when it has none. -1: unknown product.
+    db::ProcRegistry::add(QStringLiteral("SPUestProdutoLoja_IMPORTACAO2"),
+        {QStringLiteral("@cdProduto"), QStringLiteral("@idLoja"), QStringLiteral("@qtAtual"), QStringLiteral("@flIncrementaEstoqueAtual")},
+        [](ProcContext& c) {
+            const QVariant produto = produtoPorCodigo(c, c.inText(QStringLiteral("@cdProduto")));
+            const QVariant loja = chaveOuNula(c, QStringLiteral("@idLoja"));
+            if (produto.isNull() || loja.isNull()) {
+                c.setRetorno(-1);
+                return;
+            }
+            const qint64 qt = c.inInt(QStringLiteral("@qtAtual"));
+            if (flag(c, QStringLiteral("@flIncrementaEstoqueAtual"))) {
+                c.setRetorno(estoque::somaEstoque(c, produto, loja, qt));
+                return;
+            }
+            // The row is made first (with nothing) so the quantity is set on a locked row.
+            const QVariant linha = estoque::somaEstoque(c, produto, loja, 0);
+            c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = :q WHERE idProdutoLoja = :id"),
+                   {{QStringLiteral("q"), qt}, {QStringLiteral("id"), linha}});
+            c.setRetorno(linha);
+        });
+
+    // The header of a stock movement (no date: the server's clock).
+    db::ProcRegistry::add(QStringLiteral("SPIestMovimento2"),
+        {QStringLiteral("@idMovimento"), QStringLiteral("@dsMovimento"), QStringLiteral("@idCFOP"), QStringLiteral("@idTipoMovimento"),
+         QStringLiteral("@idLoja"), QStringLiteral("@idUsuario")},
+        [](ProcContext& c) {
+            db::StoredProc sp(&c.conn, QStringLiteral("SPIestMovimento6"));
+            for (const char* p : {"@dsMovimento", "@idCFOP", "@idTipoMovimento", "@idLoja", "@idUsuario"})
+                sp.ParamByName(QString::fromLatin1(p)).Value = c.in(QString::fromLatin1(p));
+            sp.ParamByName(QStringLiteral("@idMovimento")).Value = QVariant();
+            sp.ExecProc();
+            c.out(QStringLiteral("@idMovimento"), sp.ParamByName(QStringLiteral("@idMovimento")).Value);
+            c.setRetorno(sp.Retorno());
+        });
+
+    // One line of a movement by product code (or reference when no code is
+    // sent); an unknown product is an error, so the caller's movement rolls back.
+    db::ProcRegistry::add(QStringLiteral("SPIestMovimentoProduto2"),
+        {QStringLiteral("@idMovimentoProduto"), QStringLiteral("@idMovimento"), QStringLiteral("@qtProduto"),
+         QStringLiteral("@cdReferencia"), QStringLiteral("@cdProduto"), QStringLiteral("@flZeraLente")},
+        [](ProcContext& c) {
+            const QString codigo = texto(c, QStringLiteral("@cdProduto"));
+            const QVariant produto = !codigo.isEmpty()
+                ? produtoPorCodigo(c, codigo)
+                : c.scalar(QStringLiteral("SELECT MIN(idProduto) FROM tbgProduto WHERE cdReferencia = :r"),
+                           {{QStringLiteral("r"), texto(c, QStringLiteral("@cdReferencia"))}});
+            if (produto.isNull())
+                recusaImportacao(QStringLiteral("Produto %1 não cadastrado.").arg(codigo.isEmpty() ? texto(c, QStringLiteral("@cdReferencia")) : codigo));
+            db::StoredProc sp(&c.conn, QStringLiteral("SPIestMovimentoProduto"));
+            sp.ParamByName(QStringLiteral("@idMovimentoProduto")).Value = QVariant();
+            sp.ParamByName(QStringLiteral("@idMovimento")).Value = c.in(QStringLiteral("@idMovimento"));
+            sp.ParamByName(QStringLiteral("@idProduto")).Value = produto;
+            sp.ParamByName(QStringLiteral("@qtProduto")).Value = c.inInt(QStringLiteral("@qtProduto"));
+            sp.ExecProc();
+            c.out(QStringLiteral("@idMovimentoProduto"), sp.ParamByName(QStringLiteral("@idMovimentoProduto")).Value);
+            c.setRetorno(sp.Retorno());
+        });
+}
+
+} // namespace
+
+void registerImportacao() {
+    registraClientes();
+    registraDuplicatas();
+    registraProdutos();
+    registraEstoque();
+}
+
+} // namespace database

@@ -1,0 +1,33 @@
+#pragma once
+// Writes the blocks of a receivables report into the ledger: per customer one
+// duplicata per movement number of the old system (or one numbered from
+// SQ_cdDuplicata when the report shows none) with one instalment per line,
+// through the ledger's procedures. It runs in the caller's transaction and
+// commits nothing: the caller keeps the run only when nothing was refused.
+#include "RelatorioDebitos.h"
+#include "platform/db/Connection.h"
+
+#include <functional>
+
+namespace debitos {
+
+struct TParametrosGravacao {
+    int idLoja = 0;
+    int idFormaPagamento = 0;
+    int idUsuario = 0;
+    QString nmLogin;
+};
+
+struct TResultadoGravacao {
+    int Duplicatas = 0;
+    int Parcelas = 0;       // instalments the ledger accepted
+    QStringList Erros;      // refused duplicatas and instalments, one line each
+};
+
+inline const QString ObservacaoImportacao = QStringLiteral("GERADA A PARTIR DA IMPORTAÇÃO DO ARQUIVO");
+
+// `progresso` is told the file line each written block ended on.
+TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& relatorio, const TParametrosGravacao& p,
+                                const std::function<void(int linha)>& progresso = {});
+
+} // namespace debitos

@@ -1,0 +1,233 @@
+#include "ufrmImportaEstoqueLoja.h"
+#include "core/DM.h"
+#include "core/DialogMessage.h"
+#include "core/Local.h"
+#include "platform/db/StoredProc.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+const QString DescricaoMovimentoEstoque = QStringLiteral("Acerto de estoque físico via importação de CSV");
+const QString MsgConexaoPerdidaEstoque =
+    QStringLiteral("A conexão com o banco de dados caiu durante a importação: nada foi gravado. Importe o arquivo novamente.");
+} // namespace
+
+TfrmImportaEstoqueLoja::TfrmImportaEstoqueLoja(QWidget* parent)
+    : TfrmImportacao(QStringLiteral("Arquivo de importação 1 (Exportação CSV)"), QStringLiteral("Comma-separated values (*.csv *.CSV)"),
+                     parent) {
+    setObjectName(QStringLiteral("frmImportaEstoqueLoja"));
+    setWindowTitle(QStringLiteral("Importar Estoque Loja"));
+    cmbLoja = new QComboBox(this);
+    cmbLoja->setObjectName(QStringLiteral("cmbLoja"));
+    btnGrupo = new QToolButton(this);
+    btnGrupo->setObjectName(QStringLiteral("btnGrupo"));
+    btnGrupo->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    chkIncrementa = new QCheckBox(QStringLiteral("Incrementa Estoque"), this);
+    chkIncrementa->setObjectName(QStringLiteral("chkIncrementa"));
+    Button2 = new QPushButton(QStringLiteral("Gerar Movimento"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
+    auto* loja = new QHBoxLayout;
+    loja->addWidget(cmbLoja, 1);
+    loja->addWidget(btnGrupo);
+    Opcoes->addRow(QStringLiteral("Loja"), loja);
+    Opcoes->addRow(QString(), chkIncrementa);
+    Opcoes->addRow(QString(), Button2);
+
+    connect(btnGrupo, &QToolButton::clicked, this, [this] { Evento([this] { EscolheLoja(cmbLoja, true); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
+}
+
+void TfrmImportaEstoqueLoja::FormShow() {
+    TfrmImportacao::FormShow();
+    MontaLojas(cmbLoja, true);
+}
+
+std::optional<qint64> TfrmImportaEstoqueLoja::QuantidadeArredondada(const QString& texto) {
+    const std::optional<Currency> v = importacao::LeMoeda(texto);
+    if (!v) return std::nullopt;
+    const qint64 raw = v->raw();
+    qint64 q = raw / Currency::Scale;
+    const qint64 resto = raw % Currency::Scale;
+    const qint64 meio = Currency::Scale / 2;
+    if (resto > meio || (resto == meio && q % 2 != 0)) ++q;
+    else if (resto < -meio || (resto == -meio && q % 2 != 0)) --q;
+    return q;
+}
+
+std::optional<QStringList> TfrmImportaEstoqueLoja::Prepara() {
+    if (TGeral::ChaveComboBox(cmbLoja) == 0) {
+        Local->MSG_OK(QStringLiteral("Informe a loja do lancamento!"));
+        cmbLoja->setFocus();
+        return std::nullopt;
+    }
+    const QString arquivo = ArquivoInformado();
+    if (arquivo.isEmpty()) return std::nullopt;
+    const QStringList linhas = AbreArquivo(arquivo);
+    mmoLog->clear();
+    IniciaProgresso(static_cast<int>(linhas.size()));
+    return linhas;
+}
+
+void TfrmImportaEstoqueLoja::Button1Click() {
+    const std::optional<QStringList> linhas = Prepara();
+    if (!linhas) return;
+    const bool incrementa = chkIncrementa->isChecked();
+    importacao::Resumo resumo;
+    resumo.lidas = static_cast<int>(linhas->size());
+    QStringList log;
+    if (!linhas->isEmpty()) {
+        log << linhas->first(); // the titles
+        ++resumo.ignoradas;
+        Avanca();
+    }
+    db::StoredProc SPI(DM->ADOConnection1, QStringLiteral("SPUestProdutoLoja_IMPORTACAO2"));
+    try {
+        db::TransactionGuard tx(*DM->ADOConnection1);
+        for (qsizetype i = 1; i < linhas->size(); ++i) {
+            const QString& linha = (*linhas)[i];
+            Avanca();
+            if (linha.trimmed().isEmpty()) {
+                ++resumo.ignoradas;
+                continue;
+            }
+            const importacao::Colunas c(linha, QLatin1Char(';'));
+            const std::optional<qint64> codigo = importacao::LeInteiro(c[1]);
+            const std::optional<qint64> qt = incrementa ? importacao::LeInteiro(c[8]) : QuantidadeArredondada(c[4]);
+            bool falhou = !codigo || !qt;
+            if (!falhou) {
+                SPI.ParamByName(QStringLiteral("@cdProduto")).Value = c.aparada(1);
+                SPI.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::ChaveComboBox(cmbLoja);
+                SPI.ParamByName(QStringLiteral("@qtAtual")).Value = *qt;
+                SPI.ParamByName(QStringLiteral("@flIncrementaEstoqueAtual")).Value = incrementa;
+                SPI.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
+                try {
+                    SPI.ExecProc();
+                    falhou = SPI.Retorno().toInt() == -1; // "Produto não cadastrado"
+                } catch (const std::exception& e) {
+                    if (TGeral::ErroNaRede(e)) throw;
+                    falhou = true;
+                }
+            }
+            if (falhou) {
+                log << linha;
+                ++resumo.comErro;
+            } else {
+                ++resumo.gravadas;
+            }
+        }
+        if (resumo.comErro == 0) {
+            tx.Commit();
+        } else {
+            tx.Rollback();
+            resumo.desfeita = true;
+            resumo.gravadas = 0;
+        }
+    } catch (const std::exception& e) {
+        if (!TGeral::ErroNaRede(e)) throw;
+        // The transaction went with the connection: nothing of the run stayed.
+        Local->ReestabeleceConexao();
+        resumo.desfeita = true;
+        resumo.gravadas = 0;
+        mmoLog->setPlainText(log.join(QLatin1Char('\n')));
+        lblResumo->setText(resumo.texto());
+        ProgressBar1->setValue(0);
+        Local->MSG_OK(MsgConexaoPerdidaEstoque, true);
+        return;
+    }
+    mmoLog->setPlainText(log.join(QLatin1Char('\n')));
+    Conclui(resumo, resumo.comErro > 0 ? log : QStringList(), QStringLiteral(".csv"));
+}
+
+void TfrmImportaEstoqueLoja::Button2Click() {
+    const std::optional<QStringList> linhas = Prepara();
+    if (!linhas) return;
+    struct LinhaMovimento {
+        int numero;
+        QString codigo;
+        qint64 quantidade;
+    };
+    // Every line is checked before anything is written.
+    QList<LinhaMovimento> validas;
+    importacao::Resumo resumo;
+    resumo.lidas = static_cast<int>(linhas->size());
+    resumo.ignoradas = linhas->isEmpty() ? 0 : 1;
+    for (qsizetype i = 1; i < linhas->size(); ++i) {
+        const importacao::Colunas c((*linhas)[i], QLatin1Char(';'));
+        if (!importacao::LeInteiro(c[1]) || c.aparada(2).isEmpty()) {
+            ++resumo.ignoradas; // blank lines, lines without code or reference
+            continue;
+        }
+        const std::optional<qint64> qt = importacao::LeInteiro(c[8]);
+        if (!qt) {
+            ProgressBar1->setValue(0);
+            TDialogMessage::ShowErrorMessage(QStringLiteral("Linha %1: a quantidade \"%2\" não é um número inteiro. Nenhum movimento foi gerado.")
+                                                 .arg(i + 1)
+                                                 .arg(c.aparada(8)));
+            return;
+        }
+        validas.append({static_cast<int>(i) + 1, c.aparada(1), *qt});
+    }
+    if (validas.isEmpty()) {
+        ProgressBar1->setValue(0);
+        lblResumo->setText(resumo.texto());
+        Local->MSG_OK(QStringLiteral("Nenhuma linha do arquivo tem produto e quantidade: nenhum movimento foi gerado."), true);
+        return;
+    }
+    Avanca(ProgressBar1->maximum() - static_cast<int>(validas.size()));
+    try {
+        db::TransactionGuard tx(*DM->ADOConnection1);
+        db::StoredProc spiMovimento(DM->ADOConnection1, QStringLiteral("SPIestMovimento2"));
+        spiMovimento.ParamByName(QStringLiteral("@idMovimento")).Value = QVariant();
+        spiMovimento.ParamByName(QStringLiteral("@dsMovimento")).Value = DescricaoMovimentoEstoque;
+        spiMovimento.ParamByName(QStringLiteral("@idCFOP")).Value = QVariant();
+        spiMovimento.ParamByName(QStringLiteral("@idTipoMovimento")).Value = 4;
+        spiMovimento.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::ChaveComboBox(cmbLoja);
+        spiMovimento.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+        spiMovimento.ExecProc();
+        const QVariant idMovimento = spiMovimento.ParamByName(QStringLiteral("@idMovimento")).Value;
+        db::StoredProc spiMovimentoProduto(DM->ADOConnection1, QStringLiteral("SPIestMovimentoProduto2"));
+        for (const LinhaMovimento& l : validas) {
+            spiMovimentoProduto.ParamByName(QStringLiteral("@idMovimentoProduto")).Value = QVariant();
+            spiMovimentoProduto.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
+            spiMovimentoProduto.ParamByName(QStringLiteral("@qtProduto")).Value = l.quantidade;
+            spiMovimentoProduto.ParamByName(QStringLiteral("@cdReferencia")).Value = QVariant();
+            spiMovimentoProduto.ParamByName(QStringLiteral("@cdProduto")).Value = l.codigo;
+            spiMovimentoProduto.ParamByName(QStringLiteral("@flZeraLente")).Value = false;
+            try {
+                spiMovimentoProduto.ExecProc();
+            } catch (const std::exception& e) {
+                if (TGeral::ErroNaRede(e)) throw;
+                throw ivelo::Exception(QStringLiteral("Linha %1: %2. Nenhum movimento foi gerado.").arg(l.numero).arg(ivelo::exceptionMessage(e)));
+            }
+            ++resumo.gravadas;
+            Avanca();
+        }
+        tx.Commit();
+    } catch (const std::exception& e) {
+        ProgressBar1->setValue(0);
+        if (TGeral::ErroNaRede(e)) {
+            Local->ReestabeleceConexao();
+            Local->MSG_OK(MsgConexaoPerdidaEstoque, true);
+        } else {
+            TDialogMessage::ShowErrorMessage(ivelo::exceptionMessage(e));
+        }
+        resumo.gravadas = 0;
+        resumo.desfeita = true;
+        lblResumo->setText(resumo.texto());
+        return;
+    }
+    ProgressBar1->setValue(0);
+    lblResumo->setText(resumo.texto());
+}

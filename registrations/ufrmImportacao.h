@@ -1,0 +1,52 @@
+#pragma once
+// The frame of the forms that import the old system's reports: the file
+// field with its chooser, a place for the form's own choices, "Confirmar",
+// the progress bar (its maximum the file's line count), the log of rejected
+// lines, and the summary of the run.
+#include "ImportacaoLegado.h"
+#include "core/ufrmSimples.h"
+
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+class TfrmImportacao : public TfrmSimples {
+    Q_OBJECT
+public:
+    TfrmImportacao(const QString& rotuloArquivo, const QString& filtro, QWidget* parent = nullptr);
+
+    QLineEdit* beditArquivo;
+    QToolButton* btnArquivo;
+    QFormLayout* Opcoes; // the form's own controls
+    QPushButton* Button1; // "Confirmar"
+    QProgressBar* ProgressBar1;
+    QPlainTextEdit* mmoLog;
+    QLabel* lblResumo;
+
+protected:
+    // Shows the chosen file in the field.
+    void EscolheArquivo();
+    // The path, or empty after telling the user it is missing (focus on the field).
+    QString ArquivoInformado();
+    // The file's lines; a file that cannot be read is shown and ends the action.
+    QStringList AbreArquivo(const QString& caminho);
+    // Resets the bar to 0..maximo and the summary.
+    void IniciaProgresso(int maximo);
+    void Avanca(int passos = 1);
+    // Ends a run: the summary under the log; with rejected lines the offer
+    // to save `erros` (the extension of the error file), else the success
+    // message. The bar goes back to 0.
+    void Conclui(const importacao::Resumo& r, const QStringList& erros, const QString& extensao);
+    // A combo of shops ("- TODAS AS LOJAS -" first) and the button that picks
+    // one in the shop registration.
+    void MontaLojas(QComboBox* cmb, bool comCodigo);
+    void EscolheLoja(QComboBox* cmb, bool comCodigo);
+
+private:
+    QString m_filtro;
+};
