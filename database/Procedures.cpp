@@ -43,6 +43,7 @@ void registerAllProcedures() {
         registerFinEvento();
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
+        registerFisCupomFiscal();
         registerFisPropriedades();
         registerFisRespostaFiscal();
         registerFisCupomImportacao();

@@ -41,6 +41,7 @@ void registerFinAcordo();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
+void registerFisCupomFiscal();
 void registerFisPropriedades();
 void registerFisRespostaFiscal();
 void registerFisCupomImportacao();
