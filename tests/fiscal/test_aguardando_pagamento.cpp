@@ -85,16 +85,16 @@ TEST_F(AguardandoPagamento, ManualEntryAppearsAfterSixTicksAndNeedsBothCodes) {
     f->TimerTick();
     EXPECT_TRUE(f->btnInformarDados->isVisibleTo(f.get()));
 
-    QTest::mouseClick(f->btnInformarDados, Qt::LeftButton);
+    f->btnInformarDados->click();
     EXPECT_TRUE(f->flParar);
     EXPECT_TRUE(f->pnlManual->isVisibleTo(f.get()));
     f->edtAutorizacao->setText(QStringLiteral(" A77 "));
     dialogs->answer(mrOk, QStringLiteral("Informe o código de autorização!"));
-    QTest::mouseClick(f->btnGravar, Qt::LeftButton);
+    f->btnGravar->click();
     EXPECT_EQ(QStringLiteral("3||"), linhaGravada());
     f->edtNSU->setText(QStringLiteral("N88"));
     dialogs->answer(mrOk, QStringLiteral("Alteração efetuada com sucesso!"));
-    QTest::mouseClick(f->btnGravar, Qt::LeftButton);
+    f->btnGravar->click();
     dialogs->verifyConsumed();
     EXPECT_EQ(QStringLiteral("3|A77|N88"), linhaGravada());
     EXPECT_EQ(mrOk, f->result());
@@ -123,14 +123,14 @@ TEST_F(AguardandoPagamento, MismatchIsCorrectedOnlyIntoEqualInstalmentsOfThePaid
         f->iedtParcInformadas->setValor(c.parcelas);
         f->fedtValorInformado->setValor(c.valor);
         dialogs->answer(mrOk, QString::fromUtf8(c.mensagem));
-        QTest::mouseClick(f->btnCorrigir, Qt::LeftButton);
+        f->btnCorrigir->click();
         dialogs->verifyConsumed();
         EXPECT_EQ(QStringLiteral("3||"), linhaGravada());
     }
     f->iedtParcInformadas->setValor(2);
     f->fedtValorInformado->setValor(100);
     dialogs->answer(mrOk, QStringLiteral("Alteração efetuada com sucesso!"));
-    QTest::mouseClick(f->btnCorrigir, Qt::LeftButton);
+    f->btnCorrigir->click();
     dialogs->verifyConsumed();
     EXPECT_EQ(QStringLiteral("2|AUT9|NSU9"), linhaGravada());
     EXPECT_EQ(Currency::fromInt(50), Currency::fromVariant(scalar(QStringLiteral("SELECT vlParcela FROM tbgVendaFormaPagamento WHERE idVendaFormaPagamento = :l"),

@@ -25,6 +25,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(pasta.isValid());
         ambiente("IVELO_EXTRACAFILE", TestCertificates::instance().caFile.toUtf8());
+        logaCom({100000089});
         exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
              {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), loja}});
         exec(QStringLiteral("UPDATE tbgPessoa SET nmPessoa = 'MARIA DA SILVA' WHERE idPessoa = :p"), {{QStringLiteral("p"), cliente}});

@@ -159,6 +159,7 @@ TEST_F(Integrador, RefusedAnswerRecordsNothingAndAnAgentAwayIsAnError) {
 }
 
 TEST_F(Integrador, MonitorListsTheUsersPendingCouponsAndResendsThem) {
+    logaCom({});
     TfrmMonitoramentoCuponsPendentes semLojas;
     semLojas.show();
     EXPECT_EQ(0, semLojas.lsvCupons->topLevelItemCount());
