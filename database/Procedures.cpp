@@ -43,6 +43,7 @@ void registerAllProcedures() {
         registerFinEvento();
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
+        registerFisNotaFiscalConsumidor();
         registerFisCupomFiscal();
         registerFisPropriedades();
         registerFisRespostaFiscal();

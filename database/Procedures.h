@@ -41,6 +41,10 @@ void registerFinAcordo();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
+void registerFisNotaFiscalConsumidor();
+
+// The situation (fisSituacaoNFe) an eNotas status text stands for; Null for none.
+QVariant SituacaoNFCeDoStatus(const QString& status);
 void registerFisCupomFiscal();
 void registerFisPropriedades();
 void registerFisRespostaFiscal();

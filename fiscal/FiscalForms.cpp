@@ -1,6 +1,9 @@
 // One include and one line per form; kept in class-name order.
 #include "FiscalForms.h"
 #include "core/FormRegistry.h"
+#include "enotas/ufrmAguardando_ENotas.h"
+#include "enotas/ufrmCancelamentoCF_ENotas.h"
+#include "enotas/ufrmNotaFiscalConsumidor_ENotas.h"
 #include "ibpt/ufrmTesteIBPT.h"
 #include "manager/ufrmAguardando.h"
 #include "manager/ufrmCancelamentoCF.h"
@@ -12,10 +15,13 @@
 void registerFiscalForms() {
     [[maybe_unused]] FormRegistry& r = FormRegistry::instance();
     r.add<TfrmAguardando>(QStringLiteral("TfrmAguardando"));
+    r.add<TfrmAguardando_ENotas>(QStringLiteral("TfrmAguardando_ENotas"));
     r.add<TfrmCancelamentoCF>(QStringLiteral("TfrmCancelamentoCF"));
+    r.add<TfrmCancelamentoCF_ENotas>(QStringLiteral("TfrmCancelamentoCF_ENotas"));
     r.add<TfrmImportarNota>(QStringLiteral("TfrmImportarNota"));
     r.add<TfrmInstalacao>(QStringLiteral("TfrmInstalacao"));
     r.add<TfrmMonitoramentoCuponsPendentes>(QStringLiteral("TfrmMonitoramentoCuponsPendentes"));
+    r.add<TfrmNotaFiscalConsumidor_ENotas>(QStringLiteral("TfrmNotaFiscalConsumidor_ENotas"));
     r.add<TfrmPropriedadesSistema>(QStringLiteral("TfrmPropriedadesSistema"));
     r.add<TfrmTesteIBPT>(QStringLiteral("TfrmTesteIBPT"));
 }

@@ -11,6 +11,10 @@
 #include "ufrmCadProduto.h"
 #include "ufrmEstoqueLoja.h"
 #include "ufrmHistoricoProduto.h"
+#include "ufrmImpEntradaProdutos.h"
+#include "ufrmImpEstoqueLojas.h"
+#include "ufrmImpMovimentoContabill.h"
+#include "ufrmImpMovimentoProduto.h"
 
 void registerStockForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -24,4 +28,8 @@ void registerStockForms() {
     r.add<TfrmCadProduto>(QStringLiteral("TfrmCadProduto"));
     r.add<TfrmEstoqueLoja>(QStringLiteral("TfrmEstoqueLoja"));
     r.add<TfrmHistoricoProduto>(QStringLiteral("TfrmHistoricoProduto"));
+    r.add<TfrmImpEntradaProdutos>(QStringLiteral("TfrmImpEntradaProdutos"));
+    r.add<TfrmImpEstoqueLojas>(QStringLiteral("TfrmImpEstoqueLojas"));
+    r.add<TfrmImpMovimentoContabill>(QStringLiteral("TfrmImpMovimentoContabill"));
+    r.add<TfrmImpMovimentoProduto>(QStringLiteral("TfrmImpMovimentoProduto"));
 }

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int kBoletos = 10000;
+// IVELO_BENCH_BOLETOS changes the count (to see how the times grow with it).
+const int kBoletos = qEnvironmentVariableIsSet("IVELO_BENCH_BOLETOS") ? qEnvironmentVariableIntValue("IVELO_BENCH_BOLETOS") : 10000;
 constexpr int kParcelasPorVenda = 4;
 const QDate kHoje(2026, 12, 16);
 
@@ -261,12 +262,13 @@ void retornoBruto(benchmark::State& st, Ambiente* a) {
 void registra(Ambiente* a) {
     const std::string n = a->nome.toStdString();
     const auto reg = [&](const char* nome, void (*f)(benchmark::State&, Ambiente*)) {
-        benchmark::RegisterBenchmark((n + "/" + nome).c_str(), f, a)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark((n + "/" + nome).c_str(), f, a)->Unit(benchmark::kMillisecond)->Iterations(1);
     };
-    reg("remessa_10000_bruta", remessaBruta);
-    reg("remessa_10000_programa", remessaPrograma);
-    reg("retorno_10000_bruto", retornoBruto);
-    reg("retorno_10000_programa", retornoPrograma);
+    const std::string q = std::to_string(kBoletos);
+    reg(("remessa_" + q + "_bruta").c_str(), remessaBruta);
+    reg(("remessa_" + q + "_programa").c_str(), remessaPrograma);
+    reg(("retorno_" + q + "_bruto").c_str(), retornoBruto);
+    reg(("retorno_" + q + "_programa").c_str(), retornoPrograma);
 }
 
 } // namespace

@@ -68,11 +68,12 @@ public:
 
 protected:
     void FormClose(QCloseEvent* e) override;
-
-private:
     // Runs `f` on the main thread after the current event (queued from the worker).
     void naTela(std::function<void()> f);
+    // The operations of a route's wait form enable OK when they end.
     void habilitaOk(bool sim);
+
+private:
     void inicia(const std::function<bool(TfrmAguardando&)>& operacao);
     void aguardaTrabalho();
 

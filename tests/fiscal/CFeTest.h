@@ -92,7 +92,7 @@ protected:
     int produto(const QString& codigo, const QString& descricao, const QString& ncm) {
         const int p = scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, sgUnidade, NCM, idOrigemMercadoria, vlVenda) "
                                             "VALUES (:c, :d, :r, 'UN', :n, 1, 100) RETURNING idProduto"),
-                             {{QStringLiteral("c"), codigo},
+                             {{QStringLiteral("c"), codigo + QLatin1Char('.') + QString::number(++produtos)},
                               {QStringLiteral("d"), descricao},
                               {QStringLiteral("r"), QStringLiteral("REF-") + codigo},
                               {QStringLiteral("n"), ncm}}).toInt();
@@ -199,5 +199,5 @@ protected:
 
     fakes::FakeHttpServer agente;
     std::unique_ptr<fakes::FakeHttpServer> nuvem;
-    int rua = 0, loja = 0, cliente = 0;
+    int rua = 0, loja = 0, cliente = 0, produtos = 0;
 };

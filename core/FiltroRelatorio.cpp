@@ -1,0 +1,433 @@
+#include "FiltroRelatorio.h"
+#include "DM.h"
+#include "Local.h"
+#include "ufrmSimples.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Exception.h"
+#include "platform/report/Expression.h"
+#include "platform/report/Report.h"
+#include "platform/ui/EditMask.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Where TGeral keeps an item's id (combo boxes, lists, column 0 of list views).
+constexpr int Chave = Qt::UserRole;
+
+QString juntaIds(const QList<int>& ids) {
+    QStringList partes;
+    partes.reserve(ids.size());
+    for (int id : ids) partes << QString::number(id);
+    return partes.join(QStringLiteral(", "));
+}
+
+// A list query that the panel builds: the user, when the text names him.
+void vinculaUsuario(db::Query& q) {
+    if (q.SQL.Text().contains(QLatin1String(":usuario"))) q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
+}
+
+void preparaConsulta(db::Query& q, const QString& sql) {
+    q.Close();
+    q.Parameters.Clear();
+    q.SQL.setText(sql);
+    vinculaUsuario(q);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ selections
+
+QString TSelecaoFiltro::IdLista() const { return juntaIds(Ids); }
+
+QString TSelecaoFiltro::Legenda(const QString& RotuloTodos) const {
+    return Todos ? RotuloTodos : Textos.join(QStringLiteral(", "));
+}
+
+TSelecaoFiltro SelecaoCheckList(const QListWidget* clb) {
+    TSelecaoFiltro s;
+    for (int i = 0; i < clb->count(); ++i) {
+        const QListWidgetItem* item = clb->item(i);
+        if (item->checkState() != Qt::Checked) continue;
+        s.Ids << item->data(Chave).toInt();
+        s.Textos << item->text();
+    }
+    s.Todos = s.Ids.isEmpty() || s.Ids.size() == clb->count();
+    return s;
+}
+
+TSelecaoFiltro SelecaoListView(const QTreeWidget* lsv) {
+    TSelecaoFiltro s;
+    const int total = lsv->topLevelItemCount();
+    for (int i = 0; i < total; ++i) {
+        const QTreeWidgetItem* item = lsv->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked) continue;
+        s.Ids << item->data(0, Chave).toInt();
+        s.Textos << item->text(0);
+    }
+    s.Todos = s.Ids.isEmpty() || s.Ids.size() == total;
+    return s;
+}
+
+TSelecaoFiltro SelecaoCombo(const QComboBox* cmb) {
+    TSelecaoFiltro s;
+    const int i = cmb->currentIndex();
+    const int id = i < 0 ? 0 : cmb->itemData(i, Chave).toInt();
+    if (id != 0) {
+        s.Ids << id;
+        s.Textos << cmb->itemText(i);
+        s.Todos = false;
+    }
+    return s;
+}
+
+QList<int> ChavesLista(const QListWidget* clb) {
+    QList<int> ids;
+    for (int i = 0; i < clb->count(); ++i)
+        if (const int id = clb->item(i)->data(Chave).toInt(); id != 0) ids << id;
+    return ids;
+}
+
+QList<int> ChavesCombo(const QComboBox* cmb) {
+    QList<int> ids;
+    for (int i = 0; i < cmb->count(); ++i)
+        if (const int id = cmb->itemData(i, Chave).toInt(); id != 0) ids << id;
+    return ids;
+}
+
+// ------------------------------------------------------------------ one list
+
+TListaFiltro::TListaFiltro(const QString& Titulo, const QString& Nome, QWidget* parent) : QGroupBox(Titulo, parent) {
+    setObjectName(QStringLiteral("gb") + Nome);
+    clb = new QListWidget(this);
+    clb->setObjectName(QStringLiteral("clb") + Nome);
+    chkTodos = new QCheckBox(QStringLiteral("Marca / Desmarca Todos"), this);
+    chkTodos->setObjectName(QStringLiteral("chk") + Nome);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(4, 4, 4, 4);
+    l->addWidget(clb, 1);
+    l->addWidget(chkTodos);
+
+    connect(clb, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
+        if (!m_montando) emit alterada();
+    });
+    connect(chkTodos, &QCheckBox::clicked, this, [this](bool marcado) {
+        MarcaTodos(marcado);
+        if (RecarregaComTodos) emit alterada();
+    });
+}
+
+void TListaFiltro::Monta() {
+    if (!Consulta) return;
+    m_montando = true;
+    db::Query q(DM->ADOConnection1);
+    Consulta(q);
+    Local->AbreConexao(q);
+    clb->clear();
+    auto adiciona = [this](const QString& texto, int id) {
+        auto* item = new QListWidgetItem(texto.trimmed(), clb);
+        item->setData(Chave, id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    };
+    if (!ItemGenerico.trimmed().isEmpty()) adiciona(ItemGenerico, 0);
+    for (q.First(); !q.Eof(); q.Next())
+        adiciona(q.FieldByName(CampoTexto).AsString(), q.FieldByName(CampoChave).AsInteger());
+    q.Close();
+    m_montando = false;
+}
+
+void TListaFiltro::MarcaTodos(bool marcado) {
+    m_montando = true;
+    for (int i = 0; i < clb->count(); ++i) clb->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+    m_montando = false;
+}
+
+// ------------------------------------------------------------------ periods
+
+QString TPeriodo::Condicao(const QString& coluna) {
+    return coluna + QStringLiteral(" >= :dtInicio AND ") + coluna + QStringLiteral(" < :dtFimMaisUm");
+}
+
+void TPeriodo::Vincula(db::Query& q) const {
+    q.ParamByName(QStringLiteral("dtInicio")).Value = QDateTime(Inicio, QTime(0, 0));
+    q.ParamByName(QStringLiteral("dtFimMaisUm")).Value = QDateTime(Fim.addDays(1), QTime(0, 0));
+}
+
+QString TPeriodo::Texto() const {
+    return Inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") + Fim.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// ------------------------------------------------------------------ the panel
+
+TFiltroRelatorio::TFiltroRelatorio(TFonteLojas Fonte, QObject* parent) : QObject(parent), Fonte(Fonte) {}
+
+QString TFiltroRelatorio::SqlRegioes(TFonteLojas fonte) {
+    switch (fonte) {
+    case TFonteLojas::Atribuidas:
+        return QStringLiteral("SELECT R.idRegiao AS id, R.nmRegiao AS nome FROM tbgRegiao R "
+                              "JOIN tbgLoja L ON L.idRegiao = R.idRegiao JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja "
+                              "WHERE UL.idPessoa = :usuario GROUP BY R.idRegiao, R.nmRegiao ORDER BY R.nmRegiao");
+    case TFonteLojas::Visiveis:
+    case TFonteLojas::Todas: break;
+    }
+    return QStringLiteral("SELECT idRegiao AS id, nmRegiao AS nome FROM tbgRegiao ORDER BY nmRegiao");
+}
+
+QString TFiltroRelatorio::SqlLojas(TFonteLojas fonte, const QList<int>& regioes, const QString& condicaoExtra,
+                                   const QString& textoLoja) {
+    QString sql = QStringLiteral("SELECT L.idLoja AS id, ") + textoLoja + QStringLiteral(" AS nome FROM vwLoja L ");
+    switch (fonte) {
+    case TFonteLojas::Visiveis:
+        sql += QStringLiteral("JOIN vwLojaVisibilidade V ON V.idLoja = L.idLoja WHERE V.idPessoa = :usuario");
+        break;
+    case TFonteLojas::Atribuidas:
+        sql += QStringLiteral("JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja WHERE UL.idPessoa = :usuario");
+        break;
+    case TFonteLojas::Todas: sql += QStringLiteral("WHERE 1 = 1"); break;
+    }
+    sql += CondicaoIn(QStringLiteral("L.idRegiao"), regioes);
+    if (!condicaoExtra.isEmpty()) sql += QStringLiteral(" AND ") + condicaoExtra;
+    return sql + QStringLiteral(" ORDER BY L.nmLoja");
+}
+
+QString TFiltroRelatorio::SqlUnidades(const QList<int>& regioes, const QList<int>& lojas) {
+    return QStringLiteral("SELECT U.idUnidade AS id, UPPER(U.nmUnidade) AS nome FROM tbgUnidade U "
+                          "JOIN tbgLoja L ON L.idLoja = U.idLoja WHERE 1 = 1") +
+           CondicaoIn(QStringLiteral("L.idRegiao"), regioes) + CondicaoIn(QStringLiteral("U.idLoja"), lojas) +
+           QStringLiteral(" ORDER BY U.nmUnidade");
+}
+
+TListaFiltro* TFiltroRelatorio::CriaRegioes(QWidget* parent, const QString& Titulo) {
+    Regioes = new TListaFiltro(Titulo, QStringLiteral("Regiao"), parent);
+    Regioes->Consulta = [this](db::Query& q) { preparaConsulta(q, SqlRegioes(Fonte)); };
+    return Regioes;
+}
+
+TListaFiltro* TFiltroRelatorio::CriaLojas(QWidget* parent, const QString& Titulo) {
+    Lojas = new TListaFiltro(Titulo, QStringLiteral("Lojas"), parent);
+    Lojas->Consulta = [this](db::Query& q) {
+        preparaConsulta(q, SqlLojas(Fonte, SelecaoRegioes().Ids, CondicaoExtraLojas, TextoLoja));
+    };
+    return Lojas;
+}
+
+TListaFiltro* TFiltroRelatorio::CriaUnidades(QWidget* parent, const QString& ItemGenerico, const QString& Titulo) {
+    Unidades = new TListaFiltro(Titulo, QStringLiteral("Unidade"), parent);
+    Unidades->ItemGenerico = ItemGenerico;
+    // Only the units of the listed stores: a unit never opens a store outside the source.
+    Unidades->Consulta = [this](db::Query& q) {
+        const TSelecaoFiltro lojas = SelecaoLojas();
+        preparaConsulta(q, SqlUnidades(SelecaoRegioes().Ids, lojas.Vazia() ? LojasDoRelatorio() : lojas.Ids));
+    };
+    return Unidades;
+}
+
+TListaFiltro* TFiltroRelatorio::CriaLista(QWidget* parent, const QString& Titulo, const QString& Nome, const QString& Sql,
+                                          const QString& ItemGenerico) {
+    auto* lista = new TListaFiltro(Titulo, Nome, parent);
+    lista->ItemGenerico = ItemGenerico;
+    lista->Consulta = [Sql](db::Query& q) { preparaConsulta(q, Sql); };
+    m_proprias << lista;
+    return lista;
+}
+
+QComboBox* TFiltroRelatorio::CriaComboRegiao(QWidget* parent, const QString& TextoPadrao) {
+    cmbRegiao = new QComboBox(parent);
+    cmbRegiao->setObjectName(QStringLiteral("cmbRegiao"));
+    cmbRegiao->setProperty("TextoPadrao", TextoPadrao);
+    return cmbRegiao;
+}
+
+QComboBox* TFiltroRelatorio::CriaComboLoja(QWidget* parent, const QString& TextoPadrao) {
+    cmbLoja = new QComboBox(parent);
+    cmbLoja->setObjectName(QStringLiteral("cmbLoja"));
+    cmbLoja->setProperty("TextoPadrao", TextoPadrao);
+    return cmbLoja;
+}
+
+QComboBox* TFiltroRelatorio::CriaComboFuncao(QWidget* parent, const QString& TextoPadrao) {
+    cmbFuncao = new QComboBox(parent);
+    cmbFuncao->setObjectName(QStringLiteral("cmbFuncao"));
+    cmbFuncao->setProperty("TextoPadrao", TextoPadrao);
+    return cmbFuncao;
+}
+
+QTreeWidget* TFiltroRelatorio::CriaVendedores(QWidget* parent) {
+    lsvVendedores = new QTreeWidget(parent);
+    lsvVendedores->setObjectName(QStringLiteral("lsvVendedores"));
+    lsvVendedores->setRootIsDecorated(false);
+    lsvVendedores->setHeaderLabels({QStringLiteral("Vendedores")});
+    return lsvVendedores;
+}
+
+namespace {
+void montaCombo(QComboBox* cmb, const QString& sql) {
+    db::Query q(DM->ADOConnection1);
+    preparaConsulta(q, sql);
+    Local->AbreConexao(q);
+    const QSignalBlocker bloqueio(cmb);
+    Local->MontaComboBox(cmb->property("TextoPadrao").toString(), QStringLiteral("id"), QStringLiteral("nome"), cmb, &q);
+}
+} // namespace
+
+void TFiltroRelatorio::Monta() {
+    if (Regioes) Regioes->Monta();
+    if (cmbRegiao) montaCombo(cmbRegiao, SqlRegioes(Fonte));
+    MontaLojas();
+    MontaUnidades();
+    if (cmbFuncao) montaCombo(cmbFuncao, QStringLiteral("SELECT idFuncao AS id, nmFuncao AS nome FROM tbgFuncao ORDER BY nmFuncao"));
+    MontaVendedores();
+    for (TListaFiltro* l : std::as_const(m_proprias)) l->Monta();
+    ligaCascata();
+}
+
+void TFiltroRelatorio::MontaLojas() {
+    if (Lojas) Lojas->Monta();
+    if (cmbLoja) montaCombo(cmbLoja, SqlLojas(Fonte, SelecaoRegioes().Ids, CondicaoExtraLojas, TextoLoja));
+}
+
+void TFiltroRelatorio::MontaUnidades() {
+    if (Unidades) Unidades->Monta();
+}
+
+void TFiltroRelatorio::MontaVendedores() {
+    if (!lsvVendedores) return;
+    QString sql = QStringLiteral("SELECT idUsuario AS id, NomeEUsuario AS nome FROM vwUsuario WHERE dtInativo IS NULL");
+    if (cmbFuncao) sql += CondicaoIn(QStringLiteral("idFuncao"), SelecaoCombo(cmbFuncao).Ids);
+    db::Query q(DM->ADOConnection1);
+    preparaConsulta(q, sql + QStringLiteral(" ORDER BY NomeEUsuario"));
+    Local->AbreConexao(q);
+    Local->MontaCheckListView(QStringLiteral("id"), QStringLiteral("nome"), lsvVendedores, &q);
+}
+
+void TFiltroRelatorio::ligaCascata() {
+    if (m_ligado || !Cascata) return;
+    m_ligado = true;
+    auto evento = [](const std::function<void()>& fn) {
+        // Errors of a reload reach the application's handler like any handler's.
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            TfrmSimples::TrataExcecao(e);
+        }
+    };
+    if (Regioes)
+        connect(Regioes, &TListaFiltro::alterada, this, [this, evento] { evento([this] { MontaLojas(); MontaUnidades(); }); });
+    if (cmbRegiao)
+        connect(cmbRegiao, &QComboBox::currentIndexChanged, this, [this, evento] { evento([this] { MontaLojas(); MontaUnidades(); }); });
+    if (Lojas) connect(Lojas, &TListaFiltro::alterada, this, [this, evento] { evento([this] { MontaUnidades(); }); });
+    if (cmbLoja) connect(cmbLoja, &QComboBox::currentIndexChanged, this, [this, evento] { evento([this] { MontaUnidades(); }); });
+    if (cmbFuncao)
+        connect(cmbFuncao, &QComboBox::currentIndexChanged, this, [this, evento] { evento([this] { MontaVendedores(); }); });
+}
+
+TSelecaoFiltro TFiltroRelatorio::SelecaoRegioes() const {
+    if (Regioes) return Regioes->Selecao();
+    if (cmbRegiao) return SelecaoCombo(cmbRegiao);
+    return {};
+}
+
+TSelecaoFiltro TFiltroRelatorio::SelecaoLojas() const {
+    if (Lojas) return Lojas->Selecao();
+    if (cmbLoja) return SelecaoCombo(cmbLoja);
+    return {};
+}
+
+TSelecaoFiltro TFiltroRelatorio::SelecaoUnidades() const { return Unidades ? Unidades->Selecao() : TSelecaoFiltro{}; }
+
+QList<int> TFiltroRelatorio::LojasDoRelatorio() const {
+    const TSelecaoFiltro s = SelecaoLojas();
+    if (!s.Vazia()) return s.Ids;
+    if (Lojas) return Lojas->Chaves();
+    if (cmbLoja) return ChavesCombo(cmbLoja);
+    return {};
+}
+
+QString TFiltroRelatorio::LegendaLojas(const QString& RotuloTodos) const { return SelecaoLojas().Legenda(RotuloTodos); }
+
+QString TFiltroRelatorio::CondicaoIn(const QString& coluna, const QList<int>& ids) {
+    if (ids.isEmpty()) return {};
+    return QStringLiteral(" AND ") + coluna + QStringLiteral(" IN ") + db::Dialect::inList(ids);
+}
+
+QString TFiltroRelatorio::CondicaoLojas(const QString& coluna) const {
+    // No store listed means no store to report on: IN (NULL) matches nothing.
+    return QStringLiteral(" AND ") + coluna + QStringLiteral(" IN ") + db::Dialect::inList(LojasDoRelatorio());
+}
+
+QString TFiltroRelatorio::CondicaoUnidades(const QString& coluna, const QList<int>& ids) {
+    return CondicaoIn(QStringLiteral("COALESCE(") + coluna + QStringLiteral(", 0)"), ids);
+}
+
+// ------------------------------------------------------------------ dates
+
+QLineEdit* TFiltroRelatorio::CriaEditData(QWidget* parent, const QString& nome, const QDate& valor) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nome);
+    ui::setEditMask(e, QStringLiteral("!99/99/9999;1;_"));
+    if (valor.isValid()) e->setText(valor.toString(QStringLiteral("dd/MM/yyyy")));
+    return e;
+}
+
+std::optional<QDate> TFiltroRelatorio::LeData(QLineEdit* edt, const QString& Mensagem) {
+    const QDate d = QDate::fromString(ui::maskText(edt).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (d.isValid()) return d;
+    Local->MSG_OK(Mensagem, true);
+    edt->setFocus();
+    return std::nullopt;
+}
+
+// ------------------------------------------------------------------ outputs
+
+void TFiltroRelatorio::Carrega(report::Report& rep, const QString& Arquivo, const QList<QPair<QString, QString>>& Variaveis) {
+    if (!Local->CarregaRelatorio(Arquivo, rep)) {
+        // The layout built into the program stands in for a missing file.
+        QString nome = Arquivo;
+        if (nome.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive)) nome = nome.left(nome.size() - 4) + QStringLiteral(".ivr");
+        QFile embutido(QStringLiteral(":/reports/") + nome);
+        if (!embutido.open(QIODevice::ReadOnly))
+            throw ivelo::Exception(QStringLiteral("O relatório %1 não foi encontrado na pasta Relatorios.").arg(Arquivo));
+        rep.loadFromXml(embutido.readAll());
+        // Loading replaced the layout's variables: the user's, as CarregaRelatorio sets them.
+        rep.setVariableExpression(QStringLiteral("CNPJ"), report::quoted(Local->cdCNPJL));
+        rep.setVariableExpression(QStringLiteral("LOJA"), report::quoted(Local->nmLoja));
+        rep.setVariableExpression(QStringLiteral("USUARIO"), report::quoted(Local->nmLogin + QStringLiteral(" - ") + Local->Nome));
+        TGeral* geral = Local;
+        rep.setClock([geral] { return geral->DataServidor(); });
+    }
+    for (const auto& [nome, valor] : Variaveis) rep.setVariableExpression(nome, report::quoted(valor));
+}
+
+void TFiltroRelatorio::Visualiza(report::Report& rep, const QString& Arquivo, const QList<QPair<QString, QString>>& Variaveis) {
+    Carrega(rep, Arquivo, Variaveis);
+    rep.showPreview();
+}
+
+void TFiltroRelatorio::CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas, const QString& Titulo,
+                                         const QStringList& Filtros) {
+    planilha.setPaperSize(9);
+    for (int c = 1; c <= Colunas; ++c) {
+        excel::Style& s = planilha.columnStyle(c);
+        s.fontName = QStringLiteral("Tahoma");
+        s.hAlign = excel::HAlign::Left;
+    }
+    planilha.setValue(1, 1, Titulo);
+    excel::Style& t = planilha.style(1, 1);
+    t.fontSize = 14;
+    t.bold = true;
+    for (int i = 0; i < Filtros.size(); ++i) {
+        planilha.setValue(2 + i, 1, Filtros[i]);
+        excel::Style& f = planilha.style(2 + i, 1);
+        f.fontSize = 8;
+        f.bold = true;
+        f.italic = true;
+    }
+}

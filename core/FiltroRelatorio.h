@@ -1,0 +1,194 @@
+#pragma once
+// The filter panel the report forms share. A report form declares its lists
+// (regions, stores, units, functions, sellers and lists of its own) and its
+// period; the panel fills them, chains them, reads what is ticked and turns it
+// into SQL conditions, and runs the preview and the common Excel heading. The
+// form keeps only its own query, layout and sheet.
+//
+// Values never reach the SQL text: id lists are written from integers only,
+// the user's id and the period are bound parameters.
+#include "platform/db/Query.h"
+#include "platform/excel/Workbook.h"
+
+#include <QDate>
+#include <QGroupBox>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QTreeWidget;
+class QWidget;
+namespace report { class Report; }
+
+// What is ticked in one list.
+struct TSelecaoFiltro {
+    QList<int> Ids;       // ticked ids, in list order
+    QStringList Textos;   // their captions
+    bool Todos = true;    // every item ticked, or none: the all-flag "1"
+
+    bool Vazia() const { return Ids.isEmpty(); }
+    // "3, 7, 12"; empty when nothing is ticked.
+    QString IdLista() const;
+    // The form's "all" label when Todos, else the captions joined by ", ".
+    QString Legenda(const QString& RotuloTodos) const;
+    // The all-flag as the layouts and headings read it: "1" or "2".
+    QString FlagTodos() const { return Todos ? QStringLiteral("1") : QStringLiteral("2"); }
+};
+
+TSelecaoFiltro SelecaoCheckList(const QListWidget* clb);
+TSelecaoFiltro SelecaoListView(const QTreeWidget* lsv);
+// A combo box at its first item (id 0) or with nothing chosen selects nothing.
+TSelecaoFiltro SelecaoCombo(const QComboBox* cmb);
+// Every id a list holds, ticked or not (the generic item 0 left out).
+QList<int> ChavesLista(const QListWidget* clb);
+QList<int> ChavesCombo(const QComboBox* cmb);
+
+// Where a form takes its stores from; fixed per form.
+enum class TFonteLojas {
+    Visiveis,   // the stores the user may see in reports (vwLojaVisibilidade)
+    Atribuidas, // the user's assigned stores (segUsuarioLoja)
+    Todas       // every store of the chain
+};
+
+// One check list of the panel: a titled box holding the list and its
+// "Marca / Desmarca Todos" box.
+class TListaFiltro : public QGroupBox {
+    Q_OBJECT
+public:
+    // Nome names the controls: "clb" + Nome and "chk" + Nome.
+    TListaFiltro(const QString& Titulo, const QString& Nome, QWidget* parent = nullptr);
+
+    QListWidget* clb;
+    QCheckBox* chkTodos;
+
+    // How the list is filled: the query's SQL and values, its key and caption
+    // columns, and the generic first item (id 0) when not empty.
+    std::function<void(db::Query&)> Consulta;
+    QString CampoChave = QStringLiteral("id");
+    QString CampoTexto = QStringLiteral("nome");
+    QString ItemGenerico;
+    // The "all" box also reloads the lists below this one (most lists leave
+    // them as they are: only a click on a single item reloads them).
+    bool RecarregaComTodos = false;
+
+    // Rebuilds the list from its query; every item starts unticked.
+    void Monta();
+    TSelecaoFiltro Selecao() const { return SelecaoCheckList(clb); }
+    QList<int> Chaves() const { return ChavesLista(clb); }
+    void MarcaTodos(bool marcado);
+
+signals:
+    // The user ticked or unticked one item (or, with RecarregaComTodos, all).
+    void alterada();
+
+private:
+    bool m_montando = false;
+};
+
+// A period: both whole days included.
+struct TPeriodo {
+    QDate Inicio;
+    QDate Fim;
+    // "col >= :dtInicio AND col < :dtFimMaisUm" (the day after the end).
+    static QString Condicao(const QString& coluna);
+    void Vincula(db::Query& q) const;
+    // "dd/MM/yyyy a dd/MM/yyyy"
+    QString Texto() const;
+};
+
+// The panel's own logic, shared by every report form.
+class TFiltroRelatorio : public QObject {
+    Q_OBJECT
+public:
+    explicit TFiltroRelatorio(TFonteLojas Fonte, QObject* parent = nullptr);
+
+    TFonteLojas Fonte;
+    // Narrowing and caption of the store list that a form may set: an extra
+    // condition over vwLoja L ("L.idTipoLoja = 1") and the caption expression.
+    QString CondicaoExtraLojas;
+    QString TextoLoja = QStringLiteral("L.nmLoja");
+
+    // The standard lists; each is optional. Check lists or combo boxes.
+    TListaFiltro* Regioes = nullptr;
+    QComboBox* cmbRegiao = nullptr;
+    TListaFiltro* Lojas = nullptr;
+    QComboBox* cmbLoja = nullptr;
+    TListaFiltro* Unidades = nullptr;
+    QComboBox* cmbFuncao = nullptr;
+    QTreeWidget* lsvVendedores = nullptr;
+    // Chaining: a change of the regions reloads the stores and units, of the
+    // stores the units, of the function the sellers.
+    bool Cascata = true;
+
+    TListaFiltro* CriaRegioes(QWidget* parent, const QString& Titulo = QStringLiteral("REGIÕES"));
+    TListaFiltro* CriaLojas(QWidget* parent, const QString& Titulo = QStringLiteral("LOJAS"));
+    TListaFiltro* CriaUnidades(QWidget* parent, const QString& ItemGenerico, const QString& Titulo = QStringLiteral("UNIDADES"));
+    // A list of the form's own from a fixed query (groups, brands, types...).
+    TListaFiltro* CriaLista(QWidget* parent, const QString& Titulo, const QString& Nome, const QString& Sql,
+                            const QString& ItemGenerico = {});
+    QComboBox* CriaComboRegiao(QWidget* parent, const QString& TextoPadrao);
+    QComboBox* CriaComboLoja(QWidget* parent, const QString& TextoPadrao);
+    QComboBox* CriaComboFuncao(QWidget* parent, const QString& TextoPadrao = QStringLiteral("- TODAS AS FUNÇÕES -"));
+    QTreeWidget* CriaVendedores(QWidget* parent);
+
+    // Fills every list in the order regions, stores, units, functions,
+    // sellers, the form's own lists; then the cascade is live.
+    void Monta();
+    void MontaLojas();
+    void MontaUnidades();
+    void MontaVendedores();
+
+    // ---------------------------------------------------------------- reading
+    TSelecaoFiltro SelecaoRegioes() const;
+    TSelecaoFiltro SelecaoLojas() const;
+    TSelecaoFiltro SelecaoUnidades() const;
+    // The stores a report covers: the ticked ones, or with none ticked every
+    // store the list holds (never a store outside the form's source).
+    QList<int> LojasDoRelatorio() const;
+    QString LegendaLojas(const QString& RotuloTodos) const;
+
+    // ------------------------------------------------------------------- SQL
+    // " AND col IN (1, 2)" or nothing when no id is given.
+    static QString CondicaoIn(const QString& coluna, const QList<int>& ids);
+    // Always a condition: the stores of LojasDoRelatorio (none listed: no row).
+    QString CondicaoLojas(const QString& coluna) const;
+    // Units compare a null unit as the generic unit 0.
+    static QString CondicaoUnidades(const QString& coluna, const QList<int>& ids);
+    // The store list's query for a source (the user bound as :usuario).
+    static QString SqlLojas(TFonteLojas fonte, const QList<int>& regioes, const QString& condicaoExtra,
+                            const QString& textoLoja);
+    static QString SqlRegioes(TFonteLojas fonte);
+    static QString SqlUnidades(const QList<int>& regioes, const QList<int>& lojas);
+
+    // -------------------------------------------------------------- dates
+    // A masked date edit ("!99/99/9999;1;_").
+    static QLineEdit* CriaEditData(QWidget* parent, const QString& nome, const QDate& valor = {});
+    // The edit's date; when it holds none, Mensagem with the error icon, the
+    // focus on the edit, and nothing.
+    static std::optional<QDate> LeData(QLineEdit* edt, const QString& Mensagem);
+
+    // -------------------------------------------------------------- outputs
+    // Loads the layout from the report folder (or the copy built into the
+    // program under ":/reports/"), sets the variables as quoted texts and
+    // previews it. The caller has bound the datasets.
+    static void Visualiza(report::Report& rep, const QString& Arquivo, const QList<QPair<QString, QString>>& Variaveis);
+    // The report loaded and its variables set, without the preview (tests
+    // and exports prepare it from here).
+    static void Carrega(report::Report& rep, const QString& Arquivo, const QList<QPair<QString, QString>>& Variaveis);
+    // The common sheet heading: A4, the sheet's columns Tahoma and aligned
+    // left, A1 the title (14, bold), then one filter line per row from A2 (8,
+    // bold, italic).
+    static void CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas, const QString& Titulo, const QStringList& Filtros);
+
+private:
+    void ligaCascata();
+    bool m_ligado = false;
+    QList<TListaFiltro*> m_proprias;
+};

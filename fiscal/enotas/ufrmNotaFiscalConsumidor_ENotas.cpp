@@ -1,0 +1,308 @@
+#include "ufrmNotaFiscalConsumidor_ENotas.h"
+#include "NFCe_eNotas.h"
+#include "core/DM.h"
+#include "core/DialogSeam.h"
+#include "core/Local.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QString MsgEmpresa = QStringLiteral("ERRO: A loja desta venda não tem o IDEmpresa definido. Faça isso no cadastro de Lojas.");
+}
+
+TfrmNotaFiscalConsumidor_ENotas::TfrmNotaFiscalConsumidor_ENotas(QWidget* parent)
+    : TfrmSimples(parent), Config(enotas::Configuracao::Instalacao()) {
+    setObjectName(QStringLiteral("frmNotaFiscalConsumidor_ENotas"));
+    setWindowTitle(QStringLiteral("SEFAZ - Emissão Fiscal"));
+    resize(760, 360);
+
+    lblTitulo = new QLabel(QStringLiteral("EMISSÃO DA NOTA FISCAL DO CONSUMIDOR ELETRÔNICA"), this);
+    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    QFont f = lblTitulo->font();
+    f.setBold(true);
+    f.setPointSize(12);
+    lblTitulo->setFont(f);
+
+    lsvEmissoes = new QTreeWidget(this);
+    lsvEmissoes->setObjectName(QStringLiteral("lsvEmissoes"));
+    lsvEmissoes->setRootIsDecorated(false);
+    lsvEmissoes->setSelectionMode(QAbstractItemView::SingleSelection);
+    lsvEmissoes->setHeaderLabels({QStringLiteral("Venda"), QStringLiteral("Status"), QStringLiteral("Nº NFCe"), QStringLiteral("Série"),
+                                  QStringLiteral("Chave NFCe"), QStringLiteral("ID"), QStringLiteral("dsIDNota")});
+    const int larguras[] = {60, 120, 60, 40, 300, 80};
+    for (int i = 0; i < 6; ++i) lsvEmissoes->setColumnWidth(i, larguras[i]);
+    lsvEmissoes->setColumnHidden(colIdNota, true);
+
+    auto botao = [this](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnCancelar = botao("btnCancelar", QStringLiteral("Cancelar"));
+    btnInutilizar = botao("btnInutilizar", QStringLiteral("Inutilizar"));
+    btnEnviar = botao("btnEnviar", QStringLiteral("Enviar"));
+    btnGerar = botao("btnGerar", QStringLiteral("Gerar"));
+    btnConsultar = botao("btnConsultar", QStringLiteral("Consultar"));
+    btnImprimir = botao("btnImprimir", QStringLiteral("Imprimir"));
+
+    auto* botoes = new QHBoxLayout;
+    for (QPushButton* b : {btnCancelar, btnInutilizar, btnEnviar, btnGerar, btnConsultar, btnImprimir}) botoes->addWidget(b);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(lblTitulo);
+    lay->addWidget(lsvEmissoes, 1);
+    lay->addLayout(botoes);
+
+    connect(btnGerar, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarClick(); }); });
+    connect(btnEnviar, &QPushButton::clicked, this, [this] { Evento([this] { btnEnviarClick(); }); });
+    connect(btnConsultar, &QPushButton::clicked, this, [this] { Evento([this] { btnConsultarClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { Evento([this] { btnImprimirClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
+    connect(btnInutilizar, &QPushButton::clicked, this, [this] { Evento([this] { btnInutilizarClick(); }); });
+}
+
+void TfrmNotaFiscalConsumidor_ENotas::FormShow() {
+    TfrmSimples::FormShow();
+    PreencheLista();
+}
+
+void TfrmNotaFiscalConsumidor_ENotas::PreencheLista() {
+    lsvEmissoes->clear();
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral(
+        "SELECT V.idVenda, V.cdVenda, N.idNFC, N.cdNFC, N.chNFC, N.cdSerie, COALESCE(S.idSituacaoNFe, 0) AS idSituacao, "
+        "       COALESCE(S.nmSituacaoNFe, 'PENDENTE') AS nmSituacao, L.dsIdEmpresaENotas, N.dsIDNota "
+        "FROM tbgVenda V "
+        "INNER JOIN fisNotaFiscalConsumidor N ON N.idVenda = V.idVenda "
+        "LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = N.idSituacao "
+        "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja "
+        "WHERE V.idVenda = :v "
+        "ORDER BY N.cdNFC DESC, N.idNFC DESC"));
+    q.ParamByName(QStringLiteral("v")).Value = idVenda;
+    Local->AbreConexao(q);
+    for (; !q.Eof(); q.Next()) {
+        auto* it = new QTreeWidgetItem(lsvEmissoes);
+        it->setText(colVenda, q.FieldByName(QStringLiteral("cdVenda")).AsString());
+        it->setData(colVenda, Qt::UserRole, q.FieldByName(QStringLiteral("idNFC")).AsInteger());
+        it->setText(colStatus, q.FieldByName(QStringLiteral("nmSituacao")).AsString());
+        it->setData(colStatus, Qt::UserRole, q.FieldByName(QStringLiteral("idSituacao")).AsInteger());
+        it->setText(colNumero, q.FieldByName(QStringLiteral("cdNFC")).AsString());
+        it->setText(colSerie, q.FieldByName(QStringLiteral("cdSerie")).AsString());
+        it->setText(colChave, q.FieldByName(QStringLiteral("chNFC")).AsString());
+        it->setText(colEmpresa, q.FieldByName(QStringLiteral("dsIdEmpresaENotas")).AsString() + QLatin1Char(' '));
+        it->setText(colIdNota, q.FieldByName(QStringLiteral("dsIDNota")).AsString());
+    }
+}
+
+bool TfrmNotaFiscalConsumidor_ENotas::VerificaEmissao() {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral(
+        "SELECT CASE WHEN EXISTS (SELECT 1 FROM fisNotaFiscalConsumidor N WHERE N.idVenda = :v1 AND N.idSituacao = 1) "
+        "             AND NOT EXISTS (SELECT 1 FROM estMovimento M WHERE M.idVenda = :v2) THEN 1 ELSE 0 END AS flPendente"));
+    q.ParamByName(QStringLiteral("v1")).Value = idVenda;
+    q.ParamByName(QStringLiteral("v2")).Value = idVenda;
+    Local->AbreConexao(q);
+    return q.FieldByName(QStringLiteral("flPendente")).AsInteger() == 1;
+}
+
+std::optional<TfrmNotaFiscalConsumidor_ENotas::Linha> TfrmNotaFiscalConsumidor_ENotas::selecionada() const {
+    QTreeWidgetItem* it = lsvEmissoes->currentItem();
+    if (!it || !it->isSelected()) return std::nullopt;
+    Linha l;
+    l.idNFC = it->data(colVenda, Qt::UserRole).toInt();
+    l.idSituacao = it->data(colStatus, Qt::UserRole).toInt();
+    l.cdNFC = it->text(colNumero);
+    l.cdSerie = it->text(colSerie);
+    l.empresa = it->text(colEmpresa).trimmed();
+    l.dsIDNota = it->text(colIdNota).trimmed();
+    return l;
+}
+
+void TfrmNotaFiscalConsumidor_ENotas::aguardando(QPushButton* b, const std::function<void()>& acao) {
+    const QString antes = b->text();
+    b->setText(QStringLiteral("Aguarde..."));
+    repaint();
+    try {
+        acao();
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+    }
+    b->setText(antes);
+}
+
+bool TfrmNotaFiscalConsumidor_ENotas::empresaDefinida(const Linha& l) {
+    if (!l.empresa.isEmpty()) return true;
+    Local->MSG_OK(MsgEmpresa, true);
+    return false;
+}
+
+std::optional<QString> TfrmNotaFiscalConsumidor_ENotas::justificativa(const QString& titulo, const QString& prompt,
+                                                                      const QString& cancelado) {
+    InputRequest r;
+    r.title = titulo;
+    r.prompt = prompt;
+    for (;;) {
+        const std::optional<QString> texto = DialogSeam::input(r);
+        if (!texto) {
+            Local->MSG_OK(cancelado);
+            return std::nullopt;
+        }
+        const QString t = texto->trimmed();
+        if (t.size() >= MinimoJustificativa && t.size() <= MaximoJustificativa) return t;
+        Local->MSG_OK(QStringLiteral("A justificativa deve ter de %1 a %2 caracteres.").arg(MinimoJustificativa).arg(MaximoJustificativa),
+                      true);
+        r.initial = t;
+    }
+}
+
+void TfrmNotaFiscalConsumidor_ENotas::btnGerarClick() {
+    if (lsvEmissoes->topLevelItemCount() > 0) {
+        const int pendentes = Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM fisNotaFiscalConsumidor WHERE idVenda = :v AND idSituacao IS NULL"),
+                                           QStringLiteral("qt"), {{QStringLiteral("v"), idVenda}}, 0)
+                                  .toInt();
+        if (pendentes >= 1) {
+            Local->MSG_OK(QStringLiteral("Existe uma NFCe pendente de envio!"), true);
+            return;
+        }
+    }
+    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIfisNotaFiscalConsumidor"));
+    sp.ParamByName(QStringLiteral("@idNFC")).Direction = db::ParamDirection::InputOutput;
+    sp.ParamByName(QStringLiteral("@idVenda")).Value = idVenda;
+    sp.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
+    sp.ParamByName(QStringLiteral("@cdSerie")).Value = QStringLiteral("1");
+    sp.ParamByName(QStringLiteral("@idCFOP")).Value = 261;
+    sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+    sp.ExecProc();
+    if (sp.Retorno().toInt() == 1) PreencheLista();
+    else Local->MSG_OK(QStringLiteral("Erro ao gerar NFCe"));
+}
+
+void TfrmNotaFiscalConsumidor_ENotas::btnEnviarClick() {
+    const auto l = selecionada();
+    if (!l) {
+        Local->MSG_OK(QStringLiteral("Selecione uma venda na lista."), true);
+        return;
+    }
+    if (l->idSituacao != 0) {
+        Local->MSG_OK(QStringLiteral("ERRO: Só é possível enviar NFCe com a situação 'PENDENTE'!"), true);
+        return;
+    }
+    if (!empresaDefinida(*l)) return;
+    aguardando(btnEnviar, [&] {
+        const QString id = enotas::NovoIdDocumento(*DM->ADOConnection1, QStringLiteral("NFCe-"));
+        if (id.isEmpty()) {
+            Local->MSG_OK(QStringLiteral("Erro ao gerar o ID do cupom fiscal."), true);
+            return;
+        }
+        enotas::TNFCe nfce(DM->ADOConnection1, Config);
+        nfce.EnviarNFCe(id, l->idNFC, false, l->empresa);
+    });
+    PreencheLista();
+}
+
+void TfrmNotaFiscalConsumidor_ENotas::btnConsultarClick() {
+    const auto l = selecionada();
+    if (!l) {
+        Local->MSG_OK(QStringLiteral("Selecione uma linha na lista."), true);
+        return;
+    }
+    // Only a row the gateway holds can be asked about.
+    if (l->dsIDNota.isEmpty()) {
+        Local->MSG_OK(QStringLiteral("Não é possivel consultar notas 'PENDENTES'!"));
+        return;
+    }
+    if (!empresaDefinida(*l)) return;
+    aguardando(btnConsultar, [&] {
+        enotas::TNFCe nfce(DM->ADOConnection1, Config);
+        QString danfe;
+        nfce.ConsultarNota(l->dsIDNota, l->idNFC, false, l->empresa, danfe);
+    });
+    PreencheLista();
+}
+
+void TfrmNotaFiscalConsumidor_ENotas::btnImprimirClick() {
+    const auto l = selecionada();
+    if (!l) {
+        Local->MSG_OK(QStringLiteral("Selecione uma linha na lista."), true);
+        return;
+    }
+    if (l->dsIDNota.isEmpty()) {
+        Local->MSG_OK(QStringLiteral("Não é possivel consultar notas 'PENDENTES'!"));
+        return;
+    }
+    if (!empresaDefinida(*l)) return;
+    aguardando(btnImprimir, [&] {
+        enotas::TNFCe nfce(DM->ADOConnection1, Config);
+        QString danfe;
+        const QString status = nfce.ConsultarNota(l->dsIDNota, l->idNFC, false, l->empresa, danfe);
+        if (!status.isEmpty() && !danfe.isEmpty()) QDesktopServices::openUrl(QUrl(danfe));
+    });
+    PreencheLista();
+}
+
+void TfrmNotaFiscalConsumidor_ENotas::btnCancelarClick() {
+    const auto l = selecionada();
+    if (!l) {
+        Local->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        return;
+    }
+    if (!empresaDefinida(*l)) return;
+    if (l->idSituacao != 1) {
+        Local->MSG_OK(QStringLiteral("Só é possível canCelar NFCe com a situação 'AUTORIZADA'!"));
+        return;
+    }
+    // The limit counts from the authorisation, against today's server date.
+    const QDateTime emitida = Local->Volte(QStringLiteral("SELECT COALESCE(dtAutorizacao, dtEmissao) AS dt FROM fisNotaFiscalConsumidor WHERE idNFC = :n"),
+                                           QStringLiteral("dt"), {{QStringLiteral("n"), l->idNFC}})
+                                  .toDateTime();
+    if (emitida.isValid() && emitida.daysTo(Local->DataServidor()) > DiasCancelamento) {
+        Local->MSG_OK(QStringLiteral("Não é possível cancelar NFCe emitida há mais de %1 dias.").arg(DiasCancelamento), true);
+        return;
+    }
+    if (!justificativa(QStringLiteral("Justificativa"), QStringLiteral("Motivo do cancelamento:"),
+                       QStringLiteral("Operação cancelada pelo usuário!")))
+        return;
+    aguardando(btnCancelar, [&] {
+        enotas::TNFCe nfce(DM->ADOConnection1, Config);
+        if (!nfce.CancelarNota(l->dsIDNota, l->idNFC, false, l->empresa)) Local->MSG_OK(QStringLiteral("Erro ao cancelar!"));
+    });
+    PreencheLista();
+}
+
+void TfrmNotaFiscalConsumidor_ENotas::btnInutilizarClick() {
+    const auto l = selecionada();
+    if (!l) {
+        Local->MSG_OK(QStringLiteral("Selecione a nota para inutilizar a numeração"), true);
+        return;
+    }
+    if (l->idSituacao != 5) {
+        Local->MSG_OK(QStringLiteral("Só é possível inutilizar notas rejeitadas!"));
+        return;
+    }
+    if (!empresaDefinida(*l)) return;
+    if (l->cdNFC.trimmed().isEmpty()) {
+        Local->MSG_OK(QStringLiteral("A nota rejeitada não tem número a inutilizar."), true);
+        return;
+    }
+    const auto texto = justificativa(QStringLiteral("Justificativa"), QStringLiteral("Digite a justificativa:"),
+                                     QStringLiteral("É obrigatório digitar uma justificativa."));
+    if (!texto) return;
+    aguardando(btnInutilizar, [&] {
+        // A void is a document of its own at the gateway, with its own id.
+        const QString id = enotas::NovoIdInutilizacaoNFCe(*DM->ADOConnection1);
+        if (id.isEmpty()) {
+            Local->MSG_OK(QStringLiteral("Erro ao gerar o ID do cupom fiscal."), true);
+            return;
+        }
+        enotas::TNFCe nfce(DM->ADOConnection1, Config);
+        nfce.InutilizarNumeracaoNFCe(id, l->cdSerie, l->cdNFC, l->cdNFC, *texto, false, l->empresa);
+    });
+    PreencheLista();
+}

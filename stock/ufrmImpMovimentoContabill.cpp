@@ -1,0 +1,392 @@
+#include "ufrmImpMovimentoContabill.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "platform/report/SortedDataSource.h"
+#include "platform/ui/RadioGroup.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <map>
+
+namespace {
+
+const QStringList ColunasAnalitico{
+    QStringLiteral("TipoMovimento"), QStringLiteral("QtdMovimento"),  QStringLiteral("QtdMovimentoAcumulado"),
+    QStringLiteral("vlCusto"),       QStringLiteral("vlSubTotal"),    QStringLiteral("vlAcumuladoCompra"),
+    QStringLiteral("QtdAcumuladoCompra"), QStringLiteral("dtMovimento"), QStringLiteral("idLoja"),
+    QStringLiteral("nmLoja"),        QStringLiteral("cdCNPJ"),        QStringLiteral("idProduto"),
+    QStringLiteral("cdProduto"),     QStringLiteral("cdReferencia"),  QStringLiteral("dsProduto"),
+    QStringLiteral("qtAtual"),       QStringLiteral("qtAtualCompra"), QStringLiteral("vlAtualCompra"),
+    QStringLiteral("vlCustoMedio"),  QStringLiteral("vlTotal"),       QStringLiteral("qtTotal")};
+enum ColAnalitico {
+    aTipo, aQtd, aQtdAcumulada, aCusto, aSubTotal, aAcumuladoCompra, aQtdAcumuladoCompra, aData, aIdLoja, aNmLoja, aCNPJ,
+    aIdProduto, aCdProduto, aReferencia, aDsProduto, aQtAtual, aQtAtualCompra, aVlAtualCompra, aCustoMedio, aVlTotal, aQtTotal
+};
+
+const QStringList ColunasResumo{QStringLiteral("idLoja"),       QStringLiteral("nmLoja"),        QStringLiteral("cdCNPJ"),
+                                QStringLiteral("cdProduto"),    QStringLiteral("cdReferencia"),  QStringLiteral("dsProduto"),
+                                QStringLiteral("qtAtual"),      QStringLiteral("vlCustoMedio"),  QStringLiteral("vlAtualCompra"),
+                                QStringLiteral("qtAtualCompra"), QStringLiteral("vlSubTotal"),   QStringLiteral("vlTotal"),
+                                QStringLiteral("vlCutoMedioTotal"), QStringLiteral("vlTotalGeral")};
+enum ColResumo {
+    rIdLoja, rNmLoja, rCNPJ, rCdProduto, rReferencia, rDsProduto, rQtAtual, rCustoMedio, rVlAtualCompra, rQtAtualCompra,
+    rSubTotal, rVlTotal, rCustoMedioTotal, rTotalGeral
+};
+
+// The stock each "Tipo Estoque" keeps, per store and product.
+QString condicaoEstoque(int tipo) {
+    switch (tipo) {
+    case TfrmImpMovimentoContabill::ZeradoPositivo: return QStringLiteral(" WHERE X.qtAtual >= 0");
+    case TfrmImpMovimentoContabill::Zerado: return QStringLiteral(" WHERE X.qtAtual = 0");
+    case TfrmImpMovimentoContabill::Negativos: return QStringLiteral(" WHERE X.qtAtual < 0");
+    case TfrmImpMovimentoContabill::TodosEstoques: return {};
+    default: return QStringLiteral(" WHERE X.qtAtual > 0");
+    }
+}
+
+} // namespace
+
+TfrmImpMovimentoContabill::TfrmImpMovimentoContabill(QWidget* parent) : TfrmSimples(parent) {
+    setObjectName(QStringLiteral("frmImpMovimentoContabill"));
+    filtroestoque::IniciaModelos();
+    setWindowTitle(QStringLiteral("Movimento Estoque Contábil"));
+    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
+    filtroestoque::ConfiguraLojas(*Filtro, true, true);
+    Filtro->CriaLojas(this);
+    clbGrupos = Filtro->CriaLista(this, QStringLiteral("GRUPOS"), QStringLiteral("Grupos"), filtroestoque::SqlGrupos());
+    clbMarcas = Filtro->CriaLista(this, QStringLiteral("MARCAS"), QStringLiteral("Marcas"), filtroestoque::SqlMarcas());
+    DataReferencia = new TDataReferencia(QDate(), true, this);
+    Produtos = new TListaProdutosFiltro(QStringLiteral("PRODUTO"),
+                                        {QStringLiteral("Código"), QStringLiteral("Ref."), QStringLiteral("Descrição")},
+                                        QStringLiteral("Nenhum produto selecionado!"), false, this);
+    rgTipoRelatorio = new RadioGroup(QStringLiteral("Tipo Relatório"), this);
+    rgTipoRelatorio->setObjectName(QStringLiteral("rgTipoRelatorio"));
+    rgTipoRelatorio->setColumns(3);
+    rgTipoRelatorio->setItems({QStringLiteral("Tudo"), QStringLiteral("Analítico"), QStringLiteral("Resumo")});
+    rgTipoRelatorio->setItemIndex(Tudo);
+    rgTipoEstoque = new RadioGroup(QStringLiteral("Tipo Estoque"), this);
+    rgTipoEstoque->setObjectName(QStringLiteral("rgTipoEstoque"));
+    rgTipoEstoque->setColumns(2);
+    rgTipoEstoque->setItems({QStringLiteral("Positivos"), QStringLiteral("Zerado + Positivo"), QStringLiteral("Zerado"),
+                             QStringLiteral("Negativos"), QStringLiteral("Tudo")});
+    rgTipoEstoque->setItemIndex(Positivos);
+    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
+    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    btnExcel = new QPushButton(QStringLiteral("Excel"), this);
+    btnExcel->setObjectName(QStringLiteral("btnExcel"));
+
+    auto* listas = new QHBoxLayout;
+    listas->addWidget(Filtro->Lojas, 2);
+    listas->addWidget(clbGrupos, 1);
+    listas->addWidget(clbMarcas, 1);
+    auto* opcoes = new QVBoxLayout;
+    opcoes->addWidget(DataReferencia);
+    opcoes->addWidget(rgTipoRelatorio);
+    opcoes->addWidget(rgTipoEstoque);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnVisualizar);
+    botoes->addWidget(btnExcel);
+    opcoes->addLayout(botoes);
+    auto* baixo = new QHBoxLayout;
+    baixo->addWidget(Produtos, 2);
+    baixo->addLayout(opcoes, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(listas, 1);
+    l->addLayout(baixo, 1);
+    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    connect(btnExcel, &QPushButton::clicked, this, [this] { Evento([this] { btnExcelClick(); }); });
+    resize(880, 620);
+}
+
+void TfrmImpMovimentoContabill::FormShow() {
+    TfrmSimples::FormShow();
+    Filtro->Monta();
+}
+
+bool TfrmImpMovimentoContabill::Prepara() {
+    const TSelecaoFiltro grupos = clbGrupos->Selecao();
+    idGrupos = grupos.IdLista();
+    idMarcas = clbMarcas->Selecao().IdLista();
+    idProdutos = TSelecaoFiltro{Produtos->Ids(), {}, true}.IdLista();
+    if (grupos.Vazia()) {
+        Local->MSG_OK(QStringLiteral("Selecione ao menos um grupo!"));
+        clbGrupos->clb->setFocus();
+        return false;
+    }
+    if (!DataReferencia->Le(Referencia)) return false;
+    const TSelecaoFiltro lojas = Filtro->SelecaoLojas();
+    idLojas = lojas.IdLista();
+    Lojas = lojas.Legenda(QStringLiteral("TODAS AS LOJAS"));
+    MontaAnalitico();
+    if (dsAnalitico->rowCount() == 0) {
+        Local->MSG_OK(QStringLiteral("Nenhum Estoque localizado!"));
+        return false;
+    }
+    dsResumoItem.reset();
+    if (rgTipoRelatorio->ItemIndex() != Analitico) MontaResumoItem();
+    return true;
+}
+
+void TfrmImpMovimentoContabill::btnVisualizarClick() {
+    if (!Prepara()) return;
+    const int tipo = rgTipoRelatorio->ItemIndex();
+    frxReport.setDataset(QStringLiteral("Analitico"), dsAnalitico);
+    frxReport.setDataset(QStringLiteral("ResumoItem"), dsResumoItem ? std::shared_ptr<report::DataSource>(dsResumoItem)
+                                                                     : std::make_shared<report::TableDataSource>(ColunasResumo));
+    TFiltroRelatorio::Carrega(frxReport, QStringLiteral("EstoqueContabil.fr3"),
+                              {{QStringLiteral("PERIODO"), TDataReferencia::Texto(Referencia)},
+                               {QStringLiteral("LOJAVISUALIZA"), Lojas},
+                               {QStringLiteral("TipoEstoque"), QStringLiteral("Tipo Estoque:") + rgTipoEstoque->Items().value(
+                                                                   rgTipoEstoque->ItemIndex())}});
+    frxReport.setPageVisible(0, tipo != Resumo);
+    frxReport.setPageVisible(1, tipo != Analitico);
+    frxReport.showPreview();
+}
+
+void TfrmImpMovimentoContabill::btnExcelClick() {
+    if (!Prepara()) return;
+    GeraExcel();
+    Local->MostraExcel(Excel, QStringLiteral("EstoqueContabil"));
+}
+
+void TfrmImpMovimentoContabill::MontaAnalitico() {
+    db::Query q(DM->ADOConnection1);
+    // The store and product sums are window sums over the movements that pass
+    // the filters: with a reference date they are the values at that date.
+    q.SQL.setText(
+        QStringLiteral(
+            "SELECT X.* FROM (SELECT CASE WHEN C.flEntrada = 1 THEN 'ENTRADA' ELSE 'SAÍDA' END AS TipoMovimento, "
+            "C.QtdMovimento, C.QtdMovimentoAcumulado, C.vlCusto, C.vlSubTotal, C.vlAcumuladoCompra, C.QtdAcumuladoCompra, "
+            "C.dtMovimento, L.idLoja, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS cdCNPJ, P.idProduto, P.cdProduto, P.cdReferencia, "
+            "P.dsProduto, C.idMovimentoProduto, "
+            "SUM(C.QtdMovimento) OVER (PARTITION BY C.idLoja, C.idProduto) AS qtAtual, "
+            "SUM(CASE WHEN C.flEntrada = 1 THEN C.QtdMovimento ELSE 0 END) OVER (PARTITION BY C.idLoja, C.idProduto) AS qtAtualCompra, "
+            "SUM(CASE WHEN C.flEntrada = 1 THEN C.vlSubTotal ELSE 0 END) OVER (PARTITION BY C.idLoja, C.idProduto) AS vlAtualCompra "
+            "FROM estMovimentoContabil C "
+            "JOIN vwLoja L ON L.idLoja = C.idLoja "
+            "JOIN vwProduto P ON P.idLoja = C.idLoja AND P.idProduto = C.idProduto WHERE 1 = 1") +
+        (Referencia ? QStringLiteral(" AND C.dtMovimento < :dtFimMaisUm") : QString()) + Filtro->CondicaoLojas(QStringLiteral("C.idLoja")) +
+        TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), clbGrupos->Selecao().Ids) +
+        TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idMarca"), clbMarcas->Selecao().Ids) +
+        TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idProduto"), Produtos->Ids()) + QStringLiteral(") X") +
+        condicaoEstoque(rgTipoEstoque->ItemIndex()) +
+        QStringLiteral(" ORDER BY X.idLoja, X.idProduto, X.dtMovimento, X.idMovimentoProduto"));
+    if (Referencia) q.ParamByName(QStringLiteral("dtFimMaisUm")).Value = QDateTime(Referencia->addDays(1), QTime(0, 0));
+    q.Open();
+
+    dsAnalitico = std::make_shared<report::TableDataSource>(ColunasAnalitico);
+    dsAnalitico->reserve(q.RecordCount());
+    const int n = q.RecordCount();
+    for (q.First(); !q.Eof(); q.Next()) {
+        auto campo = [&q](const QString& nome) { return q.FieldByName(nome); };
+        std::vector<report::Value> linha;
+        linha.reserve(static_cast<size_t>(ColunasAnalitico.size()));
+        linha.emplace_back(campo(QStringLiteral("TipoMovimento")).AsString());
+        linha.emplace_back(campo(QStringLiteral("QtdMovimento")).AsLargeInt());
+        linha.emplace_back(campo(QStringLiteral("QtdMovimentoAcumulado")).AsLargeInt());
+        linha.emplace_back(campo(QStringLiteral("vlCusto")).AsCurrency().roundedToCents());
+        linha.emplace_back(campo(QStringLiteral("vlSubTotal")).AsCurrency().roundedToCents());
+        linha.emplace_back(campo(QStringLiteral("vlAcumuladoCompra")).AsCurrency().roundedToCents());
+        linha.emplace_back(campo(QStringLiteral("QtdAcumuladoCompra")).AsLargeInt());
+        linha.emplace_back(campo(QStringLiteral("dtMovimento")).AsDateTime());
+        for (const char* c : {"idLoja", "nmLoja", "cdCNPJ", "idProduto", "cdProduto", "cdReferencia", "dsProduto"})
+            linha.push_back(report::Value::fromVariant(campo(QLatin1String(c)).Value()));
+        const qint64 qtAtual = campo(QStringLiteral("qtAtual")).AsLargeInt();
+        const qint64 qtCompra = campo(QStringLiteral("qtAtualCompra")).AsLargeInt();
+        const Currency vlCompra = campo(QStringLiteral("vlAtualCompra")).AsCurrency().roundedToCents();
+        linha.emplace_back(qtAtual);
+        linha.emplace_back(qtCompra);
+        linha.emplace_back(vlCompra);
+        // Exits do not change the average; a product with exits only has none.
+        linha.emplace_back(qtAtual == 0 ? Currency() : filtroestoque::CustoMedio(vlCompra, qtCompra));
+        // The entry value and quantity once per store and product, on its last
+        // row, so a footer divides their sums into the store's average.
+        const int r = q.RecNo() - 1;
+        bool ultima = r + 1 >= n;
+        if (!ultima) {
+            const int idLoja = campo(QStringLiteral("idLoja")).AsInteger();
+            const int idProduto = campo(QStringLiteral("idProduto")).AsInteger();
+            ultima = q.value(r + 1, q.fieldIndex(QStringLiteral("idLoja"))).toInt() != idLoja ||
+                     q.value(r + 1, q.fieldIndex(QStringLiteral("idProduto"))).toInt() != idProduto;
+        }
+        linha.emplace_back(ultima ? vlCompra : Currency());
+        linha.emplace_back(ultima ? qtCompra : qint64(0));
+        dsAnalitico->appendRow(std::move(linha));
+    }
+}
+
+void TfrmImpMovimentoContabill::MontaResumoItem() {
+    // One row per store and product (its last movement row carries the totals),
+    // with the store sums repeated on each row of the store.
+    struct Loja {
+        Currency subTotal, vlCompra;
+        qint64 qtCompra = 0, qtAtual = 0;
+    };
+    std::map<qint64, Loja> lojas;
+    std::vector<int> itens;
+    const int n = dsAnalitico->rowCount();
+    for (int r = 0; r < n; ++r) {
+        const bool ultima = r + 1 >= n || dsAnalitico->value(r + 1, aIdLoja) != dsAnalitico->value(r, aIdLoja) ||
+                            dsAnalitico->value(r + 1, aIdProduto) != dsAnalitico->value(r, aIdProduto);
+        if (!ultima) continue;
+        itens.push_back(r);
+        Loja& l = lojas[dsAnalitico->value(r, aIdLoja).toInt()];
+        const qint64 qt = dsAnalitico->value(r, aQtAtual).toInt();
+        l.subTotal += dsAnalitico->value(r, aCustoMedio).toMoney() * static_cast<int64_t>(qt);
+        l.vlCompra += dsAnalitico->value(r, aVlAtualCompra).toMoney();
+        l.qtCompra += dsAnalitico->value(r, aQtAtualCompra).toInt();
+        l.qtAtual += qt;
+    }
+    auto resumo = std::make_shared<report::TableDataSource>(ColunasResumo);
+    for (int r : itens) {
+        const Loja& l = lojas[dsAnalitico->value(r, aIdLoja).toInt()];
+        const Currency medioLoja = filtroestoque::CustoMedio(l.vlCompra, l.qtCompra);
+        const qint64 qt = dsAnalitico->value(r, aQtAtual).toInt();
+        resumo->appendRow({dsAnalitico->value(r, aIdLoja), dsAnalitico->value(r, aNmLoja), dsAnalitico->value(r, aCNPJ),
+                           dsAnalitico->value(r, aCdProduto), dsAnalitico->value(r, aReferencia),
+                           dsAnalitico->value(r, aDsProduto), report::Value(qt), dsAnalitico->value(r, aCustoMedio),
+                           dsAnalitico->value(r, aVlAtualCompra), dsAnalitico->value(r, aQtAtualCompra),
+                           report::Value(dsAnalitico->value(r, aCustoMedio).toMoney() * static_cast<int64_t>(qt)), report::Value(l.subTotal),
+                           report::Value(medioLoja), report::Value(medioLoja * static_cast<int64_t>(l.qtAtual))});
+    }
+    // Copied into a table of its own so the workbook walks it in this order.
+    const report::SortedDataSource ordenado(resumo, QStringLiteral("nmLoja, cdProduto"));
+    dsResumoItem = std::make_shared<report::TableDataSource>(ColunasResumo);
+    for (int r = 0; r < ordenado.rowCount(); ++r) {
+        std::vector<report::Value> linha;
+        for (int c = 0; c < ordenado.columnCount(); ++c) linha.push_back(ordenado.value(r, c));
+        dsResumoItem->appendRow(std::move(linha));
+    }
+}
+
+// ------------------------------------------------------------------ workbook
+
+void TfrmImpMovimentoContabill::GeraExcel() {
+    Excel = excel::Workbook();
+    switch (rgTipoRelatorio->ItemIndex()) {
+    case Analitico: planilhaAnalitica(Excel.addSheet()); break;
+    case Resumo: planilhaResumo(Excel.addSheet()); break;
+    default:
+        planilhaAnalitica(Excel.addSheet());
+        // The summary goes before the analytic sheet: it is the first tab.
+        planilhaResumo(Excel.insertSheet(0));
+        break;
+    }
+}
+
+namespace {
+
+// A store's row over the block's columns: name and CNPJ, white on the
+// system's colour, merged and centred.
+void linhaLoja(excel::Worksheet& p, int linha, int ultimaColuna, const QString& texto) {
+    p.setValue(linha, 1, texto);
+    excel::Style& s = p.style(linha, 1);
+    s.fontSize = 12;
+    s.bold = true;
+    s.fontColor = excel::colorFromBgr(TGeralExcel::CorBranca);
+    s.hAlign = excel::HAlign::Center;
+    for (int c = 1; c <= ultimaColuna; ++c) p.style(linha, c).fill = Local->CorSistema;
+    p.merge(linha, 1, linha, ultimaColuna);
+}
+
+QString lojaDe(const report::DataSource& ds, int r, int colNome, int colCNPJ) {
+    return ds.value(r, colNome).toText().trimmed() + QStringLiteral(" - ") + ds.value(r, colCNPJ).toText().trimmed();
+}
+
+} // namespace
+
+void TfrmImpMovimentoContabill::planilhaAnalitica(excel::Worksheet& p) {
+    const QStringList titulos{QStringLiteral("Tipo"),          QStringLiteral("Cód. "),          QStringLiteral("Ref."),
+                              QStringLiteral("Produto"),       QStringLiteral("dt. Movimento"),  QStringLiteral("Qtd."),
+                              QStringLiteral("Sub Total"),     QStringLiteral("Qtd. Acumulada"), QStringLiteral("Qtd. Acumulada Compra"),
+                              QStringLiteral("Vl. Acumulado Compra(R$)"), QStringLiteral("Vl. Custo")};
+    TFiltroRelatorio::CabecalhoPlanilha(p, titulos.size(), QStringLiteral("ESTOQUE CONTABIL - ANALITICO"),
+                                        {TDataReferencia::Texto(Referencia), QStringLiteral("Lojas: ") + Lojas});
+    const report::DataSource& ds = *dsAnalitico;
+    int linha = 5;
+    int r = 0;
+    while (r < ds.rowCount()) {
+        const QString loja = ds.value(r, aNmLoja).toText().trimmed();
+        linhaLoja(p, linha, titulos.size(), lojaDe(ds, r, aNmLoja, aCNPJ));
+        for (int c = 0; c < titulos.size(); ++c) Local->AddCabecalhoExcel(linha + 1, c + 1, titulos[c], p);
+        const int primeira = linha + 2;
+        linha = primeira;
+        for (; r < ds.rowCount() && ds.value(r, aNmLoja).toText().trimmed() == loja; ++r, ++linha) {
+            Local->AddConteudoExcel(linha, 1, ds.value(r, aTipo).toText().trimmed(), false, p);
+            Local->AddConteudoExcel(linha, 2, ds.value(r, aCdProduto).toText().trimmed(), false, p);
+            Local->AddConteudoExcel(linha, 3, ds.value(r, aReferencia).toText().trimmed(), false, p);
+            Local->AddConteudoExcel(linha, 4, ds.value(r, aDsProduto).toText().trimmed(), false, p);
+            // A date shown as one: a date value under the text format reads as its serial number.
+            Local->AddConteudoExcel(linha, 5, ds.value(r, aData).toDate(), false, p);
+            p.style(linha, 5).numberFormat = excel::formatFromLocal(TGeralExcel::FormatoData);
+            Local->AddConteudoExcel(linha, 6, QString::number(ds.value(r, aQtd).toInt()), false, p);
+            Local->AddConteudoExcel(linha, 7, ds.value(r, aSubTotal).toMoney().toDouble(), true, p);
+            Local->AddConteudoExcel(linha, 8, QString::number(ds.value(r, aQtdAcumulada).toInt()), false, p);
+            Local->AddConteudoExcel(linha, 9, ds.value(r, aQtdAcumuladoCompra).toInt(), false, p);
+            Local->AddConteudoExcel(linha, 10, ds.value(r, aAcumuladoCompra).toMoney().toDouble(), true, p);
+            Local->AddConteudoExcel(linha, 11, ds.value(r, aCusto).toMoney().toDouble(), true, p);
+        }
+        const int ultima = linha - 1;
+        Local->AddRodapeExcel(linha, 1, QStringLiteral("TOTAIS"), false, false, p);
+        for (int c = 2; c <= titulos.size(); ++c)
+            if (c != 7) Local->AddRodapeExcel(linha, c, QStringLiteral(" "), false, false, p);
+        Local->AddRodapeExcel(linha, 7, QStringLiteral("=SUM(G%1:G%2)").arg(primeira).arg(ultima), true, true, p);
+        linha += 2;
+    }
+    p.autoFitColumns();
+}
+
+void TfrmImpMovimentoContabill::planilhaResumo(excel::Worksheet& p) {
+    const QStringList titulos{QStringLiteral("Cód. "), QStringLiteral("Ref."),        QStringLiteral("Produto"),
+                              QStringLiteral("Qtd."),  QStringLiteral("Custo Medio"), QStringLiteral("Sub Total")};
+    TFiltroRelatorio::CabecalhoPlanilha(p, titulos.size(), QStringLiteral("ESTOQUE CONTABIL - RESUMO LOJA/PRODUTO"),
+                                        {TDataReferencia::Texto(Referencia), QStringLiteral("Lojas: ") + Lojas});
+    const report::DataSource& ds = *dsResumoItem;
+    auto rodape = [&p](int linha, const QMap<int, QVariant>& celulas, const QMap<int, bool>& dinheiro, int colunas) {
+        for (int c = 1; c <= colunas; ++c) {
+            const bool formula = celulas.value(c).toString().startsWith(QLatin1Char('='));
+            Local->AddRodapeExcel(linha, c, celulas.contains(c) ? celulas.value(c) : QVariant(QStringLiteral(" ")),
+                                  dinheiro.value(c, false), formula, p);
+        }
+    };
+    int linha = 5;
+    int r = 0;
+    while (r < ds.rowCount()) {
+        const QString loja = ds.value(r, rNmLoja).toText().trimmed();
+        linhaLoja(p, linha, titulos.size(), lojaDe(ds, r, rNmLoja, rCNPJ));
+        for (int c = 0; c < titulos.size(); ++c) Local->AddCabecalhoExcel(linha + 1, c + 1, titulos[c], p);
+        const int primeira = linha + 2;
+        linha = primeira;
+        int ultimaDaLoja = r;
+        for (; r < ds.rowCount() && ds.value(r, rNmLoja).toText().trimmed() == loja; ++r, ++linha) {
+            ultimaDaLoja = r;
+            Local->AddConteudoExcel(linha, 1, ds.value(r, rCdProduto).toText().trimmed(), false, p);
+            Local->AddConteudoExcel(linha, 2, ds.value(r, rReferencia).toText().trimmed(), false, p);
+            Local->AddConteudoExcel(linha, 3, ds.value(r, rDsProduto).toText().trimmed(), false, p);
+            // A number, so that the store's quantity formula adds it up.
+            Local->AddConteudoExcel(linha, 4, ds.value(r, rQtAtual).toInt(), false, p);
+            Local->AddConteudoExcel(linha, 5, ds.value(r, rCustoMedio).toMoney().toDouble(), true, p);
+            Local->AddConteudoExcel(linha, 6, ds.value(r, rSubTotal).toMoney().toDouble(), true, p);
+        }
+        const int totais = linha;
+        const int colunas = titulos.size();
+        rodape(totais, {{1, QStringLiteral("TOTAIS")}}, {}, colunas);
+        rodape(totais + 1,
+               {{1, QStringLiteral("Qtd. Total")},
+                {2, QStringLiteral("=SUM(D%1:D%2)").arg(primeira).arg(totais)},
+                {3, QStringLiteral("Total Geral Produto")},
+                {4, ds.value(ultimaDaLoja, rVlTotal).toMoney().toDouble()}},
+               {{4, true}}, colunas);
+        rodape(totais + 2,
+               {{3, QStringLiteral("Custo Médio Geral")}, {4, ds.value(ultimaDaLoja, rCustoMedioTotal).toMoney().toDouble()}},
+               {{4, true}}, colunas);
+        rodape(totais + 3,
+               {{3, QStringLiteral("Sub Total Médio")}, {4, ds.value(ultimaDaLoja, rTotalGeral).toMoney().toDouble()}},
+               {{4, true}}, colunas);
+        linha = totais + 5;
+    }
+    p.autoFitColumns();
+}

@@ -1,0 +1,168 @@
+#include "ufrmImpMovimentoProduto.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "platform/report/SortedDataSource.h"
+#include "platform/ui/RadioGroup.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmImpMovimentoProduto::TfrmImpMovimentoProduto(QWidget* parent) : TfrmSimples(parent) {
+    setObjectName(QStringLiteral("frmImpMovimentoProduto"));
+    filtroestoque::IniciaModelos();
+    setWindowTitle(QStringLiteral("Relatório de Movimentos"));
+    qryRelatorio = new db::Query(DM->ADOConnection1, this);
+    qryResumo = new db::Query(DM->ADOConnection1, this);
+    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
+    filtroestoque::ConfiguraLojas(*Filtro, false, false);
+    Filtro->CriaLojas(this);
+    clbTipoMovimento = Filtro->CriaLista(this, QStringLiteral("TIPO MOVIMENTO"), QStringLiteral("TipoMovimento"),
+                                         filtroestoque::SqlTiposMovimento());
+    medtDataInicial = TFiltroRelatorio::CriaEditData(this, QStringLiteral("medtDataInicial"));
+    medtDataFinal = TFiltroRelatorio::CriaEditData(this, QStringLiteral("medtDataFinal"));
+    Produtos = new TListaProdutosFiltro(QStringLiteral("PRODUTOS"),
+                                        {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Descição")},
+                                        QStringLiteral("Selecione ao menos um produto!"), true, this);
+    rgTipoRelatorio = new RadioGroup(QStringLiteral("Tipo Relatório"), this);
+    rgTipoRelatorio->setObjectName(QStringLiteral("rgTipoRelatorio"));
+    rgTipoRelatorio->setColumns(2);
+    rgTipoRelatorio->setItems({QStringLiteral("Movimentações"), QStringLiteral("Vendas Pendentes"), QStringLiteral("Tudo")});
+    rgTipoRelatorio->setItemIndex(Movimentacoes);
+    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
+    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+
+    auto* listas = new QHBoxLayout;
+    listas->addWidget(Filtro->Lojas, 1);
+    listas->addWidget(clbTipoMovimento, 1);
+    auto* datas = new QFormLayout;
+    datas->addRow(QStringLiteral("Vendas do Dia"), medtDataInicial);
+    datas->addRow(QStringLiteral("Ao Dia"), medtDataFinal);
+    auto* opcoes = new QVBoxLayout;
+    opcoes->addLayout(datas);
+    opcoes->addWidget(rgTipoRelatorio);
+    opcoes->addStretch(1);
+    opcoes->addWidget(btnVisualizar);
+    auto* baixo = new QHBoxLayout;
+    baixo->addWidget(Produtos, 2);
+    baixo->addLayout(opcoes, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(listas, 1);
+    l->addLayout(baixo, 1);
+    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    resize(820, 600);
+}
+
+void TfrmImpMovimentoProduto::FormShow() {
+    TfrmSimples::FormShow();
+    Filtro->Monta();
+    const QString hoje = Local->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy"));
+    medtDataInicial->setText(hoje);
+    medtDataFinal->setText(hoje);
+}
+
+bool TfrmImpMovimentoProduto::Prepara() {
+    idProdutos = TSelecaoFiltro{Produtos->Ids(), {}, true}.IdLista();
+    idTipoMov = clbTipoMovimento->Selecao().IdLista();
+    const TSelecaoFiltro lojas = Filtro->SelecaoLojas();
+    if (lojas.Vazia()) {
+        Local->MSG_OK(QStringLiteral("Selecione ao menos uma loja!"));
+        Filtro->Lojas->clb->setFocus();
+        return false;
+    }
+    // A date that is not one stops here, before any query is built.
+    const std::optional<QDate> inicio = TFiltroRelatorio::LeData(medtDataInicial, QStringLiteral("Verifique a data inicial!"));
+    if (!inicio) return false;
+    const std::optional<QDate> fim = TFiltroRelatorio::LeData(medtDataFinal, QStringLiteral("Verifique a data final!"));
+    if (!fim) return false;
+    const TPeriodo periodo{*inicio, *fim};
+    idLojas = lojas.IdLista();
+    // Every ticked store by name, even when all are ticked.
+    Lojas = lojas.Textos.join(QStringLiteral(", "));
+    MontaMovimentos(periodo);
+    if (qryRelatorio->IsEmpty()) {
+        Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
+        return false;
+    }
+    MontaResumo(periodo);
+    Relatorio = std::make_shared<report::SortedDataSource>(std::make_shared<report::QueryDataSource>(*qryRelatorio),
+                                                           QStringLiteral("idLoja , idProduto, dtMovimento"));
+    frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
+    frxReport.setDataset(QStringLiteral("Resumo"), *qryResumo);
+    Variaveis = {{QStringLiteral("LOJAVISUALIZA"), Lojas}};
+    return true;
+}
+
+void TfrmImpMovimentoProduto::btnVisualizarClick() {
+    if (!Prepara()) return;
+    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("MovimentacaoDeProdutos.fr3"), Variaveis);
+}
+
+void TfrmImpMovimentoProduto::MontaMovimentos(const TPeriodo& periodo) {
+    const QList<int> lojas = Filtro->SelecaoLojas().Ids;
+    const QList<int> produtos = Produtos->Ids();
+    const int tipo = rgTipoRelatorio->ItemIndex();
+    QStringList partes;
+    if (tipo == Movimentacoes || tipo == Tudo)
+        partes << QStringLiteral(
+                      "SELECT PL.idLoja, VP.nmLoja, M.idMovimento, M.dtMovimento, M.dsMovimento, M.idTipoMovimento, "
+                      "CASE WHEN M.idTipoMovimento = 2 THEN COALESCE(M.dsMovimento, '') || ' Nº ' || COALESCE(NF.cdNota, '') "
+                      "     WHEN M.idTipoMovimento IN (9, 11) THEN TM.dsTipoMovimento || ' Nº ' || COALESCE(NFE.cdNFE, '') "
+                      "     ELSE M.dsMovimento END AS dsTipoMovimento, "
+                      "TM.flEntrada, VP.idProduto, VP.cdProduto, VP.cdReferencia, VP.dsProduto, MP.vlProduto, "
+                      "MP.qtProduto * CASE WHEN TM.flEntrada = 1 THEN 1 ELSE -1 END AS qtProduto, U.nmLogin, "
+                      "TM.dsTipoMovimento AS TipoMovimento, MP.qtProduto AS QtdMovimento "
+                      "FROM estProdutoLoja PL "
+                      "JOIN estMovimentoProduto MP ON MP.idProduto = PL.idProduto "
+                      "JOIN estMovimento M ON M.idMovimento = MP.idMovimento AND M.idLoja = PL.idLoja "
+                      "JOIN estTipoMovimento TM ON TM.idTipoMovimento = M.idTipoMovimento "
+                      "JOIN vwProduto VP ON VP.idProdutoLoja = PL.idProdutoLoja "
+                      "LEFT JOIN segUsuario U ON U.idPessoa = M.idUsuario "
+                      "LEFT JOIN fisNotaFiscal NF ON NF.idNota = M.idNota "
+                      "LEFT JOIN fisNotaFiscalEletronica NFE ON NFE.idNFe = M.idNFe "
+                      "WHERE ") +
+                      TPeriodo::Condicao(QStringLiteral("M.dtMovimento")) +
+                      TFiltroRelatorio::CondicaoIn(QStringLiteral("PL.idLoja"), lojas) +
+                      TFiltroRelatorio::CondicaoIn(QStringLiteral("PL.idProduto"), produtos) +
+                      TFiltroRelatorio::CondicaoIn(QStringLiteral("M.idTipoMovimento"), clbTipoMovimento->Selecao().Ids);
+    if (tipo == VendasPendentes || tipo == Tudo)
+        partes << QStringLiteral(
+                      "SELECT PL.idLoja, L.nmLoja, CAST(NULL AS INTEGER) AS idMovimento, VPR.dtRegistro AS dtMovimento, "
+                      "'Produto adicionado a venda' AS dsMovimento, CAST(NULL AS INTEGER) AS idTipoMovimento, "
+                      "'Produto pendente na venda ' || COALESCE(CAST(V.cdVenda AS TEXT), '') || ' não faturada.' AS dsTipoMovimento, "
+                      "0 AS flEntrada, P.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, VPR.vlVenda AS vlProduto, "
+                      "VPR.qtProduto * -1 AS qtProduto, U.nmLogin, 'SEM INFORMACAO - SAIDA' AS TipoMovimento, "
+                      "VPR.qtProduto AS QtdMovimento "
+                      "FROM estProdutoLoja PL "
+                      "JOIN tbgVendaProduto VPR ON VPR.idProdutoLoja = PL.idProdutoLoja "
+                      "JOIN tbgVenda V ON V.idVenda = VPR.idVenda "
+                      "JOIN tbgProduto P ON P.idProduto = PL.idProduto "
+                      "JOIN tbgLoja L ON L.idLoja = PL.idLoja "
+                      "LEFT JOIN segUsuario U ON U.idPessoa = V.idVendedor "
+                      "WHERE NOT EXISTS (SELECT 1 FROM estMovimento SM WHERE SM.idVenda = V.idVenda) AND V.idNFe IS NULL AND ") +
+                      TPeriodo::Condicao(QStringLiteral("VPR.dtRegistro")) +
+                      TFiltroRelatorio::CondicaoIn(QStringLiteral("PL.idLoja"), lojas) +
+                      TFiltroRelatorio::CondicaoIn(QStringLiteral("PL.idProduto"), produtos);
+    m_sqlRelatorio = partes.join(QStringLiteral(" UNION ALL "));
+    qryRelatorio->Close();
+    qryRelatorio->Parameters.Clear();
+    qryRelatorio->SQL.setText(m_sqlRelatorio);
+    periodo.Vincula(*qryRelatorio);
+    Local->AbreConexao(*qryRelatorio);
+}
+
+void TfrmImpMovimentoProduto::MontaResumo(const TPeriodo& periodo) {
+    qryResumo->Close();
+    qryResumo->Parameters.Clear();
+    qryResumo->SQL.setText(QStringLiteral("SELECT X.dsProduto, X.TipoMovimento, X.flEntrada, SUM(X.QtdMovimento) AS Qtd, "
+                                          "SUM(CASE WHEN X.flEntrada = 1 THEN X.QtdMovimento ELSE 0 END) AS QtdEntrada, "
+                                          "SUM(CASE WHEN X.flEntrada = 1 THEN 0 ELSE X.QtdMovimento END) AS QtdSaida FROM (") +
+                           m_sqlRelatorio +
+                           QStringLiteral(") X GROUP BY X.dsProduto, X.TipoMovimento, X.flEntrada "
+                                          "ORDER BY X.TipoMovimento, X.dsProduto"));
+    periodo.Vincula(*qryResumo);
+    qryResumo->Open();
+}
