@@ -7,6 +7,8 @@
 #include "ibpt/ufrmTesteIBPT.h"
 #include "manager/ufrmAguardando.h"
 #include "manager/ufrmCancelamentoCF.h"
+#include "manager/ufrmImportarNota.h"
+#include "manager/ufrmMonitoramentoCuponsPendentes.h"
 #include "manager/ufrmProcessoInstalacao.h"
 #include "manager/ufrmPropriedadesSistema.h"
 
@@ -16,7 +18,9 @@ void registerFiscalForms() {
     r.add<TfrmAguardando_ENotas>(QStringLiteral("TfrmAguardando_ENotas"));
     r.add<TfrmCancelamentoCF>(QStringLiteral("TfrmCancelamentoCF"));
     r.add<TfrmCancelamentoCF_ENotas>(QStringLiteral("TfrmCancelamentoCF_ENotas"));
+    r.add<TfrmImportarNota>(QStringLiteral("TfrmImportarNota"));
     r.add<TfrmInstalacao>(QStringLiteral("TfrmInstalacao"));
+    r.add<TfrmMonitoramentoCuponsPendentes>(QStringLiteral("TfrmMonitoramentoCuponsPendentes"));
     r.add<TfrmNotaFiscalConsumidor_ENotas>(QStringLiteral("TfrmNotaFiscalConsumidor_ENotas"));
     r.add<TfrmPropriedadesSistema>(QStringLiteral("TfrmPropriedadesSistema"));
     r.add<TfrmTesteIBPT>(QStringLiteral("TfrmTesteIBPT"));

@@ -87,6 +87,25 @@ public:
     // The longest cancellation reason the coupon's event can hold.
     static int TamanhoMaximoMotivo();
 
+    // ---- card-payment integrator (CFeIntegrador.cpp)
+    // Setting with the payment validator's access key of the fiscal answers (a secret).
+    static inline const QString ChaveValidadorConfiguracao = QStringLiteral("PaymentValidatorKey");
+    static QString ChaveAcessoValidadorConfigurada();
+    // Announces a payment; the integrator's payment id, or 0.
+    int EnviarPagamento(int cdVenda, bool flHabilitarMultiplosPagamentos, Currency vlForma, const QString& nnDocumento,
+                        const QString& ChaveAcessoValidador, const QString& ChaveRequisicao, const QString& Estabelecimento,
+                        const QString& SerialPOS, const QString& CNPJ, const QString& IcmsBase, int Ordem);
+    // "authorisation,NSU,instalments,amount", or empty while not paid.
+    QString VerificaStatusPagamento(int cdPagamento, const QString& nnDocumento, const QString& ChaveAcessoValidador,
+                                    const QString& CNPJ);
+    // Ties a paid card payment to the coupon; false when the integrator refused.
+    bool RespostaFiscal(const QString& idEnvioPagamento, const QString& idCupom, const QString& nnDocumento,
+                        const QString& idFila, const QString& chCupom, const QString& cdNSU, const QString& cdAutorizacao,
+                        const QString& Bandeira, const QString& Administradora, const QString& CNPJ);
+    // The fiscal answers of the sale's card payments still without one for
+    // the coupon issued; true when none was refused.
+    bool EnviaRespostasFiscais(int cdVenda);
+
 protected:
     void EnviaCupom(const QString& documento);
 

@@ -41,6 +41,8 @@ public:
     bool Cancelar(int cdVenda, int cdCupom, const QString& Motivo, const QString& email);
     bool EnviarEmail(int cdVenda, const QString& email);
     void Imprimir(int cdVenda, const QString& email);
+    // Sends the fiscal answers of the sale's card payments (ufrmAguardandoRespostaFiscal.cpp).
+    bool EnviarRespostaFiscal(int idVenda);
 
     void AlterarMensagem(const QString& titulo, const QString& msg, QLabel* img);
     void GuardaOperacao(int cdVenda, int operacao, int cupom, const QString& motivo, const QString& email);

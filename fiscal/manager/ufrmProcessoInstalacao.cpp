@@ -1,4 +1,5 @@
 #include "ufrmProcessoInstalacao.h"
+#include "ServicosManager.h"
 #include "core/BuildSettings.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -27,8 +28,6 @@ const QString ArquivoJava = QStringLiteral("Utilitarios/jre-8u231-windows-i586.e
 const QString ArquivoNeverStop = QStringLiteral("Utilitarios/ManagerNeverStop-3.1.39.72420-install.exe");
 const QString ArquivoAtivador = QStringLiteral("Utilitarios/MFE_Ativacao_Plus.zip");
 
-// The manager's cloud port unless the properties say otherwise.
-constexpr int PortaPadraoNuvemInstalacao = 8081;
 
 } // namespace
 
@@ -194,7 +193,7 @@ bool TfrmInstalacao::MostraDados() {
     edtCNPJSH->setText(texto("cdCNPJSH"));
     edtServidor->setText(texto("rtManagerSaaS"));
     const int porta = q.FieldByName(QStringLiteral("nnPortaMS")).AsInteger();
-    edtPorta->setText(QString::number(porta > 0 ? porta : PortaPadraoNuvemInstalacao));
+    edtPorta->setText(QString::number(porta > 0 ? porta : manager::PortaNuvemPadrao));
     // Never opened here: a fixed mask says only that a password is stored.
     edtSenha->setText(q.FieldByName(QStringLiteral("dsSenha")).IsNull() || texto("dsSenha").isEmpty() ? QString()
                                                                                                     : QStringLiteral("********"));

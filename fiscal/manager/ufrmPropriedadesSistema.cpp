@@ -1,4 +1,5 @@
 #include "ufrmPropriedadesSistema.h"
+#include "ServicosManager.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -21,8 +22,6 @@ namespace {
 
 // The ports the manager documents: 8083 for the workstation's agent, 8081
 // for the cloud. The window shows them until a stored row says otherwise.
-constexpr int PortaPadraoAgente = 8083;
-constexpr int PortaPadraoNuvem = 8081;
 
 const QString MascaraCNPJ = QStringLiteral("99.999.999/9999-99;0;_");
 
@@ -49,9 +48,9 @@ TfrmPropriedadesSistema::TfrmPropriedadesSistema(QWidget* parent) : TfrmSimples(
     auto* gbServidores = new QGroupBox(QStringLiteral("SERVIDORES"), tbsAPI);
     gbServidores->setObjectName(QStringLiteral("gbServidores"));
     edtNeverStop = NovoEdit(gbServidores, "edtNeverStop", QStringLiteral("NeverStop"), 250);
-    iedtPortaNS = NovaPorta(gbServidores, "iedtPortaNS", PortaPadraoAgente);
+    iedtPortaNS = NovaPorta(gbServidores, "iedtPortaNS", manager::PortaAgentePadrao);
     edtManagerSaaS = NovoEdit(gbServidores, "edtManagerSaaS", QStringLiteral("ManagerSaaS"), 250);
-    iedtPortaMS = NovaPorta(gbServidores, "iedtPortaMS", PortaPadraoNuvem);
+    iedtPortaMS = NovaPorta(gbServidores, "iedtPortaMS", manager::PortaNuvemPadrao);
     auto* gs = new QGridLayout(gbServidores);
     gs->addWidget(new QLabel(QStringLiteral("NeverStop:"), gbServidores), 0, 0);
     gs->addWidget(edtNeverStop, 0, 1);

@@ -21,6 +21,8 @@ const QString idEnvioPagamento = QStringLiteral("@idEnvioPagamento");
 const QString idVendaFormaPagamento = QStringLiteral("@idVendaFormaPagamento");
 const QString qtParcela = QStringLiteral("@qtParcela");
 const QString vlParcela = QStringLiteral("@vlParcela");
+const QString cdAutorizacao = QStringLiteral("@cdAutorizacao");
+const QString cdNSU = QStringLiteral("@cdNSU");
 
 } // namespace
 
@@ -56,24 +58,35 @@ void registerFisRespostaFiscal() {
         c.setRetorno(id);
     });
 
-    // The instalments of a card payment line, as the terminal split the
-    // payment: only while the line's invoices do not exist yet, at most 12
-    // instalments of a positive value. 1, or -1.
-    db::ProcRegistry::add(QStringLiteral("SPUtbgVendaFormaPagamento_Parcelas"), {idVendaFormaPagamento, qtParcela, vlParcela},
-                          [](ProcContext& c) {
+    // What the payment integrator's terminal answered for a card payment
+    // line: its authorisation code and NSU (both required) and the
+    // instalments it was paid in. The instalments change only while the
+    // line's invoices do not exist yet (at most 12, of a positive value).
+    // 1, or -1.
+    db::ProcRegistry::add(QStringLiteral("SPUtbgVendaFormaPagamento_Integrador"),
+                          {idVendaFormaPagamento, qtParcela, vlParcela, cdAutorizacao, cdNSU}, [](ProcContext& c) {
         const qint64 linha = chave(c, idVendaFormaPagamento);
         const qint64 n = c.isNull(qtParcela) ? 0 : c.inInt(qtParcela);
         const Currency valor = Currency::fromVariant(c.in(vlParcela)).roundedToCents();
-        const db::ResultSet atual = c.exec(QStringLiteral("SELECT flGeradoParcela FROM tbgVendaFormaPagamento "
+        const QString autorizacao = texto(c, cdAutorizacao).left(50);
+        const QString nsu = texto(c, cdNSU).left(50);
+        const db::ResultSet atual = c.exec(QStringLiteral("SELECT qtParcela, vlParcela, flGeradoParcela FROM tbgVendaFormaPagamento "
                                                           "WHERE idVendaFormaPagamento = :l") + c.dialect().forUpdate(),
                                            {{QStringLiteral("l"), linha}});
-        if (n < 1 || n > 12 || valor <= Currency() || atual.rowCount() != 1 || atual.cell(0, 0).toInt() != 0) {
+        if (n < 1 || n > 12 || valor <= Currency() || autorizacao.isEmpty() || nsu.isEmpty() || atual.rowCount() != 1) {
             c.setRetorno(-1);
             return;
         }
-        const qint64 feitas = c.exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET qtParcela = :n, vlParcela = :v "
-                                                    "WHERE idVendaFormaPagamento = :l AND flGeradoParcela = 0"),
-                                     {{QStringLiteral("n"), n}, {QStringLiteral("v"), valor.toVariant()}, {QStringLiteral("l"), linha}})
+        const bool mudaParcelas = atual.cell(0, 0).toLongLong() != n ||
+                                  Currency::fromVariant(atual.cell(0, 1)).roundedToCents() != valor;
+        if (mudaParcelas && atual.cell(0, 2).toInt() != 0) {
+            c.setRetorno(-1);
+            return;
+        }
+        const qint64 feitas = c.exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET qtParcela = :n, vlParcela = :v, "
+                                                    "cdAutorizacao = :a, cdNSU = :s WHERE idVendaFormaPagamento = :l"),
+                                     {{QStringLiteral("n"), n}, {QStringLiteral("v"), valor.toVariant()}, {QStringLiteral("a"), autorizacao},
+                                      {QStringLiteral("s"), nsu}, {QStringLiteral("l"), linha}})
                                   .rowsAffected;
         c.setRetorno(feitas == 1 ? 1 : -1);
     });
