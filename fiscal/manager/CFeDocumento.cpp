@@ -52,8 +52,8 @@ const QString SqlCabecalho = QStringLiteral(
     "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
     "WHERE V.idVenda = :v");
 
-// The items: only shops with an IBPT token give rows; the rates of the IBPT
-// table for the product's NCM in the shop's state, valid now.
+// The items, every one of them: a shop without an IBPT token still sells; its
+// estimate comes from the IBPT table for the product's NCM in the shop's state.
 const QString SqlItens = QStringLiteral(
     "SELECT VP.idVendaProduto, P.cdProduto, P.cdReferencia, P.dsProduto, P.NCM, P.sgUnidade, VP.qtProduto, VP.vlVenda, "
     "       VP.vlDesconto, O.cdOrigemMercadoria, V.flPessoaFisica, CPF.cdCSOSN AS cdCSOSNPF, CPJ.cdCSOSN AS cdCSOSNPJ, "
@@ -70,7 +70,7 @@ const QString SqlItens = QStringLiteral(
     "LEFT JOIN segVendaDesconto D ON D.idVenda = V.idVenda "
     "LEFT JOIN dbIBPT.TabelaIBPT T ON T.codigo = P.NCM AND T.idEstado = L.idEstado "
     "     AND T.vigenciainicio <= ivelo_now() AND T.vigenciafim > ivelo_now() "
-    "WHERE VP.idVenda = :v AND L.TokenIBPT IS NOT NULL "
+    "WHERE VP.idVenda = :v "
     "ORDER BY VP.idVendaProduto");
 
 const QString SqlPagamentos = QStringLiteral(
@@ -158,7 +158,7 @@ DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
             vlTotal = liberado;
         }
         ibpt::TImpIBPT imposto;
-        if (lido.onLine) {
+        if (lido.onLine && !r.nulo(QStringLiteral("TokenIBPT"))) {
             if (!ConsultaIBPT) throw ibpt::ErroIBPT();
             ibpt::ProdutoIBPT pedido;
             pedido.token = fiscal::NaPrincipal([&] { return Segredo::Abre(r.valor(QStringLiteral("TokenIBPT"))); });

@@ -66,9 +66,9 @@ TEST_F(CFe, QuantidadeDeItensDiferenteRecusaODocumento) {
             EXPECT_EQ(e.Message(), QStringLiteral("Erro ao listar produtos"));
         }
     }
-    // A shop without IBPT token gives no items at all.
+    // A shop without an IBPT token still lists every item of the sale.
     exec(QStringLiteral("UPDATE tbgParametrosEmpresa SET TokenIBPT = NULL"));
-    EXPECT_THROW(cliente_cfe(2)->MontaDocumento(v), ivelo::Exception);
+    EXPECT_NO_THROW(cliente_cfe(2)->MontaDocumento(v));
     EXPECT_EQ(agente.requestCount(), 0);
     EXPECT_TRUE(cupons(v).isEmpty());
 }
