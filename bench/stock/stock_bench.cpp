@@ -3,6 +3,7 @@
 // of the tree's query alone in the same run. SQLite always; PostgreSQL when
 // IVELO_TEST_PGHOST/PGPORT/PGUSER name a server (./ivelo.sh test starts one;
 // run this by hand with those variables set).
+#include "bench/support/ExecutaBench.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "database/Migrations.h"
@@ -137,42 +138,5 @@ void registra(Ambiente* a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("IVELO_PROBEADDRESS", "");
-    qputenv("IVELO_PUBLICSERVERHOST", "");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    std::vector<std::unique_ptr<Ambiente>> ambientes;
-    ambientes.push_back(prepara(QStringLiteral("sqlite"), dir.filePath(QStringLiteral("bench.sqlite")), QString()));
-    if (!qEnvironmentVariableIsEmpty("IVELO_TEST_PGPORT")) {
-        const QString host = qEnvironmentVariable("IVELO_TEST_PGHOST", QStringLiteral("127.0.0.1"));
-        const QString porta = qEnvironmentVariable("IVELO_TEST_PGPORT");
-        qputenv("IVELO_DATABASEUSER", qEnvironmentVariable("IVELO_TEST_PGUSER", QStringLiteral("postgres")).toUtf8());
-        db::Connection admin;
-        db::ConnectionSettings s;
-        s.engine = db::Engine::Postgres;
-        s.host = host;
-        s.port = porta.toInt();
-        s.user = qEnvironmentVariable("IVELO_TEST_PGUSER", QStringLiteral("postgres"));
-        s.database = QStringLiteral("postgres");
-        admin.setSettings(s);
-        admin.Open();
-        admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ivelo_bench_estoque WITH (FORCE)"));
-        admin.ExecSQL(QStringLiteral("CREATE DATABASE ivelo_bench_estoque"));
-        ambientes.push_back(prepara(QStringLiteral("postgres"), host + QLatin1Char(',') + porta, QStringLiteral("ivelo_bench_estoque")));
-    }
-    for (auto& a : ambientes) registra(a.get());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& a : ambientes) {
-        a->ativa();
-        DM->ADOConnection1->Close();
-    }
-    Local = nullptr;
-    DM = nullptr;
-    return 0;
+    return bench::Executa(argc, argv, QStringLiteral("ivelo_bench_estoque"), prepara, registra);
 }
