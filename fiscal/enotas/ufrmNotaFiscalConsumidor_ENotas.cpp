@@ -207,18 +207,25 @@ void TfrmNotaFiscalConsumidor_ENotas::btnEnviarClick() {
     PreencheLista();
 }
 
-void TfrmNotaFiscalConsumidor_ENotas::btnConsultarClick() {
+// The selected row, when the gateway holds it (only such a row can be asked
+// about or printed) and its company is set; otherwise the reason is shown.
+std::optional<TfrmNotaFiscalConsumidor_ENotas::Linha> TfrmNotaFiscalConsumidor_ENotas::linhaNaGateway() {
     const auto l = selecionada();
     if (!l) {
         Local->MSG_OK(QStringLiteral("Selecione uma linha na lista."), true);
-        return;
+        return std::nullopt;
     }
-    // Only a row the gateway holds can be asked about.
     if (l->dsIDNota.isEmpty()) {
         Local->MSG_OK(QStringLiteral("Não é possivel consultar notas 'PENDENTES'!"));
-        return;
+        return std::nullopt;
     }
-    if (!empresaDefinida(*l)) return;
+    if (!empresaDefinida(*l)) return std::nullopt;
+    return l;
+}
+
+void TfrmNotaFiscalConsumidor_ENotas::btnConsultarClick() {
+    const auto l = linhaNaGateway();
+    if (!l) return;
     aguardando(btnConsultar, [&] {
         enotas::TNFCe nfce(DM->ADOConnection1, Config);
         QString danfe;
@@ -228,16 +235,8 @@ void TfrmNotaFiscalConsumidor_ENotas::btnConsultarClick() {
 }
 
 void TfrmNotaFiscalConsumidor_ENotas::btnImprimirClick() {
-    const auto l = selecionada();
-    if (!l) {
-        Local->MSG_OK(QStringLiteral("Selecione uma linha na lista."), true);
-        return;
-    }
-    if (l->dsIDNota.isEmpty()) {
-        Local->MSG_OK(QStringLiteral("Não é possivel consultar notas 'PENDENTES'!"));
-        return;
-    }
-    if (!empresaDefinida(*l)) return;
+    const auto l = linhaNaGateway();
+    if (!l) return;
     aguardando(btnImprimir, [&] {
         enotas::TNFCe nfce(DM->ADOConnection1, Config);
         QString danfe;

@@ -60,6 +60,7 @@ private:
         QString cdNFC, cdSerie, empresa, dsIDNota;
     };
     std::optional<Linha> selecionada() const;
+    std::optional<Linha> linhaNaGateway();
     // Runs a gateway action with the button reading "Aguarde..." meanwhile.
     void aguardando(QPushButton* b, const std::function<void()>& acao);
     bool empresaDefinida(const Linha& l);
