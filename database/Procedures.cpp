@@ -45,6 +45,7 @@ void registerAllProcedures() {
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
         registerFisNotaFiscalConsumidor();
+        registerFisNotaFiscalEletronica();
         registerFisCupomFiscal();
         registerImportacao();
         registerFisPropriedades();

@@ -43,6 +43,7 @@ void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
 void registerFisNotaFiscalConsumidor();
+void registerFisNotaFiscalEletronica();
 
 // The situation (fisSituacaoNFe) an eNotas status text stands for; Null for none.
 QVariant SituacaoNFCeDoStatus(const QString& status);
