@@ -15,7 +15,7 @@ const QString ErroInternoConsulta = QStringLiteral("ERRO interno do servidor oa 
 const QString Consulta = QStringLiteral("ERRO AO CONSULTAR A NOTA: \r\r");
 
 // The three shapes an error body comes in.
-enum class Forma { Mensagem, CodigoObjeto, CodigoLista };
+enum class Forma { Mensagem, MensagemExata, MensagemMinuscula, CodigoObjeto, CodigoLista };
 
 QJsonDocument documento(const QByteArray& corpo) {
     QJsonParseError erro{};
@@ -44,6 +44,11 @@ Erro leErro(Forma forma, const QByteArray& corpo) {
         if (!d.isObject()) throw ErroResposta(QStringLiteral("Resposta de erro sem objeto."));
         const QJsonObject o = d.object();
         return {{}, LeTexto(o, o.contains(QStringLiteral("message")) ? QStringLiteral("message") : QStringLiteral("Message"))};
+    }
+    case Forma::MensagemExata:
+    case Forma::MensagemMinuscula: {
+        if (!d.isObject()) throw ErroResposta(QStringLiteral("Resposta de erro sem objeto."));
+        return {{}, LeTexto(d.object(), forma == Forma::MensagemExata ? QStringLiteral("Message") : QStringLiteral("mensagem"))};
     }
     case Forma::CodigoObjeto: {
         if (!d.isObject()) throw ErroResposta(QStringLiteral("Resposta de erro sem objeto."));
@@ -143,8 +148,45 @@ QStringList MensagensErro(Operacao op, int status, const QByteArray& corpo) {
         if (status == 400 || acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo), QStringLiteral("\r"))};
         if (status == 500) return {ErroInterno};
         return {};
+    case Operacao::EmissaoNFe:
+        if (status == 400) return {Houve + QStringLiteral("Mensagem: ") + leErro(Forma::MensagemExata, corpo).mensagem};
+        if (acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo))};
+        if (status == 500) return erroInternoEnvio(corpo);
+        return {};
+    case Operacao::ConsultaNFe:
+        if (status == 400) return {Consulta + leErro(Forma::MensagemMinuscula, corpo).mensagem};
+        if (acesso) {
+            const Erro e = leErro(Forma::CodigoLista, corpo);
+            return {Consulta + QStringLiteral("Código: ") + e.codigo + QStringLiteral("\r\rMensagem: ") + e.mensagem};
+        }
+        if (status == 500) return {ErroInternoConsulta};
+        return {};
+    case Operacao::CartaCorrecaoNFe:
+        if (status == 400) return {Houve + QStringLiteral("Código 400\r\r") + QString::fromUtf8(corpo)};
+        if (acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo))};
+        if (status == 500) return erroInternoEnvio(corpo);
+        return {};
+    case Operacao::CancelamentoNFe:
+        if (status == 400) return {Houve + QStringLiteral("Mensagem: ") + leErro(Forma::MensagemExata, corpo).mensagem};
+        if (acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo))};
+        if (status == 500) return {ErroInterno};
+        return {};
+    case Operacao::InutilizacaoNFe: {
+        if (status == 400 || acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo))};
+        if (status == 500) {
+            const QByteArray t = corpo.trimmed();
+            if (!t.startsWith('[') && !t.startsWith('{')) return {ErroInterno};
+            return {codigoMensagem(leErro(Forma::CodigoLista, corpo))};
+        }
+        return {};
+    }
     }
     return {};
+}
+
+QPair<QString, QString> PrimeiroErroLista(const QByteArray& corpo) {
+    const Erro e = leErro(Forma::CodigoLista, corpo);
+    return {e.codigo, e.mensagem};
 }
 
 QString MensagemFalhaGeral(const Resposta& r, const QString& motivo) {

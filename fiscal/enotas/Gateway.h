@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,7 +43,8 @@ struct Configuracao {
 bool DiagnosticoLiberado();
 
 // The operations, as the error table tells their replies apart.
-enum class Operacao { EmissaoCupom, CancelamentoCupom, Consulta, EmissaoNFCe, CancelamentoNFCe, XmlNFCe, InutilizacaoNFCe };
+enum class Operacao { EmissaoCupom, CancelamentoCupom, Consulta, EmissaoNFCe, CancelamentoNFCe, XmlNFCe, InutilizacaoNFCe,
+                      EmissaoNFe, ConsultaNFe, CartaCorrecaoNFe, CancelamentoNFe, InutilizacaoNFe };
 
 struct Resposta {
     int status = 0;
@@ -69,6 +71,9 @@ QDateTime LeDataHora(const QJsonObject& o, const QString& chave);
 // operation expects for that status (the caller then takes the general
 // failure path).
 QStringList MensagensErro(Operacao op, int status, const QByteArray& corpo);
+// The code and message of the first error of an error list ([{"codigo",
+// "mensagem"}]); raises ErroResposta for another shape.
+QPair<QString, QString> PrimeiroErroLista(const QByteArray& corpo);
 // "Erro: " + reply text + status line + the failure's message.
 QString MensagemFalhaGeral(const Resposta& r, const QString& motivo);
 

@@ -68,6 +68,11 @@ QString FakeENotas::numeroDe(const QString& id) const {
     return m_documentos.value(id).numero;
 }
 
+QList<QByteArray> FakeENotas::cartas() const {
+    QMutexLocker l(&m_mutex);
+    return m_cartas;
+}
+
 int FakeENotas::envios() const {
     QMutexLocker l(&m_mutex);
     return m_envios;
@@ -105,6 +110,7 @@ QByteArray FakeENotas::documentoJson(const QString& id, const Documento& d) cons
     QJsonObject o{{QStringLiteral("id"), id},
                   {QStringLiteral("status"), d.status},
                   {QStringLiteral("motivoStatus"), d.motivo},
+                  {QStringLiteral("serie"), d.serie.isEmpty() ? QStringLiteral("1") : d.serie},
                   {QStringLiteral("linkDanfe"), m_server.url(QStringLiteral("/danfe/") + id + QStringLiteral(".pdf"))},
                   {QStringLiteral("linkDownloadXml"), m_server.url(QStringLiteral("/xml/") + id + QStringLiteral(".xml"))}};
     if (!d.chave.isEmpty()) {
@@ -127,8 +133,10 @@ FakeResponse FakeENotas::responde(const HttpRequestRecord& r) {
         f.header("Content-Type", "application/pdf");
         return f;
     }
-    const QString base = caminho(QStringLiteral("/nfc-e"));
-    if (!r.path.startsWith(base)) return FakeResponse::withStatus(404, "not found");
+    // NFC-e and NF-e share the fake's documents; each resource under its own path.
+    QString base = caminho(QStringLiteral("/nfc-e"));
+    if (!r.path.startsWith(base + QLatin1Char('/')) && r.path != base) base = caminho(QStringLiteral("/nf-e"));
+    if (!r.path.startsWith(base + QLatin1Char('/')) && r.path != base) return FakeResponse::withStatus(404, "not found");
     // Every call carries the JSON headers and the credential.
     if (r.header("Authorization") != "Basic " + credencial().toLatin1() || r.header("Accept") != "application/json")
         return json(erroCodigoLista(QStringLiteral("401"), QStringLiteral("Credencial inválida")), 401);
@@ -149,6 +157,7 @@ FakeResponse FakeENotas::responde(const HttpRequestRecord& r) {
         d.status = desfecho.status;
         d.motivo = desfecho.motivo;
         d.corpo = r.body;
+        d.serie = pedido.value(QStringLiteral("serie")).toString(QStringLiteral("1"));
         d.emissao = QDateTime(QDate(2026, 12, 16), QTime(14, 0, 0));
         if (desfecho.comChave) {
             d.numero = QString::number(++m_numero);
@@ -163,6 +172,15 @@ FakeResponse FakeENotas::responde(const HttpRequestRecord& r) {
         const QJsonObject pedido = QJsonDocument::fromJson(r.body).object();
         return json(QJsonDocument(QJsonObject{{QStringLiteral("id"), pedido.value(QStringLiteral("id"))},
                                               {QStringLiteral("status"), QStringLiteral("Inutilizada")}})
+                        .toJson(QJsonDocument::Compact));
+    }
+    if (r.method == "POST" && resto == QLatin1String("/cartaCorrecao")) {
+        const QJsonObject pedido = QJsonDocument::fromJson(r.body).object();
+        const QString nota = pedido.value(QStringLiteral("nfe")).toObject().value(QStringLiteral("id")).toString();
+        if (!m_documentos.contains(nota)) return json(erroCodigoLista(QStringLiteral("4"), QStringLiteral("Nota não encontrada")), 400);
+        m_cartas.append(r.body);
+        return json(QJsonDocument(QJsonObject{{QStringLiteral("id"), pedido.value(QStringLiteral("id"))},
+                                              {QStringLiteral("status"), QStringLiteral("Autorizada")}})
                         .toJson(QJsonDocument::Compact));
     }
     if (!resto.startsWith(QLatin1Char('/'))) return FakeResponse::withStatus(404, "not found");

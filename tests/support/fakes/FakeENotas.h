@@ -1,6 +1,6 @@
 #pragma once
 // The eNotas gateway, faked over TLS on 127.0.0.1 for one company: it keeps
-// the NFC-e documents posted to it by their id and answers the resources of
+// the NFC-e and NF-e documents posted to it by their id and answers the resources of
 // the gateway from them (send, consult, cancel, XML, number-range void, the
 // DANFE as a tiny PDF). A test scripts the outcome of the next send, moves a
 // document to another status later, or puts a one-shot error reply in front
@@ -53,6 +53,7 @@ public:
     int envios() const;          // POSTs of documents that it took
     QString chaveDe(const QString& id) const;
     QString numeroDe(const QString& id) const;
+    QList<QByteArray> cartas() const;   // NF-e correction letters taken, as posted
 
     FakeHttpServer& servidor() { return m_server; }
     QList<HttpRequestRecord> pedidos() const { return m_server.requests(); }
@@ -67,7 +68,7 @@ public:
 
 private:
     struct Documento {
-        QString status, motivo, chave, numero;
+        QString status, motivo, chave, numero, serie;
         QDateTime emissao, autorizacao;
         QByteArray corpo;
     };
@@ -79,6 +80,7 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, Documento> m_documentos;
     std::deque<Desfecho> m_proximos;
+    QList<QByteArray> m_cartas;
     int m_envios = 0;
     int m_numero = 100;
 };
