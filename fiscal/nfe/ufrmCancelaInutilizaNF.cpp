@@ -1,0 +1,146 @@
+#include "ufrmCancelaInutilizaNF.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "core/ModalResult.h"
+#include "platform/db/Query.h"
+
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmCancelaInutilizaNF::TfrmCancelaInutilizaNF(QWidget* parent)
+    : TfrmSimples(parent), m_qry(std::make_unique<db::Query>(DM->ADOConnection1)) {
+    qryDados = m_qry.get();
+    setObjectName(QStringLiteral("frmCancelaInutilizaNF"));
+    setWindowTitle(QStringLiteral("Cancelamento de Cupom"));
+
+    lblTitulo = new QLabel(QStringLiteral("CANCELAR NOTA FISCAL"), this);
+    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    QFont f = lblTitulo->font();
+    f.setBold(true);
+    f.setPointSize(12);
+    lblTitulo->setFont(f);
+    auto rotulo = [this](const char* nome) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(nome));
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return l;
+    };
+    lblNumero = rotulo("lblNumero");
+    lblChave = rotulo("lblChave");
+    lblEmitente = rotulo("lblEmitente");
+    lblDestinatario = rotulo("lblDestinatario");
+    auto data = [this](const char* nome) {
+        auto* d = new QDateTimeEdit(this);
+        d->setObjectName(QString::fromLatin1(nome));
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        d->setReadOnly(true);
+        d->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        return d;
+    };
+    dtpEvento = data("dtpEvento");
+    dtpEmissao = data("dtpEmissao");
+    // The event date is the server's, as the note is opened.
+    dtpEvento->setDateTime(Local->DataServidor());
+    lblDataEvento = new QLabel(QStringLiteral("Data do Cancelamento"), this);
+    lblDataEvento->setObjectName(QStringLiteral("lblDataEvento"));
+    lblJustificativa = new QLabel(QStringLiteral("Justifique o Cancelamento (15 caracteres):"), this);
+    lblJustificativa->setObjectName(QStringLiteral("lblJustificativa"));
+    lblMsg = new QLabel(QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"), this);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    lblMsg->hide();
+    mmoJustificativa = new QPlainTextEdit(this);
+    mmoJustificativa->setObjectName(QStringLiteral("mmoJustificativa"));
+    Button1 = new QPushButton(QStringLiteral("Gravar"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    Button2 = new QPushButton(QStringLiteral("Cancelar"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
+
+    auto* dados = new QFormLayout;
+    dados->addRow(lblDataEvento, dtpEvento);
+    dados->addRow(QStringLiteral("Número da Nota"), lblNumero);
+    dados->addRow(QStringLiteral("Chave de Acesso"), lblChave);
+    dados->addRow(QStringLiteral("Emitente"), lblEmitente);
+    dados->addRow(QStringLiteral("Destinatário"), lblDestinatario);
+    dados->addRow(QStringLiteral("Data da Emissão"), dtpEmissao);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(Button1);
+    botoes->addWidget(Button2);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(lblTitulo);
+    lay->addLayout(dados);
+    lay->addWidget(lblMsg);
+    lay->addWidget(lblJustificativa);
+    lay->addWidget(mmoJustificativa, 1);
+    lay->addLayout(botoes);
+    resize(560, 420);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
+}
+
+TfrmCancelaInutilizaNF::~TfrmCancelaInutilizaNF() = default;
+
+void TfrmCancelaInutilizaNF::FormShow() {
+    TfrmSimples::FormShow();
+    MontaQry();
+    if (flInutilizando) {
+        lblJustificativa->setText(QStringLiteral("Justifique a Inutilização (15 caracteres):"));
+        lblTitulo->setText(QStringLiteral("INUTILIZAR NOTA FISCAL"));
+        lblDataEvento->setText(QStringLiteral("Data da Inutilização"));
+    }
+    const bool prazo = dentroDoPrazo(dtpEvento->dateTime());
+    lblMsg->setVisible(!prazo);
+    Button1->setEnabled(prazo);
+}
+
+bool TfrmCancelaInutilizaNF::dentroDoPrazo(const QDateTime& evento) const {
+    if (flInutilizando || !m_emissao.isValid()) return true;
+    return m_emissao.secsTo(evento) / 86400 <= DiasCancelamento;
+}
+
+void TfrmCancelaInutilizaNF::MontaQry() {
+    qryDados->Close();
+    qryDados->SQL.setText(QStringLiteral("SELECT idNFe, cdNFe, chNFe, dtEmissao, Emitente, Destinatario FROM vwNFe WHERE idNFe = :n"));
+    qryDados->ParamByName(QStringLiteral("n")).Value = ChaveID.trimmed().toInt();
+    Local->AbreConexao(*qryDados);
+    if (qryDados->IsEmpty()) return;
+    lblNumero->setText(qryDados->FieldByName(QStringLiteral("cdNFe")).AsString().trimmed());
+    lblChave->setText(qryDados->FieldByName(QStringLiteral("chNFe")).AsString().trimmed());
+    lblEmitente->setText(qryDados->FieldByName(QStringLiteral("Emitente")).AsString().trimmed());
+    lblDestinatario->setText(qryDados->FieldByName(QStringLiteral("Destinatario")).AsString().trimmed());
+    m_emissao = qryDados->FieldByName(QStringLiteral("dtEmissao")).AsDateTime();
+    dtpEmissao->setDateTime(m_emissao);
+}
+
+void TfrmCancelaInutilizaNF::Button1Click() {
+    const QString texto = mmoJustificativa->toPlainText();
+    if (texto.size() < MinimoJustificativa) {
+        Local->MSG_OK(QStringLiteral("A justificativa deve conter no mínimo 15 caracteres!"), true);
+        return;
+    }
+    if (texto.size() > MaximoJustificativa) {
+        Local->MSG_OK(QStringLiteral("A justificativa deve conter no máximo 1000 caracteres!"), true);
+        return;
+    }
+    // The dialog may have stayed open: the limit is checked against the
+    // server's date now.
+    if (!dentroDoPrazo(Local->DataServidor())) {
+        lblMsg->show();
+        Button1->setEnabled(false);
+        Local->MSG_OK(lblMsg->text(), true);
+        return;
+    }
+    Justificativa = texto.trimmed();
+    setModalResult(mrOk);
+}
+
+void TfrmCancelaInutilizaNF::Button2Click() { setModalResult(mrCancel); }
