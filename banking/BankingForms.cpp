@@ -7,6 +7,7 @@
 #include "contas/ufrmCadConta.h"
 #include "impressao/ufrmImprimeBoleto.h"
 #include "lancamentos/ufrmCadLancamentoFinanceiro.h"
+#include "legado/ufrmBoletoBradesco.h"
 #include "lancamentos/ufrmCadTipoMovimentoFinanceiro.h"
 #include "relatorios/ufrmImpBoletosProcessados.h"
 #include "relatorios/ufrmImpCaixa.h"
@@ -14,6 +15,8 @@
 
 void registerBankingForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmBoletoBradesco_GerarArqRemessa>(QStringLiteral("TfrmBoletoBradesco_GerarArqRemessa"));
+    r.add<TfrmBoletoBradesco_ProcessarArqRetorno>(QStringLiteral("TfrmBoletoBradesco_ProcessarArqRetorno"));
     r.add<TfrmCadConta>(QStringLiteral("TfrmCadConta"));
     r.add<TfrmCadLancamentoFinanceiro>(QStringLiteral("TfrmCadLancamentoFinanceiro"));
     r.add<TfrmCadTipoMovimentoFinanceiro>(QStringLiteral("TfrmCadTipoMovimentoFinanceiro"));

@@ -53,6 +53,7 @@ void registerAllProcedures() {
         registerFinBoleto();
         registerFinArquivosBoleto();
         registerFinMovimentoFinanceiro();
+        registerFinBoletosLegado();
     });
 }
 

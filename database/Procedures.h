@@ -54,6 +54,7 @@ void registerFisCupomImportacao();
 void registerFinBoleto();
 void registerFinArquivosBoleto();
 void registerFinMovimentoFinanceiro();
+void registerFinBoletosLegado();
 
 // Whether a financial entry has its instalment.
 bool MovimentoTemFatura(db::Connection& conn, qint64 idMovimentoFinanceiro);
