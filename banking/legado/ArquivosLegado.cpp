@@ -53,7 +53,9 @@ Parametros LeParametros(db::Connection& c, int empresa) {
     const QString prefixo = QStringLiteral("BOLETO VLX BRADESCO - ");
     p.qtdMaximaAtraso = parametro(c, empresa, prefixo + QStringLiteral("Qtd. Maxima parcelas em atraso"), QStringLiteral("vlInteger")).toInt();
     const QVariant codigo = parametro(c, empresa, prefixo + QStringLiteral("Cód. Empresa"), QStringLiteral("vlReal"));
-    p.cdEmpresa = codigo.isNull() ? QString() : QString::number(static_cast<qint64>(codigo.toDouble()));
+    // Up to 20 digits: read as written, never through a floating number of 16 digits.
+    if (codigo.typeId() == QMetaType::Double) p.cdEmpresa = QString::number(codigo.toDouble(), 'f', 0);
+    else if (!codigo.isNull()) p.cdEmpresa = codigo.toString().section(QLatin1Char('.'), 0, 0).trimmed();
     p.nmCedente = parametro(c, empresa, prefixo + QStringLiteral("Cedente"), QStringLiteral("vlTexto")).toString();
     p.cdAgencia = parametro(c, empresa, prefixo + QStringLiteral("Cód. Agência"), QStringLiteral("vlTexto")).toString().trimmed();
     p.cdConta = parametro(c, empresa, prefixo + QStringLiteral("Conta do Cedente"), QStringLiteral("vlTexto")).toString().trimmed();

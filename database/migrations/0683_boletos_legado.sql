@@ -2,6 +2,11 @@
 -- boletos of each company of the chain, their remittance queue and files and
 -- the return files read for them, configured by company parameters
 -- (tbgParametro rows of the company, by name).
+
+-- A company's bank code (up to 20 digits) is kept in vlReal.
+-- [postgres]
+ALTER TABLE tbgParametro ALTER COLUMN vlReal TYPE NUMERIC(24,4);
+-- [end]
 ALTER TABLE tbgParametro ADD COLUMN idParametroEmpresa INTEGER REFERENCES tbgParametrosEmpresa (idParametrosEmpresa);
 
 CREATE TABLE braBoleto (
