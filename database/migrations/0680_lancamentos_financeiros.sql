@@ -36,35 +36,25 @@ CREATE INDEX ix_finMovimentoFinanceiro_tipo ON finMovimentoFinanceiro (idTipoMov
 -- An entry has one instalment at most, whichever workstation launches it.
 CREATE UNIQUE INDEX ux_tbgFatura_movimento_unico ON tbgFatura (idMovimentoFinanceiro) WHERE idMovimentoFinanceiro IS NOT NULL;
 
--- Every instalment with its owner's customer, shop and unit; an entry's
--- instalment takes the entry's store and unit and its responsible employee.
--- [postgres]
-CREATE OR REPLACE VIEW vwFatura AS
+-- The instalments offered for a boleto: an entry's instalment takes the
+-- entry's store and unit, and its responsible employee as the payer (the
+-- instalment list itself, vwFatura, keeps entries apart from sales and
+-- duplicatas).
+DROP VIEW vwFaturaGeracaoBoleto;
+CREATE VIEW vwFaturaGeracaoBoleto AS
   SELECT F.idFatura, F.idVenda, F.idDuplicata, F.idMovimentoFinanceiro,
-         COALESCE(V.idPessoa, D.idPessoa, MF.idFuncionario) AS idPessoa, COALESCE(V.idLoja, D.idLoja, MF.idLoja) AS idLoja,
-         COALESCE(V.idUnidade, D.idUnidade, MF.idUnidade) AS idUnidade,
+         COALESCE(F.idPessoa, MF.idFuncionario) AS idPessoa, COALESCE(F.idLoja, MF.idLoja) AS idLoja,
+         COALESCE(F.idUnidade, MF.idUnidade) AS idUnidade,
          F.idFormaPagamento, F.cdReferencia, F.dtVencimento, F.vlFatura, F.vlFaturaTaxa, F.prcDesconto, F.idLojaLanca,
          F.dtPago, F.vlPago, F.vlJuros, F.vlDesconto, F.idFormaPagamentoBaixa, F.cdAutorizacaoMaquineta, F.idUsuario,
          F.idLojaBaixa, F.idUnidadeBaixa, F.idAcordo, F.flExcluida, F.dtRegistro
-  FROM tbgFatura F
-  LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda
-  LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata
-  LEFT JOIN finMovimentoFinanceiro MF ON MF.idMovimentoFinanceiro = F.idMovimentoFinanceiro;
--- [end]
--- [sqlite]
-DROP VIEW vwFatura;
-CREATE VIEW vwFatura AS
-  SELECT F.idFatura, F.idVenda, F.idDuplicata, F.idMovimentoFinanceiro,
-         COALESCE(V.idPessoa, D.idPessoa, MF.idFuncionario) AS idPessoa, COALESCE(V.idLoja, D.idLoja, MF.idLoja) AS idLoja,
-         COALESCE(V.idUnidade, D.idUnidade, MF.idUnidade) AS idUnidade,
-         F.idFormaPagamento, F.cdReferencia, F.dtVencimento, F.vlFatura, F.vlFaturaTaxa, F.prcDesconto, F.idLojaLanca,
-         F.dtPago, F.vlPago, F.vlJuros, F.vlDesconto, F.idFormaPagamentoBaixa, F.cdAutorizacaoMaquineta, F.idUsuario,
-         F.idLojaBaixa, F.idUnidadeBaixa, F.idAcordo, F.flExcluida, F.dtRegistro
-  FROM tbgFatura F
-  LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda
-  LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata
-  LEFT JOIN finMovimentoFinanceiro MF ON MF.idMovimentoFinanceiro = F.idMovimentoFinanceiro;
--- [end]
+  FROM vwFatura F
+  LEFT JOIN finMovimentoFinanceiro MF ON MF.idMovimentoFinanceiro = F.idMovimentoFinanceiro
+  WHERE F.flExcluida = 0 AND F.vlPago IS NULL AND F.dtPago IS NULL
+    AND NOT EXISTS (SELECT 1 FROM vwUltimoBoleto UB
+                    WHERE UB.idFatura = F.idFatura
+                      AND NOT EXISTS (SELECT 1 FROM finBoletoArquivoRemessa R
+                                      WHERE R.idBoleto = UB.idBoleto AND R.cdMovimento = '02'));
 
 -- Per entry with instalments: how many are paid, open and overdue.
 CREATE VIEW vwFaturaPagaVencida_Lancamento AS

@@ -227,7 +227,7 @@ TEST_F(Lancamentos, OnlyABoletoEntryGetsOneInstalmentDueFifteenDaysFromToday) {
     EXPECT_EQ(it->text(1), QStringLiteral("26/03/2025"));
     EXPECT_EQ(it->text(2), QStringLiteral("250,40"));
     EXPECT_TRUE(it->text(4).isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idLoja FROM vwFatura WHERE idMovimentoFinanceiro = :m"), {{QStringLiteral("m"), boleto}}).toInt(), loja);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idLoja FROM vwFaturaGeracaoBoleto WHERE idMovimentoFinanceiro = :m"), {{QStringLiteral("m"), boleto}}).toInt(), loja);
 
     dialogs->answer(mrOk, QStringLiteral("O Boleto já foi lançado!"));
     QTest::mouseClick(f.ToolButton1, Qt::LeftButton);
