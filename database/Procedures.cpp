@@ -53,6 +53,8 @@ void registerAllProcedures() {
         registerFisCupomImportacao();
         registerFinBoleto();
         registerFinArquivosBoleto();
+        registerFinMovimentoFinanceiro();
+        registerFinBoletosLegado();
     });
 }
 
