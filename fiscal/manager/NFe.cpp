@@ -1,4 +1,5 @@
 #include "NFe.h"
+#include "NFCe.h"
 #include "core/BuildSettings.h"
 #include "core/DM.h"
 #include "core/DialogMessage.h"
@@ -53,19 +54,6 @@ QString quantidadeCurta(Currency q) {
 
 Currency positivo(Currency v) { return v > Currency() ? v : tx2::Omitido; }
 Currency somaPositivo(Currency soma, Currency v) { return v > Currency() ? soma + v : soma; }
-
-// A date of the manager's reply: the workstation's dd/MM/yyyy form (with or
-// without time) or ISO 8601; invalid when it is none of them.
-QDateTime dataManager(const QString& t) {
-    const QString s = t.trimmed();
-    for (const QString& f : {QStringLiteral("dd/MM/yyyy HH:mm:ss"), QStringLiteral("dd/MM/yyyy HH:mm"), QStringLiteral("dd/MM/yyyy")}) {
-        const QDateTime d = QDateTime::fromString(s, f);
-        if (d.isValid()) return d;
-    }
-    QDateTime d = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!d.isValid()) d = QDateTime::fromString(QString(s).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
-    return d.isValid() ? d.toLocalTime() : QDateTime();
-}
 
 int codigoSituacao(const QString& t) {
     bool ok = false;
@@ -375,7 +363,8 @@ QStringList TNFe::MontaResponsavelTecnico() {
     if (r.rowCount() == 0) throw ivelo::Exception(ErroResponsavel);
     auto celula = [&](int coluna) { return tx2::Valor(r.cell(0, coluna).toString()); };
     QString fone = celula(3);
-    if (r.cell(0, 3).isNull()) fone = tx2::Valor(BuildSettings::value(ChaveTelefoneSoftwareHouse));
+    // The developer without a landline: the software house's contact phone.
+    if (r.cell(0, 3).isNull()) fone = tx2::Valor(BuildSettings::value(ChaveFoneResponsavel));
     return {QStringLiteral("CNPJ_ZD02=") + celula(0), QStringLiteral("xContato_ZD04=") + celula(1),
             QStringLiteral("email_ZD05=") + celula(2), QStringLiteral("fone_ZD06=") + fone};
 }
@@ -519,7 +508,7 @@ QString TNFe::consulta(int idNotaFiscal, const Campos& filtro, bool exigeCancela
         const QString t = campo(n);
         QVariant v;
         if (!t.isEmpty()) {
-            const QDateTime d = dataManager(t);
+            const QDateTime d = LeDataHoraManager(t);
             if (d.isValid()) v = d;
             else if (exigeValida) throw ivelo::Exception(QStringLiteral("Data inválida na resposta do gerenciador: ") + t);
         }

@@ -134,9 +134,6 @@ public:
     // What the last operation left for its caller: the send's answer, the
     // reason a preview was not made.
     QString Coringa;
-    // The setting with the software house's contact phone, written when the
-    // developer of the properties has no landline.
-    static inline const QString ChaveTelefoneSoftwareHouse = QStringLiteral("SoftwareHousePhone");
 
     // Works on any instance and touches nothing of it.
     static bool ValidarChaveNFe(const QString& ChaveNFe) { return ::ValidarChaveNFe(ChaveNFe); }

@@ -103,9 +103,9 @@ TEST_F(NFeManager, DestinatarioLojaDaRedeNaoEConsumidorFinal) {
 }
 
 TEST_F(NFeManager, TelefoneDaSoftwareHouseConfiguradoQuandoODesenvolvedorNaoTem) {
-    qputenv("IVELO_SOFTWAREHOUSEPHONE", "8530001000");
+    qputenv("IVELO_SOFTWAREHOUSECONTACTPHONE", "8530001000");
     const QString d = documento(vendaSimples());
-    qunsetenv("IVELO_SOFTWAREHOUSEPHONE");
+    qunsetenv("IVELO_SOFTWAREHOUSECONTACTPHONE");
     EXPECT_TRUE(d.contains(QLatin1String("CNPJ_ZD02=11222333000181\r\nxContato_ZD04=Carlos Dev\r\nemail_ZD05=dev@example.com\r\n"
                                          "fone_ZD06=8530001000\r\n")))
         << d.toStdString();
