@@ -53,5 +53,6 @@ void registerFisRespostaFiscal();
 void registerFisCupomImportacao();
 void registerFinBoleto();
 void registerFinArquivosBoleto();
+void registerFinDuplicata();
 
 } // namespace database
