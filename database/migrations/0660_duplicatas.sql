@@ -13,11 +13,6 @@ ALTER TABLE fisNotaFiscalEletronica ADD COLUMN idEmitente INTEGER;
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN idDestinatario INTEGER;
 CREATE INDEX ix_fisNotaFiscalEletronica_numero ON fisNotaFiscalEletronica (cdNFE, idEmitente);
 
--- "No partner agreement" is a row of its own, so a combo of agreements can
--- offer it like any other; a duplicata under it stores none.
-INSERT INTO tbgConvenio (idConvenio, nmConvenio)
-  SELECT 42, 'SEM CONVÊNIO' WHERE NOT EXISTS (SELECT 1 FROM tbgConvenio WHERE idConvenio = 42);
-
 -- Paid and open sums and counts of each duplicata's instalments (those an
 -- agreement replaced are left out).
 CREATE VIEW vwFaturasDuplicata AS
@@ -60,6 +55,3 @@ CREATE TABLE finDuplicataAlteracao (
 );
 CREATE INDEX ix_finDuplicataAlteracao ON finDuplicataAlteracao (idDuplicata);
 
--- The method of a duplicata's instalments: paid through the booklet.
-INSERT INTO finFormaPagamento (idFormaPagamento, cdFormaPagamento, dsFormaPagamento, idTipoVenda, flEmiteCarne, flCobraJuros)
-  SELECT 99, 99, 'CREDIÁRIO', 3, 1, 1 WHERE NOT EXISTS (SELECT 1 FROM finFormaPagamento WHERE idFormaPagamento = 99);

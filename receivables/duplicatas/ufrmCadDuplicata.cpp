@@ -290,15 +290,16 @@ void TfrmCadDuplicata::montaComboVendedor(int idVendedor) {
                   idVendedor);
 }
 
-// "SEM CONVÊNIO" is the row of its own key, offered first and chosen for a
-// duplicata without agreement.
+// "SEM CONVÊNIO" has a key of its own, offered first whether or not a row of
+// the table holds it, and chosen for a duplicata without agreement.
 void TfrmCadDuplicata::montaComboConvenio(int idConvenio) {
     MontaComboSQL(qryAux,
-                  QStringLiteral("SELECT idConvenio, TRIM(nmConvenio) AS nmConvenio FROM tbgConvenio "
-                                 "ORDER BY CASE WHEN idConvenio = %1 THEN 0 ELSE 1 END, nmConvenio")
+                  QStringLiteral("SELECT idConvenio, TRIM(nmConvenio) AS nmConvenio FROM tbgConvenio WHERE idConvenio <> %1 "
+                                 "ORDER BY nmConvenio")
                       .arg(SemConvenio),
-                  QStringLiteral("- CONVÊNIO -"), QStringLiteral("idConvenio"), QStringLiteral("nmConvenio"), cmbConvenio,
-                  idConvenio > 0 ? idConvenio : SemConvenio);
+                  QStringLiteral("- CONVÊNIO -"), QStringLiteral("idConvenio"), QStringLiteral("nmConvenio"), cmbConvenio);
+    cmbConvenio->insertItem(1, QStringLiteral("SEM CONVÊNIO"), SemConvenio);
+    TGeral::LocalizaItemComboBox(cmbConvenio, idConvenio > 0 ? idConvenio : SemConvenio);
 }
 
 void TfrmCadDuplicata::RetornaDados() {
@@ -599,7 +600,7 @@ void TfrmCadDuplicata::ListaFaturas() {
         "SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.dtPago, F.vlPago, F.idFormaPagamento, "
         "FP.dsFormaPagamento, UB.idBoleto, B.nnNossoNumero, BK.nmBanco, U.NomeEUsuario, LB.nmLoja AS nmLojaBaixa "
         "FROM tbgFatura F "
-        "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+        "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
         "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
         "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
         "LEFT JOIN finBanco BK ON BK.idBanco = B.idBanco "
