@@ -53,6 +53,8 @@ void registerAllProcedures() {
         registerFinBoleto();
         registerFinArquivosBoleto();
         registerFinDuplicata();
+        registerFinMovimentoFinanceiro();
+        registerFinBoletosLegado();
     });
 }
 

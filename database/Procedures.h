@@ -54,5 +54,10 @@ void registerFisCupomImportacao();
 void registerFinBoleto();
 void registerFinArquivosBoleto();
 void registerFinDuplicata();
+void registerFinMovimentoFinanceiro();
+void registerFinBoletosLegado();
+
+// Whether a financial entry has its instalment.
+bool MovimentoTemFatura(db::Connection& conn, qint64 idMovimentoFinanceiro);
 
 } // namespace database
