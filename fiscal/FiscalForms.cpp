@@ -6,9 +6,11 @@
 #include "enotas/ufrmNotaFiscalConsumidor_ENotas.h"
 #include "ibpt/ufrmTesteIBPT.h"
 #include "manager/ufrmAguardando.h"
+#include "manager/ufrmCancelaInutilizaNFC.h"
 #include "manager/ufrmCancelamentoCF.h"
 #include "manager/ufrmImportarNota.h"
 #include "manager/ufrmMonitoramentoCuponsPendentes.h"
+#include "manager/ufrmNotaFiscalConsumidor.h"
 #include "manager/ufrmProcessoInstalacao.h"
 #include "manager/ufrmPropriedadesSistema.h"
 
@@ -16,11 +18,13 @@ void registerFiscalForms() {
     [[maybe_unused]] FormRegistry& r = FormRegistry::instance();
     r.add<TfrmAguardando>(QStringLiteral("TfrmAguardando"));
     r.add<TfrmAguardando_ENotas>(QStringLiteral("TfrmAguardando_ENotas"));
+    r.add<TfrmCancelaInutilizaNFC>(QStringLiteral("TfrmCancelaInutilizaNFC"));
     r.add<TfrmCancelamentoCF>(QStringLiteral("TfrmCancelamentoCF"));
     r.add<TfrmCancelamentoCF_ENotas>(QStringLiteral("TfrmCancelamentoCF_ENotas"));
     r.add<TfrmImportarNota>(QStringLiteral("TfrmImportarNota"));
     r.add<TfrmInstalacao>(QStringLiteral("TfrmInstalacao"));
     r.add<TfrmMonitoramentoCuponsPendentes>(QStringLiteral("TfrmMonitoramentoCuponsPendentes"));
+    r.add<TfrmNotaFiscalConsumidor>(QStringLiteral("TfrmNotaFiscalConsumidor"));
     r.add<TfrmNotaFiscalConsumidor_ENotas>(QStringLiteral("TfrmNotaFiscalConsumidor_ENotas"));
     r.add<TfrmPropriedadesSistema>(QStringLiteral("TfrmPropriedadesSistema"));
     r.add<TfrmTesteIBPT>(QStringLiteral("TfrmTesteIBPT"));

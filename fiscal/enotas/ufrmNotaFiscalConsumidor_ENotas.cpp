@@ -1,10 +1,10 @@
 #include "ufrmNotaFiscalConsumidor_ENotas.h"
 #include "NFCe_eNotas.h"
 #include "core/DM.h"
+#include "fiscal/NFCeVenda.h"
+#include "fiscal/manager/ufrmCancelaInutilizaNFC.h"
 #include "core/DialogSeam.h"
 #include "core/Local.h"
-#include "platform/db/Query.h"
-#include "platform/db/StoredProc.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -75,42 +75,21 @@ void TfrmNotaFiscalConsumidor_ENotas::FormShow() {
 
 void TfrmNotaFiscalConsumidor_ENotas::PreencheLista() {
     lsvEmissoes->clear();
-    db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral(
-        "SELECT V.idVenda, V.cdVenda, N.idNFC, N.cdNFC, N.chNFC, N.cdSerie, COALESCE(S.idSituacaoNFe, 0) AS idSituacao, "
-        "       COALESCE(S.nmSituacaoNFe, 'PENDENTE') AS nmSituacao, L.dsIdEmpresaENotas, N.dsIDNota "
-        "FROM tbgVenda V "
-        "INNER JOIN fisNotaFiscalConsumidor N ON N.idVenda = V.idVenda "
-        "LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = N.idSituacao "
-        "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja "
-        "WHERE V.idVenda = :v "
-        "ORDER BY N.cdNFC DESC, N.idNFC DESC"));
-    q.ParamByName(QStringLiteral("v")).Value = idVenda;
-    Local->AbreConexao(q);
-    for (; !q.Eof(); q.Next()) {
+    for (const fiscal::LinhaNFCe& l : fiscal::NFCeDaVenda(idVenda)) {
         auto* it = new QTreeWidgetItem(lsvEmissoes);
-        it->setText(colVenda, q.FieldByName(QStringLiteral("cdVenda")).AsString());
-        it->setData(colVenda, Qt::UserRole, q.FieldByName(QStringLiteral("idNFC")).AsInteger());
-        it->setText(colStatus, q.FieldByName(QStringLiteral("nmSituacao")).AsString());
-        it->setData(colStatus, Qt::UserRole, q.FieldByName(QStringLiteral("idSituacao")).AsInteger());
-        it->setText(colNumero, q.FieldByName(QStringLiteral("cdNFC")).AsString());
-        it->setText(colSerie, q.FieldByName(QStringLiteral("cdSerie")).AsString());
-        it->setText(colChave, q.FieldByName(QStringLiteral("chNFC")).AsString());
-        it->setText(colEmpresa, q.FieldByName(QStringLiteral("dsIdEmpresaENotas")).AsString() + QLatin1Char(' '));
-        it->setText(colIdNota, q.FieldByName(QStringLiteral("dsIDNota")).AsString());
+        it->setText(colVenda, l.cdVenda);
+        it->setData(colVenda, Qt::UserRole, l.idNFC);
+        it->setText(colStatus, l.nmSituacao);
+        it->setData(colStatus, Qt::UserRole, l.idSituacao);
+        it->setText(colNumero, l.cdNFC);
+        it->setText(colSerie, l.cdSerie);
+        it->setText(colChave, l.chNFC);
+        it->setText(colEmpresa, l.dsIdEmpresaENotas + QLatin1Char(' '));
+        it->setText(colIdNota, l.dsIDNota);
     }
 }
 
-bool TfrmNotaFiscalConsumidor_ENotas::VerificaEmissao() {
-    db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral(
-        "SELECT CASE WHEN EXISTS (SELECT 1 FROM fisNotaFiscalConsumidor N WHERE N.idVenda = :v1 AND N.idSituacao = 1) "
-        "             AND NOT EXISTS (SELECT 1 FROM estMovimento M WHERE M.idVenda = :v2) THEN 1 ELSE 0 END AS flPendente"));
-    q.ParamByName(QStringLiteral("v1")).Value = idVenda;
-    q.ParamByName(QStringLiteral("v2")).Value = idVenda;
-    Local->AbreConexao(q);
-    return q.FieldByName(QStringLiteral("flPendente")).AsInteger() == 1;
-}
+bool TfrmNotaFiscalConsumidor_ENotas::VerificaEmissao() { return fiscal::NFCeSemMovimento(idVenda); }
 
 std::optional<TfrmNotaFiscalConsumidor_ENotas::Linha> TfrmNotaFiscalConsumidor_ENotas::selecionada() const {
     QTreeWidgetItem* it = lsvEmissoes->currentItem();
@@ -163,24 +142,11 @@ std::optional<QString> TfrmNotaFiscalConsumidor_ENotas::justificativa(const QStr
 }
 
 void TfrmNotaFiscalConsumidor_ENotas::btnGerarClick() {
-    if (lsvEmissoes->topLevelItemCount() > 0) {
-        const int pendentes = Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM fisNotaFiscalConsumidor WHERE idVenda = :v AND idSituacao IS NULL"),
-                                           QStringLiteral("qt"), {{QStringLiteral("v"), idVenda}}, 0)
-                                  .toInt();
-        if (pendentes >= 1) {
-            Local->MSG_OK(QStringLiteral("Existe uma NFCe pendente de envio!"), true);
-            return;
-        }
+    if (lsvEmissoes->topLevelItemCount() > 0 && fiscal::NFCePendente(idVenda)) {
+        Local->MSG_OK(QStringLiteral("Existe uma NFCe pendente de envio!"), true);
+        return;
     }
-    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIfisNotaFiscalConsumidor"));
-    sp.ParamByName(QStringLiteral("@idNFC")).Direction = db::ParamDirection::InputOutput;
-    sp.ParamByName(QStringLiteral("@idVenda")).Value = idVenda;
-    sp.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
-    sp.ParamByName(QStringLiteral("@cdSerie")).Value = QStringLiteral("1");
-    sp.ParamByName(QStringLiteral("@idCFOP")).Value = 261;
-    sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-    sp.ExecProc();
-    if (sp.Retorno().toInt() == 1) PreencheLista();
+    if (fiscal::GeraNFCe(idVenda, idLoja)) PreencheLista();
     else Local->MSG_OK(QStringLiteral("Erro ao gerar NFCe"));
 }
 
@@ -257,17 +223,14 @@ void TfrmNotaFiscalConsumidor_ENotas::btnCancelarClick() {
         Local->MSG_OK(QStringLiteral("Só é possível canCelar NFCe com a situação 'AUTORIZADA'!"));
         return;
     }
-    // The limit counts from the authorisation, against today's server date.
-    const QDateTime emitida = Local->Volte(QStringLiteral("SELECT COALESCE(dtAutorizacao, dtEmissao) AS dt FROM fisNotaFiscalConsumidor WHERE idNFC = :n"),
-                                           QStringLiteral("dt"), {{QStringLiteral("n"), l->idNFC}})
-                                  .toDateTime();
-    if (emitida.isValid() && emitida.daysTo(Local->DataServidor()) > DiasCancelamento) {
-        Local->MSG_OK(QStringLiteral("Não é possível cancelar NFCe emitida há mais de %1 dias.").arg(DiasCancelamento), true);
+    // The dialog holds the time limit and the justification's length; the
+    // gateway takes no justification.
+    TfrmCancelaInutilizaNFC dlg(this);
+    dlg.ChaveID = l->idNFC;
+    if (Local->ShowModal(dlg) != mrOk) {
+        Local->MSG_OK(QStringLiteral("Operação cancelada pelo usuário!"));
         return;
     }
-    if (!justificativa(QStringLiteral("Justificativa"), QStringLiteral("Motivo do cancelamento:"),
-                       QStringLiteral("Operação cancelada pelo usuário!")))
-        return;
     aguardando(btnCancelar, [&] {
         enotas::TNFCe nfce(DM->ADOConnection1, Config);
         if (!nfce.CancelarNota(l->dsIDNota, l->idNFC, false, l->empresa)) Local->MSG_OK(QStringLiteral("Erro ao cancelar!"));

@@ -32,11 +32,9 @@ public:
     void btnCancelarClick();
     void btnInutilizarClick();
 
-    // Longest justification of a cancellation and of a void.
+    // Shortest and longest justification of a void.
     static constexpr int MinimoJustificativa = 15;
     static constexpr int MaximoJustificativa = 255;
-    // Days after emission within which an NFC-e may be cancelled.
-    static constexpr int DiasCancelamento = 30;
 
     QLabel* lblTitulo;
     QTreeWidget* lsvEmissoes;
@@ -64,6 +62,6 @@ private:
     // Runs a gateway action with the button reading "Aguarde..." meanwhile.
     void aguardando(QPushButton* b, const std::function<void()>& acao);
     bool empresaDefinida(const Linha& l);
-    // The justification of a cancel or void: asked, trimmed, length checked.
+    // The justification of a void: asked, trimmed, length checked.
     std::optional<QString> justificativa(const QString& titulo, const QString& prompt, const QString& cancelado);
 };

@@ -2,6 +2,7 @@
 #include "EnotasTest.h"
 #include "fiscal/enotas/NFCe_eNotas.h"
 #include "fiscal/enotas/ufrmNotaFiscalConsumidor_ENotas.h"
+#include "fiscal/manager/ufrmCancelaInutilizaNFC.h"
 
 #include <QDesktopServices>
 #include <algorithm>
@@ -287,6 +288,53 @@ TEST_F(EnotasTelaNFCeTest, ARejectedRowIsVoidedUnderItsOwnIdWithARequiredJustifi
                   return r.path.endsWith(QLatin1String("/inutilizacao"));
               })),
               1);
+}
+
+TEST_F(EnotasTelaNFCeTest, CancellingAsksTheNfceJustificationDialogWithItsTimeLimit) {
+    TfrmNotaFiscalConsumidor_ENotas f;
+    abre(f);
+    QTest::mouseClick(f.btnGerar, Qt::LeftButton);
+    seleciona(f, 0);
+    QTest::mouseClick(f.btnEnviar, Qt::LeftButton);
+    ASSERT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus), QStringLiteral("AUTORIZADA"));
+    const int idNFC = f.lsvEmissoes->topLevelItem(0)->data(TfrmNotaFiscalConsumidor_ENotas::colVenda, Qt::UserRole).toInt();
+    const auto cancelamentos = [this] {
+        return std::count_if(gateway.pedidos().cbegin(), gateway.pedidos().cend(),
+                             [](const fakes::HttpRequestRecord& r) { return r.method == "DELETE" || r.path.endsWith(QLatin1String("/cancelamento")); });
+    };
+    const auto antes = cancelamentos();
+
+    // The dialog answers for the row; past 30 days it lets nothing through.
+    bool liberado = true;
+    dialogs->onModal(QStringLiteral("TfrmCancelaInutilizaNFC"), [&](QDialog& d) {
+        auto& j = static_cast<TfrmCancelaInutilizaNFC&>(d);
+        EXPECT_EQ(j.ChaveID, idNFC);
+        EXPECT_FALSE(j.flInutilizando);
+        j.show();
+        QApplication::processEvents();
+        liberado = j.btnGravar->isEnabled();
+        return static_cast<int>(mrCancel);
+    });
+    setClock(QDateTime(QDate(2027, 1, 20), QTime(10, 0)));
+    seleciona(f, 0);
+    QTest::mouseClick(f.btnCancelar, Qt::LeftButton);
+    EXPECT_FALSE(liberado);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Operação cancelada pelo usuário!")));
+    EXPECT_EQ(cancelamentos(), antes);
+
+    setClock(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+    dialogs->onModal(QStringLiteral("TfrmCancelaInutilizaNFC"), [](QDialog& d) {
+        auto& j = static_cast<TfrmCancelaInutilizaNFC&>(d);
+        j.show();
+        QApplication::processEvents();
+        j.mmoJustificativa->setPlainText(QStringLiteral("Cliente desistiu da compra"));
+        QTest::mouseClick(j.btnGravar, Qt::LeftButton);
+        return j.result();
+    });
+    seleciona(f, 0);
+    QTest::mouseClick(f.btnCancelar, Qt::LeftButton);
+    EXPECT_EQ(cancelamentos(), antes + 1);
+    EXPECT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus), QStringLiteral("CANCELADA"));
 }
 
 #include "test_enotas_nfce.moc"

@@ -76,8 +76,35 @@ void registerFisNotaFiscalConsumidor() {
                                   {QStringLiteral("u"), chaveOuNula(c, pIdUsuario)}})
                               .cell(0, 0)
                               .toLongLong();
+        // A shop on the manager route numbers its NFC-e itself: the row takes
+        // the next number of its shop and series (eNotas numbers its own).
+        const QVariant loja = c.scalar(QStringLiteral("SELECT L.idLoja FROM tbgVenda V INNER JOIN tbgLoja L ON L.idLoja = COALESCE(:l, V.idLoja) "
+                                                      "WHERE V.idVenda = :v AND COALESCE(L.flENotas, 0) = 0"),
+                                       {{QStringLiteral("l"), chaveOuNula(c, pIdLoja)}, {QStringLiteral("v"), venda}});
+        const QString serie = texto(c, pCdSerie);
+        if (!loja.isNull() && !serie.isEmpty()) {
+            c.exec(QStringLiteral("INSERT INTO fisNumeracaoNFCe (idLoja, cdSerie, nnUltimoNFC) VALUES (:l, :s, 0) "
+                                  "ON CONFLICT (idLoja, cdSerie) DO NOTHING"),
+                   {{QStringLiteral("l"), loja}, {QStringLiteral("s"), serie}});
+            const qint64 numero = c.exec(QStringLiteral("UPDATE fisNumeracaoNFCe SET nnUltimoNFC = nnUltimoNFC + 1 "
+                                                        "WHERE idLoja = :l AND cdSerie = :s RETURNING nnUltimoNFC"),
+                                         {{QStringLiteral("l"), loja}, {QStringLiteral("s"), serie}})
+                                      .cell(0, 0)
+                                      .toLongLong();
+            c.exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET cdNFC = :n WHERE idNFC = :id"),
+                   {{QStringLiteral("n"), QString::number(numero)}, {QStringLiteral("id"), id}});
+        }
         c.out(pIdNFC, id);
         c.setRetorno(1);
+    });
+
+    // The access key the manager gave a row on sending, kept before anything
+    // else is asked of it. @Retorno: rows changed.
+    db::ProcRegistry::add(QStringLiteral("SPUfisNFC_Chave"), {pIdNFC, pChNFC}, [](ProcContext& c) {
+        const qint64 n = c.exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET chNFC = :ch WHERE idNFC = :id"),
+                                {{QStringLiteral("ch"), textoOuNulo(c, pChNFC)}, {QStringLiteral("id"), chave(c, pIdNFC)}})
+                             .rowsAffected;
+        c.setRetorno(n);
     });
 
     // The gateway id of a row; an empty id clears it (the gateway refused

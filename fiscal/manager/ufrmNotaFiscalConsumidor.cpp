@@ -1,0 +1,250 @@
+#include "ufrmNotaFiscalConsumidor.h"
+#include "core/Local.h"
+#include "fiscal/NFCeVenda.h"
+#include "ufrmCancelaInutilizaNFC.h"
+
+#include <QHBoxLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tela_nfce {
+const QString MsgSemSelecao = QStringLiteral("Nenhum registro selecionado!");
+const QString MsgDesistiu = QStringLiteral("Operação cancelada pelo usuário!");
+
+// Only an http(s) address of a PDF is opened; anything else the manager
+// answers is its error text.
+bool enderecoDanfe(const QString& resposta) {
+    const QUrl u(resposta.trimmed(), QUrl::StrictMode);
+    return u.isValid() && (u.scheme() == QLatin1String("https") || u.scheme() == QLatin1String("http")) &&
+           resposta.contains(QLatin1String(".pdf"));
+}
+} // namespace tela_nfce
+
+using namespace tela_nfce;
+
+TfrmNotaFiscalConsumidor::TfrmNotaFiscalConsumidor(QWidget* parent)
+    : TfrmSimples(parent), NF(std::make_unique<manager::TNFCe>()) {
+    setObjectName(QStringLiteral("frmNotaFiscalConsumidor"));
+    setWindowTitle(QStringLiteral("SEFAZ - Emissão Fiscal"));
+    resize(720, 360);
+
+    lblTitulo = new QLabel(QStringLiteral("EMISSÃO DA NOTA FISCAL DO CONSUMIDOR ELETRÔNICA"), this);
+    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    QFont f = lblTitulo->font();
+    f.setBold(true);
+    f.setPointSize(12);
+    lblTitulo->setFont(f);
+
+    lsvEmissoes = new QTreeWidget(this);
+    lsvEmissoes->setObjectName(QStringLiteral("lsvEmissoes"));
+    lsvEmissoes->setRootIsDecorated(false);
+    lsvEmissoes->setSelectionMode(QAbstractItemView::SingleSelection);
+    lsvEmissoes->setHeaderLabels({QStringLiteral("Venda"), QStringLiteral("Status"), QStringLiteral("Nº NFCe"), QStringLiteral("Série"),
+                                  QStringLiteral("Chave NFCe")});
+    const int larguras[] = {60, 120, 60, 40, 320};
+    for (int i = 0; i < 5; ++i) lsvEmissoes->setColumnWidth(i, larguras[i]);
+
+    auto botao = [this](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnGerar = botao("btnGerar", QStringLiteral("Gerar"));
+    btnEnviar = botao("btnEnviar", QStringLiteral("Enviar"));
+    btnConsultar = botao("btnConsultar", QStringLiteral("Consultar"));
+    btnImprimir = botao("btnImprimir", QStringLiteral("Imprimir"));
+    btnCancelar = botao("btnCancelar", QStringLiteral("Cancelar"));
+    btnInutilizar = botao("btnInutilizar", QStringLiteral("Inutilizar"));
+
+    auto* botoes = new QHBoxLayout;
+    for (QPushButton* b : {btnGerar, btnEnviar, btnConsultar, btnImprimir, btnCancelar, btnInutilizar}) botoes->addWidget(b);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(lblTitulo);
+    lay->addWidget(lsvEmissoes, 1);
+    lay->addLayout(botoes);
+
+    connect(btnGerar, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarClick(); }); });
+    connect(btnEnviar, &QPushButton::clicked, this, [this] { Evento([this] { btnEnviarClick(); }); });
+    connect(btnConsultar, &QPushButton::clicked, this, [this] { Evento([this] { btnConsultarClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { Evento([this] { btnImprimirClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
+    connect(btnInutilizar, &QPushButton::clicked, this, [this] { Evento([this] { btnInutilizarClick(); }); });
+}
+
+TfrmNotaFiscalConsumidor::~TfrmNotaFiscalConsumidor() = default;
+
+void TfrmNotaFiscalConsumidor::FormShow() {
+    TfrmSimples::FormShow();
+    PreencheLista();
+}
+
+void TfrmNotaFiscalConsumidor::PreencheLista() {
+    lsvEmissoes->clear();
+    for (const fiscal::LinhaNFCe& l : fiscal::NFCeDaVenda(idVenda)) {
+        auto* it = new QTreeWidgetItem(lsvEmissoes);
+        it->setText(colVenda, l.cdVenda);
+        it->setData(colVenda, Qt::UserRole, l.idNFC);
+        it->setText(colStatus, l.nmSituacao);
+        it->setData(colStatus, Qt::UserRole, l.idSituacao);
+        it->setText(colNumero, l.cdNFC);
+        it->setText(colSerie, l.cdSerie.trimmed().rightJustified(3, QLatin1Char('0')));
+        it->setText(colChave, l.chNFC);
+    }
+}
+
+bool TfrmNotaFiscalConsumidor::VerificaEmissao() { return fiscal::NFCeSemMovimento(idVenda); }
+
+std::optional<TfrmNotaFiscalConsumidor::Linha> TfrmNotaFiscalConsumidor::selecionada() {
+    QTreeWidgetItem* it = lsvEmissoes->currentItem();
+    if (!it || !it->isSelected()) {
+        Local->MSG_OK(MsgSemSelecao);
+        return std::nullopt;
+    }
+    Linha l;
+    l.idNFC = it->data(colVenda, Qt::UserRole).toInt();
+    l.idSituacao = it->data(colStatus, Qt::UserRole).toInt();
+    l.cdNFC = it->text(colNumero).trimmed();
+    l.cdSerie = it->text(colSerie).trimmed();
+    l.chNFC = it->text(colChave).trimmed();
+    return l;
+}
+
+std::optional<TfrmNotaFiscalConsumidor::Linha> TfrmNotaFiscalConsumidor::linhaComChave() {
+    auto l = selecionada();
+    if (l && l->chNFC.isEmpty()) {
+        Local->MSG_OK(QStringLiteral("Não é possivel consultar notas 'PENDENTES'!"));
+        return std::nullopt;
+    }
+    return l;
+}
+
+void TfrmNotaFiscalConsumidor::btnGerarClick() {
+    if (fiscal::NFCePendente(idVenda)) {
+        Local->MSG_OK(QStringLiteral("Existe uma NFCe pendente!"), true);
+        return;
+    }
+    if (fiscal::GeraNFCe(idVenda, idLoja)) PreencheLista();
+    else Local->MSG_OK(QStringLiteral("Erro ao gerar NFCe"));
+}
+
+void TfrmNotaFiscalConsumidor::btnEnviarClick() {
+    const auto l = selecionada();
+    if (!l) return;
+    if (l->idSituacao != 0) {
+        Local->MSG_OK(QStringLiteral("Só é possível enviar NFCe com a situação 'PENDENTE'!"));
+        return;
+    }
+    try {
+        NF->idVenda = idVenda;
+        NF->idNFC = l->idNFC;
+        NF->EnviarNFCe();
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+    }
+    // The key is kept as soon as the manager gives it, so the list shows
+    // what the manager holds even when the consultation failed.
+    PreencheLista();
+}
+
+void TfrmNotaFiscalConsumidor::btnConsultarClick() {
+    const auto l = linhaComChave();
+    if (!l) return;
+    try {
+        NF->idNFC = l->idNFC;
+        NF->MontaDadosLoja();
+        NF->ConsultarNota(l->chNFC);
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        return;
+    }
+    PreencheLista();
+}
+
+void TfrmNotaFiscalConsumidor::btnImprimirClick() {
+    const auto l = linhaComChave();
+    if (!l) return;
+    try {
+        NF->idNFC = l->idNFC;
+        NF->MontaDadosLoja();
+        const QString resposta = NF->ImprimirNota(l->chNFC);
+        if (!enderecoDanfe(resposta)) throw ivelo::Exception(resposta.isEmpty() ? QStringLiteral("O DANFE não foi gerado.") : resposta);
+        NF->AbreNavegador(resposta.trimmed());
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        return;
+    }
+    PreencheLista();
+}
+
+void TfrmNotaFiscalConsumidor::btnCancelarClick() {
+    const auto l = selecionada();
+    if (!l) return;
+    if (l->idSituacao != 1) {
+        Local->MSG_OK(QStringLiteral("Só é possível canCelar NFCe com a situação 'AUTORIZADA'!"));
+        return;
+    }
+    try {
+        NF->idNFC = l->idNFC;
+        NF->MontaDadosLoja();
+        TfrmCancelaInutilizaNFC dlg(this);
+        dlg.ChaveID = l->idNFC;
+        dlg.flInutilizando = false;
+        if (Local->ShowModal(dlg) != mrOk) {
+            Local->MSG_OK(MsgDesistiu);
+            return;
+        }
+        if (!NF->CancelarNota(dlg.chNFC.trimmed(), dlg.Justificativa)) {
+            Local->MSG_OK(QStringLiteral("Erro ao cancelar!"));
+            return;
+        }
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        PreencheLista();
+        return;
+    }
+    PreencheLista();
+}
+
+void TfrmNotaFiscalConsumidor::btnInutilizarClick() {
+    const auto l = selecionada();
+    if (!l) return;
+    if (l->idSituacao != 5) {
+        Local->MSG_OK(QStringLiteral("Só é possível inutilizar notas rejeitadas!"));
+        return;
+    }
+    if (l->cdNFC.isEmpty()) {
+        Local->MSG_OK(QStringLiteral("A nota rejeitada não tem número a inutilizar."), true);
+        return;
+    }
+    TfrmCancelaInutilizaNFC dlg(this);
+    dlg.ChaveID = l->idNFC;
+    dlg.flInutilizando = true;
+    if (Local->ShowModal(dlg) != mrOk) {
+        Local->MSG_OK(MsgDesistiu);
+        return;
+    }
+    QString resposta;
+    try {
+        NF->idNFC = l->idNFC;
+        NF->MontaDadosLoja();
+        resposta = NF->InutilizarFaixaNumeracao(l->cdSerie, l->cdNFC, l->cdNFC, dlg.Justificativa);
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        return;
+    }
+    // The void is done at the manager whatever the consultation says next:
+    // its answer is always shown.
+    if (!dlg.chNFC.trimmed().isEmpty()) {
+        try {
+            NF->ConsultarNota(dlg.chNFC.trimmed());
+        } catch (const std::exception& e) {
+            Local->MSG_ERRO(e);
+        }
+    }
+    PreencheLista();
+    if (resposta.contains(QLatin1String("homologado"), Qt::CaseInsensitive))
+        Local->MSG_OK(QStringLiteral("Nota fiscal eletrônica inutilizada com sucesso!"));
+    else
+        Local->MSG_OK(QStringLiteral("Erro ao inutilizar!"));
+}
