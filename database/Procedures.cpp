@@ -52,6 +52,8 @@ void registerAllProcedures() {
         registerFisCupomImportacao();
         registerFinBoleto();
         registerFinArquivosBoleto();
+        registerFinMovimentoFinanceiro();
+        registerFinBoletosLegado();
     });
 }
 

@@ -53,5 +53,10 @@ void registerFisRespostaFiscal();
 void registerFisCupomImportacao();
 void registerFinBoleto();
 void registerFinArquivosBoleto();
+void registerFinMovimentoFinanceiro();
+void registerFinBoletosLegado();
+
+// Whether a financial entry has its instalment.
+bool MovimentoTemFatura(db::Connection& conn, qint64 idMovimentoFinanceiro);
 
 } // namespace database

@@ -234,6 +234,28 @@ QList<QByteArray> Registros(const Conta& conta, const QList<Titulo>& titulos, co
     return linhas;
 }
 
+QList<QByteArray> RegistrosLegado(const EmpresaLegado& e, const QList<Titulo>& titulos, const QDate& hoje, qint64 nnArquivo) {
+    if (e.cdEspecie.size() != 2 || !soDigitos(e.cdEspecie)) recusa(QStringLiteral("Espécie '%1' deve ter 2 dígitos").arg(e.cdEspecie));
+    Conta c;
+    c.idBanco = uBoleto::BancoBradesco;
+    c.cdBanco = QStringLiteral("237");
+    c.cdEmpresa = e.cdEmpresa;
+    c.nmCedente = e.nmCedente;
+    c.cdCarteira = e.cdCarteira;
+    c.cdAgencia = e.cdAgencia;
+    c.cdConta = e.cdConta;
+    QList<QByteArray> linhas;
+    linhas << cabecalho(c, hoje, nnArquivo);
+    for (const Titulo& t : titulos) {
+        if (const auto problema = VerificaTitulo(t, c.idBanco)) recusa(*problema);
+        QByteArray d = detalheBradesco(c, t, int(linhas.size()) + 1);
+        d.replace(147, 2, e.cdEspecie.toLatin1());
+        linhas << d;
+    }
+    linhas << trailer(c.idBanco, int(titulos.size()), 0, int(linhas.size()) + 1);
+    return linhas;
+}
+
 QByteArray Conteudo(const QList<QByteArray>& registros) {
     QByteArray b;
     b.reserve(registros.size() * (TamanhoRegistro + 2));

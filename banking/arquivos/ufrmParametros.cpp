@@ -66,6 +66,18 @@ TfrmParametros::TfrmParametros(QWidget* parent) : TfrmSimples(parent) {
                                  "ORDER BY B.nmBanco, E.idContaBancaria"),
                   QStringLiteral("-- SELECIONE UMA CONTA BANCÁRIA"), QStringLiteral("idContaBancaria"), QStringLiteral("nmConta"),
                   cbbBanco);
+    // The companies' legacy single-bank files have their folders too (keys
+    // below 0: minus the company's parameter set).
+    {
+        db::Query q(DM->ADOConnection1);
+        q.SQL.setText(QStringLiteral("SELECT L.idParametrosEmpresa, MAX(P.nmRazaoSocial) AS nmRazaoSocial FROM vwLoja L "
+                                     "LEFT JOIN vwPessoa P ON P.idPessoa = L.idMatriz WHERE L.idParametrosEmpresa IS NOT NULL "
+                                     "GROUP BY L.idParametrosEmpresa ORDER BY 2"));
+        Local->AbreConexao(q);
+        for (q.First(); !q.Eof(); q.Next())
+            cbbBanco->addItem(QStringLiteral("BRADESCO (LEGADO) | ") + q.FieldByName(QStringLiteral("nmRazaoSocial")).AsString(),
+                              -q.FieldByName(QStringLiteral("idParametrosEmpresa")).AsInteger());
+    }
 
     connect(cbbBanco, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbBancoChange(); }); });
     connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { btnGravarClick(); }); });
@@ -86,6 +98,7 @@ void TfrmParametros::FormShow() {
 }
 
 QString TfrmParametros::secao() const {
+    if (TGeral::ChaveComboBox(cbbBanco) < 0) return PastasBoleto::SecaoLegado(-TGeral::ChaveComboBox(cbbBanco));
     // The combo's text is the bank name and the account as stored, the same
     // columns the file processing builds the section from.
     const QStringList partes = cbbBanco->currentText().split(QStringLiteral(" | "));
@@ -93,7 +106,7 @@ QString TfrmParametros::secao() const {
 }
 
 void TfrmParametros::cbbBancoChange() {
-    if (TGeral::ChaveComboBox(cbbBanco) <= 0) {
+    if (TGeral::ChaveComboBox(cbbBanco) == 0) {
         lblBanco->setText(TituloPastas);
         edtArquivoRemessa->clear();
         edtArquivoRetorno->clear();
@@ -110,7 +123,7 @@ void TfrmParametros::procura(QLineEdit* edit, const QString& titulo) {
 }
 
 void TfrmParametros::btnGravarClick() {
-    if (TGeral::ChaveComboBox(cbbBanco) <= 0) return RecusaCampo(QStringLiteral("Informe o Banco"), cbbBanco, true);
+    if (TGeral::ChaveComboBox(cbbBanco) == 0) return RecusaCampo(QStringLiteral("Informe o Banco"), cbbBanco, true);
     if (edtArquivoRemessa->text().trimmed().isEmpty())
         return RecusaCampo(QStringLiteral("Informe a Pasta do Arquivo de Remessa"), edtArquivoRemessa, true);
     if (edtArquivoRetorno->text().trimmed().isEmpty())

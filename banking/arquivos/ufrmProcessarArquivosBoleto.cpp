@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -132,6 +133,19 @@ TfrmProcessarArquivosBoleto::TfrmProcessarArquivosBoleto(QWidget* parent) : Tfrm
     montaPagina(tbsRetorno, cbbContaRetorno, imgBancoRetorno, lblRetorno, btnRetorno, pbRetorno);
     btnRemessa->setEnabled(false);
     btnRetorno->setEnabled(false);
+    auto* legado = new QHBoxLayout;
+    btnRemessaLegado = new QPushButton(QStringLiteral("Remessa Bradesco (legado)"), this);
+    btnRemessaLegado->setObjectName(QStringLiteral("btnRemessaLegado"));
+    btnRetornoLegado = new QPushButton(QStringLiteral("Retorno Bradesco (legado)"), this);
+    btnRetornoLegado->setObjectName(QStringLiteral("btnRetornoLegado"));
+    legado->addStretch();
+    legado->addWidget(btnRemessaLegado);
+    legado->addWidget(btnRetornoLegado);
+    lay->addLayout(legado);
+    connect(btnRemessaLegado, &QPushButton::clicked, this,
+            [this] { Evento([] { Local->CriaForm(QStringLiteral("TfrmBoletoBradesco_GerarArqRemessa")); }); });
+    connect(btnRetornoLegado, &QPushButton::clicked, this,
+            [this] { Evento([] { Local->CriaForm(QStringLiteral("TfrmBoletoBradesco_ProcessarArqRetorno")); }); });
 
     connect(cbbBanco, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbBancoChange(); }); });
     connect(btnRemessa, &QPushButton::clicked, this, [this] { Evento([this] { btnRemessaClick(); }); });

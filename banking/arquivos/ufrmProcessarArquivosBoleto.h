@@ -36,6 +36,10 @@ public:
     QPushButton* btnRetorno;
     QProgressBar* pbRetorno;
 
+    // The companies' legacy single-bank (Bradesco) files, in their own forms.
+    QPushButton* btnRemessaLegado;
+    QPushButton* btnRetornoLegado;
+
     // The return files listed for the chosen account, in processing order.
     QStringList ArquivosRetorno;
 

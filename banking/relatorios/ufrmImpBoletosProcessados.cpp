@@ -1,0 +1,234 @@
+#include "ufrmImpBoletosProcessados.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "platform/report/SortedDataSource.h"
+#include "platform/ui/EditMask.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The stores linked to the user; their units.
+const QString SqlLojasUsuario = QStringLiteral("SELECT L.idLoja AS id, L.nmLoja AS nome FROM tbgLoja L "
+                                        "INNER JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja WHERE UL.idPessoa = :usuario "
+                                        "ORDER BY L.nmLoja");
+const QString SqlUnidadesUsuario = QStringLiteral("SELECT DISTINCT U.idUnidade AS id, U.nmUnidade AS nome FROM tbgUnidade U "
+                                           "INNER JOIN segUsuarioLoja UL ON UL.idLoja = U.idLoja WHERE UL.idPessoa = :usuario "
+                                           "ORDER BY U.nmUnidade");
+
+} // namespace
+
+TfrmImpBoletosProcessados::TfrmImpBoletosProcessados(QWidget* parent)
+    : TfrmSimples(parent), qryBoletosProcessados(DM->ADOConnection1), qryResumo(DM->ADOConnection1), qryResumoLojaEmite(DM->ADOConnection1) {
+    setObjectName(QStringLiteral("frmImpBoletosProcessados"));
+    setWindowTitle(QStringLiteral("Relatório de Boletos Processados"));
+    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
+
+    auto* datas = new QGridLayout;
+    auto periodo = [this, datas](const QString& titulo, const char* chb, const char* ini, const char* fim, const QString& coluna) {
+        Periodo p;
+        p.chb = new QCheckBox(titulo, this);
+        p.chb->setObjectName(QLatin1String(chb));
+        p.ini = TFiltroRelatorio::CriaEditData(this, QLatin1String(ini));
+        p.fim = TFiltroRelatorio::CriaEditData(this, QLatin1String(fim));
+        p.lblIni = new QLabel(QStringLiteral("Do dia:"), this);
+        p.lblFim = new QLabel(QStringLiteral("Ao dia:"), this);
+        p.coluna = coluna;
+        for (QWidget* w : QList<QWidget*>{p.ini, p.fim, p.lblIni, p.lblFim}) w->setEnabled(false);
+        const int linha = datas->rowCount();
+        datas->addWidget(p.chb, linha, 0);
+        datas->addWidget(p.lblIni, linha, 1);
+        datas->addWidget(p.ini, linha, 2);
+        datas->addWidget(p.lblFim, linha, 3);
+        datas->addWidget(p.fim, linha, 4);
+        connect(p.chb, &QCheckBox::toggled, this, [p](bool marcado) {
+            for (QWidget* w : QList<QWidget*>{p.ini, p.fim, p.lblIni, p.lblFim}) w->setEnabled(marcado);
+            if (marcado) {
+                const QString hoje = Local->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy"));
+                p.ini->setText(hoje);
+                p.fim->setText(hoje);
+            }
+        });
+        m_periodos << p;
+        return p;
+    };
+    const Periodo credito = periodo(QStringLiteral("Data de Crédito dos boletos:"), "ChbDataCredito", "EdtDtCreditoIni", "EdtDtCreditoFim",
+                                    QStringLiteral("BA.dtCredito"));
+    ChbDataCredito = credito.chb;
+    EdtDtCreditoIni = credito.ini;
+    EdtDtCreditoFim = credito.fim;
+    const Periodo processamento = periodo(QStringLiteral("Data de Processamento dos boletos:"), "ChbDataProcessamento",
+                                          "EdtDtProcessamentoIni", "EdtDtProcessamentoFim", QStringLiteral("A.dtProcessamento"));
+    ChbDataProcessamento = processamento.chb;
+    EdtDtProcessamentoIni = processamento.ini;
+    EdtDtProcessamentoFim = processamento.fim;
+    const Periodo boleto = periodo(QStringLiteral("Data do Pagamento dos boletos:"), "ChbDataPagamentoBoleto", "EdtDtPagamentoIniBoleto",
+                                   "EdtDtPagamentoFimBoleto", QStringLiteral("B.dtPago"));
+    ChbDataPagamentoBoleto = boleto.chb;
+    EdtDtPagamentoIniBoleto = boleto.ini;
+    EdtDtPagamentoFimBoleto = boleto.fim;
+    const Periodo fatura = periodo(QStringLiteral("Data do Pagamento das Faturas:"), "ChbDataPagamentoFatura", "EdtDtPagamentoIniFatura",
+                                   "EdtDtPagamentoFimFatura", QStringLiteral("F.dtPago"));
+    ChbDataPagamentoFatura = fatura.chb;
+    EdtDtPagamentoIniFatura = fatura.ini;
+    EdtDtPagamentoFimFatura = fatura.fim;
+
+    auto lista = [this](const QString& titulo, const QString& nome, const QString& sql) {
+        TListaFiltro* l = Filtro->CriaLista(this, titulo, nome, sql);
+        l->chkTodos->setText(QStringLiteral("Marca/desmarca todas"));
+        return l;
+    };
+    clbOcorrencia = lista(QStringLiteral("Ocorrência:"), QStringLiteral("Ocorrencia"),
+                          QStringLiteral("SELECT CAST(cdOcorrencia AS INTEGER) AS id, cdOcorrencia || ' - ' || dsOcorrencia AS nome "
+                                         "FROM vwSantanderOcorrenciaRetorno ORDER BY cdOcorrencia, dsOcorrencia"));
+    clbLoja = lista(QStringLiteral("Loja Emitiu Boleto"), QStringLiteral("Loja"), SqlLojasUsuario);
+    clbUnidade = lista(QStringLiteral("Unidade que emitiu o boleto:"), QStringLiteral("Unidade"), SqlUnidadesUsuario);
+    clbLojaPaga = lista(QStringLiteral("Loja que pagou a fatura:"), QStringLiteral("LojaPaga"), SqlLojasUsuario);
+    clbUnidadePaga = lista(QStringLiteral("Unidade que pagou a fatura:"), QStringLiteral("UnidadePaga"), SqlUnidadesUsuario);
+    cbbUsuarioProcessamento = new QComboBox(this);
+    cbbUsuarioProcessamento->setObjectName(QStringLiteral("cbbUsuarioProcessamento"));
+    edtcdVenda = new QLineEdit(this);
+    edtcdVenda->setObjectName(QStringLiteral("edtcdVenda"));
+    btnVisualizar = new QPushButton(QStringLiteral("&Visualizar"), this);
+    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+
+    auto* listas = new QGridLayout;
+    listas->addWidget(clbOcorrencia, 0, 0, 2, 1);
+    listas->addWidget(clbLoja, 0, 1);
+    listas->addWidget(clbUnidade, 0, 2);
+    listas->addWidget(clbLojaPaga, 1, 1);
+    listas->addWidget(clbUnidadePaga, 1, 2);
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(new QLabel(QStringLiteral("Usuário que processou os boletos:"), this));
+    rodape->addWidget(cbbUsuarioProcessamento, 1);
+    rodape->addWidget(new QLabel(QStringLiteral("Cód Venda (Opcional)"), this));
+    rodape->addWidget(edtcdVenda);
+    rodape->addWidget(btnVisualizar);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(datas);
+    l->addLayout(listas, 1);
+    l->addLayout(rodape);
+    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    resize(900, 640);
+}
+
+void TfrmImpBoletosProcessados::FormShow() {
+    TfrmSimples::FormShow();
+    Filtro->Monta();
+    // The settlements and fees are what the report is usually asked for.
+    for (int i = 0; i < clbOcorrencia->clb->count(); ++i) {
+        QListWidgetItem* it = clbOcorrencia->clb->item(i);
+        const QString t = it->text().toUpper();
+        if (t.contains(QStringLiteral("LIQUID")) || t.contains(QStringLiteral("TARIF")) || t.contains(QStringLiteral("PAGO")))
+            it->setCheckState(Qt::Checked);
+    }
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT idUsuario, NomeEUsuario FROM vwUsuario WHERE dtInativo IS NULL ORDER BY NomeEUsuario"));
+    Local->AbreConexao(q);
+    Local->MontaComboBox(QStringLiteral("-- TODOS OS USUÁRIOS"), QStringLiteral("idUsuario"), QStringLiteral("NomeEUsuario"),
+                         cbbUsuarioProcessamento, &q);
+}
+
+bool TfrmImpBoletosProcessados::MontaRelatorio() {
+    QList<TPeriodo> periodos;
+    for (const Periodo& p : std::as_const(m_periodos)) {
+        if (!p.chb->isChecked()) {
+            periodos << TPeriodo{};
+            continue;
+        }
+        const std::optional<QDate> ini = TFiltroRelatorio::LeData(p.ini, QStringLiteral("Digite uma data Inicial"));
+        if (!ini) return false;
+        const std::optional<QDate> fim = TFiltroRelatorio::LeData(p.fim, QStringLiteral("Digite uma data Final"));
+        if (!fim) return false;
+        periodos << TPeriodo{*ini, *fim};
+    }
+
+    QString condicoes;
+    // Only boletos issued by the user's stores: none ticked means all of them.
+    const QList<int> lojas = clbLoja->Selecao().Vazia() ? clbLoja->Chaves() : clbLoja->Selecao().Ids;
+    condicoes += QStringLiteral(" AND B.idLojaEmite IN ") + db::Dialect::inList(lojas);
+    condicoes += TFiltroRelatorio::CondicaoIn(QStringLiteral("B.idUnidadeEmite"), clbUnidade->Selecao().Ids);
+    condicoes += TFiltroRelatorio::CondicaoIn(QStringLiteral("F.idLojaBaixa"), clbLojaPaga->Selecao().Ids);
+    condicoes += TFiltroRelatorio::CondicaoIn(QStringLiteral("F.idUnidadeBaixa"), clbUnidadePaga->Selecao().Ids);
+    QStringList ocorrencias;
+    for (int i = 0; i < clbOcorrencia->clb->count(); ++i)
+        if (clbOcorrencia->clb->item(i)->checkState() == Qt::Checked) ocorrencias << clbOcorrencia->clb->item(i)->text().left(2);
+    QStringList marcadores;
+    for (int i = 0; i < ocorrencias.size(); ++i) marcadores << QStringLiteral(":oc%1").arg(i);
+    if (!ocorrencias.isEmpty()) condicoes += QStringLiteral(" AND BA.cdMovimento IN (") + marcadores.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const int usuario = TGeral::ChaveComboBox(cbbUsuarioProcessamento);
+    if (usuario > 0) condicoes += QStringLiteral(" AND A.idUsuario = :usuarioProcessa");
+    const QString venda = edtcdVenda->text().trimmed();
+    if (!venda.isEmpty()) condicoes += QStringLiteral(" AND CAST(V.cdVenda AS VARCHAR(20)) = :cdVenda");
+    for (int i = 0; i < m_periodos.size(); ++i) {
+        if (!periodos[i].Inicio.isValid()) continue;
+        condicoes += QStringLiteral(" AND %1 >= :dtIni%2 AND %1 < :dtFim%2").arg(m_periodos[i].coluna).arg(i);
+    }
+
+    const QString analitico = QStringLiteral(
+        "SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.vlPago, F.idUsuario, B.dsNossoNumero, B.nnDocumento, "
+        "B.idBoleto, BA.dtCredito, BA.dtPago AS dtPagoBoleto, F.dtPago AS dtPagoFatura, BA.dtPago AS dtPagoBoletoF, "
+        "F.dtPago AS dtPagoFaturaF, BA.dtTarifa, BA.vlTarifa, BA.vlLiquido, BA.cdMovimento, BA.cdMovimentoMotivo, A.dtProcessamento, "
+        "CASE WHEN F.idVenda IS NULL THEN 'DUPLICATA' ELSE 'VENDA' END AS nmTipoFatura, "
+        "CASE WHEN F.idVenda IS NULL THEN 'DUPLICATA: ' || CAST(D.cdDuplicata AS VARCHAR(15)) "
+        "     ELSE 'VENDA: ' || CAST(V.cdVenda AS VARCHAR(15)) END AS dsObs, "
+        "U.NomeEUsuario AS Usuario, U.nmLogin, B.nnNossoNumero, SR.dsOcorrencia, DR.dsMotivo, LE.nmLoja AS nmLojaEmite, "
+        "COALESCE(LV.nmLoja, LD.nmLoja) AS nmLojaVenda, BA.idBoletoArquivoRetorno "
+        "FROM finBoleto B "
+        "INNER JOIN finBoletoArquivoRetorno BA ON BA.idBoleto = B.idBoleto "
+        "INNER JOIN finArquivoRetorno A ON A.idArquivoRetorno = BA.idArquivoRetorno "
+        "INNER JOIN tbgFatura F ON F.idFatura = B.idFatura "
+        "INNER JOIN tbgLoja LE ON LE.idLoja = B.idLojaEmite "
+        "LEFT JOIN tbgUnidade UE ON UE.idUnidade = B.idUnidadeEmite "
+        "LEFT JOIN tbgLoja LB ON LB.idLoja = F.idLojaBaixa "
+        "LEFT JOIN tbgUnidade UB ON UB.idUnidade = F.idUnidadeBaixa "
+        "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
+        "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "
+        "LEFT JOIN tbgLoja LV ON LV.idLoja = V.idLoja "
+        "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
+        "LEFT JOIN tbgLoja LD ON LD.idLoja = D.idLoja "
+        "LEFT JOIN vwSantanderOcorrenciaRetorno SR ON SR.cdOcorrencia = BA.cdMovimento "
+        "LEFT JOIN vwSanOcorrenciaRetornoMotivo DR ON DR.cdMovimentoMotivo = BA.cdMovimentoMotivo AND DR.cdMovimento = BA.cdMovimento "
+        "WHERE 1 = 1") + condicoes;
+    const auto abre = [&](db::Query& q, const QString& sql) {
+        q.Close();
+        q.Parameters.Clear();
+        q.SQL.setText(sql);
+        for (int i = 0; i < ocorrencias.size(); ++i) q.ParamByName(QStringLiteral("oc%1").arg(i)).Value = ocorrencias[i];
+        if (usuario > 0) q.ParamByName(QStringLiteral("usuarioProcessa")).Value = usuario;
+        if (!venda.isEmpty()) q.ParamByName(QStringLiteral("cdVenda")).Value = venda;
+        for (int i = 0; i < periodos.size(); ++i) {
+            if (!periodos[i].Inicio.isValid()) continue;
+            q.ParamByName(QStringLiteral("dtIni%1").arg(i)).Value = periodos[i].Inicio.startOfDay();
+            q.ParamByName(QStringLiteral("dtFim%1").arg(i)).Value = periodos[i].Fim.addDays(1).startOfDay();
+        }
+        Local->AbreConexao(q);
+    };
+    abre(qryBoletosProcessados, analitico);
+    const auto resumo = [&analitico](const QString& coluna) {
+        return QStringLiteral("SELECT X.%1, SUM(COALESCE(X.vlLiquido, 0)) AS vlPagoTotal, SUM(COALESCE(X.vlTarifa, 0)) AS vlTarifaTotal, "
+                              "COUNT(DISTINCT X.idBoleto) AS QtdBoleto FROM (%2) X GROUP BY X.%1 ORDER BY X.%1").arg(coluna, analitico);
+    };
+    abre(qryResumo, resumo(QStringLiteral("Usuario")));
+    abre(qryResumoLojaEmite, resumo(QStringLiteral("nmLojaEmite")));
+    Analitico = std::make_shared<report::SortedDataSource>(
+        std::make_shared<report::QueryDataSource>(qryBoletosProcessados),
+        QStringLiteral("usuario, dsOcorrencia, cdMovimento, cdMovimentoMotivo, dtPagoFatura, dtProcessamento, nnNossoNumero"));
+    frxReport.setDataset(QStringLiteral("Analitico"), Analitico);
+    frxReport.setDataset(QStringLiteral("Resumo"), qryResumo);
+    frxReport.setDataset(QStringLiteral("ResumoLojaEmite"), qryResumoLojaEmite);
+    return true;
+}
+
+void TfrmImpBoletosProcessados::btnVisualizarClick() {
+    if (!MontaRelatorio()) return;
+    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("BoletosProcessados.fr3"), {});
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/db/Query.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The boleto occurrences that the bank return files brought (registered,
+// settled, fee charged, rejected...), with their instalment and the credit,
+// fee and net values, and two summaries: by the user who posted the
+// instalment and by the issuing store.
+class TfrmImpBoletosProcessados : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpBoletosProcessados(QWidget* parent = nullptr);
+
+    // One optional period: its check box and the two dates it enables.
+    struct Periodo {
+        QCheckBox* chb;
+        QLineEdit* ini;
+        QLineEdit* fim;
+        QLabel* lblIni;
+        QLabel* lblFim;
+        QString coluna; // the date it filters
+    };
+
+    TFiltroRelatorio* Filtro;
+    QCheckBox* ChbDataCredito;
+    QLineEdit* EdtDtCreditoIni;
+    QLineEdit* EdtDtCreditoFim;
+    QCheckBox* ChbDataProcessamento;
+    QLineEdit* EdtDtProcessamentoIni;
+    QLineEdit* EdtDtProcessamentoFim;
+    QCheckBox* ChbDataPagamentoBoleto;
+    QLineEdit* EdtDtPagamentoIniBoleto;
+    QLineEdit* EdtDtPagamentoFimBoleto;
+    QCheckBox* ChbDataPagamentoFatura;
+    QLineEdit* EdtDtPagamentoIniFatura;
+    QLineEdit* EdtDtPagamentoFimFatura;
+    TListaFiltro* clbOcorrencia;
+    QComboBox* cbbUsuarioProcessamento;
+    TListaFiltro* clbLoja;
+    TListaFiltro* clbUnidade;
+    TListaFiltro* clbLojaPaga;
+    TListaFiltro* clbUnidadePaga;
+    QLineEdit* edtcdVenda;
+    QPushButton* btnVisualizar;
+
+    db::Query qryBoletosProcessados;
+    db::Query qryResumo;
+    db::Query qryResumoLojaEmite;
+    // "Analitico": qryBoletosProcessados in the report's order.
+    std::shared_ptr<report::DataSource> Analitico;
+    report::Report frxReport;
+
+    void btnVisualizarClick();
+    // Checks the ticked periods and opens the three datasets; false (after
+    // the message) when a date is missing.
+    bool MontaRelatorio();
+
+protected:
+    void FormShow() override;
+
+private:
+    QList<Periodo> m_periodos;
+};

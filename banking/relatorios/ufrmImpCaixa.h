@@ -1,0 +1,65 @@
+#pragma once
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/db/Query.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
+
+#include <memory>
+
+class DateTimePicker;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+// The analytic cash of a period: the sales whose payments were registered in
+// it with their products and payment lines, the instalments received, the
+// financial entries, and a summary that puts every amount on the neutral,
+// money-in or money-out side.
+class TfrmImpCaixa : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpCaixa(QWidget* parent = nullptr);
+
+    // The method whose amounts are money put into the drawer.
+    static constexpr int FormaDinheiro = 1;
+
+    TFiltroRelatorio* Filtro;
+    QComboBox* cbbRegiao;
+    QComboBox* cmbLoja;
+    TListaFiltro* clbUnidades;
+    QComboBox* cmbFuncao;
+    TListaFiltro* clbVendedor;
+    DateTimePicker* dtpIni;
+    DateTimePicker* dtpFim;
+    QPushButton* btnGerarResumo;
+
+    db::Query qryVendas;
+    db::Query qryPagamento;
+    db::Query qryPagamentoResumo;
+    db::Query qryRecebimentos;
+    db::Query qryLancamentos;
+    db::Query qryResumo;
+    // In-memory views of the queries above (same rows, own order and filter).
+    std::shared_ptr<report::DataSource> RecebimentoResumo;
+    std::shared_ptr<report::DataSource> LancamentoResumoEntrada;
+    std::shared_ptr<report::DataSource> LancamentoResumoSaida;
+    // "Resumo" with ValorString: the class sign and the amount.
+    std::shared_ptr<report::TableDataSource> Resumo;
+    report::Report frxReport;
+
+    void btnGerarResumoClick();
+    // Builds the nine datasets for the filters on the form; false (after the
+    // message) when a date is not valid.
+    bool MontaRelatorio();
+
+protected:
+    void FormShow() override;
+
+private:
+    QString filtros(const QString& loja, const QString& unidade, const QString& nomes) const;
+    void vincula(db::Query& q) const;
+    TPeriodo m_periodo;
+    int m_loja = 0;
+    QList<int> m_unidades, m_nomes;
+};
