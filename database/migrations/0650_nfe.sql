@@ -42,13 +42,11 @@ INSERT INTO fisCSTIPI VALUES (14, '99', 'Outras saídas');
 -- The IBGE code of a city, which the NF-e names cities by.
 ALTER TABLE tbgCidade ADD COLUMN cdIBGE INTEGER;
 
--- The note. idEmitente and idDestinatario are persons (the emitter is the
--- legal person of a shop); dsIDNota is the eNotas id, written once a send is
--- accepted. The situation follows the service's status text (nmSituacaoNFe).
+-- The note (its emitter, recipient and total come with the duplicatas'
+-- migration that follows). dsIDNota is the eNotas id, written before a send.
+-- The situation follows the service's status text (nmSituacaoNFe).
 ALTER TABLE fisNotaFiscalEletronica RENAME COLUMN idSituacao TO idSituacaoNFe;
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN cdSerie VARCHAR(50);
-ALTER TABLE fisNotaFiscalEletronica ADD COLUMN idEmitente INTEGER REFERENCES tbgPessoa (idPessoa);
-ALTER TABLE fisNotaFiscalEletronica ADD COLUMN idDestinatario INTEGER REFERENCES tbgPessoa (idPessoa);
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN idCFOP INTEGER REFERENCES fisCFOP (idCFOP);
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN idModalidadeFrete INTEGER REFERENCES fisModalidadeFrete (idModalidadeFrete);
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN idTipoForma INTEGER REFERENCES finTipoFormaPagamento (idTipoForma);
@@ -57,7 +55,6 @@ ALTER TABLE fisNotaFiscalEletronica ADD COLUMN dsOperacao VARCHAR(250);
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN dsInfAdicionais VARCHAR(2000);
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN flSaida {BOOL} NOT NULL DEFAULT 1;
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN vlFrete {MONEY};
-ALTER TABLE fisNotaFiscalEletronica ADD COLUMN vlTotalNota {MONEY};
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN dtRegistro {DATETIME};
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN dtEmissao {DATETIME};
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN dtAutorizacao {DATETIME};
@@ -66,7 +63,6 @@ ALTER TABLE fisNotaFiscalEletronica ADD COLUMN nnLote VARCHAR(50);
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN nmSituacaoNFe VARCHAR(50);
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN dsSituacao VARCHAR(300);
 ALTER TABLE fisNotaFiscalEletronica ADD COLUMN idUsuario INTEGER;
-CREATE INDEX ix_fisNotaFiscalEletronica_emitente ON fisNotaFiscalEletronica (idEmitente);
 CREATE INDEX ix_fisNotaFiscalEletronica_idnota ON fisNotaFiscalEletronica (dsIDNota);
 
 -- An item: a shop's stock row, quantity (fractions allowed), unit price and
@@ -131,25 +127,3 @@ CREATE TABLE fisNFeInutilizacao (
   dtRegistro {DATETIME} NOT NULL,
   dsJsonEnvio {TEXT}
 );
-
--- One row per note as the NF-e dialogs and the manager's correction letter
--- read it: number, dates, parties, situation, and the emitting shop with its
--- manager group and sealed password. CNPJEmitente is the bare digits.
-CREATE VIEW vwNFe AS
-  SELECT NF.idNFe, NF.cdNFE AS cdNFe, NF.cdSerie, NF.nnLote, NF.chNFE AS chNFe, NF.dsIDNota,
-         NF.dtRegistro, NF.dtEmissao, NF.dtCancelamento, NF.dtAutorizacao,
-         NF.idEmitente, EJ.cdCNPJ AS CNPJEmitente, EP.nmPessoa AS Emitente,
-         NF.idDestinatario, COALESCE(DF.cdCPF, DJ.cdCNPJ) AS CNPJDestinatario, DJ.nmRazaoSocial AS RazaoDestinatario,
-         DP.nmPessoa AS Destinatario,
-         COALESCE(NF.idSituacaoNFe, 0) AS idSituacaoNFe, COALESCE(S.nmSituacaoNFe, 'PENDENTE') AS nmSituacaoNFe,
-         NF.dsSituacao,
-         (SELECT MIN(L.idLoja) FROM tbgLoja L WHERE L.idPessoaJuridica = NF.idEmitente) AS idLoja,
-         (SELECT MIN(E.idEstado) FROM tbgPessoa P2 INNER JOIN vwEndereco E ON E.idLogradouro = P2.idLogradouro
-          WHERE P2.idPessoa = NF.idEmitente) AS cdEstadoEmite
-  FROM fisNotaFiscalEletronica NF
-  LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = NF.idSituacaoNFe
-  LEFT JOIN tbgPessoa EP ON EP.idPessoa = NF.idEmitente
-  LEFT JOIN tbgPessoaJuridica EJ ON EJ.idPessoa = NF.idEmitente
-  LEFT JOIN tbgPessoa DP ON DP.idPessoa = NF.idDestinatario
-  LEFT JOIN tbgPessoaFisica DF ON DF.idPessoa = NF.idDestinatario
-  LEFT JOIN tbgPessoaJuridica DJ ON DJ.idPessoa = NF.idDestinatario;

@@ -162,7 +162,7 @@ void TNFe::semTransacaoAberta() const {
 }
 
 void TNFe::MontaDadosLoja(int idNota) {
-    const QVariant loja = conexao().scalar(QStringLiteral("SELECT idLoja FROM vwNFe WHERE idNFe = :n"), paramsNFe({{QStringLiteral("n"), idNota}}));
+    const QVariant loja = conexao().scalar(QStringLiteral("SELECT idLoja FROM ") + nfe::VisaoNFe() + QStringLiteral(" WHERE idNFe = :n"), paramsNFe({{QStringLiteral("n"), idNota}}));
     if (loja.isNull()) throw ivelo::Exception(QStringLiteral("A loja emitente da nota %1 não foi encontrada.").arg(idNota));
     DadosLoja(loja.toInt());
 }
@@ -579,7 +579,7 @@ bool TNFe::CancelarNota(int idNotaFiscal, const QString& chNotaFiscal, const QSt
 }
 
 QString TNFe::MontaCartaCorrecao(int idNotaFiscal, const QString& Correcao, int& sequencia) {
-    const db::ResultSet r = conexao().execute(QStringLiteral("SELECT chNFe, cdEstadoEmite, idLoja FROM vwNFe WHERE idNFe = :n"),
+    const db::ResultSet r = conexao().execute(QStringLiteral("SELECT chNFe, cdEstadoEmite, idLoja FROM ") + nfe::VisaoNFe() + QStringLiteral(" WHERE idNFe = :n"),
                                               paramsNFe({{QStringLiteral("n"), idNotaFiscal}}));
     if (r.rowCount() == 0) throw ivelo::Exception(QStringLiteral("A nota %1 não foi encontrada.").arg(idNotaFiscal));
     if (r.cell(0, 2).isNull()) throw ivelo::Exception(QStringLiteral("O emitente da nota %1 não é uma loja.").arg(idNotaFiscal));

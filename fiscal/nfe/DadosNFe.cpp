@@ -99,6 +99,26 @@ private:
 
 } // namespace
 
+QString VisaoNFe() {
+    return QStringLiteral(
+        "(SELECT NF.idNFe, NF.cdNFE AS cdNFe, NF.cdSerie, NF.nnLote, NF.chNFE AS chNFe, NF.dsIDNota, "
+        "NF.dtRegistro, NF.dtEmissao, NF.dtCancelamento, NF.dtAutorizacao, "
+        "NF.idEmitente, EJ.cdCNPJ AS CNPJEmitente, EP.nmPessoa AS Emitente, "
+        "NF.idDestinatario, COALESCE(DF.cdCPF, DJ.cdCNPJ) AS CNPJDestinatario, DJ.nmRazaoSocial AS RazaoDestinatario, "
+        "DP.nmPessoa AS Destinatario, "
+        "COALESCE(NF.idSituacaoNFe, 0) AS idSituacaoNFe, COALESCE(S.nmSituacaoNFe, 'PENDENTE') AS nmSituacaoNFe, NF.dsSituacao, "
+        "(SELECT MIN(L.idLoja) FROM tbgLoja L WHERE L.idPessoaJuridica = NF.idEmitente) AS idLoja, "
+        "(SELECT MIN(E.idEstado) FROM tbgPessoa P2 INNER JOIN vwEndereco E ON E.idLogradouro = P2.idLogradouro "
+        " WHERE P2.idPessoa = NF.idEmitente) AS cdEstadoEmite "
+        "FROM fisNotaFiscalEletronica NF "
+        "LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = NF.idSituacaoNFe "
+        "LEFT JOIN tbgPessoa EP ON EP.idPessoa = NF.idEmitente "
+        "LEFT JOIN tbgPessoaJuridica EJ ON EJ.idPessoa = NF.idEmitente "
+        "LEFT JOIN tbgPessoa DP ON DP.idPessoa = NF.idDestinatario "
+        "LEFT JOIN tbgPessoaFisica DF ON DF.idPessoa = NF.idDestinatario "
+        "LEFT JOIN tbgPessoaJuridica DJ ON DJ.idPessoa = NF.idDestinatario) vwNFe");
+}
+
 Currency Multiplica(Currency quantidade, Currency preco) {
     const __int128 bruto = static_cast<__int128>(quantidade.raw()) * preco.raw();
     // raw x raw carries Scale^2; back to Scale, then to cents, half away from zero.

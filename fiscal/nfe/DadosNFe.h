@@ -62,6 +62,14 @@ struct ItemNFe {
     Currency vlTotal() const;
 };
 
+// One row per note as the NF-e dialogs and the manager's correction letter
+// read it ("FROM " + VisaoNFe() + " WHERE idNFe = :n"): number, dates,
+// parties, situation and the emitting shop. CNPJEmitente and
+// CNPJDestinatario are the bare digits. A derived table rather than a view
+// of the schema: the note's parties and total columns come in a later
+// migration than this subsystem's.
+QString VisaoNFe();
+
 // The product of a quantity and a price, rounded to the cent (half away
 // from zero).
 Currency Multiplica(Currency quantidade, Currency preco);

@@ -1,4 +1,5 @@
 #include "NotaNFe.h"
+#include "DadosNFe.h"
 #include "core/Local.h"
 #include "core/ModalResult.h"
 #include "core/ufrmSimples.h"
@@ -12,7 +13,8 @@ void AbreNota(db::Query& q, int idNota) {
     q.Close();
     q.SQL.setText(QStringLiteral("SELECT idNFe, cdNFe, cdSerie, nnLote, chNFe, dtRegistro, dtEmissao, dtAutorizacao, dtCancelamento, "
                                  "formatarCNPJ(CNPJEmitente) AS CNPJEmitente, Emitente, formatarCPF(CNPJDestinatario) AS CNPJDestinatario, "
-                                 "RazaoDestinatario, Destinatario, idSituacaoNFe, nmSituacaoNFe, dsSituacao FROM vwNFe WHERE idNFe = :n"));
+                                 "RazaoDestinatario, Destinatario, idSituacaoNFe, nmSituacaoNFe, dsSituacao FROM ") +
+                  VisaoNFe() + QStringLiteral(" WHERE idNFe = :n"));
     q.ParamByName(QStringLiteral("n")).Value = idNota;
     Local->AbreConexao(q);
 }

@@ -1,4 +1,5 @@
 #include "ufrmCancelaInutilizaNF.h"
+#include "DadosNFe.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/ModalResult.h"
@@ -109,7 +110,7 @@ bool TfrmCancelaInutilizaNF::dentroDoPrazo(const QDateTime& evento) const {
 
 void TfrmCancelaInutilizaNF::MontaQry() {
     qryDados->Close();
-    qryDados->SQL.setText(QStringLiteral("SELECT idNFe, cdNFe, chNFe, dtEmissao, Emitente, Destinatario FROM vwNFe WHERE idNFe = :n"));
+    qryDados->SQL.setText(QStringLiteral("SELECT idNFe, cdNFe, chNFe, dtEmissao, Emitente, Destinatario FROM ") + nfe::VisaoNFe() + QStringLiteral(" WHERE idNFe = :n"));
     qryDados->ParamByName(QStringLiteral("n")).Value = ChaveID.trimmed().toInt();
     Local->AbreConexao(*qryDados);
     if (qryDados->IsEmpty()) return;
