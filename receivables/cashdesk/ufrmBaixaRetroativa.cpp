@@ -255,6 +255,11 @@ void TfrmBaixaRetroativa::MontaFaturas(const QString& cdCarne) {
         return;
     }
     const auto f = [this](const char* nome) { return qryDados->FieldByName(QLatin1String(nome)); };
+    {
+        const QSignalBlocker b(edtCodigo);
+        edtCodigo->setText(cdCarne);
+        Tipo = tipo;
+    }
     edtTipo->setText(f("Tipo").AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física") : QStringLiteral("Pessoa Jurídica"));
     edtDataVenda->setText(f("data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     edtNome->setText(f("nmPessoa").AsString().trimmed());
