@@ -33,6 +33,18 @@ QString formatarCPF(const QString& c) {
     return c;
 }
 
+QString formatarCelular(const QString& c) {
+    const bool soDigitos = std::all_of(c.cbegin(), c.cend(), [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+    if (soDigitos && c.size() == 11) return mask(c, QStringLiteral("(99) 99999-9999"));
+    if (soDigitos && c.size() == 10) return mask(c, QStringLiteral("(99) 9999-9999"));
+    return c;
+}
+
+QString formatarTelefoneFixo(const QString& c) {
+    const bool soDigitos = std::all_of(c.cbegin(), c.cend(), [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+    return soDigitos && c.size() == 10 ? mask(c, QStringLiteral("(99) 9999-9999")) : c;
+}
+
 void registerSqlFunctions() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -44,6 +56,14 @@ void registerSqlFunctions() {
         db::registerSqliteFunction(QStringLiteral("formatarCPF"), 1, [](const QVariantList& a) -> QVariant {
             if (a.value(0).isNull()) return {};
             return formatarCPF(a.value(0).toString());
+        });
+        db::registerSqliteFunction(QStringLiteral("formatarCelular"), 1, [](const QVariantList& a) -> QVariant {
+            if (a.value(0).isNull()) return {};
+            return formatarCelular(a.value(0).toString());
+        });
+        db::registerSqliteFunction(QStringLiteral("formatarTelefoneFixo"), 1, [](const QVariantList& a) -> QVariant {
+            if (a.value(0).isNull()) return {};
+            return formatarTelefoneFixo(a.value(0).toString());
         });
     });
 }

@@ -11,5 +11,9 @@ QString formatarCNPJ(const QString& digits);
 // A person's document from its digits: 11 as a CPF "999.999.999-99", 14 as a
 // CNPJ "99.999.999/9999-99"; other text unchanged.
 QString formatarCPF(const QString& digits);
+// Phones from their digits: a mobile of 11 digits "(99) 99999-9999" (10 digits
+// as a landline), a landline of 10 "(99) 9999-9999"; other text unchanged.
+QString formatarCelular(const QString& digits);
+QString formatarTelefoneFixo(const QString& digits);
 
 } // namespace database

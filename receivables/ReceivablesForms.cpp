@@ -3,9 +3,17 @@
 #include "collection/ufrmCadStatusAdimplencia.h"
 #include "core/FormRegistry.h"
 #include "importacao/ufrmImportaDebitos.h"
+#include "reports/ufrmImpInadimplencia.h"
+#include "reports/ufrmImpInadimplenciaBairro.h"
+#include "reports/ufrmImpRelatorioInadimplencia.h"
+#include "reports/ufrmImpRelatorioInadimplenciaGeral.h"
 
 void registerReceivablesForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmCadStatusAdimplencia>(QStringLiteral("TfrmCadStatusAdimplencia"));
+    r.add<TfrmImpInadimplencia>(QStringLiteral("TfrmImpInadimplencia"));
+    r.add<TfrmImpInadimplenciaBairro>(QStringLiteral("TfrmImpInadimplenciaBairro"));
+    r.add<TfrmImpRelatorioInadimplencia>(QStringLiteral("TfrmImpRelatorioInadimplencia"));
+    r.add<TfrmImpRelatorioInadimplenciaGeral>(QStringLiteral("TfrmImpRelatorioInadimplenciaGeral"));
     r.add<TfrmImportaDebitos>(QStringLiteral("TfrmImportaDebitos"));
 }

@@ -418,7 +418,8 @@ bool TNFCe::EnviarNFCe() {
         chave = resposta.section(QLatin1Char('"'), 1, 1).trimmed();
     } else {
         if (RespostaExcecao(resposta)) throw erroManager(resposta);
-        chave = RetornaColunaCSV(resposta, 2);
+        // A reply of one field has no key (the last field is no stand-in for it).
+        chave = CamposCSV(resposta).value(1);
     }
     // An empty key would consult every note of the shop and store the first.
     if (chave.isEmpty()) throw ivelo::Exception(QStringLiteral("O gerenciador fiscal não informou a chave da NFC-e: ") + resposta.simplified());
@@ -440,7 +441,10 @@ QString TNFCe::ConsultarNota(const QString& chNotaFiscal) {
                                                   {QStringLiteral("Campos"), CamposConsulta}});
     if (resposta.contains(QLatin1String("Nenhum"))) throw ivelo::Exception(QStringLiteral("Nenhum registro encontrado."));
     if (RespostaExcecao(resposta)) throw erroManager(resposta);
-    const auto campo = [&](int n) { return RetornaColunaCSV(resposta, n); };
+    // A field the reply does not carry is empty: a short line must not put
+    // its last field (the reason) in the number's or a date's place.
+    const QStringList campos = CamposCSV(resposta);
+    const auto campo = [&](int n) { return campos.value(n - 1); };
     const auto data = [](const QString& t) {
         const QDateTime d = LeDataHoraManager(t);
         return d.isValid() ? QVariant(d) : QVariant();

@@ -127,8 +127,13 @@ StyleSheet readStyles(const QByteArray& xml) {
     struct Font { Style s; };
     QList<Style> fonts;
     QList<std::optional<QColor>> fills;
+    // A border counts when all four sides are drawn; its colour is the left side's.
+    QList<std::optional<QColor>> borders;
+    std::optional<QColor> borderColor;
+    int sides = 0;
+    bool inSide = false;
     QXmlStreamReader r(xml);
-    enum { None, Fonts, Fills, CellXfs } section = None;
+    enum { None, Fonts, Fills, Borders, CellXfs } section = None;
     Style font;
     std::optional<QColor> fill;
     bool solid = false;
@@ -144,6 +149,7 @@ StyleSheet readStyles(const QByteArray& xml) {
                 numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
             } else if (n == QLatin1String("fonts")) section = Fonts;
             else if (n == QLatin1String("fills")) section = Fills;
+            else if (n == QLatin1String("borders")) section = Borders;
             else if (n == QLatin1String("cellXfs")) section = CellXfs;
             else if (n == QLatin1String("cellStyleXfs") || n == QLatin1String("dxfs")) section = None;
             else if (section == Fonts) {
@@ -157,6 +163,17 @@ StyleSheet readStyles(const QByteArray& xml) {
                 if (n == QLatin1String("fill")) { fill.reset(); solid = false; }
                 else if (n == QLatin1String("patternFill")) solid = a.value(QLatin1String("patternType")) == QLatin1String("solid");
                 else if (n == QLatin1String("fgColor") && solid && a.hasAttribute(QLatin1String("rgb"))) fill = argb(a.value(QLatin1String("rgb")).toString());
+            } else if (section == Borders) {
+                if (n == QLatin1String("border")) { borderColor.reset(); sides = 0; }
+                else if (n == QLatin1String("left") || n == QLatin1String("right") || n == QLatin1String("top") ||
+                         n == QLatin1String("bottom")) {
+                    inSide = n == QLatin1String("left");
+                    if (a.hasAttribute(QLatin1String("style")) && a.value(QLatin1String("style")) != QLatin1String("none")) {
+                        ++sides;
+                        if (inSide) borderColor = QColor(Qt::black);
+                    }
+                } else if (n == QLatin1String("color") && inSide && a.hasAttribute(QLatin1String("rgb")))
+                    borderColor = argb(a.value(QLatin1String("rgb")).toString());
             } else if (section == CellXfs) {
                 if (n == QLatin1String("xf")) {
                     inXf = true;
@@ -166,6 +183,8 @@ StyleSheet readStyles(const QByteArray& xml) {
                     const int numFmtId = a.value(QLatin1String("numFmtId")).toInt();
                     xf.style = fonts.value(fontId);
                     if (fillId >= 0 && fillId < fills.size() && fills[fillId]) xf.style.fill = fills[fillId];
+                    const int borderId = a.value(QLatin1String("borderId")).toInt();
+                    if (borderId >= 0 && borderId < borders.size() && borders[borderId]) xf.style.border = borders[borderId];
                     const QString code = numFmts.contains(numFmtId) ? numFmts.value(numFmtId) : builtinFormat(numFmtId);
                     if (!code.isEmpty()) xf.style.numberFormat = code;
                 } else if (n == QLatin1String("alignment") && inXf) {
@@ -173,13 +192,21 @@ StyleSheet readStyles(const QByteArray& xml) {
                     if (h == QLatin1String("left")) xf.style.hAlign = HAlign::Left;
                     else if (h == QLatin1String("center")) xf.style.hAlign = HAlign::Center;
                     else if (h == QLatin1String("right")) xf.style.hAlign = HAlign::Right;
+                    const auto v = a.value(QLatin1String("vertical"));
+                    if (v == QLatin1String("top")) xf.style.vAlign = VAlign::Top;
+                    else if (v == QLatin1String("center")) xf.style.vAlign = VAlign::Center;
+                    else if (v == QLatin1String("bottom")) xf.style.vAlign = VAlign::Bottom;
                 }
             }
         } else if (r.isEndElement()) {
             if (section == Fonts && n == QLatin1String("font")) fonts << font;
             else if (section == Fills && n == QLatin1String("fill")) fills << fill;
+            else if (section == Borders && n == QLatin1String("border")) borders << (sides == 4 ? borderColor : std::nullopt);
+            else if (section == Borders && n == QLatin1String("left")) inSide = false;
             else if (section == CellXfs && n == QLatin1String("xf")) { sheet.xfs << xf; inXf = false; }
-            else if (n == QLatin1String("fonts") || n == QLatin1String("fills") || n == QLatin1String("cellXfs")) section = None;
+            else if (n == QLatin1String("fonts") || n == QLatin1String("fills") || n == QLatin1String("borders") ||
+                     n == QLatin1String("cellXfs"))
+                section = None;
         }
     }
     failOn(r, QStringLiteral("styles"));

@@ -24,12 +24,15 @@ Style Style::overlaid(const Style& top) const {
     if (top.fill) s.fill = top.fill;
     if (top.numberFormat) s.numberFormat = top.numberFormat;
     if (top.hAlign) s.hAlign = top.hAlign;
+    if (top.vAlign) s.vAlign = top.vAlign;
+    if (top.border) s.border = top.border;
     return s;
 }
 
 bool Style::operator==(const Style& o) const {
     return fontName == o.fontName && fontSize == o.fontSize && bold == o.bold && italic == o.italic &&
-           fontColor == o.fontColor && fill == o.fill && numberFormat == o.numberFormat && hAlign == o.hAlign;
+           fontColor == o.fontColor && fill == o.fill && numberFormat == o.numberFormat && hAlign == o.hAlign &&
+           vAlign == o.vAlign && border == o.border;
 }
 
 QColor colorFromBgr(int bgr) {
@@ -384,6 +387,8 @@ struct FormatCache {
         k += QLatin1Char('|') + (s.fill ? s.fill->name() : QString());
         k += QLatin1Char('|') + s.numberFormat.value_or(QString());
         k += QLatin1Char('|') + QString::number(static_cast<int>(s.hAlign.value_or(HAlign::General)));
+        k += QLatin1Char('|') + (s.vAlign ? QString::number(static_cast<int>(*s.vAlign)) : QString());
+        k += QLatin1Char('|') + (s.border ? s.border->name() : QString());
         return k;
     }
 
@@ -410,6 +415,19 @@ struct FormatCache {
             case HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
             case HAlign::General: break;
             }
+        }
+        if (s.vAlign) {
+            switch (*s.vAlign) {
+            case VAlign::Top: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
+            case VAlign::Center: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
+            case VAlign::Bottom: format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM); break;
+            }
+        }
+        if (s.border) {
+            format_set_border(f, LXW_BORDER_THIN);
+            // 0 means "no colour" to the writer: black has its own value.
+            const lxw_color_t cor = static_cast<lxw_color_t>(s.border->rgb() & 0xffffff);
+            format_set_border_color(f, cor == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : cor);
         }
         formats.emplace(k, f);
         return f;

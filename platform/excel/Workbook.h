@@ -24,6 +24,7 @@ public:
 };
 
 enum class HAlign { General, Left, Center, Right };
+enum class VAlign { Bottom, Center, Top };
 
 // The formatting of a cell or a column. Unset fields fall back to the
 // column's and then to the workbook's defaults (Calibri 11, no fill, General).
@@ -36,6 +37,8 @@ struct Style {
     std::optional<QColor> fill;          // solid interior colour
     std::optional<QString> numberFormat; // an Excel format code: "#,##0.00", "@", "dd/mm/yyyy"
     std::optional<HAlign> hAlign;
+    std::optional<VAlign> vAlign;         // unset: Excel's default, the bottom
+    std::optional<QColor> border;         // a thin line on the four sides in this colour
 
     // This style with every field that `top` sets taken from `top`.
     Style overlaid(const Style& top) const;

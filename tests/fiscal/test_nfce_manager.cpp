@@ -242,10 +242,19 @@ TEST_F(NFCeManagerTest, RefusalsAndLostAnswersLeaveTheRowAsTheManagerHoldsIt) {
         exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET idSituacao = 5 WHERE idNFC = :n"), {{QStringLiteral("n"), n}});
         return geraNFCe();
     }();
-    rotaNuvem("POST", QStringLiteral("nfce/envia"), "6101,,Recebido");
+    rotaNuvem("POST", QStringLiteral("nfce/envia"), "OK");
     const int consultasAntes = pedidos(QStringLiteral("nfce/consulta")).size();
     EXPECT_THROW(cliente_nfce(outra)->EnviarNFCe(), std::exception);
     EXPECT_EQ(pedidos(QStringLiteral("nfce/consulta")).size(), consultasAntes);
+}
+
+TEST_F(NFCeManagerTest, AShortConsultationLineLeavesTheNumberAndDatesAlone) {
+    const int n = geraNFCe();
+    rotaNuvem("GET", QStringLiteral("nfce/consulta"), ("77," + Chave + ",AUTORIZADA,Autorizado o uso").toUtf8());
+    EXPECT_EQ(cliente_nfce(n)->ConsultarNota(Chave), QStringLiteral("Autorizado o uso"));
+    EXPECT_EQ(campo(n, QStringLiteral("cdNFC")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(campo(n, QStringLiteral("idSituacao")).toInt(), 1);
+    EXPECT_TRUE(campo(n, QStringLiteral("dtAutorizacao")).isNull());
 }
 
 TEST_F(NFCeManagerTest, ConsultingAnUnknownKeySaysSo) {

@@ -84,6 +84,10 @@ TEST(ExcelWorkbook, WrittenFileReadsBackCellByCell) {
     analitico.style(5, 1).fill = QColor(56, 150, 150);
     analitico.style(5, 1).fontColor = QColor(255, 255, 255);
     analitico.style(5, 1).hAlign = excel::HAlign::Center;
+    analitico.style(5, 1).vAlign = excel::VAlign::Center;
+    analitico.style(5, 1).border = QColor(Qt::black);
+    analitico.setValue(6, 1, QStringLiteral("borda"));
+    analitico.style(6, 1).border = QColor(200, 0, 0);
     analitico.setValue(7, 7, 1234.5);
     analitico.style(7, 7).numberFormat = QStringLiteral("\"R$ \"###,##0.00");
     analitico.setValue(8, 7, 10);
@@ -136,6 +140,10 @@ TEST(ExcelWorkbook, WrittenFileReadsBackCellByCell) {
     EXPECT_EQ(store.fill, QColor(56, 150, 150));
     EXPECT_EQ(store.fontColor, QColor(255, 255, 255));
     EXPECT_EQ(store.hAlign, excel::HAlign::Center);
+    EXPECT_EQ(store.vAlign, excel::VAlign::Center);
+    EXPECT_EQ(store.border, QColor(Qt::black));
+    EXPECT_EQ(a.effectiveStyle(6, 1).border, QColor(200, 0, 0));
+    EXPECT_FALSE(a.effectiveStyle(7, 7).border.has_value());
     EXPECT_EQ(a.merges(), (QList<excel::Range>{{5, 1, 5, 9}}));
     EXPECT_EQ(a.effectiveStyle(7, 7).numberFormat, QStringLiteral("\"R$ \"###,##0.00"));
     EXPECT_EQ(a.effectiveStyle(9, 5).numberFormat, QStringLiteral("dd/mm/yyyy"));

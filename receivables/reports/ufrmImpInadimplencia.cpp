@@ -1,0 +1,364 @@
+#include "ufrmImpInadimplencia.h"
+#include "CarteiraInadimplencia.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "platform/db/Dialect.h"
+#include "platform/report/DataSource.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/Regional.h"
+#include "receivables/collection/CorStatus.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString dinheiroLista(const db::Field& f) { return regional::formatGrouped(f.AsCurrency().roundedToCents().toDouble(), 2); }
+
+// The sales of the summary: each sale with its band, in a store the user may see.
+const QString OrigemVendasInadimplencia = QStringLiteral(
+    "FROM tbgVenda V "
+    "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
+    "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
+    "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa ");
+
+} // namespace
+
+// ------------------------------------------------------------------ filter
+
+QString TFiltroInadimplencia::Condicoes() const {
+    QString s = QStringLiteral(" AND V.dtVenda >= :dtIni AND V.dtVenda < :dtFimMaisUm");
+    if (idRegiao > 0) s += QStringLiteral(" AND LV.idRegiao = :idRegiao");
+    if (idLoja > 0) s += QStringLiteral(" AND V.idLoja = :idLoja");
+    s += TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idVendedor"), Vendedores);
+    if (flNegativados) s += QStringLiteral(" AND P.flNegativada = 1");
+    return s;
+}
+
+void TFiltroInadimplencia::Vincula(db::Query& q) const {
+    q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
+    q.ParamByName(QStringLiteral("dtIni")).Value = QDateTime(dtIni, QTime(0, 0));
+    q.ParamByName(QStringLiteral("dtFimMaisUm")).Value = QDateTime(dtFim.addDays(1), QTime(0, 0));
+    if (idRegiao > 0) q.ParamByName(QStringLiteral("idRegiao")).Value = idRegiao;
+    if (idLoja > 0) q.ParamByName(QStringLiteral("idLoja")).Value = idLoja;
+}
+
+// ------------------------------------------------------------------ summary window
+
+TfrmInadimplencia::TfrmInadimplencia(QWidget* parent)
+    : TfrmSimples(parent), qryDados(DM->ADOConnection1), qryRelatorio(DM->ADOConnection1) {
+    inadimplencia::IniciaModelos();
+    setObjectName(QStringLiteral("frmInadimplencia"));
+    setWindowTitle(QStringLiteral("Resumo Inadimplencia "));
+    LSV = new QTreeWidget(this);
+    LSV->setObjectName(QStringLiteral("LSV"));
+    LSV->setRootIsDecorated(false);
+    LSV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LSV->setHeaderLabels({QStringLiteral("Status da Adimplência"), QStringLiteral("Qt. Vendas"), QStringLiteral("Total"),
+                          QStringLiteral("Pago"), QStringLiteral("Pendente"), QStringLiteral("Vencido")});
+    LSV->setColumnWidth(0, 180);
+    LSV->setColumnWidth(1, 68);
+    for (int c = 2; c <= 5; ++c) LSV->setColumnWidth(c, 63);
+    LSV->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    rgTIpo = new RadioGroup(QStringLiteral("Tipo Relatório"), this);
+    rgTIpo->setObjectName(QStringLiteral("rgTIpo"));
+    rgTIpo->setItems({QStringLiteral("Analítico"), QStringLiteral("Resumo")});
+    rgTIpo->setItemIndex(Analitico);
+    btnVisualiazar = new QPushButton(QStringLiteral("Visualizar"), this);
+    btnVisualiazar->setObjectName(QStringLiteral("btnVisualiazar"));
+    btnExcel = new QPushButton(QStringLiteral("Excel"), this);
+    btnExcel->setObjectName(QStringLiteral("btnExcel"));
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(rgTIpo);
+    botoes->addStretch();
+    botoes->addWidget(btnVisualiazar);
+    botoes->addWidget(btnExcel);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(LSV, 1);
+    l->addLayout(botoes);
+    connect(btnVisualiazar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualiazarClick(); }); });
+    connect(btnExcel, &QPushButton::clicked, this, [this] { Evento([this] { btnExcelClick(); }); });
+    resize(560, 360);
+}
+
+void TfrmInadimplencia::FormShow() {
+    TfrmSimples::FormShow();
+    MontaStatus();
+}
+
+void TfrmInadimplencia::MontaStatus() {
+    // Sales without instalments (not invoiced yet) still count as sales of
+    // their band; replaced instalments are left out of the amounts.
+    const QString agora = DM->ADOConnection1->dialect().now();
+    qryDados.Close();
+    qryDados.Parameters.Clear();
+    qryDados.SQL.setText(
+        QStringLiteral("SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, S.nnOrdem, COUNT(DISTINCT V.idVenda) AS qtTotal, "
+                       "SUM(F.vlFatura) AS vlTotal, SUM(F.vlPago) AS vlPago, "
+                       "SUM(CASE WHEN F.dtPago IS NULL AND F.dtVencimento < ") + agora +
+        QStringLiteral(" THEN F.vlFatura END) AS vlVencido ") + OrigemVendasInadimplencia +
+        QStringLiteral("LEFT JOIN vwFatura F ON F.idVenda = V.idVenda AND F.flExcluida = 0 WHERE 1 = 1") + Filtro.Condicoes() +
+        QStringLiteral(" GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, S.nnOrdem ORDER BY S.nnOrdem, S.idStatusAdimplencia"));
+    Filtro.Vincula(qryDados);
+    Local->AbreConexao(qryDados);
+    LSV->clear();
+    for (qryDados.First(); !qryDados.Eof(); qryDados.Next()) {
+        auto* item = new QTreeWidgetItem(LSV);
+        item->setText(0, qryDados.FieldByName(QStringLiteral("nmStatusAdimplencia")).AsString().trimmed());
+        item->setData(0, Qt::UserRole, qryDados.FieldByName(QStringLiteral("idStatusAdimplencia")).AsInteger());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setText(1, QString::number(qryDados.FieldByName(QStringLiteral("qtTotal")).AsInteger()));
+        item->setTextAlignment(1, Qt::AlignCenter);
+        const Currency total = qryDados.FieldByName(QStringLiteral("vlTotal")).AsCurrency();
+        const Currency pago = qryDados.FieldByName(QStringLiteral("vlPago")).AsCurrency();
+        item->setText(2, dinheiroLista(qryDados.FieldByName(QStringLiteral("vlTotal"))));
+        item->setText(3, dinheiroLista(qryDados.FieldByName(QStringLiteral("vlPago"))));
+        item->setText(4, regional::formatGrouped((total - pago).roundedToCents().toDouble(), 2));
+        item->setText(5, dinheiroLista(qryDados.FieldByName(QStringLiteral("vlVencido"))));
+    }
+}
+
+void TfrmInadimplencia::MontaRelatorioAnalitico() {
+    // Seller, customer and address are outer joins, so the list holds the same
+    // sales as the summary.
+    const QString agora = DM->ADOConnection1->dialect().now();
+    qryRelatorio.Close();
+    qryRelatorio.Parameters.Clear();
+    qryRelatorio.SQL.setText(
+        QStringLiteral(
+            "SELECT V.idVenda, V.dtVenda, V.cdVenda, V.flPessoaFisica, U.NomeEUsuario AS Vendedor, P.nmPessoa, P.nmRazaoSocial, "
+            "P.flMasculino, P.dtNascimento, P.cdCPFCNPJ, P.cdRG, P.dsEmail, formatarCelular(P.cdTelefoneC1) AS cdTelefoneC1, "
+            "formatarCelular(P.cdTelefoneC2) AS cdTelefoneC2, formatarTelefoneFixo(P.cdTelefoneFixo) AS cdTelefoneFixo, "
+            "E.nmLogradouro, P.nnEndereco, P.dsComplemento, E.nmBairro, E.nmCidade, E.sgEstado, E.nmEstado, "
+            "EL.nmEstado AS nmEstadoL, L.nmCidade AS nmCidadeL, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS cdCNPJ, "
+            "S.idStatusAdimplencia, S.nmStatusAdimplencia, S.dsStatusAdimplencia, S.qtVencidasInicio, S.qtVencidasFim, "
+            "S.qtPagasInicio, S.qtPagasFim, S.nnOrdem, S.cdCor, S.flRecuperacaoAcordoPremia, "
+            "F.idFatura, F.idDuplicata, F.idFormaPagamento, F.cdReferencia, F.dtVencimento, F.vlFatura, F.vlFaturaTaxa, "
+            "F.prcDesconto, F.dtPago, F.vlPago, F.vlJuros, F.vlDesconto, F.idAcordo, F.dtRegistro, 'VENDA' AS tipo ") +
+        OrigemVendasInadimplencia +
+        QStringLiteral("JOIN vwFatura F ON F.idVenda = V.idVenda AND F.flExcluida = 0 "
+                       "JOIN vwLoja L ON L.idLoja = V.idLoja "
+                       "LEFT JOIN tbgEstado EL ON EL.idEstado = L.idEstado "
+                       "LEFT JOIN vwUsuario U ON U.idUsuario = V.idVendedor "
+                       "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                       "WHERE F.dtPago IS NULL AND F.dtVencimento < ") + agora +
+        Filtro.Condicoes() + TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idStatusAdimplencia"), StatusA) +
+        // The report groups by store and band inside the store's city, so
+        // those come before the sale's date.
+        QStringLiteral(" ORDER BY EL.nmEstado, L.nmCidade, L.nmLogradouro, L.nmLoja, V.idLoja, S.nnOrdem, S.idStatusAdimplencia, "
+                       "V.dtVenda, P.nmPessoa, V.idVenda, F.dtVencimento, F.idFatura"));
+    Filtro.Vincula(qryRelatorio);
+    Local->AbreConexao(qryRelatorio);
+}
+
+namespace {
+// The synthetic rows with the band's colour as the chart paints it.
+std::shared_ptr<report::TableDataSource> sinteticoComCores(const db::Query& q) {
+    auto t = std::make_shared<report::TableDataSource>(
+        QStringList{QStringLiteral("idStatusAdimplencia"), QStringLiteral("nmStatusAdimplencia"), QStringLiteral("cdCor"),
+                    QStringLiteral("qtVendas"), QStringLiteral("Cor")});
+    report::QueryDataSource origem(q);
+    for (int r = 0; r < origem.rowCount(); ++r) {
+        std::vector<report::Value> linha;
+        for (const char* c : {"idStatusAdimplencia", "nmStatusAdimplencia", "cdCor", "qtVendas"})
+            linha.push_back(origem.value(r, origem.columnIndex(QLatin1String(c))));
+        quint32 cor = 0;
+        const QString texto = linha[2].isNull() ? QString() : linha[2].toText().trimmed();
+        linha.emplace_back(recebiveis::TextoParaCor(texto, cor) ? recebiveis::CorTela(cor).name() : QString());
+        t->appendRow(std::move(linha));
+    }
+    return t;
+}
+} // namespace
+
+void TfrmInadimplencia::MontaRelatorioSintetico() {
+    qryRelatorio.Close();
+    qryRelatorio.Parameters.Clear();
+    qryRelatorio.SQL.setText(QStringLiteral("SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, COUNT(V.idVenda) AS qtVendas ") +
+                             OrigemVendasInadimplencia + QStringLiteral("WHERE 1 = 1") + Filtro.Condicoes() +
+                             QStringLiteral(" GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, S.nnOrdem "
+                                            "ORDER BY S.nnOrdem, S.idStatusAdimplencia"));
+    Filtro.Vincula(qryRelatorio);
+    Local->AbreConexao(qryRelatorio);
+    Sintetico = sinteticoComCores(qryRelatorio);
+}
+
+bool TfrmInadimplencia::Prepara() {
+    if (rgTIpo->ItemIndex() == Analitico) {
+        StatusA.clear();
+        for (int i = 0; i < LSV->topLevelItemCount(); ++i)
+            if (LSV->topLevelItem(i)->checkState(0) == Qt::Checked) StatusA << LSV->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        if (StatusA.isEmpty()) {
+            Local->MSG_OK(QStringLiteral("Escolha ao menos um status!"));
+            return false;
+        }
+        MontaRelatorioAnalitico();
+    } else {
+        MontaRelatorioSintetico();
+    }
+    return true;
+}
+
+
+void TfrmInadimplencia::btnVisualiazarClick() {
+    if (!Prepara()) return;
+    if (rgTIpo->ItemIndex() == Analitico) {
+        frxAnalitico.setDataset(QStringLiteral("Analitico"), qryRelatorio);
+        TFiltroRelatorio::Visualiza(frxAnalitico, QStringLiteral("InadimplenciaAnalitico.fr3"), {});
+    } else {
+        frxSintetico.setDataset(QStringLiteral("Sintetico"), Sintetico);
+        TFiltroRelatorio::Visualiza(frxSintetico, QStringLiteral("InadimplenciaSintetico.fr3"), {});
+    }
+}
+
+void TfrmInadimplencia::btnExcelClick() {
+    if (!Prepara()) return;
+    MontaExcel(rgTIpo->ItemIndex() == Analitico);
+}
+
+void TfrmInadimplencia::MontaExcel(bool analitico) {
+    Excel = excel::Workbook();
+    excel::Worksheet& planilha = Excel.addSheet();
+    planilha.setPaperSize(9);
+    QList<TColumnExcel> colunas;
+    if (analitico)
+        colunas = {{QStringLiteral("nmLoja"), QStringLiteral("Loja")},
+                   {QStringLiteral("nmStatusAdimplencia"), QStringLiteral("Status Adimplência")},
+                   {QStringLiteral("cdVenda"), QStringLiteral("Cód. Venda")},
+                   {QStringLiteral("dtVenda"), QStringLiteral("dt. Venda")},
+                   {QStringLiteral("nmPessoa"), QStringLiteral("Cliente")},
+                   {QStringLiteral("Tipo"), QStringLiteral("Tipo")},
+                   {QStringLiteral("cdCPFCNPJ"), QStringLiteral("CPF/CNPJ")},
+                   {QStringLiteral("cdTelefoneC1"), QStringLiteral("Contato 1")},
+                   {QStringLiteral("cdTelefoneC2"), QStringLiteral("Contato 2")},
+                   {QStringLiteral("nmLogradouro"), QStringLiteral("Endereço")},
+                   {QStringLiteral("nnEndereco"), QStringLiteral("Nº Endereço")},
+                   {QStringLiteral("nmBairro"), QStringLiteral("Bairro")},
+                   {QStringLiteral("nmCidade"), QStringLiteral("Cidade")},
+                   {QStringLiteral("nmEstado"), QStringLiteral("Estado")},
+                   {QStringLiteral("cdReferencia"), QStringLiteral("Referência")},
+                   {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento")},
+                   {QStringLiteral("vlfatura"), QStringLiteral("Valor")}};
+    else
+        colunas = {{QStringLiteral("nmStatusAdimplencia"), QStringLiteral("Status Adimplência")},
+                   {QStringLiteral("qtVendas"), QStringLiteral("Qt. Venda")}};
+    for (int c = 1; c <= colunas.size(); ++c) {
+        excel::Style& s = planilha.columnStyle(c);
+        s.fontName = QStringLiteral("Tahoma");
+        s.hAlign = excel::HAlign::Left;
+    }
+    Local->ExportAdoQueryToExcel(3, 1, qryRelatorio, colunas, planilha);
+    Local->MostraExcel(Excel, analitico ? QStringLiteral("InadimplenciaAnalitico") : QStringLiteral("InadimplenciaSintetico"));
+}
+
+// ------------------------------------------------------------------ filter dialog
+
+TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget* parent) : TfrmSimples(parent) {
+    inadimplencia::IniciaModelos();
+    setObjectName(QStringLiteral("frmImpInadimplencia"));
+    setWindowTitle(QStringLiteral("Relatório de inadimplencia "));
+    FiltroLojas = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
+    cbbRegiao = FiltroLojas->CriaComboRegiao(this, QStringLiteral("-- SEM FILTRO POR REGIAO --"));
+    cbbRegiao->setObjectName(QStringLiteral("cbbRegiao"));
+    cmbLoja = FiltroLojas->CriaComboLoja(this, QStringLiteral("- TODAS AS LOJAS -"));
+    edtInicio = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtInicio"));
+    edtFinal = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtFinal"));
+    clbVendedor = new QListWidget(this);
+    clbVendedor->setObjectName(QStringLiteral("clbVendedor"));
+    chkVendedor = new QCheckBox(QStringLiteral("Marcar todos"), this);
+    chkVendedor->setObjectName(QStringLiteral("chkVendedor"));
+    chkVendedor->setChecked(true);
+    CheckBox1 = new QCheckBox(QStringLiteral("Somente clientes negativados"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    btnGerarResumo = new QPushButton(QStringLiteral("Gerar Resumo"), this);
+    btnGerarResumo->setObjectName(QStringLiteral("btnGerarResumo"));
+
+    auto* g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("Vendas do Dia"), this), 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Ao Dia"), this), 0, 1);
+    g->addWidget(edtInicio, 1, 0);
+    g->addWidget(edtFinal, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Região"), this), 2, 0, 1, 2);
+    g->addWidget(cbbRegiao, 3, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Loja"), this), 4, 0, 1, 2);
+    g->addWidget(cmbLoja, 5, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Vendedor"), this), 6, 0, 1, 2);
+    g->addWidget(clbVendedor, 7, 0, 1, 2);
+    g->addWidget(chkVendedor, 8, 0);
+    g->addWidget(CheckBox1, 8, 1);
+    g->addWidget(btnGerarResumo, 9, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(g);
+
+    connect(chkVendedor, &QCheckBox::clicked, this, [this] { Evento([this] { chkVendedorClick(); }); });
+    connect(btnGerarResumo, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarResumoClick(); }); });
+    resize(440, 520);
+}
+
+void TfrmImpInadimplencia::FormShow() {
+    TfrmSimples::FormShow();
+    const QDate hoje = Local->dtServidor.date();
+    edtInicio->setText(QDate(hoje.year(), hoje.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));
+    edtFinal->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    FiltroLojas->Monta();
+    MontaVendedor();
+    // After the panel's own reload of the stores.
+    connect(cbbRegiao, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { MontaVendedor(); }); });
+    connect(cmbLoja, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { MontaVendedor(); }); });
+}
+
+void TfrmImpInadimplencia::MontaVendedor() {
+    // The sellers of the stores the user works for, narrowed by the region and
+    // the store chosen.
+    const int regiao = TGeralControles::ChaveComboBox(cbbRegiao);
+    const int loja = TGeralControles::ChaveComboBox(cmbLoja);
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT U.idUsuario, U.NomeEUsuario FROM vwUsuario U "
+                                 "JOIN vwLoja L ON L.idLoja = U.idLoja "
+                                 "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :usuario WHERE 1 = 1") +
+                  (regiao > 0 ? QStringLiteral(" AND L.idRegiao = :regiao") : QString()) +
+                  (loja > 0 ? QStringLiteral(" AND U.idLoja = :loja") : QString()) +
+                  QStringLiteral(" ORDER BY U.NomeEUsuario"));
+    q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
+    if (regiao > 0) q.ParamByName(QStringLiteral("regiao")).Value = regiao;
+    if (loja > 0) q.ParamByName(QStringLiteral("loja")).Value = loja;
+    Local->AbreConexao(q);
+    clbVendedor->clear();
+    for (q.First(); !q.Eof(); q.Next()) {
+        auto* item = new QListWidgetItem(q.FieldByName(QStringLiteral("NomeEUsuario")).AsString().trimmed(), clbVendedor);
+        item->setData(Qt::UserRole, q.FieldByName(QStringLiteral("idUsuario")).AsInteger());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+}
+
+void TfrmImpInadimplencia::chkVendedorClick() {
+    TGeralControles::MarcarDesmarcarCheckListBox(clbVendedor, chkVendedor->isChecked() ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrmImpInadimplencia::btnGerarResumoClick() {
+    const auto inicio = TFiltroRelatorio::LeData(edtInicio, QStringLiteral("Verifique a Data Inicial Informada!"));
+    if (!inicio) return;
+    const auto fim = TFiltroRelatorio::LeData(edtFinal, QStringLiteral("Verifique a Data Final Informada!"));
+    if (!fim) return;
+    TfrmInadimplencia resumo(this);
+    resumo.Filtro.dtIni = *inicio;
+    resumo.Filtro.dtFim = *fim;
+    resumo.Filtro.idLoja = TGeralControles::ChaveComboBox(cmbLoja);
+    resumo.Filtro.idRegiao = TGeralControles::ChaveComboBox(cbbRegiao);
+    resumo.Filtro.Vendedores = SelecaoCheckList(clbVendedor).Ids;
+    resumo.Filtro.flNegativados = CheckBox1->isChecked();
+    UltimoFiltro = resumo.Filtro;
+    Local->ShowModal(resumo);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Sales of a period per customer city and district and per delinquency band,
+// one row per district with one column per band: previewed as a report or
+// written as a workbook with a block per city, per-row formulas for the
+// active sales and the delinquency rate, and a total row per city.
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/db/Query.h"
+#include "platform/excel/Workbook.h"
+#include "platform/report/Report.h"
+
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+
+class TfrmImpInadimplenciaBairro : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpInadimplenciaBairro(QWidget* parent = nullptr);
+
+    // The band columns of the pivot, in the order of the report and sheet:
+    // sa1, sa3 ... sa9, sa2, sa10.
+    static const QList<int> Bandas;
+
+    TFiltroRelatorio* Filtro;
+    QDateEdit* dtpIni;
+    QDateEdit* dtpFim;
+    QComboBox* cbbRegiao;
+    QComboBox* cmbLoja;
+    QComboBox* cmbCidade;
+    QComboBox* cmbBairro;
+    QPushButton* BitBtn1; // " Exporta p/ Excel"
+    QPushButton* BitBtn2; // " Visualizar"
+    db::Query qryDados;
+    db::Query QRY;
+    report::Report frxReport;
+    excel::Workbook Excel;
+
+    void MontaCidades();
+    void MontaBairros();
+    void MontaQRY();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    // The workbook of the rows of QRY (after MontaQRY).
+    void MontaExcel();
+    // The name of band 2, which has a column of its own beside the colours.
+    QString NomeBanda2();
+
+protected:
+    void FormShow() override;
+};
