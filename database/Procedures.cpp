@@ -52,6 +52,7 @@ void registerAllProcedures() {
         registerFisCupomImportacao();
         registerFinBoleto();
         registerFinArquivosBoleto();
+        registerFinDuplicata();
         registerFinMovimentoFinanceiro();
         registerFinBoletosLegado();
     });

@@ -53,6 +53,7 @@ void registerFisRespostaFiscal();
 void registerFisCupomImportacao();
 void registerFinBoleto();
 void registerFinArquivosBoleto();
+void registerFinDuplicata();
 void registerFinMovimentoFinanceiro();
 void registerFinBoletosLegado();
 
