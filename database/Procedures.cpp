@@ -53,6 +53,7 @@ void registerAllProcedures() {
         registerFisCupomImportacao();
         registerFinBoleto();
         registerFinArquivosBoleto();
+        registerFinDuplicata();
         registerFinMovimentoFinanceiro();
         registerFinBoletosLegado();
     });

@@ -54,6 +54,7 @@ void registerFisRespostaFiscal();
 void registerFisCupomImportacao();
 void registerFinBoleto();
 void registerFinArquivosBoleto();
+void registerFinDuplicata();
 void registerFinMovimentoFinanceiro();
 void registerFinBoletosLegado();
 
