@@ -1,5 +1,8 @@
 // One include and one line per form; kept in class-name order.
 #include "ReceivablesForms.h"
+#include "cashdesk/ufrmBaixaFaturas.h"
+#include "cashdesk/ufrmBaixaRetroativa.h"
+#include "cashdesk/ufrmImpCarne.h"
 #include "collection/ufrmCadStatusAdimplencia.h"
 #include "core/FormRegistry.h"
 #include "duplicatas/ufrmCadDuplicata.h"
@@ -12,12 +15,15 @@
 
 void registerReceivablesForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmBaixaFaturas>(QStringLiteral("TfrmBaixaFaturas"));
+    r.add<TfrmBaixaRetroativa>(QStringLiteral("TfrmBaixaRetroativa"));
     r.add<TfrmCadDuplicata>(QStringLiteral("TfrmCadDuplicata"));
     r.add<TfrmCadStatusAdimplencia>(QStringLiteral("TfrmCadStatusAdimplencia"));
     r.add<TfrmImpInadimplencia>(QStringLiteral("TfrmImpInadimplencia"));
     r.add<TfrmImpInadimplenciaBairro>(QStringLiteral("TfrmImpInadimplenciaBairro"));
     r.add<TfrmImpRelatorioInadimplencia>(QStringLiteral("TfrmImpRelatorioInadimplencia"));
     r.add<TfrmImpRelatorioInadimplenciaGeral>(QStringLiteral("TfrmImpRelatorioInadimplenciaGeral"));
+    r.add<TfrmImpCarne>(QStringLiteral("TfrmImpCarne"));
     r.add<TfrmImportaDebitos>(QStringLiteral("TfrmImportaDebitos"));
     r.add<TfrmLocalizaVendaDuplicata>(QStringLiteral("TfrmLocalizaVendaDuplicata"));
 }

@@ -86,7 +86,8 @@ namespace {
 
 QVariant nuloSeZero(Currency v) { return v == Currency() ? QVariant() : v.toVariant(); }
 
-void posta(db::Connection& conn, const Baixa& b, const ParcelaBaixa& p, qint64 forma, const QString& autorizacao) {
+void posta(db::Connection& conn, const Baixa& b, const ParcelaBaixa& p, qint64 forma, const QString& autorizacao,
+           const QString& nsu) {
     db::StoredProc sp(&conn, QStringLiteral("SPUtbgFatura"));
     sp.ParamByName(QStringLiteral("@idFatura")).Value = p.idFatura;
     sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = forma > 0 ? QVariant(forma) : QVariant();
@@ -100,6 +101,7 @@ void posta(db::Connection& conn, const Baixa& b, const ParcelaBaixa& p, qint64 f
     sp.ParamByName(QStringLiteral("@idLojaBaixa")).Value = b.idLojaBaixa;
     sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = b.nmLogin;
     sp.ParamByName(QStringLiteral("@idUnidadeBaixa")).Value = b.idUnidadeBaixa > 0 ? QVariant(b.idUnidadeBaixa) : QVariant();
+    sp.ParamByName(QStringLiteral("@cdNSU")).Value = nsu.trimmed().isEmpty() ? QVariant() : QVariant(nsu.trimmed());
     sp.ExecProc();
 }
 
@@ -112,10 +114,10 @@ qint64 chaveSaida(db::StoredProc& sp, const QString& param, const QString& erro)
 } // namespace
 
 void BaixaParcelas(db::Connection& conn, const Baixa& baixa, const QList<ParcelaBaixa>& parcelas, qint64 idFormaPagamento,
-                   const QString& cdAutorizacaoMaquineta) {
+                   const QString& cdAutorizacaoMaquineta, const QString& cdNSU) {
     if (parcelas.isEmpty()) throw RecusaBaixa(QStringLiteral("Nenhuma parcela para baixar."));
     db::TransactionGuard tx(conn);
-    for (const ParcelaBaixa& p : parcelas) posta(conn, baixa, p, idFormaPagamento, cdAutorizacaoMaquineta);
+    for (const ParcelaBaixa& p : parcelas) posta(conn, baixa, p, idFormaPagamento, cdAutorizacaoMaquineta, cdNSU);
     tx.Commit();
 }
 
@@ -147,7 +149,7 @@ qint64 BaixaParcelasVariasFormas(db::Connection& conn, const Baixa& baixa, const
         chaveSaida(sp, QStringLiteral("@idPagamentoFormaPagamento"), QStringLiteral("Forma de pagamento não gravada."));
     }
     for (const ParcelaBaixa& p : parcelas) {
-        posta(conn, baixa, p, 0, QString());
+        posta(conn, baixa, p, 0, QString(), QString());
         db::StoredProc sp(&conn, QStringLiteral("SPIfinPagamentoFatura"));
         sp.ParamByName(QStringLiteral("@idFaturaPagamento")).Value = QVariant();
         sp.ParamByName(QStringLiteral("@idPagamento")).Value = idPagamento;

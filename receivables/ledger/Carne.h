@@ -64,10 +64,11 @@ struct FormaRecebida {
     QString cdNSU;
 };
 
-// Posts instalments paid with one method, in one transaction (joining the
-// caller's). Throws on any refusal, and nothing is posted.
+// Posts instalments paid with one method (with the card's authorisation and
+// NSU), in one transaction (joining the caller's). Throws on any refusal, and
+// nothing is posted.
 void BaixaParcelas(db::Connection& conn, const Baixa& baixa, const QList<ParcelaBaixa>& parcelas, qint64 idFormaPagamento,
-                   const QString& cdAutorizacaoMaquineta);
+                   const QString& cdAutorizacaoMaquineta, const QString& cdNSU = {});
 
 // Posts instalments paid with several methods: the payment, its methods, the
 // postings and their links, in one transaction. The methods must add up to the

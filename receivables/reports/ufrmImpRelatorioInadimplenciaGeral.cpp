@@ -87,14 +87,14 @@ void TfrmImpRelatorioInadimplenciaGeral::MontaRelatorio() {
                        "SUM(CASE WHEN FP.idTipoVenda = 1 AND FP.flEmiteCarne = 0 THEN %1 END) AS vlAvista "
                        "FROM tbgVendaFormaPagamento VFP JOIN tbgVenda V ON V.idVenda = VFP.idVenda "
                        "JOIN finFormaPagamento FP ON FP.idFormaPagamento = VFP.idFormaPagamento "
-                       "WHERE FP.flContabilizaCaixa = 1 AND COALESCE(V.idStatusAdimplencia, 0) <> 8 "
+                       "WHERE FP.flContabilizaCaixa = 1 AND V.idStatusAdimplencia <> 8 "
                        "AND VFP.dtRegistro >= :dtIni AND VFP.dtRegistro < :dtFimMaisUm GROUP BY V.idLoja) R ON R.idLoja = L.idLoja "
                        "LEFT JOIN (SELECT F.idLoja, SUM(F.vlFatura) AS vlCarteira, "
                        "SUM(CASE WHEN F.dtVencimento < :dtBase THEN F.vlFatura END) AS vlVencido, "
                        "SUM(CASE WHEN F.dtVencimento >= :dtBase THEN F.vlFatura END) AS vlAVencer "
                        "FROM vwFaturaArea F JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
                        "WHERE FP.flEmiteCarne = 1 AND FP.flContabilizaCaixa = 1 AND F.dtPago IS NULL "
-                       "AND COALESCE(F.idStatusAdimplencia, 0) <> 8 GROUP BY F.idLoja) C ON C.idLoja = L.idLoja "
+                       "AND F.idStatusAdimplencia <> 8 GROUP BY F.idLoja) C ON C.idLoja = L.idLoja "
                        "WHERE L.idLoja IN ")
             .arg(parcela) +
         db::Dialect::inList(idLojas) + QStringLiteral(" ORDER BY L.nmLoja, L.idLoja"));

@@ -5,14 +5,17 @@
 // occurrence that is no payment, and posts a repeated payment once.
 #include "ArquivoReferencia.h"
 #include "BoletoTest.h"
+#include "banking/arquivos/ufrmParametros.h"
 #include "banking/legado/ArquivosLegado.h"
 #include "banking/legado/ufrmBoletoBradesco.h"
+#include "core/IniFile.h"
 #include "core/ModalResult.h"
 #include "platform/db/Currency.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -23,6 +26,9 @@ protected:
     void SetUp() override {
         BoletoTest::SetUp();
         if (HasFatalFailure()) return;
+        // The workstation's folders outlive a test: each starts without any for the companies.
+        for (const QString& secao : Local->Ini->ReadSections())
+            if (secao.startsWith(QStringLiteral("BOLETO VLX BRADESCO ("))) Local->Ini->EraseSection(secao);
         empresa = novaEmpresa(loja, QStringLiteral("OTICA MODELO LTDA"), 9001);
         const int outraLoja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (41, 'LOJA OUTRA EMPRESA') RETURNING idLoja")).toInt();
         outra = novaEmpresa(outraLoja, QStringLiteral("OTICA OUTRA LTDA"), 9101);
@@ -189,6 +195,34 @@ TEST_F(BoletosLegado, TheFormsNeedACompanyAndItsFolder) {
     f.btnGerarArquivoClick();
     dialogs->verifyConsumed();
     EXPECT_TRUE(dialogs->messages.back().text.contains(QStringLiteral("Parâmetros Geração Arquivo")));
+}
+
+TEST_F(BoletosLegado, TheCompanysFoldersAreSetInTheParametersFormAndTheFileIsWrittenThere) {
+    boleto(venda, loja, 31, QStringLiteral("45.00"), QDate(2025, 4, 10));
+    QTemporaryDir pasta;
+    const QString remessa = QDir(pasta.path()).filePath(QStringLiteral("remessa"));
+    {
+        TfrmParametros p;
+        p.show();
+        const int i = p.cbbBanco->findText(QStringLiteral("BRADESCO (LEGADO) | OTICA MODELO LTDA"));
+        ASSERT_GT(i, 0);
+        p.cbbBanco->setCurrentIndex(i);
+        p.edtArquivoRemessa->setText(remessa);
+        p.edtArquivoRetorno->setText(pasta.path());
+        dialogs->answer(mrOk, QStringLiteral("Locais de Pasta Salvo com Sucesso!"));
+        p.btnGravarClick();
+        dialogs->verifyConsumed();
+    }
+    TfrmBoletoBradesco_GerarArqRemessa f;
+    f.show();
+    f.cmbEmpresa->setCurrentIndex(1);
+    // The folder does not exist yet: the user has it made.
+    dialogs->answer(mrYes, QStringLiteral("Gostaria de criar-lo ?"));
+    dialogs->answer(mrOk, QStringLiteral("Arquivo salvo com sucesso!"));
+    f.btnGerarArquivoClick();
+    dialogs->verifyConsumed();
+    EXPECT_TRUE(QFile::exists(QDir(remessa).filePath(QStringLiteral("CB100301.rem"))));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM braBoletoArquivoRemessa WHERE idArquivoRemessa IS NULL")).toInt(), 0);
 }
 
 } // namespace

@@ -223,6 +223,18 @@ TEST_F(InadimplenciaGestao, ReceiptsBesideThePortfolioPerStore) {
     }
 }
 
+// Unlike the collection ranking, the management figures count only sales whose band is known: a sale
+// still waiting for its band is left out of every amount rather than guessed into one.
+TEST_F(InadimplenciaGestao, ASaleWithoutBandCountsNowhere) {
+    exec(QStringLiteral("UPDATE tbgVenda SET idStatusAdimplencia = NULL WHERE idVenda = :v"), {{QStringLiteral("v"), s2}});
+    TfrmImpRelatorioInadimplenciaGeral f;
+    f.show();
+    marcaLista(f.Filtro->Lojas->clb, {QStringLiteral("LOJA RECEBER")});
+    f.cmbOrdem->setCurrentIndex(1);
+    ASSERT_TRUE(f.Prepara());
+    EXPECT_EQ(linhas(*f.qry, colunas), QStringList{"LOJA RECEBER|290.00|50.00|0.00|0.00|240.00|100.00|140.00|34.48"});
+}
+
 TEST_F(InadimplenciaGestao, ChecksPeriodTextAndReport) {
     TfrmImpRelatorioInadimplenciaGeral f;
     f.show();

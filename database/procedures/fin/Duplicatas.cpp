@@ -156,6 +156,32 @@ void registerFinDuplicata() {
         c.setRetorno(1);
     });
 
+    // Changes the seller of a duplicata (0 or Null: none) under the acting
+    // login, recording the change; 1, or -1 when the duplicata does not exist.
+    db::ProcRegistry::add(QStringLiteral("SPUfinDuplicata_Vendedor"), {pIdDuplicata, QStringLiteral("@idVendedor"), pIdUsuario, pLogin},
+        [](ProcContext& c) {
+            const qint64 id = chave(c, pIdDuplicata);
+            const db::ResultSet d = c.exec(QStringLiteral("SELECT idVendedor FROM finDuplicata WHERE idDuplicata = :d") + c.dialect().forUpdate(),
+                                           {{QStringLiteral("d"), id}});
+            if (d.rowCount() == 0) {
+                c.setRetorno(-1);
+                return;
+            }
+            AtuaComo(c, c.inText(pLogin));
+            const qint64 novo = chave(c, QStringLiteral("@idVendedor"));
+            c.exec(QStringLiteral("UPDATE finDuplicata SET idVendedor = :v WHERE idDuplicata = :d"),
+                   {{QStringLiteral("v"), novo}, {QStringLiteral("d"), id}});
+            c.exec(QStringLiteral("INSERT INTO finDuplicataAlteracao (idDuplicata, dsAlteracao, nmLoginConectado, idUsuario, dtAlteracao) "
+                                  "VALUES (:d, :a, :l, :u, ivelo_now())"),
+                   {{QStringLiteral("d"), id},
+                    {QStringLiteral("a"), QStringLiteral("Vendedor alterado de %1 para %2 na baixa da parcela")
+                                              .arg(d.cell(0, 0).isNull() ? QStringLiteral("nenhum") : d.cell(0, 0).toString())
+                                              .arg(novo)},
+                    {QStringLiteral("l"), texto(c, pLogin).left(20)},
+                    {QStringLiteral("u"), chaveOuNula(c, pIdUsuario)}});
+            c.setRetorno(1);
+        });
+
     // A collection note of a duplicata; its key, or -1.
     db::ProcRegistry::add(QStringLiteral("SPIcomHistoricoCobrancaDuplicata"),
         {QStringLiteral("@idHistoricoCobranca"), pIdDuplicata, pIdUsuario, QStringLiteral("@dtRegistro"), QStringLiteral("@dsObservacao")},

@@ -111,7 +111,7 @@ void registerFinFatura() {
     db::ProcRegistry::add(QStringLiteral("SPUtbgFatura"),
         {pIdFatura, QStringLiteral("@idFormaPagamentoBaixa"), QStringLiteral("@dtPago"), QStringLiteral("@vlJuros"),
          QStringLiteral("@vlDesconto"), QStringLiteral("@vlPago"), QStringLiteral("@cdAutorizacaoMaquineta"), pIdUsuario,
-         QStringLiteral("@idLojaBaixa"), pLogin, QStringLiteral("@idUnidadeBaixa")},
+         QStringLiteral("@idLojaBaixa"), pLogin, QStringLiteral("@idUnidadeBaixa"), QStringLiteral("@cdNSU")},
         [](ProcContext& c) {
             const qint64 id = chave(c, pIdFatura);
             if (c.isNull(QStringLiteral("@vlPago")) || valor(c, QStringLiteral("@vlPago")) < Currency() ||
@@ -130,11 +130,12 @@ void registerFinFatura() {
              (QStringLiteral("aut"), aut.isEmpty() ? QVariant() : QVariant(aut.left(20)))
              (QStringLiteral("usuario"), chaveOuNula(c, pIdUsuario))
              (QStringLiteral("loja"), chaveOuNula(c, QStringLiteral("@idLojaBaixa")))
-             (QStringLiteral("unidade"), chaveOuNula(c, QStringLiteral("@idUnidadeBaixa")));
+             (QStringLiteral("unidade"), chaveOuNula(c, QStringLiteral("@idUnidadeBaixa")))
+             (QStringLiteral("nsu"), texto(c, QStringLiteral("@cdNSU")).isEmpty() ? QVariant() : QVariant(texto(c, QStringLiteral("@cdNSU")).left(50)));
             const qint64 n = c.conn.ExecSQL(
                 QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = :forma, dtPago = :dt, vlJuros = :juros, "
                                "vlDesconto = :desc, vlPago = :pago, cdAutorizacaoMaquineta = :aut, idUsuario = :usuario, "
-                               "idLojaBaixa = :loja, idUnidadeBaixa = :unidade "
+                               "idLojaBaixa = :loja, idUnidadeBaixa = :unidade, cdNSUMaquineta = :nsu "
                                "WHERE idFatura = :id AND vlPago IS NULL AND flExcluida = 0"),
                 v.params());
             if (n != 1)

@@ -1,0 +1,140 @@
+// The cash desk posting 10,000 instalments one after another (each its own
+// action: the owner locked, the instalment re-checked as still open, the
+// posting written, the agreements of the owner brought up to date), against
+// the same postings written as bare UPDATE statements, in one run. Each
+// iteration rolls its postings back, so every one starts from the same ledger.
+// SQLite always; PostgreSQL when IVELO_TEST_PGHOST/PGPORT/PGUSER name a server.
+#include "bench/support/ExecutaBench.h"
+#include "database/Migrations.h"
+#include "database/Procedures.h"
+#include "receivables/cashdesk/Caixa.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kVendas = 2500;
+constexpr int kParcelas = 4;
+
+struct Ambiente {
+    QString nome;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TLocal> local;
+    QList<qint64> faturas; // in posting order
+    int usuario = 0, loja = 0, dinheiro = 0;
+    void ativa() {
+        DM = dm.get();
+        Local = local.get();
+    }
+};
+
+void povoa(db::Connection& c, Ambiente& a) {
+    a.usuario = c.scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa")).toInt();
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (%1, 'bench')").arg(a.usuario));
+    a.loja = c.scalar(QStringLiteral("INSERT INTO tbgLoja (nmLoja) VALUES ('LOJA') RETURNING idLoja")).toInt();
+    a.dinheiro = c.scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, flBaixa) VALUES ('DINHEIRO', 1, 1) "
+                                         "RETURNING idFormaPagamento")).toInt();
+    const int cliente = c.scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('CLIENTE', 1) RETURNING idPessoa")).toInt();
+    db::TransactionGuard tx(c);
+    for (int v = 0; v < kVendas; ++v) {
+        db::Params pv;
+        pv.ParamByName(QStringLiteral("cd")).Value = 100000 + v;
+        pv.ParamByName(QStringLiteral("p")).Value = cliente;
+        pv.ParamByName(QStringLiteral("l")).Value = a.loja;
+        const QVariant venda = c.execute(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja) "
+                                                        "VALUES (:cd, '2026-01-05', :p, :l) RETURNING idVenda"), pv).cell(0, 0);
+        for (int p = 1; p <= kParcelas; ++p) {
+            db::Params pf;
+            pf.ParamByName(QStringLiteral("v")).Value = venda;
+            pf.ParamByName(QStringLiteral("ref")).Value = QStringLiteral("%1/%2").arg(p).arg(kParcelas);
+            pf.ParamByName(QStringLiteral("venc")).Value = QDateTime(QDate(2026, p + 1, 10), QTime(0, 0));
+            pf.ParamByName(QStringLiteral("l")).Value = a.loja;
+            pf.ParamByName(QStringLiteral("f")).Value = a.dinheiro;
+            a.faturas << c.execute(QStringLiteral("INSERT INTO tbgFatura (idVenda, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, "
+                                                  "idLojaLanca, flExcluida, dtRegistro) VALUES (:v, :f, :ref, :venc, 100, :l, 0, ivelo_now()) "
+                                                  "RETURNING idFatura"), pf).cell(0, 0).toLongLong();
+        }
+    }
+    tx.Commit();
+    if (c.engine() == db::Engine::Postgres)
+        for (const char* t : {"tbgVenda", "tbgFatura"}) c.ExecSQL(QStringLiteral("ANALYZE ") + QLatin1String(t));
+    Local->idUsuario = a.usuario;
+    Local->nmLogin = QStringLiteral("bench");
+}
+
+std::unique_ptr<Ambiente> prepara(const QString& nome, const QString& servidor, const QString& database) {
+    auto a = std::make_unique<Ambiente>();
+    a->nome = nome;
+    a->dm = std::make_unique<TDM>();
+    DM = a->dm.get();
+    a->local = std::make_unique<TLocal>();
+    Local = a->local.get();
+    Local->Servidor = servidor;
+    Local->DataBase = database;
+    QString erro;
+    if (!Local->ConectaBD(erro)) qFatal("no database: %s", qPrintable(erro));
+    database::registerAllProcedures();
+    database::migrate(*DM->ADOConnection1);
+    povoa(*DM->ADOConnection1, *a);
+    return a;
+}
+
+// Every instalment posted by the cash desk's service, one action each.
+void caixa(benchmark::State& st, Ambiente* a) {
+    a->ativa();
+    db::Connection& c = *DM->ADOConnection1;
+    recebiveis::BaixaCaixa b;
+    b.baixa.dtPago = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+    b.baixa.idUsuario = a->usuario;
+    b.baixa.idLojaBaixa = a->loja;
+    b.baixa.nmLogin = QStringLiteral("bench");
+    b.parcela.vlPago = Currency::fromInt(100);
+    recebiveis::LinhaPagamento l;
+    l.idFormaPagamento = a->dinheiro;
+    l.valor = Currency::fromInt(100);
+    b.linhas = {l};
+    for (auto _ : st) {
+        db::TransactionGuard tudo(c);
+        for (qint64 f : a->faturas) {
+            b.parcela.idFatura = f;
+            recebiveis::GravaBaixaCaixa(c, b);
+        }
+        tudo.Rollback();
+    }
+    st.counters["parcelas"] = benchmark::Counter(a->faturas.size() * st.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The same postings as bare updates.
+void bruto(benchmark::State& st, Ambiente* a) {
+    a->ativa();
+    db::Connection& c = *DM->ADOConnection1;
+    const QString sql = QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = :forma, dtPago = :dt, vlPago = 100, idUsuario = :u, "
+                                       "idLojaBaixa = :l WHERE idFatura = :f AND vlPago IS NULL");
+    for (auto _ : st) {
+        db::TransactionGuard tudo(c);
+        for (qint64 f : a->faturas) {
+            db::Params p;
+            p.ParamByName(QStringLiteral("forma")).Value = a->dinheiro;
+            p.ParamByName(QStringLiteral("dt")).Value = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+            p.ParamByName(QStringLiteral("u")).Value = a->usuario;
+            p.ParamByName(QStringLiteral("l")).Value = a->loja;
+            p.ParamByName(QStringLiteral("f")).Value = f;
+            if (c.ExecSQL(sql, p) != 1) st.SkipWithError("an instalment was not open");
+        }
+        tudo.Rollback();
+    }
+    st.counters["parcelas"] = benchmark::Counter(a->faturas.size() * st.iterations(), benchmark::Counter::kIsRate);
+}
+
+void registra(Ambiente* a) {
+    const std::string n = a->nome.toStdString();
+    benchmark::RegisterBenchmark((n + "/caixa_10k_parcelas").c_str(), caixa, a)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark((n + "/update_bruto_10k_parcelas").c_str(), bruto, a)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::Executa(argc, argv, QStringLiteral("ivelo_bench_caixa"), prepara, registra);
+}

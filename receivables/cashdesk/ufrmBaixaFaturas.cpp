@@ -1,0 +1,559 @@
+#include "ufrmBaixaFaturas.h"
+#include "CodigoBarrasCarne.h"
+#include "ufrmImpRecibo.h"
+#include "ValoresTela.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "core/ModalResult.h"
+#include "platform/db/Query.h"
+#include "platform/ui/NumericEdits.h"
+#include "platform/ui/Regional.h"
+#include "platform/ui/TButtonedEdit.h"
+#include "receivables/ledger/ufrmLocalizaVendaDuplicata.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace recebiveis;
+
+namespace {
+
+// Columns of the instalment list.
+enum { cRef, cVenc, cValor, cDesconto, cJuros, cForma };
+
+} // namespace
+
+TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
+    setObjectName(QStringLiteral("frmBaixaFaturas"));
+    setWindowTitle(QStringLiteral("Baixa de Faturas"));
+    setTag(100000038);
+    qryDados = new db::Query(DM->ADOConnection1, this);
+    qryDados->setObjectName(QStringLiteral("qryDados"));
+
+    const auto leitura = [this](const char* nome) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    edtCodigo = new TButtonedEdit(this);
+    edtCodigo->setNome(QStringLiteral("edtCodigo"));
+    edtCodigo->setReadOnly(false);
+    edtCodigo->setProperty("EnterAsTab", false);
+    cmbTipo = new QComboBox(this);
+    cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
+    cmbTipo->addItems({QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")});
+    cmbTipo->setEnabled(false);
+    edtTipo = leitura("edtTipo");
+    edtDataVenda = leitura("edtDataVenda");
+    edtNome = leitura("edtNome");
+    cmbVendedor = new QComboBox(this);
+    cmbVendedor->setObjectName(QStringLiteral("cmbVendedor"));
+    edtCodigoBarras = new QLineEdit(this);
+    edtCodigoBarras->setObjectName(QStringLiteral("edtCodigoBarras"));
+    edtCodigoBarras->setProperty("EnterAsTab", false);
+    BtnLocaliza = new QToolButton(this);
+    BtnLocaliza->setObjectName(QStringLiteral("BtnLocaliza"));
+    BtnLocaliza->setText(QStringLiteral("..."));
+
+    auto* cabecalho = new QGridLayout;
+    const auto celula = [cabecalho, this](int l, int c, const QString& rotulo, QWidget* w, int colunas = 1) {
+        cabecalho->addWidget(new QLabel(rotulo, this), l, c, 1, colunas);
+        cabecalho->addWidget(w, l + 1, c, 1, colunas);
+    };
+    celula(0, 0, QStringLiteral("Código "), edtCodigo);
+    celula(0, 1, QStringLiteral("Tipo Carnê"), cmbTipo);
+    celula(0, 2, QStringLiteral("Tipo Pessoa"), edtTipo);
+    celula(0, 3, QStringLiteral("Data da Venda"), edtDataVenda);
+    celula(2, 0, QStringLiteral("Cliente"), edtNome, 2);
+    celula(2, 2, QStringLiteral("Vendedor"), cmbVendedor, 2);
+    auto* barras = new QHBoxLayout;
+    barras->addWidget(new QLabel(QStringLiteral("PESQUISAR POR CÓDIGO DE BARRA"), this));
+    barras->addWidget(edtCodigoBarras, 1);
+    barras->addWidget(BtnLocaliza);
+    cabecalho->addLayout(barras, 4, 0, 1, 4);
+
+    gbFatura = new QGroupBox(QStringLiteral("FATURAS "), this);
+    gbFatura->setObjectName(QStringLiteral("gbFatura"));
+    gbFatura->setEnabled(false);
+    lsvFaturas = new QTreeWidget(gbFatura);
+    lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
+    lsvFaturas->setRootIsDecorated(false);
+    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
+                                 QStringLiteral("Desconto"), QStringLiteral("Juros"), QStringLiteral("Forma de Pagamento")});
+    lsvFaturas->setEnabled(false);
+    cmbFormaPagamento = new QComboBox(gbFatura);
+    cmbFormaPagamento->setObjectName(QStringLiteral("cmbFormaPagamento"));
+    edtAutorizacao = new QLineEdit(gbFatura);
+    edtAutorizacao->setObjectName(QStringLiteral("edtAutorizacao"));
+    edtAutorizacao->setMaxLength(20);
+    edtNSU = new QLineEdit(gbFatura);
+    edtNSU->setObjectName(QStringLiteral("edtNSU"));
+    edtNSU->setMaxLength(50);
+    edtRecebidoForma = new TFloatEdt(gbFatura);
+    edtRecebidoForma->setObjectName(QStringLiteral("edtRecebidoForma"));
+    Adicionar = new QPushButton(QStringLiteral("Adicionar"), gbFatura);
+    Adicionar->setObjectName(QStringLiteral("Adicionar"));
+    Adicionar->setAutoDefault(false);
+    lsvPagamentos = new QTreeWidget(gbFatura);
+    lsvPagamentos->setObjectName(QStringLiteral("lsvPagamentos"));
+    lsvPagamentos->setRootIsDecorated(false);
+    lsvPagamentos->setHeaderLabels({QStringLiteral("Forma de Pagamento"), QStringLiteral("Valor"), QStringLiteral("Autorização"),
+                                    QStringLiteral("NSU")});
+    lsvPagamentos->setToolTip(QStringLiteral("Pressione delete sonre a Forma de Pagamento para Remover"));
+    lsvPagamentos->installEventFilter(this);
+    edtTotal = leitura("edtTotal");
+    fedtJuros = new TFloatEdt(gbFatura);
+    fedtJuros->setObjectName(QStringLiteral("fedtJuros"));
+    fedtJuros->setReadOnly(true);
+    fedtDesconto = new TFloatEdt(gbFatura);
+    fedtDesconto->setObjectName(QStringLiteral("fedtDesconto"));
+    fedtTotalReceber = new TFloatEdt(gbFatura);
+    fedtTotalReceber->setObjectName(QStringLiteral("fedtTotalReceber"));
+    fedtTotalReceber->setReadOnly(true);
+    fedtRecebido = new TFloatEdt(gbFatura);
+    fedtRecebido->setObjectName(QStringLiteral("fedtRecebido"));
+    fedtRecebido->setReadOnly(true);
+    mmoTroco = new QPlainTextEdit(gbFatura);
+    mmoTroco->setObjectName(QStringLiteral("mmoTroco"));
+    mmoTroco->setReadOnly(true);
+    mmoTroco->setMaximumHeight(48);
+    shpBaixar = new QFrame(gbFatura);
+    shpBaixar->setObjectName(QStringLiteral("shpBaixar"));
+    btnConfirma = new QPushButton(QStringLiteral("Baixar Fatura"), shpBaixar);
+    btnConfirma->setObjectName(QStringLiteral("btnConfirma"));
+    btnConfirma->setAutoDefault(false);
+    btnConfirma->setEnabled(false);
+    btnConfirma->setStyleSheet(QStringLiteral("QPushButton:enabled:hover { background-color: #CEDCE1; }"
+                                              "QPushButton:enabled { background-color: #E3ECEE; }"));
+    (new QVBoxLayout(shpBaixar))->addWidget(btnConfirma);
+
+    auto* g = new QGridLayout(gbFatura);
+    g->addWidget(lsvFaturas, 0, 0, 1, 6);
+    const auto campo = [g, this](int l, int c, const QString& rotulo, QWidget* w, int colunas = 1) {
+        g->addWidget(new QLabel(rotulo, gbFatura), l, c, 1, colunas);
+        g->addWidget(w, l + 1, c, 1, colunas);
+    };
+    campo(1, 0, QStringLiteral("Forma de Pagamento"), cmbFormaPagamento, 2);
+    campo(1, 2, QStringLiteral("Autorização"), edtAutorizacao);
+    campo(1, 3, QStringLiteral("NSU"), edtNSU);
+    campo(1, 4, QStringLiteral("Valor Recebido"), edtRecebidoForma);
+    g->addWidget(Adicionar, 2, 5);
+    g->addWidget(lsvPagamentos, 3, 0, 4, 4);
+    campo(3, 4, QStringLiteral("TOTAL SELECIONADO"), edtTotal);
+    campo(3, 5, QStringLiteral("JUROS"), fedtJuros);
+    campo(5, 4, QStringLiteral("DESCONTO"), fedtDesconto);
+    campo(5, 5, QStringLiteral("TOTAL A RECEBER"), fedtTotalReceber);
+    campo(7, 4, QStringLiteral("RECEBIDO"), fedtRecebido);
+    campo(7, 0, QStringLiteral("TROCO"), mmoTroco, 4);
+    g->addWidget(shpBaixar, 8, 5);
+
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(cabecalho);
+    l->addWidget(gbFatura, 1);
+    resize(860, 640);
+
+    connect(edtCodigo, &QLineEdit::textChanged, this, [this](const QString& t) { Tipo = RetornaTipoCarne(t.trimmed()); });
+    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCodigoKeyDown(); }); });
+    connect(edtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { edtCodigoRightButtonClick(); }); });
+    connect(edtCodigoBarras, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCodigoBarrasKeyDown(); }); });
+    connect(BtnLocaliza, &QToolButton::clicked, this, [this] { Evento([this] { edtCodigoBarrasKeyDown(); }); });
+    connect(cmbFormaPagamento, &QComboBox::activated, this, [this] { Evento([this] { cmbFormaPagamentoChange(); }); });
+    connect(fedtDesconto, &TNumericEdtBase::OnChange, this, [this] { Evento([this] { fedtDescontoChange(); }); });
+    connect(Adicionar, &QPushButton::clicked, this, [this] { Evento([this] { AdicionarClick(); }); });
+    connect(btnConfirma, &QPushButton::clicked, this, [this] { Evento([this] { btnConfirmaClick(); }); });
+
+    DataServidor = Local->DataServidor();
+    MontaFormasPagamento();
+}
+
+void TfrmBaixaFaturas::FormShow() {
+    TfrmSimples::FormShow();
+    AtualizaTotal();
+    edtCodigo->setFocus();
+}
+
+// Methods accepted at the desk: those without card brand, and the card ones
+// once per card machine of the user's store.
+void TfrmBaixaFaturas::MontaFormasPagamento() {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral(
+        "SELECT FP.idFormaPagamento, FP.dsFormaPagamento, M.cdMaquineta, FP.idTipoVenda, FP.prcDesconto "
+        "FROM finFormaPagamento FP "
+        "LEFT JOIN finMaquineta M ON M.idRede = FP.idRede "
+        "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma "
+        "WHERE FP.flBaixa = 1 AND FP.flDesativada = 0 AND (FP.idBandeira IS NULL OR M.idLoja = :loja) "
+        "ORDER BY FP.dsFormaPagamento, M.cdMaquineta"));
+    q.ParamByName(QStringLiteral("loja")).Value = Local->idLoja;
+    Local->AbreConexao(q);
+    cmbFormaPagamento->clear();
+    FormasPagamento.clear();
+    m_tipoVenda.clear();
+    idFormaDinheiro = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int id = q.FieldByName(QStringLiteral("idFormaPagamento")).AsInteger();
+        const QString ds = q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed();
+        const QString maquina = q.FieldByName(QStringLiteral("cdMaquineta")).AsString().trimmed();
+        cmbFormaPagamento->addItem(maquina.isEmpty() ? ds : ds + QStringLiteral(" - ") + maquina, id);
+        if (!FormasPagamento.contains(id))
+            FormasPagamento.insert(id, q.FieldByName(QStringLiteral("prcDesconto")).IsNull() ? 0 : q.FieldByName(QStringLiteral("prcDesconto")).AsFloat());
+        m_tipoVenda.insert(id, q.FieldByName(QStringLiteral("idTipoVenda")).AsInteger());
+        if (ds == QLatin1String("DINHEIRO") && idFormaDinheiro == 0) idFormaDinheiro = id;
+    }
+    const int i = cmbFormaPagamento->findData(idFormaDinheiro);
+    cmbFormaPagamento->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+const ParcelaCarne* TfrmBaixaFaturas::ParcelaSelecionada() const {
+    if (m_abertas.isEmpty() || lsvFaturas->topLevelItemCount() == 0 || lsvFaturas->topLevelItem(0)->checkState(cRef) != Qt::Checked)
+        return nullptr;
+    return &m_abertas.first();
+}
+
+Currency TfrmBaixaFaturas::TotalReceber() const { return ValorDe(fedtTotalReceber); }
+
+bool TfrmBaixaFaturas::formaCartao() const {
+    return m_tipoVenda.value(cmbFormaPagamento->currentData().toInt()) == 2;
+}
+
+void TfrmBaixaFaturas::edtCodigoKeyDown() {
+    if (Tipo < 0) {
+        Local->MSG_OK(QStringLiteral("Verifique o código informado!"));
+        edtCodigo->setFocus();
+        return;
+    }
+    MontaFaturas(edtCodigo->text().trimmed());
+}
+
+void TfrmBaixaFaturas::edtCodigoRightButtonClick() {
+    TfrmLocalizaVendaDuplicata f;
+    if (Local->ShowModal(f) != mrOk) return;
+    edtCodigo->setText(QStringLiteral("%1-%2").arg(f.ChaveCD).arg(f.flVenda ? 1 : 2));
+    MontaFaturas(edtCodigo->text());
+}
+
+void TfrmBaixaFaturas::LimpaCarne() {
+    edtTipo->clear();
+    edtDataVenda->clear();
+    edtNome->clear();
+    Vendedor = 0;
+    m_id = 0;
+    m_cdCarne.clear();
+    m_abertas.clear();
+    lsvFaturas->clear();
+    LimpaPagamentos();
+}
+
+void TfrmBaixaFaturas::LimpaPagamentos() {
+    m_linhas.clear();
+    lsvPagamentos->clear();
+    const QSignalBlocker b(fedtRecebido);
+    fedtRecebido->setValor(0);
+}
+
+void TfrmBaixaFaturas::MontaFaturas(const QString& cdCarne) {
+    gbFatura->setEnabled(false);
+    lsvFaturas->clear();
+    const int tipo = RetornaTipoCarne(cdCarne);
+    qryDados->Close();
+    qryDados->Parameters.Clear();
+    qryDados->SQL.setText(SqlConsultaCarne(tipo));
+    qryDados->ParamByName(QStringLiteral("cdCarne")).Value = cdCarne;
+    Local->AbreConexao(*qryDados);
+    if (tipo < 0 || qryDados->IsEmpty()) {
+        qryDados->Close();
+        LimpaCarne();
+        AtualizaTotal();
+        Local->MSG_OK(QStringLiteral("Nenhum carnê encontrado!"));
+        edtCodigo->setFocus();
+        return;
+    }
+    const auto f = [this](const char* nome) { return qryDados->FieldByName(QLatin1String(nome)); };
+    {
+        const QSignalBlocker b(edtCodigo);
+        edtCodigo->setText(cdCarne);
+        Tipo = tipo;
+    }
+    m_cdCarne = cdCarne;
+    m_id = f("id").AsInteger();
+    Vendedor = f("idVendedor").AsInteger();
+    edtTipo->setText(f("Tipo").AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física") : QStringLiteral("Pessoa Jurídica"));
+    edtDataVenda->setText(f("data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    edtNome->setText(f("nmPessoa").AsString().trimmed());
+    cmbTipo->setCurrentIndex(tipo == 1 ? 0 : 1);
+    const int abertas = f("qtdAbertas").AsInteger();
+    QHash<qint64, QString> formas;
+    for (qryDados->First(); !qryDados->Eof(); qryDados->Next())
+        formas.insert(f("idFatura").AsInteger(), f("dsFormaPagamento").AsString().trimmed());
+    qryDados->Close();
+    MontaVendedores(Vendedor, tipo == 1);
+    LimpaPagamentos();
+    m_abertas.clear();
+    if (abertas <= 0) {
+        AtualizaTotal();
+        Local->MSG_OK(QStringLiteral("Carnê não possui faturas em aberto!"));
+        return;
+    }
+    for (const ParcelaCarne& p : ConsultaCarne(*DM->ADOConnection1, cdCarne))
+        if (!p.paga) m_abertas << p;
+    gbFatura->setEnabled(true);
+    const QDate hoje = DataServidor.date();
+    for (int i = 0; i < m_abertas.size(); ++i) {
+        const ParcelaCarne& p = m_abertas[i];
+        auto* it = new QTreeWidgetItem(lsvFaturas, {p.cdReferencia.trimmed(), p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                                                    Moeda(p.vlFatura), Moeda(p.vlDesconto), Moeda(p.vlMulta),
+                                                    formas.value(p.idFatura)});
+        it->setData(cRef, Qt::UserRole, p.idFatura);
+        it->setCheckState(cRef, i == 0 ? Qt::Checked : Qt::Unchecked);
+        // The oldest open instalment is the one paid; the others are shown faded.
+        const QColor cor = i == 0 ? (p.dtVencimento.date() < hoje ? QColor(Qt::red) : QColor(Qt::black)) : QColor(0xA3, 0xA3, 0xA3);
+        for (int c = 0; c <= cForma; ++c) {
+            it->setForeground(c, cor);
+            if (i == 0) it->setBackground(c, QColor(0xBF, 0xEA, 0xFF));
+        }
+    }
+    // Whether the discount may be typed is decided by the instalment being
+    // paid, not by an earlier one already paid.
+    flFaturaVencida = m_abertas.first().flFaturaVencida;
+    lsvFaturasChange();
+    cmbFormaPagamentoChange();
+}
+
+void TfrmBaixaFaturas::MontaVendedores(int idVendedor, bool venda) {
+    cmbVendedor->clear();
+    cmbVendedor->addItem(QStringLiteral("- FUNCIONÁRIOS -"), 0);
+    db::Query q(DM->ADOConnection1);
+    const bool soDaVenda = venda && idVendedor > 0;
+    q.SQL.setText(QStringLiteral("SELECT idUsuario, NomeEUsuario FROM vwUsuario ") +
+                  (soDaVenda ? QStringLiteral("WHERE idUsuario = :v ") : QString()) + QStringLiteral("ORDER BY nmUsuario"));
+    if (soDaVenda) q.ParamByName(QStringLiteral("v")).Value = idVendedor;
+    Local->AbreConexao(q);
+    for (q.First(); !q.Eof(); q.Next())
+        cmbVendedor->addItem(q.FieldByName(QStringLiteral("NomeEUsuario")).AsString().trimmed(),
+                             q.FieldByName(QStringLiteral("idUsuario")).AsInteger());
+    const int i = cmbVendedor->findData(idVendedor);
+    cmbVendedor->setCurrentIndex(i >= 0 ? i : 0);
+    cmbVendedor->setEnabled(!soDaVenda);
+}
+
+void TfrmBaixaFaturas::lsvFaturasChange() {
+    vlTotal = Currency();
+    qt = 0;
+    Currency juros, desconto;
+    if (const ParcelaCarne* p = ParcelaSelecionada()) {
+        qt = 1;
+        vlTotal = p->vlFatura;
+        juros = p->vlMulta;
+        desconto = p->vlDesconto;
+    }
+    edtTotal->setText(Moeda(vlTotal));
+    {
+        const QSignalBlocker b1(fedtJuros), b2(fedtDesconto);
+        fedtJuros->setValor(juros.toDouble());
+        fedtDesconto->setValor(desconto.toDouble());
+    }
+    vlDesconto = desconto;
+    fedtJuros->setStyleSheet(juros > Currency() ? QStringLiteral("color: red;") : QString());
+    fedtDesconto->setEnabled(flFaturaVencida);
+    AtualizaTotal();
+}
+
+void TfrmBaixaFaturas::AtualizaTotal() {
+    const QSignalBlocker b(fedtTotalReceber);
+    fedtTotalReceber->setValor((vlTotal + ValorDe(fedtJuros) - ValorDe(fedtDesconto)).toDouble());
+    fedtRecebidoChange();
+}
+
+void TfrmBaixaFaturas::fedtDescontoChange() {
+    if (flFaturaVencida) {
+        if (!DescontoDigitadoAceito(true, ValorDe(fedtDesconto), ValorDe(fedtJuros))) {
+            Local->MSG_OK(QStringLiteral("Só é possivel abater o valor dos juros!"), true);
+            const QSignalBlocker b(fedtDesconto);
+            fedtDesconto->setValor(0);
+        }
+        vlDesconto = ValorDe(fedtDesconto);
+    }
+    AtualizaTotal();
+}
+
+void TfrmBaixaFaturas::cmbFormaPagamentoChange() {
+    const bool cartao = formaCartao();
+    edtAutorizacao->setEnabled(cartao);
+    edtNSU->setEnabled(cartao);
+    const ParcelaCarne* p = ParcelaSelecionada();
+    if (!p) return;
+    const int forma = cmbFormaPagamento->currentData().toInt();
+    RegraDesconto r;
+    r.dinheiro = forma == idFormaDinheiro;
+    r.prcForma = FormasPagamento.value(forma);
+    r.vencida = flFaturaVencida;
+    r.vlFatura = p->vlFatura;
+    r.descontoCarne = p->vlDesconto;
+    r.descontoAtual = ValorDe(fedtDesconto);
+    vlDesconto = DescontoDaForma(r);
+    {
+        const QSignalBlocker b(fedtDesconto);
+        fedtDesconto->setValor(vlDesconto.toDouble());
+    }
+    AtualizaTotal();
+}
+
+void TfrmBaixaFaturas::AdicionarClick() {
+    LinhaPagamento l;
+    l.idFormaPagamento = cmbFormaPagamento->currentIndex() >= 0 ? cmbFormaPagamento->currentData().toInt() : 0;
+    l.dsFormaPagamento = cmbFormaPagamento->currentText();
+    l.valor = ValorDe(edtRecebidoForma);
+    l.autorizacao = edtAutorizacao->text().trimmed();
+    l.nsu = edtNSU->text().trimmed();
+    const QString recusa = ValidaLinhaPagamento(m_linhas, l, formaCartao(), TotalReceber());
+    if (!recusa.isEmpty()) {
+        Local->MSG_OK(recusa);
+        return;
+    }
+    m_linhas << l;
+    auto* it = new QTreeWidgetItem(lsvPagamentos, {l.dsFormaPagamento, regional::formatFixed(l.valor.toDouble(), 2), l.autorizacao, l.nsu});
+    it->setData(0, Qt::UserRole, static_cast<int>(l.idFormaPagamento));
+    {
+        const QSignalBlocker b(fedtRecebido);
+        fedtRecebido->setValor(TotalLinhas(m_linhas).toDouble());
+    }
+    fedtRecebidoChange();
+    edtRecebidoForma->setValor(0);
+    edtAutorizacao->clear();
+    edtNSU->clear();
+    cmbFormaPagamento->setCurrentIndex(0);
+    const bool cartao = formaCartao();
+    edtAutorizacao->setEnabled(cartao);
+    edtNSU->setEnabled(cartao);
+}
+
+void TfrmBaixaFaturas::RemovePagamento() {
+    QTreeWidgetItem* it = lsvPagamentos->currentItem();
+    if (!it) {
+        Local->MSG_OK(QStringLiteral("Selecione a Forma de Pagamento para Remover"), true);
+        return;
+    }
+    m_linhas.removeAt(lsvPagamentos->indexOfTopLevelItem(it));
+    delete it;
+    {
+        const QSignalBlocker b(fedtRecebido);
+        fedtRecebido->setValor(TotalLinhas(m_linhas).toDouble());
+    }
+    fedtRecebidoChange();
+}
+
+bool TfrmBaixaFaturas::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lsvPagamentos && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        Evento([this] { RemovePagamento(); });
+        return true;
+    }
+    return TfrmSimples::eventFilter(watched, event);
+}
+
+void TfrmBaixaFaturas::fedtRecebidoChange() {
+    mmoTroco->clear();
+    btnConfirma->setEnabled(false);
+    if (qt <= 0) return;
+    const Currency recebido = TotalLinhas(m_linhas).roundedToCents(), total = TotalReceber();
+    const Currency troco = recebido - total;
+    if (troco > Currency()) {
+        mmoTroco->setPlainText(Moeda(troco) + QStringLiteral(" (") + TGeral::valorPorExtenso(troco.toDouble()) + QStringLiteral(")."));
+        btnConfirma->setEnabled(true);
+    } else if (recebido == total && total > Currency()) {
+        mmoTroco->setPlainText(QStringLiteral("Valor exato!"));
+        btnConfirma->setEnabled(true);
+    } else if (total != Currency()) {
+        mmoTroco->setPlainText(QStringLiteral("Valor insuficiente para quitar o débito!"));
+    }
+}
+
+// The posting and the seller change of a duplicata in one transaction; an
+// instalment another desk paid meanwhile is refused by the ledger.
+bool TfrmBaixaFaturas::GravaBaixa() {
+    const ParcelaCarne* p = ParcelaSelecionada();
+    if (!p) return false;
+    BaixaCaixa b;
+    b.baixa.dtPago = Local->DataServidor();
+    b.baixa.idUsuario = Local->idUsuario;
+    b.baixa.idLojaBaixa = Local->idLoja;
+    b.baixa.idUnidadeBaixa = Local->idUnidade;
+    b.baixa.nmLogin = Local->nmLogin;
+    b.parcela.idFatura = p->idFatura;
+    b.parcela.vlJuros = ValorDe(fedtJuros);
+    b.parcela.vlDesconto = ValorDe(fedtDesconto);
+    b.parcela.vlPago = p->vlFatura + b.parcela.vlJuros - b.parcela.vlDesconto;
+    b.linhas = m_linhas;
+    if (Tipo != 1) {
+        b.idDuplicata = m_id;
+        b.idVendedor = cmbVendedor->currentData().toInt();
+        b.alteraVendedor = b.idVendedor != Vendedor;
+    }
+    try {
+        GravaBaixaCaixa(*DM->ADOConnection1, b);
+        return true;
+    } catch (const RecusaBaixa& e) {
+        Local->MSG_OK(e.mensagem, true);
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+    }
+    return false;
+}
+
+void TfrmBaixaFaturas::btnConfirmaClick() {
+    if (TotalReceber() != TotalLinhas(m_linhas).roundedToCents()) {
+        Local->MSG_OK(QStringLiteral("verifique o valor da baixa!"));
+        return;
+    }
+    const ParcelaCarne* p = ParcelaSelecionada();
+    if (!p) return;
+    const qint64 idFatura = p->idFatura;
+    if (!GravaBaixa()) return;
+    vlTotal = Currency();
+    edtTotal->clear();
+    {
+        const QSignalBlocker b1(fedtDesconto), b2(fedtJuros), b3(fedtTotalReceber), b4(fedtRecebido);
+        for (TFloatEdt* e : {fedtDesconto, fedtJuros, fedtTotalReceber, fedtRecebido}) e->setValor(0);
+    }
+    edtAutorizacao->clear();
+    edtNSU->clear();
+    edtRecebidoForma->setValor(0);
+    btnConfirma->setEnabled(false);
+    TfrmImpRecibo recibo;
+    recibo.ChaveID = static_cast<int>(idFatura);
+    Local->ShowModal(recibo);
+    MontaFaturas(edtCodigo->text().trimmed());
+    Local->MSG_OK(QStringLiteral("Baixa de faturas efetuada com sucesso!"));
+}
+
+void TfrmBaixaFaturas::edtCodigoBarrasKeyDown() {
+    const QString lido = edtCodigoBarras->text().trimmed();
+    if (lido.isEmpty()) return;
+    edtCodigoBarras->clear();
+    const LeituraCarne c = LeCodigoBarras(lido);
+    if (!c.valida) {
+        Local->MSG_OK(QStringLiteral("Código de barras inválido!"), true);
+        edtCodigoBarras->setFocus();
+        return;
+    }
+    if (c.cdCarne() != edtCodigo->text().trimmed()) {
+        edtCodigo->setText(c.cdCarne());
+        MontaFaturas(c.cdCarne());
+    }
+    if (lsvFaturas->topLevelItemCount() == 0) return;
+    const qint64 primeira = lsvFaturas->topLevelItem(0)->data(cRef, Qt::UserRole).toLongLong();
+    if (primeira < c.idFatura) Local->MSG_OK(QStringLiteral("Existe uma fatura anterior que ainda não foi paga!"));
+    else if (primeira > c.idFatura) Local->MSG_OK(QStringLiteral("Esta fatura já está paga!"));
+    else fedtRecebido->setFocus();
+}

@@ -1,0 +1,420 @@
+#include "ufrmBaixaRetroativa.h"
+#include "Caixa.h"
+#include "ValoresTela.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "core/ModalResult.h"
+#include "platform/db/Query.h"
+#include "platform/ui/NumericEdits.h"
+#include "platform/ui/Regional.h"
+#include "platform/ui/TButtonedEdit.h"
+#include "receivables/ledger/ufrmLocalizaVendaDuplicata.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace recebiveis;
+
+TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) {
+    setObjectName(QStringLiteral("frmBaixaRetroativa"));
+    setWindowTitle(QStringLiteral("Baixa de Faturas"));
+    setTag(100000057);
+    qryDados = new db::Query(DM->ADOConnection1, this);
+    const auto leitura = [this](const char* nome) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    const auto numero = [this](const char* nome, bool somenteLeitura) {
+        auto* e = new TFloatEdt(this);
+        e->setObjectName(QLatin1String(nome));
+        e->setReadOnly(somenteLeitura);
+        return e;
+    };
+    const auto combo = [this](const char* nome) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QLatin1String(nome));
+        return c;
+    };
+    edtCodigo = new TButtonedEdit(this);
+    edtCodigo->setNome(QStringLiteral("edtCodigo"));
+    edtCodigo->setReadOnly(false);
+    edtCodigo->setProperty("EnterAsTab", false);
+    cmbTipo = combo("cmbTipo");
+    cmbTipo->addItems({QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")});
+    cmbTipo->setEnabled(false);
+    edtTipo = leitura("edtTipo");
+    edtDataVenda = leitura("edtDataVenda");
+    edtNome = leitura("edtNome");
+    lsvFaturas = new QTreeWidget(this);
+    lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
+    lsvFaturas->setRootIsDecorated(false);
+    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
+                                 QStringLiteral("Desconto"), QStringLiteral("Juros"), QStringLiteral("Forma de Pagamento")});
+    lsvFaturas->setEnabled(false);
+    cmbFormaPagamento = combo("cmbFormaPagamento");
+    edtDocumento = new QLineEdit(this);
+    edtDocumento->setObjectName(QStringLiteral("edtDocumento"));
+    edtDocumento->setMaxLength(20);
+    cmbLoja = combo("cmbLoja");
+    cmbUnidade = combo("cmbUnidade");
+    dtpPagamento = new QDateTimeEdit(this);
+    dtpPagamento->setObjectName(QStringLiteral("dtpPagamento"));
+    dtpPagamento->setDisplayFormat(QStringLiteral(" dd/MM/yyyy HH:mm"));
+    dtpPagamento->setCalendarPopup(true);
+    cmbFuncionarios = combo("cmbFuncionarios");
+    fedtTotal = numero("fedtTotal", true);
+    fedtJuros = numero("fedtJuros", true);
+    fedtDesconto = numero("fedtDesconto", false);
+    fedtValorAReceber = numero("fedtValorAReceber", true);
+    fedtPago = numero("fedtPago", false);
+    fedtPago->setProperty("EnterAsTab", false);
+    btnGrava = new QPushButton(QStringLiteral("&Gravar"), this);
+    btnGrava->setObjectName(QStringLiteral("btnGrava"));
+    btnGrava->setAutoDefault(false);
+
+    auto* info = new QGroupBox(QStringLiteral("INFORMAÇÕES"), this);
+    auto* gi = new QGridLayout(info);
+    const auto celula = [](QGridLayout* g, QWidget* pai, int l, int c, const QString& rotulo, QWidget* w, int colunas = 1) {
+        g->addWidget(new QLabel(rotulo, pai), l, c, 1, colunas);
+        g->addWidget(w, l + 1, c, 1, colunas);
+    };
+    celula(gi, info, 0, 0, QStringLiteral("Código:"), edtCodigo);
+    celula(gi, info, 0, 1, QStringLiteral("Tipo Carnê:"), cmbTipo);
+    celula(gi, info, 0, 2, QStringLiteral("Tipo Pessoa:"), edtTipo);
+    celula(gi, info, 0, 3, QStringLiteral("Data da Venda:"), edtDataVenda);
+    celula(gi, info, 2, 0, QStringLiteral("Cliente:"), edtNome, 4);
+    auto* g = new QGridLayout;
+    celula(g, this, 0, 0, QStringLiteral("Faturas:"), lsvFaturas, 4);
+    celula(g, this, 2, 0, QStringLiteral("Loja da Baixa:"), cmbLoja);
+    celula(g, this, 2, 1, QStringLiteral("Unidade da Baixa:"), cmbUnidade);
+    celula(g, this, 2, 2, QStringLiteral("Usuário da Baixa:"), cmbFuncionarios);
+    celula(g, this, 2, 3, QStringLiteral("Dt. Pagamento:"), dtpPagamento);
+    celula(g, this, 4, 0, QStringLiteral("Forma de Pagamento:"), cmbFormaPagamento, 2);
+    celula(g, this, 4, 2, QStringLiteral("Documento:"), edtDocumento);
+    celula(g, this, 6, 0, QStringLiteral("Valor:"), fedtTotal);
+    celula(g, this, 6, 1, QStringLiteral("Juros:"), fedtJuros);
+    celula(g, this, 6, 2, QStringLiteral("Desconto:"), fedtDesconto);
+    celula(g, this, 6, 3, QStringLiteral("A Receber:"), fedtValorAReceber);
+    celula(g, this, 8, 0, QStringLiteral("Valor Pago:"), fedtPago);
+    g->addWidget(btnGrava, 9, 3);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(info);
+    l->addLayout(g, 1);
+    resize(760, 560);
+
+    connect(edtCodigo, &QLineEdit::textChanged, this, [this](const QString& t) { Tipo = RetornaTipoCarne(t.trimmed()); });
+    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCodigoKeyDown(); }); });
+    connect(edtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { edtCodigoRightButtonClick(); }); });
+    connect(cmbLoja, &QComboBox::activated, this, [this] { Evento([this] { cmbLojaChange(); }); });
+    connect(cmbFormaPagamento, &QComboBox::activated, this, [this] { Evento([this] { cmbFormaPagamentoChange(); }); });
+    connect(fedtDesconto, &TNumericEdtBase::OnChange, this, [this] { Evento([this] { fedtDescontoChange(); }); });
+    connect(fedtPago, &QLineEdit::returnPressed, this, [this] { Evento([this] { btnGravaClick(); }); });
+    connect(btnGrava, &QPushButton::clicked, this, [this] { Evento([this] { btnGravaClick(); }); });
+    fedtJuros->installEventFilter(this);
+    fedtValorAReceber->installEventFilter(this);
+
+    MontaLojas();
+    MontaUnidades();
+    MontaFormasPagamento();
+    MontaFuncionarios();
+}
+
+bool TfrmBaixaRetroativa::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == fedtJuros) Evento([this] { fedtJurosDblClick(); });
+        else if (watched == fedtValorAReceber) Evento([this] { fedtValorAReceberDblClick(); });
+    }
+    return TfrmSimples::eventFilter(watched, event);
+}
+
+// The posting takes the date and time shown; it starts as the server's now.
+void TfrmBaixaRetroativa::FormShow() {
+    TfrmSimples::FormShow();
+    dtpPagamento->setDateTime(Local->DataServidor());
+    edtCodigo->setFocus();
+}
+
+void TfrmBaixaRetroativa::MontaLojas() {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT idLoja, nmLoja FROM tbgLoja ORDER BY nmLoja"));
+    Local->AbreConexao(q);
+    cmbLoja->clear();
+    for (q.First(); !q.Eof(); q.Next())
+        cmbLoja->addItem(q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed(), q.FieldByName(QStringLiteral("idLoja")).AsInteger());
+    cmbLoja->setCurrentIndex(cmbLoja->count() > 0 ? 0 : -1);
+}
+
+void TfrmBaixaRetroativa::MontaUnidades() {
+    cmbUnidade->clear();
+    cmbUnidade->addItem(QStringLiteral("- UNIDADE DA BAIXA -"), 0);
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :l ORDER BY nmUnidade"));
+    q.ParamByName(QStringLiteral("l")).Value = cmbLoja->currentData().toInt();
+    Local->AbreConexao(q);
+    for (q.First(); !q.Eof(); q.Next())
+        cmbUnidade->addItem(q.FieldByName(QStringLiteral("nmUnidade")).AsString().trimmed(), q.FieldByName(QStringLiteral("idUnidade")).AsInteger());
+}
+
+void TfrmBaixaRetroativa::MontaFormasPagamento() {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral(
+        "SELECT X.* FROM ("
+        "SELECT FP.idFormaPagamento, FP.dsFormaPagamento, FP.idTipoVenda, FP.prcDesconto FROM finFormaPagamento FP "
+        "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma WHERE FP.idBandeira IS NULL "
+        "UNION ALL "
+        "SELECT FP.idFormaPagamento, FP.dsFormaPagamento || ' - ' || M.cdMaquineta, FP.idTipoVenda, FP.prcDesconto "
+        "FROM finFormaPagamento FP INNER JOIN finMaquineta M ON M.idRede = FP.idRede "
+        "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma "
+        "WHERE FP.idBandeira IS NOT NULL AND FP.idTipoVenda = 2 AND M.idLoja = :l) X ORDER BY X.dsFormaPagamento"));
+    q.ParamByName(QStringLiteral("l")).Value = cmbLoja->currentData().toInt();
+    Local->AbreConexao(q);
+    cmbFormaPagamento->clear();
+    FormasPagamento.clear();
+    m_tipoVenda.clear();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int id = q.FieldByName(QStringLiteral("idFormaPagamento")).AsInteger();
+        cmbFormaPagamento->addItem(q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed(), id);
+        if (!FormasPagamento.contains(id))
+            FormasPagamento.insert(id, q.FieldByName(QStringLiteral("prcDesconto")).IsNull() ? 0 : q.FieldByName(QStringLiteral("prcDesconto")).AsFloat());
+        m_tipoVenda.insert(id, q.FieldByName(QStringLiteral("idTipoVenda")).AsInteger());
+    }
+    const int i = cmbFormaPagamento->findData(idFormaDinheiro);
+    cmbFormaPagamento->setCurrentIndex(i >= 0 ? i : 0);
+    cmbFormaPagamentoChange();
+}
+
+void TfrmBaixaRetroativa::MontaFuncionarios() {
+    cmbFuncionarios->clear();
+    cmbFuncionarios->addItem(QStringLiteral("- FUNCIONÁRIOS -"), 0);
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT idUsuario, NomeEUsuario FROM vwUsuario ORDER BY nmUsuario"));
+    Local->AbreConexao(q);
+    for (q.First(); !q.Eof(); q.Next())
+        cmbFuncionarios->addItem(q.FieldByName(QStringLiteral("NomeEUsuario")).AsString().trimmed(),
+                                 q.FieldByName(QStringLiteral("idUsuario")).AsInteger());
+}
+
+void TfrmBaixaRetroativa::cmbLojaChange() {
+    MontaUnidades();
+    MontaFormasPagamento();
+}
+
+bool TfrmBaixaRetroativa::formaCartao() const { return m_tipoVenda.value(cmbFormaPagamento->currentData().toInt()) == 2; }
+
+const ParcelaCarne* TfrmBaixaRetroativa::ParcelaSelecionada() const {
+    if (m_abertas.isEmpty() || lsvFaturas->topLevelItemCount() == 0 || lsvFaturas->topLevelItem(0)->checkState(0) != Qt::Checked)
+        return nullptr;
+    return &m_abertas.first();
+}
+
+void TfrmBaixaRetroativa::edtCodigoKeyDown() {
+    if (Tipo < 0) {
+        Local->MSG_OK(QStringLiteral("Verifique o código informado!"));
+        edtCodigo->setFocus();
+        return;
+    }
+    MontaFaturas(edtCodigo->text().trimmed());
+}
+
+void TfrmBaixaRetroativa::edtCodigoRightButtonClick() {
+    TfrmLocalizaVendaDuplicata f;
+    if (Local->ShowModal(f) != mrOk) return;
+    edtCodigo->setText(QStringLiteral("%1-%2").arg(f.ChaveCD).arg(f.flVenda ? 1 : 2));
+    MontaFaturas(edtCodigo->text());
+}
+
+// The booklet's open instalments oldest first: the first is the one posted.
+void TfrmBaixaRetroativa::MontaFaturas(const QString& cdCarne) {
+    lsvFaturas->clear();
+    m_abertas.clear();
+    const int tipo = RetornaTipoCarne(cdCarne);
+    qryDados->Close();
+    qryDados->Parameters.Clear();
+    qryDados->SQL.setText(SqlConsultaCarne(tipo));
+    qryDados->ParamByName(QStringLiteral("cdCarne")).Value = cdCarne;
+    Local->AbreConexao(*qryDados);
+    if (tipo < 0 || qryDados->IsEmpty()) {
+        qryDados->Close();
+        edtTipo->clear();
+        edtDataVenda->clear();
+        edtNome->clear();
+        lsvFaturasChange();
+        Local->MSG_OK(QStringLiteral("Nenhum carnê encontrado!"));
+        edtCodigo->setFocus();
+        return;
+    }
+    const auto f = [this](const char* nome) { return qryDados->FieldByName(QLatin1String(nome)); };
+    {
+        const QSignalBlocker b(edtCodigo);
+        edtCodigo->setText(cdCarne);
+        Tipo = tipo;
+    }
+    edtTipo->setText(f("Tipo").AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física") : QStringLiteral("Pessoa Jurídica"));
+    edtDataVenda->setText(f("data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    edtNome->setText(f("nmPessoa").AsString().trimmed());
+    cmbTipo->setCurrentIndex(tipo == 1 ? 0 : 1);
+    QHash<qint64, QString> formas;
+    for (qryDados->First(); !qryDados->Eof(); qryDados->Next())
+        formas.insert(f("idFatura").AsInteger(), f("dsFormaPagamento").AsString().trimmed());
+    qryDados->Close();
+    for (const ParcelaCarne& p : ConsultaCarne(*DM->ADOConnection1, cdCarne))
+        if (!p.paga) m_abertas << p;
+    if (m_abertas.isEmpty()) {
+        lsvFaturasChange();
+        Local->MSG_OK(QStringLiteral("Carnê não possui faturas em aberto!"));
+        return;
+    }
+    const QDate hoje = Local->dtServidor.date();
+    for (int i = 0; i < m_abertas.size(); ++i) {
+        const ParcelaCarne& p = m_abertas[i];
+        auto* it = new QTreeWidgetItem(lsvFaturas, {p.cdReferencia.trimmed(), p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                                                    Moeda(p.vlFatura), Moeda(p.vlDesconto), Moeda(p.vlMulta), formas.value(p.idFatura)});
+        it->setData(0, Qt::UserRole, p.idFatura);
+        it->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
+        const QColor cor = i == 0 ? (p.dtVencimento.date() < hoje ? QColor(Qt::red) : QColor(Qt::black)) : QColor(0xA3, 0xA3, 0xA3);
+        for (int c = 0; c < 6; ++c) {
+            it->setForeground(c, cor);
+            if (i == 0) it->setBackground(c, QColor(0xBF, 0xEA, 0xFF));
+        }
+    }
+    flFaturaVencida = m_abertas.first().flFaturaVencida;
+    lsvFaturasChange();
+    cmbFormaPagamentoChange();
+}
+
+void TfrmBaixaRetroativa::lsvFaturasChange() {
+    vlTotal = Currency();
+    qt = 0;
+    Currency juros, desconto;
+    if (const ParcelaCarne* p = ParcelaSelecionada()) {
+        qt = 1;
+        vlTotal = p->vlFatura;
+        juros = p->vlMulta;
+        desconto = p->vlDesconto;
+    }
+    const QSignalBlocker b1(fedtTotal), b2(fedtJuros), b3(fedtDesconto);
+    fedtTotal->setValor(vlTotal.toDouble());
+    fedtJuros->setValor(juros.toDouble());
+    fedtDesconto->setValor(desconto.toDouble());
+    vlDesconto = desconto;
+    fedtJuros->setStyleSheet(juros > Currency() ? QStringLiteral("color: red;") : QString());
+    fedtDesconto->setEnabled(flFaturaVencida);
+    AtualizaTotal();
+}
+
+void TfrmBaixaRetroativa::AtualizaTotal() {
+    const QSignalBlocker b(fedtValorAReceber);
+    fedtValorAReceber->setValor((vlTotal + ValorDe(fedtJuros) - ValorDe(fedtDesconto)).toDouble());
+}
+
+void TfrmBaixaRetroativa::fedtDescontoChange() {
+    if (flFaturaVencida) {
+        if (!DescontoDigitadoAceito(true, ValorDe(fedtDesconto), ValorDe(fedtJuros))) {
+            Local->MSG_OK(QStringLiteral("Só é possivel abater o valor dos juros!"), true);
+            const QSignalBlocker b(fedtDesconto);
+            fedtDesconto->setValor(0);
+        }
+        vlDesconto = ValorDe(fedtDesconto);
+    }
+    AtualizaTotal();
+}
+
+void TfrmBaixaRetroativa::fedtJurosDblClick() {
+    if (!fedtDesconto->isEnabled()) return;
+    fedtDesconto->setValor(fedtJuros->Valor());
+    fedtDescontoChange();
+}
+
+void TfrmBaixaRetroativa::fedtValorAReceberDblClick() { fedtPago->setValor(fedtValorAReceber->Valor()); }
+
+void TfrmBaixaRetroativa::cmbFormaPagamentoChange() {
+    const bool cartao = formaCartao();
+    edtDocumento->setEnabled(cartao);
+    edtDocumento->setFocusPolicy(cartao ? Qt::StrongFocus : Qt::NoFocus);
+    const ParcelaCarne* p = ParcelaSelecionada();
+    const int forma = cmbFormaPagamento->currentData().toInt();
+    RegraDesconto r;
+    r.dinheiro = forma == idFormaDinheiro;
+    r.prcForma = FormasPagamento.value(forma);
+    r.vencida = flFaturaVencida;
+    r.vlFatura = vlTotal;
+    r.descontoCarne = p ? p->vlDesconto : Currency();
+    r.descontoAtual = ValorDe(fedtDesconto);
+    vlDesconto = DescontoDaForma(r);
+    {
+        const QSignalBlocker b(fedtDesconto);
+        fedtDesconto->setValor(vlDesconto.toDouble());
+    }
+    AtualizaTotal();
+}
+
+void TfrmBaixaRetroativa::btnGravaClick() {
+    if (!ParcelaSelecionada()) {
+        Local->MSG_OK(QStringLiteral("Selecione uma fatura a ser baixada"));
+        return;
+    }
+    if (cmbLoja->currentData().toInt() <= 0) {
+        Local->MSG_OK(QStringLiteral("Verifique se a loja foi informada!"));
+        cmbLoja->setFocus();
+        return;
+    }
+    if (cmbFuncionarios->currentData().toInt() <= 0) {
+        Local->MSG_OK(QStringLiteral("Verifique se o funcionário foi informado!"));
+        cmbFuncionarios->setFocus();
+        return;
+    }
+    const QString recusa = ValidaBaixaRetroativa(ValorDe(fedtValorAReceber), ValorDe(fedtPago));
+    if (!recusa.isEmpty()) {
+        Local->MSG_OK(recusa);
+        fedtPago->setFocus();
+        return;
+    }
+    if (edtDocumento->isEnabled() && edtDocumento->text().trimmed().isEmpty()) {
+        Local->MSG_OK(QStringLiteral("Informe o código de autorização impresso pela maquineta!"));
+        edtDocumento->setFocus();
+        return;
+    }
+    if (!GravaBaixa()) return;
+    Local->MSG_OK(QStringLiteral("Baixa da registrada com sucesso!"));
+    {
+        const QSignalBlocker b1(fedtTotal), b2(fedtDesconto), b3(fedtJuros), b4(fedtValorAReceber), b5(fedtPago);
+        for (TFloatEdt* e : {fedtTotal, fedtDesconto, fedtJuros, fedtValorAReceber, fedtPago}) e->setValor(0);
+    }
+    edtDocumento->clear();
+    MontaFaturas(edtCodigo->text().trimmed());
+}
+
+bool TfrmBaixaRetroativa::GravaBaixa() {
+    const ParcelaCarne* p = ParcelaSelecionada();
+    Baixa b;
+    b.dtPago = dtpPagamento->dateTime();
+    b.idUsuario = cmbFuncionarios->currentData().toInt();
+    b.idLojaBaixa = cmbLoja->currentData().toInt();
+    b.idUnidadeBaixa = cmbUnidade->currentData().toInt();
+    b.nmLogin = Local->nmLogin;
+    ParcelaBaixa parcela;
+    parcela.idFatura = p->idFatura;
+    parcela.vlJuros = ValorDe(fedtJuros);
+    parcela.vlDesconto = ValorDe(fedtDesconto);
+    parcela.vlPago = ValorDe(fedtPago);
+    try {
+        BaixaParcelas(*DM->ADOConnection1, b, {parcela}, cmbFormaPagamento->currentData().toInt(), edtDocumento->text());
+        return true;
+    } catch (const RecusaBaixa& e) {
+        Local->MSG_OK(e.mensagem, true);
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+    }
+    return false;
+}

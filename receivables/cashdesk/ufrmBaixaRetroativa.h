@@ -1,0 +1,81 @@
+#pragma once
+#include "core/ufrmSimples.h"
+#include "platform/db/Currency.h"
+#include "receivables/ledger/Carne.h"
+
+#include <QHash>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class TButtonedEdit;
+class TFloatEdt;
+namespace db { class Query; }
+
+// Posts a payment received earlier or elsewhere: the oldest open instalment
+// of a booklet, with the store, unit, employee, date and time, method and the
+// amount paid chosen by the back office. The amount must be what is owed.
+class TfrmBaixaRetroativa : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmBaixaRetroativa(QWidget* parent = nullptr);
+
+    Currency vlTotal;
+    Currency vlDesconto;
+    int qt = 0;
+    int Tipo = -1;
+    static constexpr int idFormaDinheiro = 1;
+    QHash<int, double> FormasPagamento;
+    bool flFaturaVencida = false;
+
+    TButtonedEdit* edtCodigo;
+    QComboBox* cmbTipo;
+    QLineEdit* edtTipo;
+    QLineEdit* edtDataVenda;
+    QLineEdit* edtNome;
+    QTreeWidget* lsvFaturas;
+    QComboBox* cmbFormaPagamento;
+    QLineEdit* edtDocumento;
+    QComboBox* cmbLoja;
+    QComboBox* cmbUnidade;
+    QDateTimeEdit* dtpPagamento;
+    QComboBox* cmbFuncionarios;
+    TFloatEdt* fedtTotal;
+    TFloatEdt* fedtJuros;
+    TFloatEdt* fedtDesconto;
+    TFloatEdt* fedtValorAReceber;
+    TFloatEdt* fedtPago;
+    QPushButton* btnGrava;
+
+    void MontaFaturas(const QString& cdCarne);
+    void edtCodigoKeyDown();
+    void edtCodigoRightButtonClick();
+    void cmbLojaChange();
+    void cmbFormaPagamentoChange();
+    void fedtDescontoChange();
+    void fedtJurosDblClick();
+    void fedtValorAReceberDblClick();
+    void btnGravaClick();
+
+    const recebiveis::ParcelaCarne* ParcelaSelecionada() const;
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void MontaLojas();
+    void MontaUnidades();
+    void MontaFormasPagamento();
+    void MontaFuncionarios();
+    void lsvFaturasChange();
+    void AtualizaTotal();
+    bool GravaBaixa();
+    bool formaCartao() const;
+
+    db::Query* qryDados;
+    QHash<int, int> m_tipoVenda;
+    QList<recebiveis::ParcelaCarne> m_abertas;
+};
