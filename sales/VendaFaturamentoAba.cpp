@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QColor>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -239,7 +239,7 @@ TEST_F(FaturamentoVendaTest, CheckoutIssuesOnceAndARetryAfterAFailedInstalmentCo
     }
 }
 
-TEST_F(FaturamentoVendaTest, DeletingInvoicesNeedsATickAndKeepsThemWhenABoletoCancelIsRefused) {
+TEST_F(FaturamentoVendaTest, DeletingInvoicesNeedsATickAndWritesItsEventWithTheDeletion) {
     usuario({TfrmVendaProdutos::OpExcluirFaturas});
     const int venda = vendaDireta(loja1, cliente);
     fatura(venda, QStringLiteral("01/02"));
