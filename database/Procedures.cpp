@@ -40,6 +40,7 @@ void registerAllProcedures() {
         registerTbgVendaProduto();
         registerTbgVendaFormaPagamento();
         registerFinFatura();
+        registerFinExclusaoFaturaVenda();
         registerFinAcordo();
         registerFinEvento();
         registerTbgStatusAdimplencia();

@@ -38,6 +38,7 @@ void registerTbgVendaSolicitacao();
 void registerTbgVendaProduto();
 void registerTbgVendaFormaPagamento();
 void registerFinFatura();
+void registerFinExclusaoFaturaVenda();
 void registerFinAcordo();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();

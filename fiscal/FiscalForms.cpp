@@ -1,5 +1,6 @@
 // One include and one line per form; kept in class-name order.
 #include "FiscalForms.h"
+#include "FiscalVendaRotas.h"
 #include "core/FormRegistry.h"
 #include "enotas/ufrmAguardando_ENotas.h"
 #include "enotas/ufrmCancelamentoCF_ENotas.h"
@@ -28,4 +29,5 @@ void registerFiscalForms() {
     r.add<TfrmNotaFiscalConsumidor_ENotas>(QStringLiteral("TfrmNotaFiscalConsumidor_ENotas"));
     r.add<TfrmPropriedadesSistema>(QStringLiteral("TfrmPropriedadesSistema"));
     r.add<TfrmTesteIBPT>(QStringLiteral("TfrmTesteIBPT"));
+    fiscal::InstalaFiscalVenda();
 }

@@ -167,6 +167,7 @@ void TfrmVendaProdutos::montaTela() {
     montaOutros();
     montaProdutos();
     montaPagamentos();
+    montaFaturamento();
     pgcDados->setTabVisible(pgcDados->indexOf(tbsPedido), false);
 
     // The list's legend.
@@ -629,6 +630,8 @@ void TfrmVendaProdutos::SetFields() {
     VerificaBotoes();
     MontaProdutos();
     MontaFormasPagamento();
+    MontaMenuFiscal();
+    MontaFaturas();
     GravaInformacoesJanela();
     for (QLineEdit* e : {edtCPF, edtCNPJ}) {
         e->setReadOnly(true);

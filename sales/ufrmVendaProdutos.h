@@ -5,6 +5,7 @@
 #include "VendaAtual.h"
 #include "platform/db/Currency.h"
 
+#include <QDate>
 #include <QMap>
 #include <optional>
 
@@ -332,6 +333,52 @@ public:
     // The key of the sale's issued coupon; 0 when it has none.
     int CupomVenda(int idVenda);
 
+    // ---- invoices and fiscal actions (VendaFaturamentoAba.cpp)
+    static constexpr int OpExcluirFaturas = 100000262;
+    static constexpr int OpGerarBoleto = 100000169;
+    static constexpr int OpCancelarBoleto = 100000170;
+    static constexpr int OpImprimirBoleto = 100000219;
+    static constexpr int OpEmitirCupom = 100000099;
+    static constexpr int OpNotaConsumidor = 100000115;
+    static constexpr int OpGerarMovimentos = 100000233;
+    // The boleto payment method of the method table.
+    static constexpr int FormaBoleto = 117;
+    static constexpr int CFOPVenda = 261;
+    static constexpr int MovimentoVenda = 3;
+    // The process the fiscal manager's local agent runs as on this workstation.
+    QString ProcessoAgente;
+    QTreeWidget* lsvFaturas;
+    QToolButton* tbtGerarFaturas;
+    QToolButton* tbtExcluirFaturas;
+    QToolButton* tbtBoleto;
+    QAction* mniGerarBoleto;
+    QAction* mniCancelarBoleto;
+    QToolButton* tbtImprimirBoleto;
+    QToolButton* tbtEmissaoFiscal;
+    QMenu* popEmissao;          // fiscal-manager route
+    QMenu* popEmissao_ENotas;   // eNotas route
+    QAction* mniGerarMovimentos;
+
+    void MontaFaturas();
+    void MontaMenuFiscal();
+    void tbtExcluirFaturasClick();
+    // Deletes the ticked invoices, cancelling their boletos first.
+    void ExcluiFaturas();
+    void mniGerarBoletoClick();
+    void mniCancelarBoletoClick();
+    void tbtImprimirBoletoClick();
+    void EmitirCupomClick(bool eNotas);
+    void NotaConsumidorClick(bool eNotas);
+    void ImprimirCupomClick(bool eNotas);
+    void CancelarCupomClick(bool eNotas);
+    // The sale's stock movement rewritten from its product lines, in one
+    // transaction; the lines are tied to the new movement's lines, so the
+    // stock leaves the shop once.
+    void GravaMovimento();
+    void mniGerarMovimentosClick();
+    // The file a downloaded eNotas coupon is kept in (the user's data folder).
+    static QString ArquivoCupomENotas(int idVenda);
+
 protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -347,6 +394,20 @@ private:
     void montaOutros();
     void montaProdutos();
     void montaPagamentos();
+    void montaFaturamento();
+    // The ticked invoices of the list: key, payment date, boleto and method.
+    struct FaturaMarcada {
+        int idFatura = 0;
+        bool paga = false;
+        int idBoleto = 0;
+        int idFormaPagamento = 0;
+        QDate dtVencimento;
+    };
+    QList<FaturaMarcada> faturasMarcadas() const;
+    // After a coupon or NFC-e was issued: the movement and event 6.
+    void aposEmissao(const QString& evento);
+    QString empresaENotas(int idLoja);
+    QString emailCliente();
     int lojaDaVenda();
     bool recusaPorDocumentos(bool correcaoLibera, const QString& textoCupom);
     // The key of the product line selected in the list; 0, after telling the
