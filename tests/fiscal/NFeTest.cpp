@@ -5,7 +5,7 @@ void NFeTest::SetUp() {
     IveloTest::SetUp();
     if (HasFatalFailure()) return;
     setClock(Agora);
-    const int cidade = scalar(QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado, cdIBGE) VALUES ('Campinas', 35, 3509502) RETURNING idCidade")).toInt();
+    const int cidade = scalar(QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado, cdCidade) VALUES ('Campinas', 35, 3509502) RETURNING idCidade")).toInt();
     const int bairro = scalar(QStringLiteral("INSERT INTO tbgBairro (idCidade, nmBairro) VALUES (:c, 'Centro') RETURNING idBairro"),
                               {{QStringLiteral("c"), cidade}}).toInt();
     rua = scalar(QStringLiteral("INSERT INTO tbgLogradouro (idBairro, nmLogradouro, cdCEP) VALUES (:b, 'Rua das Flores', '13010000') "
