@@ -1,10 +1,8 @@
 -- The compliance status of a sale or duplicata follows its instalments. On the
--- embedded engine one trigger body that refreshed both kinds in turn made every
--- instalment write slower as the transaction grew (a cash desk posting 10,000
--- instalments took half a minute); one trigger per kind, fired only when the
--- row belongs to that kind and a column the status is counted from changed,
--- keeps each write constant. PostgreSQL's trigger function already skips the
--- kind a row does not belong to.
+-- embedded engine one trigger per kind, fired only when the row belongs to that
+-- kind and a column the status is counted from changed, spares every other
+-- instalment write the status queries (PostgreSQL's trigger function already
+-- skips the kind a row does not belong to).
 -- [sqlite]
 DROP TRIGGER tg_tbgFatura_adimplencia_I;
 DROP TRIGGER tg_tbgFatura_adimplencia_A;
