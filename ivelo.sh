@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config openssl ca-certificates
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-svg-dev qt6-pdf-dev
   libcurl4-openssl-dev libxlsxwriter-dev libfreexl-dev libzint-dev libzip-dev libsodium-dev
-  libsqlite3-dev libpq-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libpq-dev libxmlsec1-dev libxmlsec1-openssl libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
   xvfb xauth zbar-tools libzbar-dev python3 python3-pyftpdlib python3-aiosmtpd fonts-dejavu-core breeze-icon-theme
 )

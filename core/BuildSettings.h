@@ -34,6 +34,9 @@ public:
     // Outside peers: "1" lets the maker's portal (WebServer) be reached over
     // plain http; a PEM file of further trusted certificates; limits of every
     // call, in seconds (connect, whole call).
+    // The portal account that uploads supplier notes' XML (user, password as a secret).
+    static inline const QString PortalUser = QStringLiteral("PortalUser");
+    static inline const QString PortalPassword = QStringLiteral("PortalPassword");
     static inline const QString AllowPlainHttp = QStringLiteral("AllowPlainHttp");
     static inline const QString ExtraCaFile = QStringLiteral("ExtraCaFile");
     static inline const QString NetConnectTimeout = QStringLiteral("NetConnectTimeout");

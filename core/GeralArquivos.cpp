@@ -229,6 +229,27 @@ bool TGeralArquivos::AnexarArquivo(const QStringList& Arquivo, const QString& Op
     return true;
 }
 
+bool TGeralArquivos::AnexarArquivoAutenticado(const QString& Arquivo, const QString& Nome, const QString& Operacao,
+                                              const QString& Destino) {
+    verificaNome(Nome);
+    verificaPastaPortal(Destino);
+    net::Options o = OpcoesRede();
+    o.allowPlainHttp = false;
+    net::HttpClient http(o);
+    net::HttpRequest req = net::HttpRequest::post(paginaAdmin());
+    req.multipart = partes(&Arquivo, Nome, Destino, Operacao);
+    req.user = BuildSettings::value(BuildSettings::PortalUser);
+    req.password = BuildSettings::secret(BuildSettings::PortalPassword);
+    const net::HttpResponse r = http.send(req);
+    try {
+        r.raiseForStatus();
+    } catch (const net::HttpError& e) {
+        geral().MSG_ERRO(e);
+        throw ivelo::Exception(kFalhaAnexar);
+    }
+    return true;
+}
+
 bool TGeralArquivos::EnviarArquivo(const QString& DiretorioArquivo, const QString& DiretorioDestino, const QString& NomeArquivo,
                                    const QString& Operacao) {
     verificaNome(NomeArquivo);

@@ -38,6 +38,10 @@ public:
     // Operacao). An error status shows the error and raises "Falha ao anexar
     // arquivos! ..."; later files are not sent. True when a request was sent.
     bool AnexarArquivo(const QStringList& Arquivo, const QString& Operacao, const QString& Destino);
+    // One file to the portal's admin upload page under the name the caller
+    // derives (never the local file's), over HTTPS only and with the portal
+    // account of the settings (PortalUser, PortalPassword). Fails as AnexarArquivo.
+    bool AnexarArquivoAutenticado(const QString& Arquivo, const QString& Nome, const QString& Operacao, const QString& Destino);
     // One upload to the protocol upload page; fails as AnexarArquivo.
     bool EnviarArquivo(const QString& DiretorioArquivo, const QString& DiretorioDestino, const QString& NomeArquivo,
                        const QString& Operacao);

@@ -160,6 +160,7 @@ NFeXml LeNFeXml(const QByteArray& xml) {
             it.uCom = p->valor({"uCom"});
             it.qCom = dinheiroXml(p->valor({"qCom"}));
             it.vUnCom = dinheiroXml(p->valor({"vUnCom"}));
+            it.vUnTrib = dinheiroXml(p->valor({"vUnTrib"}));
             it.vProd = dinheiroXml(p->valor({"vProd"}));
             it.vDesc = dinheiroXml(p->valor({"vDesc"}));
             it.vFrete = dinheiroXml(p->valor({"vFrete"}));

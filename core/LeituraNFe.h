@@ -27,6 +27,7 @@ struct ItemNFeXml {
     int nItem = 0;
     QString cProd, cEAN, xProd, NCM, CEST, CFOP, uCom;
     Currency qCom, vUnCom, vProd, vDesc, vFrete, vOutro;
+    Currency vUnTrib;    // unit value of the taxable unit
     QString orig, CST;   // CST or CSOSN of the ICMS group
     Currency vBC, pICMS, vICMS, vBCST, vICMSST, vIPI, pIPI;
     QString infAdProd;

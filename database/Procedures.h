@@ -58,6 +58,7 @@ void registerFinArquivosBoleto();
 void registerFinDuplicata();
 void registerFinMovimentoFinanceiro();
 void registerFinBoletosLegado();
+void registerFisNotaFornecedor();
 
 // Whether a financial entry has its instalment.
 bool MovimentoTemFatura(db::Connection& conn, qint64 idMovimentoFinanceiro);

@@ -15,6 +15,8 @@
 #include "ufrmImpEstoqueLojas.h"
 #include "ufrmImpMovimentoContabill.h"
 #include "ufrmImpMovimentoProduto.h"
+#include "nfe/ufrmControleNFe.h"
+#include "nfe/ufrmImpressaoEtiqueta.h"
 
 void registerStockForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -32,4 +34,6 @@ void registerStockForms() {
     r.add<TfrmImpEstoqueLojas>(QStringLiteral("TfrmImpEstoqueLojas"));
     r.add<TfrmImpMovimentoContabill>(QStringLiteral("TfrmImpMovimentoContabill"));
     r.add<TfrmImpMovimentoProduto>(QStringLiteral("TfrmImpMovimentoProduto"));
+    r.add<TfrmControleNFe>(QStringLiteral("TfrmControleNFe"));
+    r.add<TfrmImpressaoEtiqueta>(QStringLiteral("TfrmImpressaoEtiqueta"));
 }

@@ -1,0 +1,74 @@
+#pragma once
+#include "core/LeituraNFe.h"
+#include "core/ufrmSimples.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The supplier notes entered from their XML: import (signature checked), the
+// product association, the dispatch authorisation, the DANFE, the history.
+// InsereHistorico is the one writer of a note's history; other screens create
+// the form without showing it to call it (creating it runs no query).
+class TfrmControleNFe : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmControleNFe(QWidget* parent = nullptr);
+
+    // The operation that authorises (or withdraws) a note's dispatch to its shop.
+    static constexpr int OpAutorizarEnvio = 100000760;
+    // The portal folder of the supplier notes' XML.
+    static inline const QString PastaPortal = QStringLiteral("/ArquivosAnexados/Dexmora");
+
+    QString Arquivo;   // local copy of the selected note's XML (CarregarXML)
+    NFeXml Nota;       // the note last loaded
+
+    QToolButton* tbtImportar;
+    QToolButton* tbtDanfe;
+    QToolButton* tbtProdutos;
+    QToolButton* tbtAutorizar;
+    QToolButton* tbtDesautorizar;
+    QToolButton* tbtHistorico;
+    QToolButton* tbtExcluir;
+    QLineEdit* edtBusca;
+    QToolButton* btnBusca;
+    QCheckBox* chkConfirmadas;
+    QTreeWidget* lsvNotas;
+    QMenu* pmnNotas;
+
+    // Columns of lsvNotas.
+    enum Coluna { colOculta, colNota, colSerie, colCNPJ, colFornecedor, colEmissao, colLoja, colValidado, colAutoriza, colHistorico };
+
+    void InsereHistorico(int idNota, int idTipoHistorico, const QString& dsHistorico);
+    void MontaNota(int Nota);
+    int BuscaFornecedor(const ParteNFeXml& Emitente);
+    void CarregarXML();
+    QStringList VerificaMovimentoNota(int idNota);
+
+    void ImportarXML();
+    void Danfe();
+    void Produtos();
+    void AutorizaEnvio();
+    void Historico();
+    void Excluir();
+    void Busca();
+
+    // The local copy of a note's XML: the Temp folder + key + ".xml"; raises
+    // for a key that is not a valid 44-digit access key.
+    QString CaminhoLocal(const QString& chNota) const;
+
+protected:
+    void FormShow() override;
+    // Enter on the list opens the products, Delete deletes the note.
+    void FormKeyDown(QKeyEvent* e) override;
+
+private:
+    // The selected row, or nullptr after "Nenhum registro selecionado!".
+    QTreeWidgetItem* Selecionado();
+    static QString Chave(const QTreeWidgetItem* i, const char* nome);
+};

@@ -1,0 +1,30 @@
+#pragma once
+#include "core/ufrmSimples.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// Finds a supplier note (XML or typed in) among the newest 50; the chosen
+// note's id and access key are handed back in idNota and chNota.
+class TfrmLocalizaNF : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmLocalizaNF(QWidget* parent = nullptr);
+
+    QComboBox* cmbLocalizar;   // "Código da Nota" / "Emitente" / "Destinatário"
+    QLineEdit* edtPesquisa;
+    QPushButton* btnLocaliza;
+    QTableWidget* grdNotas;
+
+    int idNota = 0;
+    QString chNota;
+
+    void Montaqry();
+    void Escolhe();
+
+protected:
+    void FormShow() override;
+    void FormKeyDown(QKeyEvent* e) override;
+};

@@ -1,0 +1,346 @@
+// Supplier notes from their XML: the key and signature checks, the import
+// through the control screen (portal upload, supplier, note, history), and the
+// product association confirmed into stock.
+#include "NFeFornecedor.h"
+#include "StockTest.h"
+#include "core/AssinaturaNFe.h"
+#include "core/LeituraNFe.h"
+#include "fakes/FakeHttpServer.h"
+#include "fakes/TestCertificates.h"
+#include "stock/nfe/ufrmControleNFe.h"
+#include "stock/nfe/ufrmImportaXMLNFe.h"
+#include "stock/nfe/ufrmVisualizaXML.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using fakes::FakeHttpServer;
+using fakes::FakeResponse;
+
+namespace {
+
+struct CasoAssinatura {
+    const char* nome;
+    std::function<QByteArray()> xml;
+    std::function<NFeXml(const QByteArray&)> le;
+    bool valida;
+    const char* motivo;   // part of the refusal
+};
+
+NFeXml leitura(const QByteArray& xml) { return LeNFeXml(xml); }
+
+} // namespace
+
+TEST(AssinaturaNFe, AcceptsOnlyTheNoteItsEmitterSigned) {
+    NFeTeste boa;
+    NFeTeste outroCnpj;
+    outroCnpj.cnpjChave = QStringLiteral("99888777000166");
+    NFeTeste digito;
+    digito.digitoErrado = true;
+    const std::vector<CasoAssinatura> casos{
+        {"valid", [&] { return boa.assinada(); }, leitura, true, ""},
+        {"tampered total",
+         [&] {
+             QByteArray x = boa.assinada();
+             return x.replace("<vNF>20.00</vNF>", "<vNF>2000.00</vNF>");
+         },
+         leitura, false, "assinatura digital"},
+        {"tampered quantity",
+         [&] {
+             QByteArray x = boa.assinada();
+             return x.replace("<qCom>2.0000</qCom>", "<qCom>9.0000</qCom>");
+         },
+         leitura, false, "assinatura digital"},
+        {"key of another CNPJ", [&] { return outroCnpj.assinada(); }, leitura, false, "CNPJ da chave"},
+        {"wrong check digit", [&] { return digito.assinada(); }, leitura, false, "chave de acesso"},
+        {"unsigned", [&] { return boa.xml(); }, leitura, false, "não está assinada"},
+        {"signature of another element",
+         [&] {
+             // A valid signature moved onto a copy: the reference no longer names the note read.
+             QByteArray x = boa.assinada();
+             return x.replace(QByteArray("Id=\"NFe") + boa.chave().toLatin1(), QByteArray("Id=\"NFe") + boa.chave().toLatin1() + "X");
+         },
+         [&](const QByteArray& x) {
+             NFeXml n = LeNFeXml(x);
+             n.chave = boa.chave();
+             return n;
+         },
+         false, "não se refere"},
+    };
+    for (const CasoAssinatura& c : casos) {
+        const QByteArray xml = c.xml();
+        ASSERT_FALSE(xml.isEmpty()) << c.nome;
+        const VerificacaoNFe v = VerificaNFe(xml, c.le(xml));
+        EXPECT_EQ(v.valida, c.valida) << c.nome << ": " << v.motivo.toStdString();
+        if (!c.valida) EXPECT_TRUE(v.motivo.contains(QString::fromUtf8(c.motivo))) << c.nome << ": " << v.motivo.toStdString();
+    }
+}
+
+class NFeFornecedorTest : public StockTest {
+protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        ASSERT_TRUE(TestCertificates::instance().ok()) << TestCertificates::instance().error.toStdString();
+        ASSERT_TRUE(portal.listening()) << portal.error().toStdString();
+        ambiente("IVELO_WEBSERVER", portal.baseUrl().toUtf8());
+        ambiente("IVELO_EXTRACAFILE", TestCertificates::instance().caFile.toUtf8());
+        ambiente("IVELO_ALLOWPLAINHTTP", "0");
+        ambiente("IVELO_PORTALUSER", "portal-notas");
+        ambiente("IVELO_PORTALPASSWORD", "segredo-do-portal");
+        ambiente("IVELO_NETTIMEOUT", "20");
+        Local->DiretorioAnexos = portal.url(QStringLiteral("/ArquivosAnexados/Dexmora/"));
+        Local->DiretorioTemp = pasta.filePath(QStringLiteral("Temp")) + QLatin1Char('/');
+        // The portal keeps what it receives and serves it back by the uploaded name.
+        portal.setHandler([this](const fakes::HttpRequestRecord& r) {
+            if (r.method == "POST" && r.path == QLatin1String("/adm/Upload.aspx")) {
+                guardados[QStringLiteral("/ArquivosAnexados/Dexmora/") + r.part("nmArquivo")->text()] = r.part("File")->data;
+                return FakeResponse::text("OK");
+            }
+            if (r.method == "GET" && guardados.contains(r.path)) return FakeResponse::text(guardados.value(r.path));
+            return FakeResponse::withStatus(404);
+        });
+        // The receiving shop, found by its CNPJ.
+        idLoja = criaLoja(QStringLiteral("LOJA CENTRO"));
+        const int pj = criaFornecedor(QStringLiteral("OTICA TESTE"), QStringLiteral("44555666000199"));
+        exec(QStringLiteral("UPDATE tbgLoja SET idPessoaJuridica = :p WHERE idLoja = :l"), {{QStringLiteral("p"), pj}, {QStringLiteral("l"), idLoja}});
+        // The emitter's city, by its IBGE code.
+        exec(QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado, cdCidade) VALUES ('SÃO PAULO', 35, 3550308)"));
+    }
+    void TearDown() override {
+        for (auto it = antigos.rbegin(); it != antigos.rend(); ++it) {
+            if (it->second.isNull()) qunsetenv(it->first);
+            else qputenv(it->first, it->second);
+        }
+        StockTest::TearDown();
+    }
+    void ambiente(const char* nome, const QByteArray& valor) {
+        antigos.append({nome, qEnvironmentVariableIsSet(nome) ? qgetenv(nome) : QByteArray()});
+        qputenv(nome, valor);
+    }
+    QString arquivo(const QString& nome, const QByteArray& dados) {
+        const QString p = pasta.filePath(nome);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(dados);
+        return p;
+    }
+    // Imports the file through the screen, confirming with the given import type.
+    void importa(TfrmControleNFe& form, const QString& caminho, int tipo = 0) {
+        dialogs->input(caminho);
+        dialogs->onModal(QStringLiteral("frmVisualizaXML"), [tipo](QDialog& d) {
+            static_cast<TfrmVisualizaXML&>(d).cmbTipoImportacao->setCurrentIndex(tipo);
+            return int(mrOk);
+        });
+        form.ImportarXML();
+    }
+
+    FakeHttpServer portal{TestCertificates::instance()};
+    QTemporaryDir pasta;
+    QList<std::pair<const char*, QByteArray>> antigos;
+    QHash<QString, QByteArray> guardados;
+    int idLoja = 0;
+};
+
+TEST_F(NFeFornecedorTest, ImportKeepsTheSignedFileUnderItsKeyAndRecordsTheNote) {
+    NFeTeste nota;
+    const QString caminho = arquivo(QStringLiteral("nota do fornecedor.xml"), nota.assinada());
+    TfrmControleNFe form;
+    importa(form, caminho, 1);
+    ASSERT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+
+    const QList<fakes::HttpRequestRecord> envios = portal.requests();
+    ASSERT_EQ(envios.size(), 1);
+    EXPECT_EQ(envios[0].part("nmArquivo")->text(), nota.chave() + QStringLiteral(".xml")) << "named by the key, not the local name";
+    EXPECT_EQ(envios[0].part("File")->data, nota.assinada());
+    EXPECT_EQ(envios[0].header("Authorization"), "Basic " + QByteArray("portal-notas:segredo-do-portal").toBase64());
+
+    const int idNota = scalar(QStringLiteral("SELECT idNota FROM fisNotaFiscal WHERE chNota = :c"), {{QStringLiteral("c"), nota.chave()}}).toInt();
+    ASSERT_GT(idNota, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flPersonalizada FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt(), 1);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT vlFrete FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).isNull());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT dsInfAdicionais FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT dsHistorico FROM fisHistoricoNotaFiscal WHERE idNota = :n AND idTipoHistorico = 1"),
+                     {{QStringLiteral("n"), idNota}}).toString(),
+              QStringLiteral("Importação 'Personalizada' do arquivo XML realizada com sucesso!"));
+    // The new supplier's CEP keeps its leading zero.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT E.cdCEP FROM fisNotaFiscal N JOIN tbgPessoa P ON P.idPessoa = N.idEmitente "
+                                    "JOIN tbgLogradouro E ON E.idLogradouro = P.idLogradouro WHERE N.idNota = :n"),
+                     {{QStringLiteral("n"), idNota}}).toString(),
+              QStringLiteral("01310100"));
+    EXPECT_EQ(form.lsvNotas->topLevelItemCount(), 1);
+
+    // The same file again is refused; so is a file whose content was changed.
+    dialogs->input(caminho);
+    dialogs->answer(mrOk, QStringLiteral("A nota selecionada já foi importada!"));
+    form.ImportarXML();
+    NFeTeste outra;
+    outra.nNF = QStringLiteral("555");
+    QByteArray alterada = outra.assinada();
+    alterada.replace("<xProd>ARMACAO A</xProd>", "<xProd>ARMACAO B</xProd>");
+    dialogs->input(arquivo(QStringLiteral("alterada.xml"), alterada));
+    dialogs->answer(mrOk, QStringLiteral("assinatura digital da NF-e não confere"));
+    form.ImportarXML();
+    EXPECT_EQ(portal.requests().size(), 1) << "a refused note is never uploaded";
+    EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscal")), 1);
+
+    // The search finds the first row as well.
+    form.edtBusca->setText(QStringLiteral("1234"));
+    form.lsvNotas->setCurrentItem(nullptr);
+    form.Busca();
+    ASSERT_NE(form.lsvNotas->currentItem(), nullptr);
+    EXPECT_EQ(form.lsvNotas->currentItem()->text(TfrmControleNFe::colNota), QStringLiteral("1234"));
+}
+
+TEST_F(NFeFornecedorTest, LocalCopyPathsAreOnlyMadeFromValidKeys) {
+    TfrmControleNFe form;
+    NFeTeste nota;
+    EXPECT_EQ(form.CaminhoLocal(nota.chave()), Local->DiretorioTemp + nota.chave() + QStringLiteral(".xml"));
+    NFeTeste errada;
+    errada.digitoErrado = true;
+    for (const QString& chave : {errada.chave(), QStringLiteral("../../etc/passwd"), nota.chave().left(43), QString()})
+        EXPECT_THROW(form.CaminhoLocal(chave), std::exception) << chave.toStdString();
+}
+
+TEST_F(NFeFornecedorTest, ConfirmationBringsTheNoteIntoStockOnceAndRemovalTakesItBack) {
+    NFeTeste nota;
+    nota.itens = {{QStringLiteral("F-1"), QStringLiteral("7891234567895"), QStringLiteral("ARMACAO A"), QStringLiteral("2.0000"), QStringLiteral("10.00")},
+                  {QStringLiteral("F-2"), QStringLiteral("SEM GTIN"), QStringLiteral("LENTE B"), QStringLiteral("3.0000"), QStringLiteral("5.50")}};
+    TfrmControleNFe controle;
+    importa(controle, arquivo(QStringLiteral("n.xml"), nota.assinada()), 1);
+    ASSERT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    const int idNota = scalar(QStringLiteral("SELECT idNota FROM fisNotaFiscal")).toInt();
+    const int idFornecedor = scalar(QStringLiteral("SELECT idEmitente FROM fisNotaFiscal")).toInt();
+    const int a = criaProduto({QStringLiteral("100"), QStringLiteral("ARMACAO DA CASA")});
+    const int b = criaProduto({QStringLiteral("200"), QStringLiteral("LENTE DA CASA")});
+    criaEstoque(a, idLoja, 5);
+    // The supplier's code of A is remembered from an earlier note.
+    exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, cdProdutoFornecedor, cEAN) VALUES (:p, :f, 'F-1', '7891234567895')"),
+         {{QStringLiteral("p"), a}, {QStringLiteral("f"), idFornecedor}});
+
+    auto abre = [&](TfrmImportaXMLNFe& f, bool validado) {
+        controle.MontaNota(idNota);
+        controle.CarregarXML();
+        f.Arquivo = controle.Arquivo;
+        f.idNota = idNota;
+        f.idLoja = idLoja;
+        f.idFornecedor = idFornecedor;
+        f.flPersonalizada = true;
+        f.flValidado = validado;
+        f.show();
+    };
+    {
+        TfrmImportaXMLNFe f;
+        abre(f, false);
+        ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 2);
+        EXPECT_EQ(f.lsvProdutos->topLevelItem(0)->text(TfrmImportaXMLNFe::colCod), QStringLiteral("100")) << "matched by the remembered code";
+        EXPECT_TRUE(f.lsvProdutos->topLevelItem(1)->text(TfrmImportaXMLNFe::colCod).isEmpty());
+        dialogs->answer(mrOk, QStringLiteral("Informe o CFOP!"));
+        f.Confirmar();
+        f.EscolheCFOP(1);
+        dialogs->answer(mrOk, QStringLiteral("Existem produtos não associados!"));
+        f.Confirmar();
+        // A search by code associates the first line still without a product, and is remembered.
+        f.lsvProdutos->setCurrentItem(f.lsvProdutos->topLevelItem(0));
+        EXPECT_TRUE(f.PesquisaProduto(QStringLiteral("200")));
+        EXPECT_EQ(f.lsvProdutos->topLevelItem(1)->text(TfrmImportaXMLNFe::colCod), QStringLiteral("200"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgProdutoFornecedor WHERE cdProdutoFornecedor = 'F-2' AND idProduto = :p"),
+                         {{QStringLiteral("p"), b}}).toInt(), 1);
+        f.EscolheCFOP(1);
+        dialogs->answer(mrOk, QStringLiteral("Associação concluída!"));
+        f.Confirmar();
+        EXPECT_EQ(f.ModalResult(), mrOk) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(estoque(a, idLoja).toInt(), 7);
+    EXPECT_EQ(estoque(b, idLoja).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idTipoMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT C.cdCFOP FROM estMovimento M JOIN fisCFOP C ON C.idCFOP = M.idCFOP WHERE M.idNota = :n"),
+                     {{QStringLiteral("n"), idNota}}).toString(),
+              QStringLiteral("2101")) << "the CFOP the lines carry";
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgTributacaoProduto")), 2);
+
+    // Confirming again (a revision) replaces the movement: the stock is not added twice.
+    {
+        TfrmImportaXMLNFe f;
+        abre(f, true);
+        ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 2);
+        EXPECT_EQ(f.lsvProdutos->topLevelItem(0)->text(TfrmImportaXMLNFe::colCFOP), QStringLiteral("2101"));
+        dialogs->answer(mrOk, QStringLiteral("Associação concluída!"));
+        f.Confirmar();
+        EXPECT_EQ(f.ModalResult(), mrOk) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(estoque(a, idLoja).toInt(), 7);
+    EXPECT_EQ(estoque(b, idLoja).toInt(), 3);
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgTributacaoProduto")), 2) << "tax rows are written once";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fisHistoricoNotaFiscal WHERE idNota = :n AND dsHistorico = 'Produtos Validados!'"),
+                     {{QStringLiteral("n"), idNota}}).toInt(), 2);
+
+    // Deleting the note takes back exactly what it added.
+    controle.MontaNota(idNota);
+    dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir ?"));
+    controle.Excluir();
+    EXPECT_EQ(estoque(a, idLoja).toInt(), 5);
+    EXPECT_EQ(estoque(b, idLoja).toInt(), 0);
+    EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscal")), 0);
+}
+
+TEST_F(NFeFornecedorTest, FractionalQuantityIsRefusedBeforeAnythingIsWritten) {
+    NFeTeste nota;
+    nota.itens = {{QStringLiteral("F-1"), QStringLiteral("SEM GTIN"), QStringLiteral("LIQUIDO"), QStringLiteral("1.5000"), QStringLiteral("10.00")}};
+    TfrmControleNFe controle;
+    importa(controle, arquivo(QStringLiteral("n.xml"), nota.assinada()), 0);
+    const int idNota = scalar(QStringLiteral("SELECT idNota FROM fisNotaFiscal")).toInt();
+    const int idFornecedor = scalar(QStringLiteral("SELECT idEmitente FROM fisNotaFiscal")).toInt();
+    const int a = criaProduto({QStringLiteral("100"), QStringLiteral("LIQUIDO DA CASA")});
+    exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, cdProdutoFornecedor) VALUES (:p, :f, 'F-1')"),
+         {{QStringLiteral("p"), a}, {QStringLiteral("f"), idFornecedor}});
+    controle.MontaNota(idNota);
+    controle.CarregarXML();
+    TfrmImportaXMLNFe f;
+    f.Arquivo = controle.Arquivo;
+    f.idNota = idNota;
+    f.idLoja = idLoja;
+    f.idFornecedor = idFornecedor;
+    f.show();
+    f.EscolheCFOP(0);
+    dialogs->answer(mrOk, QStringLiteral("não é inteira"));
+    f.Confirmar();
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 0);
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgTributacaoProduto")), 0);
+}
+
+TEST_F(NFeFornecedorTest, AuthorisationNeedsItsOwnOperationAndAValidatedNote) {
+    NFeTeste nota;
+    TfrmControleNFe controle;
+    importa(controle, arquivo(QStringLiteral("n.xml"), nota.assinada()), 0);
+    const int idNota = scalar(QStringLiteral("SELECT idNota FROM fisNotaFiscal")).toInt();
+    controle.MontaNota(idNota);
+
+    logaCom({});
+    dialogs->answer(mrOk, QStringLiteral("Você não tem permissão para autorizar o envio!"));
+    controle.AutorizaEnvio();
+
+    logaCom({TfrmControleNFe::OpAutorizarEnvio});
+    dialogs->answer(mrOk, QStringLiteral("A importação selecionada ainda não foi validada!"));
+    controle.AutorizaEnvio();
+
+    const int p = criaProduto({QStringLiteral("100"), QStringLiteral("ARMACAO")});
+    movimenta(14, idLoja, {{p, 2}}, idNota);
+    controle.MontaNota(idNota);
+    controle.AutorizaEnvio();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioAutoriza FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt(),
+              Local->idUsuario);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fisHistoricoNotaFiscal WHERE idNota = :n AND idTipoHistorico = 5 "
+                                    "AND dsHistorico = 'Envio autorizado!'"), {{QStringLiteral("n"), idNota}}).toInt(), 1);
+
+    // Once the shop confirmed the receipt, the authorisation stays.
+    exec(QStringLiteral("UPDATE fisNotaFiscal SET idUsuarioVerifica = :u"), {{QStringLiteral("u"), Local->idUsuario}});
+    controle.chkConfirmadas->setChecked(true);
+    controle.MontaNota(idNota);
+    dialogs->answer(mrOk, QStringLiteral("Você não pode desautorizar esse envio!"));
+    controle.AutorizaEnvio();
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT idUsuarioAutoriza FROM fisNotaFiscal")).isNull());
+}
