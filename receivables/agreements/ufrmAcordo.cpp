@@ -1,4 +1,5 @@
 #include "ufrmAcordo.h"
+#include "Campos.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -23,32 +24,7 @@
 using namespace recebiveis;
 
 namespace {
-
-Currency valor(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()).roundedToCents(); }
-
-TFloatEdt* dinheiro(QWidget* pai, const char* nome, bool somenteLeitura) {
-    auto* e = new TFloatEdt(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(somenteLeitura);
-    if (somenteLeitura) e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-QDateEdit* data(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(QLatin1String(nome));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
+Currency valorAcordo(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()).roundedToCents(); }
 } // namespace
 
 TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
@@ -84,33 +60,33 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     gc->addWidget(lblLblBairroCidade, 3, 1, 1, 3);
     gc->setColumnStretch(1, 1);
 
-    dtpAcordo = data(this, "dtpAcordo");
-    fedtOriginal = dinheiro(this, "fedtOriginal", true);
-    fedtMulta = dinheiro(this, "fedtMulta", true);
-    edtVlNegociar = dinheiro(this, "edtVlNegociar", true);
+    dtpAcordo = CampoData(this, "dtpAcordo");
+    fedtOriginal = CampoValor(this, "fedtOriginal", true);
+    fedtMulta = CampoValor(this, "fedtMulta", true);
+    edtVlNegociar = CampoValor(this, "edtVlNegociar", true);
     edtVlNegociar->setStyleSheet(QStringLiteral("color: red;"));
-    fedtDesconto = dinheiro(this, "fedtDesconto", false);
+    fedtDesconto = CampoValor(this, "fedtDesconto", false);
     cmbFuncionario = NovoCombo(this, "cmbFuncionario", QStringLiteral("Funcionário Negocia"));
     edtObservacao = NovoEdit(this, "edtObservacao", QStringLiteral("Observação"), 250);
     lsvParcelas = NovaLista(this, "lsvParcelas",
                             {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Parcela"), QStringLiteral("Multa"),
                              QStringLiteral("Total")});
     cmbFormaPagamento = NovoCombo(this, "cmbFormaPagamento", QStringLiteral("Forma de Pagamento das Parcelas"));
-    fedtVlRestante = dinheiro(this, "fedtVlRestante", true);
+    fedtVlRestante = CampoValor(this, "fedtVlRestante", true);
     fedtVlRestante->setStyleSheet(QStringLiteral("color: blue;"));
-    fedtVlForma = dinheiro(this, "fedtVlForma", false);
-    fedtVlAcressimo = dinheiro(this, "fedtVlAcressimo", false);
+    fedtVlForma = CampoValor(this, "fedtVlForma", false);
+    fedtVlAcressimo = CampoValor(this, "fedtVlAcressimo", false);
     iedtQtParcelas = new TIntegerEdt(this);
     iedtQtParcelas->setObjectName(QStringLiteral("iedtQtParcelas"));
-    dtpPrimeiroVencimento = data(this, "dtpPrimeiroVencimento");
-    btnIncluirParcela = botao(this, "btnIncluirParcela", QStringLiteral("Incluir &Parcela"));
-    BitBtn1 = botao(this, "BitBtn1", QStringLiteral(" Limpar"));
+    dtpPrimeiroVencimento = CampoData(this, "dtpPrimeiroVencimento");
+    btnIncluirParcela = Botao(this, "btnIncluirParcela", QStringLiteral("Incluir &Parcela"));
+    BitBtn1 = Botao(this, "BitBtn1", QStringLiteral(" Limpar"));
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao",
                                 {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
                                  QStringLiteral("Forma de Pagamento")});
-    btnOutraContrato = botao(this, "btnOutraContrato", QStringLiteral("&Outra Venda"));
-    btnCancela = botao(this, "btnCancela", QStringLiteral("&Cancelar"));
-    btnGrava = botao(this, "btnGrava", QStringLiteral("&Gravar"));
+    btnOutraContrato = Botao(this, "btnOutraContrato", QStringLiteral("&Outra Venda"));
+    btnCancela = Botao(this, "btnCancela", QStringLiteral("&Cancelar"));
+    btnGrava = Botao(this, "btnGrava", QStringLiteral("&Gravar"));
 
     auto* valores = new QGridLayout;
     Celula(valores, 0, 0, QStringLiteral("Dt. Acordo"), dtpAcordo);
@@ -270,7 +246,7 @@ void TfrmAcordo::cmbFormaPagamentoChange() {
 Currency TfrmAcordo::Restante() const {
     Currency s;
     for (const EntradaAcordo& e : FormasParcelamento) s += e.vlForma;
-    return valor(edtVlNegociar) - s - valor(fedtDesconto);
+    return m_alvo.vlOriginal() + m_alvo.vlMulta() - s - valorAcordo(fedtDesconto);
 }
 
 void TfrmAcordo::MontaVisualizacao() {
@@ -298,8 +274,8 @@ void TfrmAcordo::LimpaEntrada() {
 // The surcharge counts towards the remaining amount like the value: the
 // entry as a whole may not go beyond it.
 void TfrmAcordo::btnIncluirParcelaClick() {
-    const Currency vl = valor(fedtVlForma);
-    const Currency acrescimo = valor(fedtVlAcressimo);
+    const Currency vl = valorAcordo(fedtVlForma);
+    const Currency acrescimo = valorAcordo(fedtVlAcressimo);
     if (vl + acrescimo > Restante()) {
         RecusaCampo(QStringLiteral("Verifique o valor restante!"), fedtVlRestante);
         return;
@@ -351,7 +327,7 @@ void TfrmAcordo::BitBtn1Click() {
 
 bool TfrmAcordo::VerificaDesconto() {
     if (m_verificandoDesconto) return true;
-    const RecusaDesconto r = VerificaDescontoAcordo(valor(fedtDesconto), valor(edtVlNegociar),
+    const RecusaDesconto r = VerificaDescontoAcordo(valorAcordo(fedtDesconto), m_alvo.vlOriginal() + m_alvo.vlMulta(),
                                                     [](int op) { return Local->PossuiOperacao(op); });
     if (r.aceito()) return true;
     m_verificandoDesconto = true;
@@ -411,7 +387,7 @@ bool TfrmAcordo::Grava() {
     a.dtAcordo = dtpAcordo->date();
     a.vlOriginal = m_alvo.vlOriginal();
     a.vlMulta = m_alvo.vlMulta();
-    a.vlDesconto = valor(fedtDesconto);
+    a.vlDesconto = valorAcordo(fedtDesconto);
     a.dsObservacao = edtObservacao->text();
     a.nmLogin = Local->nmLogin;
     a.diasQuebra = nnQtdDiasVencimentoQA;

@@ -1,5 +1,6 @@
 #include "ufrmAcordoVencimento.h"
 #include "Acordos.h"
+#include "Campos.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -21,32 +22,6 @@
 
 using namespace recebiveis;
 
-namespace {
-
-TFloatEdt* dinheiro(QWidget* pai, const char* nome) {
-    auto* e = new TFloatEdt(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-QDateEdit* data(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(QLatin1String(nome));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmAcordoVencimento"));
@@ -81,22 +56,22 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
     gc->addWidget(lblLblBairroCidade, 3, 1, 1, 3);
     gc->setColumnStretch(1, 1);
 
-    dtpAcordo = data(this, "dtpAcordo");
-    fedtOriginal = dinheiro(this, "fedtOriginal");
-    fedtMulta = dinheiro(this, "fedtMulta");
-    edtVlNegociar = dinheiro(this, "edtVlNegociar");
+    dtpAcordo = CampoData(this, "dtpAcordo");
+    fedtOriginal = CampoValor(this, "fedtOriginal", true);
+    fedtMulta = CampoValor(this, "fedtMulta", true);
+    edtVlNegociar = CampoValor(this, "edtVlNegociar", true);
     cmbFuncionario = NovoCombo(this, "cmbFuncionario", QStringLiteral("Funcionário Negocia"));
     edtObservacao = NovoEdit(this, "edtObservacao", QStringLiteral("Observação"), 250);
     lsvParcelas = NovaLista(this, "lsvParcelas",
                             {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Parcela"), QStringLiteral("Multa"),
                              QStringLiteral("Total")});
-    EdtNovoVencimento = data(this, "EdtNovoVencimento");
-    btnAdd = botao(this, "btnAdd", QStringLiteral("Adicionar"));
-    btnRem = botao(this, "btnRem", QStringLiteral("Remover"));
+    EdtNovoVencimento = CampoData(this, "EdtNovoVencimento");
+    btnAdd = Botao(this, "btnAdd", QStringLiteral("Adicionar"));
+    btnRem = Botao(this, "btnRem", QStringLiteral("Remover"));
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao", {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
-    btnOutraContrato = botao(this, "btnOutraContrato", QStringLiteral("&Outra Venda"));
-    btnCancela = botao(this, "btnCancela", QStringLiteral("&Cancelar"));
-    btnGrava = botao(this, "btnGrava", QStringLiteral("&Gravar"));
+    btnOutraContrato = Botao(this, "btnOutraContrato", QStringLiteral("&Outra Venda"));
+    btnCancela = Botao(this, "btnCancela", QStringLiteral("&Cancelar"));
+    btnGrava = Botao(this, "btnGrava", QStringLiteral("&Gravar"));
 
     auto* valores = new QGridLayout;
     Celula(valores, 0, 0, QStringLiteral("Dt. Acordo"), dtpAcordo);

@@ -1,4 +1,5 @@
 #include "ufrmImpAcordosRealizados.h"
+#include "Campos.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
@@ -20,15 +21,7 @@
 
 namespace {
 
-QDateEdit* data(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(QLatin1String(nome));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-QGroupBox* periodo(QWidget* pai, const QString& titulo, const QString& rotulo, QCheckBox* caixa, QDateEdit* ini, QDateEdit* fim) {
+QGroupBox* periodoAcordo(QWidget* pai, const QString& titulo, const QString& rotulo, QCheckBox* caixa, QDateEdit* ini, QDateEdit* fim) {
     auto* g = new QGroupBox(titulo, pai);
     auto* l = new QGridLayout(g);
     if (caixa) l->addWidget(caixa, 0, 0, 1, 3);
@@ -39,7 +32,7 @@ QGroupBox* periodo(QWidget* pai, const QString& titulo, const QString& rotulo, Q
 }
 
 // The rows of the detail as the summaries read them.
-struct Linha {
+struct LinhaAcordo {
     std::vector<report::Value> v;
 };
 
@@ -59,24 +52,24 @@ TfrmImpAcordosRealizados::TfrmImpAcordosRealizados(QWidget* parent) : TfrmSimple
                                      QStringLiteral("SELECT idStatusAcordo AS id, nmStatusAcordo AS nome FROM finStatusAcordo "
                                                     "ORDER BY idStatusAcordo"));
     StatusAcordo->chkTodos->hide();
-    dtpIni = data(this, "dtpIni");
-    dtpFim = data(this, "dtpFim");
+    dtpIni = recebiveis::CampoData(this, "dtpIni");
+    dtpFim = recebiveis::CampoData(this, "dtpFim");
     chkFaturas = new QCheckBox(QStringLiteral("FILTRAR POR PAGAMENTO"), this);
     chkFaturas->setObjectName(QStringLiteral("chkFaturas"));
-    dtiniPag = data(this, "dtiniPag");
-    dtFimPag = data(this, "dtFimPag");
+    dtiniPag = recebiveis::CampoData(this, "dtiniPag");
+    dtFimPag = recebiveis::CampoData(this, "dtFimPag");
     chkQuebraAcordo = new QCheckBox(QStringLiteral("FILTRAR POR QUEBRA DE ACORDO"), this);
     chkQuebraAcordo->setObjectName(QStringLiteral("chkQuebraAcordo"));
-    dtIniQA = data(this, "dtIniQA");
-    dtFimQA = data(this, "dtFimQA");
+    dtIniQA = recebiveis::CampoData(this, "dtIniQA");
+    dtFimQA = recebiveis::CampoData(this, "dtFimQA");
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
     btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
     btnVisualizar->setAutoDefault(false);
 
     auto* datas = new QHBoxLayout;
-    datas->addWidget(periodo(this, QStringLiteral("PERÍODO DO ACORDO"), QStringLiteral("Acordo Realizado Entre:"), nullptr, dtpIni, dtpFim));
-    datas->addWidget(periodo(this, QString(), QStringLiteral("Pagamento Entre:"), chkFaturas, dtiniPag, dtFimPag));
-    datas->addWidget(periodo(this, QString(), QStringLiteral("Quebra de Acordo Entre:"), chkQuebraAcordo, dtIniQA, dtFimQA));
+    datas->addWidget(periodoAcordo(this, QStringLiteral("PERÍODO DO ACORDO"), QStringLiteral("Acordo Realizado Entre:"), nullptr, dtpIni, dtpFim));
+    datas->addWidget(periodoAcordo(this, QString(), QStringLiteral("Pagamento Entre:"), chkFaturas, dtiniPag, dtFimPag));
+    datas->addWidget(periodoAcordo(this, QString(), QStringLiteral("Quebra de Acordo Entre:"), chkQuebraAcordo, dtIniQA, dtFimQA));
     auto* listas = new QHBoxLayout;
     listas->addWidget(Filtro->Lojas);
     listas->addWidget(Vendedores);
@@ -168,9 +161,9 @@ bool TfrmImpAcordosRealizados::MontaDados() {
                               QStringLiteral("nmCidade"), QStringLiteral("nmBairro"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"),
                               QStringLiteral("dtQA")};
     const auto idx = [&colunas](const char* c) { return static_cast<size_t>(colunas.indexOf(QLatin1String(c))); };
-    std::vector<Linha> linhas;
+    std::vector<LinhaAcordo> linhas;
     for (q.First(); !q.Eof(); q.Next()) {
-        Linha l;
+        LinhaAcordo l;
         for (const QString& c : colunas) {
             if (c == QLatin1String("dtPago") || c == QLatin1String("vlPagoFormatado")) {
                 l.v.emplace_back();
@@ -196,7 +189,7 @@ bool TfrmImpAcordosRealizados::MontaDados() {
         bool algumPago = false;
         int qtFatura = 0, qtPago = 0;
         QSet<qint64> acordos;
-        void add(const Linha& l, size_t vlFatura, size_t vlPago, size_t idAcordo) {
+        void add(const LinhaAcordo& l, size_t vlFatura, size_t vlPago, size_t idAcordo) {
             total += l.v[vlFatura].toMoney();
             if (!l.v[vlPago].isNull()) {
                 pago += l.v[vlPago].toMoney();
@@ -210,7 +203,7 @@ bool TfrmImpAcordosRealizados::MontaDados() {
     };
     QMap<QString, Soma> porLoja;
     QMap<std::tuple<QString, QString, qint64, QString>, Soma> porFuncionario;
-    for (const Linha& l : linhas) {
+    for (const LinhaAcordo& l : linhas) {
         porLoja[l.v[idx("nmLoja")].toText()].add(l, idx("vlFatura"), idx("vlPago"), idx("idAcordo"));
         porFuncionario[{l.v[idx("nmUsuario")].toText(), l.v[idx("Tipo")].toText(), l.v[idx("cd")].toInt(), l.v[idx("nmCliente")].toText()}]
             .add(l, idx("vlFatura"), idx("vlPago"), idx("idAcordo"));
@@ -233,7 +226,7 @@ bool TfrmImpAcordosRealizados::MontaDados() {
                                          it->qtPago, linhasPorFuncionario.value(usuario), static_cast<int>(porFuncionario.size())});
     }
 
-    std::stable_sort(linhas.begin(), linhas.end(), [&idx](const Linha& a, const Linha& b) {
+    std::stable_sort(linhas.begin(), linhas.end(), [&idx](const LinhaAcordo& a, const LinhaAcordo& b) {
         for (const char* c : {"nmLoja", "Tipo", "id", "idAcordo"}) {
             const int r = a.v[idx(c)].compare(b.v[idx(c)]);
             if (r != 0) return r < 0;
@@ -241,7 +234,7 @@ bool TfrmImpAcordosRealizados::MontaDados() {
         return false;
     });
     qryAcordos = std::make_shared<report::TableDataSource>(colunas);
-    for (Linha& l : linhas) qryAcordos->appendRow(std::move(l.v));
+    for (LinhaAcordo& l : linhas) qryAcordos->appendRow(std::move(l.v));
     return qryAcordos->rowCount() > 0;
 }
 

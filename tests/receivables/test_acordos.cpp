@@ -6,6 +6,7 @@
 #include "core/ModalResult.h"
 #include "database/procedures/fin/DescontoAcordo.h"
 #include "platform/ui/NumericEdits.h"
+#include "platform/ui/TButtonedEdit.h"
 #include "receivables/agreements/Acordos.h"
 #include "receivables/agreements/ufrmAcordo.h"
 #include "receivables/agreements/ufrmAcordoVencimento.h"
@@ -19,8 +20,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-using namespace recebiveis;
-
+namespace recebiveis {
 namespace {
 
 class Acordos : public RecebiveisTest {
@@ -29,9 +29,7 @@ protected:
         RecebiveisTest::SetUp();
         if (HasFatalFailure()) return;
         Local->idLoja = loja;
-        Local->nmLogin = QStringLiteral("caixa1");
-        exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
-             {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), loja}});
+        logaNaLoja({});
     }
 
     // A sale with open instalments of these values, due on 10/04/2026 on (no interest).
@@ -230,8 +228,10 @@ TEST_F(Acordos, TheAgreementSavesItsInstalmentsToTheCentAndReplacesTheOpenOnes) 
     dialogs->verifyConsumed();
     EXPECT_TRUE(f->flAcordoEfetuado);
     const qint64 acordo = scalar(QStringLiteral("SELECT idAcordo FROM finAcordo WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toLongLong();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(vlFatura) FROM tbgFatura WHERE idAcordo = :a"), {{QStringLiteral("a"), acordo}}).toString().left(6),
-              QStringLiteral("100.40"));
+    EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT SUM(vlFatura) FROM tbgFatura WHERE idAcordo = :a"),
+                                           {{QStringLiteral("a"), acordo}})).roundedToCents(),
+              Currency::fromDouble(100.40).roundedToCents())
+        << "every cent of the total";
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idVenda = :v AND flExcluida = 1"), {{QStringLiteral("v"), v}}), 2);
     // The card instalment is settled at once, net of the machine's fee.
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idAcordo = :a AND vlPago IS NOT NULL AND idFormaPagamento = :c "
@@ -469,3 +469,4 @@ TEST_F(Acordos, TheReportsDatasetsSumTheAgreementsPerStoreAndEmployee) {
 }
 
 } // namespace
+} // namespace recebiveis
