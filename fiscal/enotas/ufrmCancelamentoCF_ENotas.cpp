@@ -1,6 +1,7 @@
 #include "ufrmCancelamentoCF_ENotas.h"
 #include "CFe_eNotas.h"
 #include "ufrmAguardando_ENotas.h"
+#include "fiscal/manager/Justificativa.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
@@ -76,9 +77,7 @@ void TfrmCancelamentoCF_ENotas::FormShow() {
     TfrmSimples::FormShow();
     dtEvento = Local->DataServidor();
     MontaQry();
-    const bool prazo = dentroDoPrazo(dtEvento);
-    lblMsg->setVisible(!prazo);
-    btnOK->setEnabled(prazo);
+    fiscal::MostraPrazo(dentroDoPrazo(dtEvento), lblMsg, btnOK);
 }
 
 bool TfrmCancelamentoCF_ENotas::dentroDoPrazo(const QDateTime& agora) const {
@@ -103,21 +102,9 @@ void TfrmCancelamentoCF_ENotas::MontaQry() {
 
 void TfrmCancelamentoCF_ENotas::btnOKClick() {
     const QString motivo = mmoJustificativa->toPlainText().trimmed();
-    if (motivo.size() < MinimoJustificativa) {
-        Local->MSG_OK(QStringLiteral("O motivo deve conter no mínimo %1 caracteres!").arg(MinimoJustificativa));
+    if (!fiscal::JustificativaAceita(motivo, {MinimoJustificativa, enotas::TCFe::TamanhoMaximoMotivo(), QStringLiteral("O motivo"), false}))
         return;
-    }
-    if (motivo.size() > enotas::TCFe::TamanhoMaximoMotivo()) {
-        Local->MSG_OK(QStringLiteral("O motivo deve conter no máximo %1 caracteres!").arg(enotas::TCFe::TamanhoMaximoMotivo()));
-        return;
-    }
-    // The dialog may have stayed open: the limit is checked again now.
-    if (!dentroDoPrazo(Local->DataServidor())) {
-        lblMsg->show();
-        btnOK->setEnabled(false);
-        Local->MSG_OK(lblMsg->text(), true);
-        return;
-    }
+    if (!fiscal::ConfirmaPrazo(dentroDoPrazo(Local->DataServidor()), lblMsg, btnOK)) return;
     TfrmAguardando_ENotas espera(this, Config);
     const QString idNota = idCupomENotas, email = dsEmail, empresa = dsIdEmpresaENotas;
     const int cupom = idCupomFiscal, venda = idVenda;

@@ -1,4 +1,5 @@
 #include "ufrmCancelaInutilizaNFC.h"
+#include "Justificativa.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
@@ -106,23 +107,14 @@ void TfrmCancelaInutilizaNFC::FormShow() {
 }
 
 bool TfrmCancelaInutilizaNFC::dentroDoLimite(const QDateTime& agora) {
-    const bool dentro = flInutilizando || (dtEmissao.isValid() && dtEmissao.secsTo(agora) / 86400 <= LimiteDias);
-    lblAviso->setVisible(!dentro);
-    btnGravar->setEnabled(dentro);
-    return dentro;
+    return fiscal::MostraPrazo(flInutilizando || (dtEmissao.isValid() && dtEmissao.secsTo(agora) / 86400 <= LimiteDias), lblAviso,
+                               btnGravar);
 }
 
 void TfrmCancelaInutilizaNFC::Gravar() {
     // Blanks justify nothing: the length is the trimmed text's.
     const QString texto = mmoJustificativa->toPlainText().trimmed();
-    if (texto.size() < MinimoJustificativa) {
-        Local->MSG_OK(QStringLiteral("A justificativa deve conter no mínimo 15 caracteres!"), true);
-        return;
-    }
-    if (texto.size() > MaximoJustificativa) {
-        Local->MSG_OK(QStringLiteral("A justificativa deve conter no máximo 1000 caracteres!"), true);
-        return;
-    }
+    if (!fiscal::JustificativaAceita(texto, {MinimoJustificativa, MaximoJustificativa})) return;
     // The limit is checked again against the server's clock of this moment:
     // the dialog may have stood open past it.
     if (!dentroDoLimite(Local->DataServidor())) return;

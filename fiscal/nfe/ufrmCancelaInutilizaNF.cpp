@@ -3,6 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/ModalResult.h"
+#include "fiscal/manager/Justificativa.h"
 #include "platform/db/Query.h"
 
 #include <QDateTimeEdit>
@@ -98,9 +99,7 @@ void TfrmCancelaInutilizaNF::FormShow() {
         lblTitulo->setText(QStringLiteral("INUTILIZAR NOTA FISCAL"));
         lblDataEvento->setText(QStringLiteral("Data da Inutilização"));
     }
-    const bool prazo = dentroDoPrazo(dtpEvento->dateTime());
-    lblMsg->setVisible(!prazo);
-    Button1->setEnabled(prazo);
+    fiscal::MostraPrazo(dentroDoPrazo(dtpEvento->dateTime()), lblMsg, Button1);
 }
 
 bool TfrmCancelaInutilizaNF::dentroDoPrazo(const QDateTime& evento) const {
@@ -123,23 +122,10 @@ void TfrmCancelaInutilizaNF::MontaQry() {
 }
 
 void TfrmCancelaInutilizaNF::Button1Click() {
+    // Counted as typed, blanks included.
     const QString texto = mmoJustificativa->toPlainText();
-    if (texto.size() < MinimoJustificativa) {
-        Local->MSG_OK(QStringLiteral("A justificativa deve conter no mínimo 15 caracteres!"), true);
-        return;
-    }
-    if (texto.size() > MaximoJustificativa) {
-        Local->MSG_OK(QStringLiteral("A justificativa deve conter no máximo 1000 caracteres!"), true);
-        return;
-    }
-    // The dialog may have stayed open: the limit is checked against the
-    // server's date now.
-    if (!dentroDoPrazo(Local->DataServidor())) {
-        lblMsg->show();
-        Button1->setEnabled(false);
-        Local->MSG_OK(lblMsg->text(), true);
-        return;
-    }
+    if (!fiscal::JustificativaAceita(texto, {MinimoJustificativa, MaximoJustificativa})) return;
+    if (!fiscal::ConfirmaPrazo(dentroDoPrazo(Local->DataServidor()), lblMsg, Button1)) return;
     Justificativa = texto.trimmed();
     setModalResult(mrOk);
 }
