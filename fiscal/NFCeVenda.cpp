@@ -2,6 +2,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/ufrmSimples.h"
+#include "manager/CancelamentoFiscal.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
@@ -72,12 +73,7 @@ TelaNFCe MontaTelaNFCe(TfrmSimples* tela, const QStringList& extras, std::initia
                        std::initializer_list<BotaoNFCe> botoes) {
     tela->setWindowTitle(QStringLiteral("SEFAZ - Emissão Fiscal"));
     TelaNFCe t;
-    t.titulo = new QLabel(QStringLiteral("EMISSÃO DA NOTA FISCAL DO CONSUMIDOR ELETRÔNICA"), tela);
-    t.titulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = t.titulo->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    t.titulo->setFont(f);
+    t.titulo = TituloFiscal(tela, QStringLiteral("EMISSÃO DA NOTA FISCAL DO CONSUMIDOR ELETRÔNICA"));
 
     t.lista = new QTreeWidget(tela);
     t.lista->setObjectName(QStringLiteral("lsvEmissoes"));

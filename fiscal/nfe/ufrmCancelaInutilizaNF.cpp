@@ -3,7 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/ModalResult.h"
-#include "fiscal/manager/Justificativa.h"
+#include "fiscal/manager/CancelamentoFiscal.h"
 #include "platform/db/Query.h"
 
 #include <QDateTimeEdit>
@@ -20,22 +20,12 @@ TfrmCancelaInutilizaNF::TfrmCancelaInutilizaNF(QWidget* parent)
     setObjectName(QStringLiteral("frmCancelaInutilizaNF"));
     setWindowTitle(QStringLiteral("Cancelamento de Cupom"));
 
-    lblTitulo = new QLabel(QStringLiteral("CANCELAR NOTA FISCAL"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = lblTitulo->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    lblTitulo->setFont(f);
-    auto rotulo = [this](const char* nome) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return l;
-    };
-    lblNumero = rotulo("lblNumero");
-    lblChave = rotulo("lblChave");
-    lblEmitente = rotulo("lblEmitente");
-    lblDestinatario = rotulo("lblDestinatario");
+    lblTitulo = fiscal::TituloFiscal(this, QStringLiteral("CANCELAR NOTA FISCAL"));
+    using fiscal::RotuloLeitura;
+    lblNumero = RotuloLeitura(this, "lblNumero");
+    lblChave = RotuloLeitura(this, "lblChave");
+    lblEmitente = RotuloLeitura(this, "lblEmitente");
+    lblDestinatario = RotuloLeitura(this, "lblDestinatario");
     auto data = [this](const char* nome) {
         auto* d = new QDateTimeEdit(this);
         d->setObjectName(QString::fromLatin1(nome));
@@ -52,10 +42,7 @@ TfrmCancelaInutilizaNF::TfrmCancelaInutilizaNF(QWidget* parent)
     lblDataEvento->setObjectName(QStringLiteral("lblDataEvento"));
     lblJustificativa = new QLabel(QStringLiteral("Justifique o Cancelamento (15 caracteres):"), this);
     lblJustificativa->setObjectName(QStringLiteral("lblJustificativa"));
-    lblMsg = new QLabel(QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"), this);
-    lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    lblMsg->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    lblMsg->hide();
+    lblMsg = fiscal::AvisoPrazo(this, "lblMsg", QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"), QStringLiteral("red"));
     mmoJustificativa = new QPlainTextEdit(this);
     mmoJustificativa->setObjectName(QStringLiteral("mmoJustificativa"));
     Button1 = new QPushButton(QStringLiteral("Gravar"), this);

@@ -1,12 +1,14 @@
 #pragma once
-// The checks every cancel or void dialog of a fiscal document makes before
-// it goes on: the typed justification's length, and the document's time
-// limit, asked again when the user confirms (the dialog may have stood open
-// past it).
+// What the cancel and void dialogs of the fiscal documents share: the
+// checks they make before going on (the typed justification's length, the
+// document's time limit asked again when the user confirms, since the dialog
+// may have stood open past it) and the pieces they are built of.
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QWidget;
 
 namespace fiscal {
 
@@ -28,5 +30,14 @@ bool MostraPrazo(bool dentro, QLabel* aviso, QPushButton* confirma);
 // At confirmation: false, with the warning also shown as a message, when the
 // document is past its limit.
 bool ConfirmaPrazo(bool dentro, QLabel* aviso, QPushButton* confirma);
+
+// ---- pieces
+// The bold title at the top ("lblTitulo").
+QLabel* TituloFiscal(QWidget* pai, const QString& texto);
+// A document field the user reads (and may copy) but does not change.
+QLineEdit* CampoLeitura(QWidget* pai, const char* nome);
+QLabel* RotuloLeitura(QWidget* pai, const char* nome);
+// The warning of a document past its time limit, hidden until it is.
+QLabel* AvisoPrazo(QWidget* pai, const char* nome, const QString& texto, const QString& cor);
 
 } // namespace fiscal
