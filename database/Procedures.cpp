@@ -42,11 +42,13 @@ void registerAllProcedures() {
         registerFinFatura();
         registerFinExclusaoFaturaVenda();
         registerFinAcordo();
+        registerFinControles();
         registerFinEvento();
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();
         registerFisNotaFiscalConsumidor();
         registerFisNotaFiscalEletronica();
+        registerFisNotaFiscalEletronicaTela();
         registerFisCupomFiscal();
         registerImportacao();
         registerFisPropriedades();

@@ -40,11 +40,13 @@ void registerTbgVendaFormaPagamento();
 void registerFinFatura();
 void registerFinExclusaoFaturaVenda();
 void registerFinAcordo();
+void registerFinControles();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
 void registerFisNotaFiscalConsumidor();
 void registerFisNotaFiscalEletronica();
+void registerFisNotaFiscalEletronicaTela();
 
 // The situation (fisSituacaoNFe) an eNotas status text stands for; Null for none.
 QVariant SituacaoNFCeDoStatus(const QString& status);
