@@ -14,6 +14,8 @@
 #include "manager/ufrmNotaFiscalConsumidor.h"
 #include "manager/ufrmProcessoInstalacao.h"
 #include "manager/ufrmPropriedadesSistema.h"
+#include "nfe/ufrmLocalizaEmpresa.h"
+#include "nfe/ufrmNotaFiscal.h"
 
 void registerFiscalForms() {
     [[maybe_unused]] FormRegistry& r = FormRegistry::instance();
@@ -23,9 +25,11 @@ void registerFiscalForms() {
     r.add<TfrmCancelamentoCF>(QStringLiteral("TfrmCancelamentoCF"));
     r.add<TfrmCancelamentoCF_ENotas>(QStringLiteral("TfrmCancelamentoCF_ENotas"));
     r.add<TfrmImportarNota>(QStringLiteral("TfrmImportarNota"));
+    r.add<TfrmLocalizaEmpresa>(QStringLiteral("TfrmLocalizaEmpresa"));
     r.add<TfrmInstalacao>(QStringLiteral("TfrmInstalacao"));
     r.add<TfrmMonitoramentoCuponsPendentes>(QStringLiteral("TfrmMonitoramentoCuponsPendentes"));
     r.add<TfrmNotaFiscalConsumidor>(QStringLiteral("TfrmNotaFiscalConsumidor"));
+    r.add<TfrmNotaFiscal>(QStringLiteral("TfrmNotaFiscal"));
     r.add<TfrmNotaFiscalConsumidor_ENotas>(QStringLiteral("TfrmNotaFiscalConsumidor_ENotas"));
     r.add<TfrmPropriedadesSistema>(QStringLiteral("TfrmPropriedadesSistema"));
     r.add<TfrmTesteIBPT>(QStringLiteral("TfrmTesteIBPT"));
