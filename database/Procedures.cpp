@@ -28,6 +28,11 @@ void registerAllProcedures() {
         registerTbgPessoa();
         registerTbgProfissao();
         registerEstFornecedor();
+        registerEstPerda();
+        registerFisInventario();
+        registerEstBalanco();
+        registerTbgProdutoLote();
+        registerTbgImagem();
         registerTbgMedico();
         registerTbgConvenio();
         registerTbgParametrosEmpresa();
