@@ -1,5 +1,9 @@
 // One include and one line per form; kept in class-name order.
 #include "ReceivablesForms.h"
+#include "agreements/ufrmAcordo.h"
+#include "agreements/ufrmAcordoVencimento.h"
+#include "agreements/ufrmImpAcordosRealizados.h"
+#include "agreements/ufrmVisualizaAcordo.h"
 #include "cashdesk/ufrmBaixaFaturas.h"
 #include "cashdesk/ufrmBaixaRetroativa.h"
 #include "cashdesk/ufrmImpCarne.h"
@@ -15,6 +19,10 @@
 
 void registerReceivablesForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmAcordo>(QStringLiteral("TfrmAcordo"));
+    r.add<TfrmAcordoVencimento>(QStringLiteral("TfrmAcordoVencimento"));
+    r.add<TfrmImpAcordosRealizados>(QStringLiteral("TfrmImpAcordosRealizados"));
+    r.add<TfrmVisualizaAcordo>(QStringLiteral("TfrmVisualizaAcordo"));
     r.add<TfrmBaixaFaturas>(QStringLiteral("TfrmBaixaFaturas"));
     r.add<TfrmBaixaRetroativa>(QStringLiteral("TfrmBaixaRetroativa"));
     r.add<TfrmCadDuplicata>(QStringLiteral("TfrmCadDuplicata"));
