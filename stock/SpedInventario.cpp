@@ -149,7 +149,7 @@ QByteArray Conteudo(const QStringList& linhas) {
     QStringEncoder enc("windows-1252");
     QByteArray out;
     for (const QString& s : linhas) {
-        out += enc.encode(s);
+        out += QByteArray(enc.encode(s));
         out += "\r\n";
     }
     return out;

@@ -20,7 +20,7 @@
 
 namespace {
 // Stock adjustment: the line sets the store's stock and records the difference.
-constexpr int TipoAcertoEstoque = 4;
+constexpr int TipoAcertoLote = 4;
 } // namespace
 
 TfrmAlteraEstoqueLojaLote::TfrmAlteraEstoqueLojaLote(QWidget* parent) : TfrmSimples(parent) {
@@ -153,7 +153,7 @@ void TfrmAlteraEstoqueLojaLote::btnGravarClick() {
             ++criadas;
             if (edtDisponiveis->Valor() != 0) {
                 const int id = movimento.InsereMovimento(0, 0, 0, loja, 0, QStringLiteral("ALTERAÇÃO DE ESTOQUE - LOTE"),
-                                                         TipoAcertoEstoque, Currency(), QString());
+                                                         TipoAcertoLote, Currency(), QString());
                 movimento.InsereProdutosMovimento(id, idProduto, edtDisponiveis->Valor(), Currency(), QString(), 0);
             }
         }

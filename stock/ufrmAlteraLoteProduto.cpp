@@ -22,18 +22,18 @@
 #include <memory>
 
 namespace {
-struct Classificacao {
+struct ClassificacaoLote {
     const char* tabela;
     const char* chave;
     const char* nome;
     const char* padrao;
 };
-const Classificacao Marca{"tbgMarca", "idMarca", "nmMarca", "- MARCAS -"};
-const Classificacao Material{"tbgMaterial", "idMaterial", "nmMaterial", "- MATERIAL -"};
-const Classificacao Modelo{"tbgModelo", "idModelo", "nmModelo", "- MODELOS -"};
-const Classificacao Fabricante{"tbgFabricante", "idFabricante", "nmFabricante", "- FABRICANTES -"};
+const ClassificacaoLote LoteMarca{"tbgMarca", "idMarca", "nmMarca", "- MARCAS -"};
+const ClassificacaoLote LoteMaterial{"tbgMaterial", "idMaterial", "nmMaterial", "- MATERIAL -"};
+const ClassificacaoLote LoteModelo{"tbgModelo", "idModelo", "nmModelo", "- MODELOS -"};
+const ClassificacaoLote LoteFabricante{"tbgFabricante", "idFabricante", "nmFabricante", "- FABRICANTES -"};
 
-void monta(QComboBox* cmb, const Classificacao& c, int selecionado) {
+void montaClassificacaoLote(QComboBox* cmb, const ClassificacaoLote& c, int selecionado) {
     db::Query q(DM->ADOConnection1);
     // Table and column names are this file's own constants.
     MontaComboSQL(&q, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2").arg(QLatin1String(c.chave), QLatin1String(c.nome), QLatin1String(c.tabela)),
@@ -102,18 +102,18 @@ TfrmAlteraLoteProduto::TfrmAlteraLoteProduto(QWidget* parent) : TfrmSimples(pare
         for (int i = 0; i < lsvProdutos->topLevelItemCount(); ++i)
             lsvProdutos->topLevelItem(i)->setCheckState(0, marcado ? Qt::Checked : Qt::Unchecked);
     });
-    auto mais = [this](QToolButton* btn, QComboBox* cmb, const Classificacao& c, auto criaForm) {
+    auto mais = [this](QToolButton* btn, QComboBox* cmb, const ClassificacaoLote& c, auto criaForm) {
         connect(btn, &QToolButton::clicked, this, [this, cmb, &c, criaForm] {
             Evento([this, cmb, &c, criaForm] {
                 auto f = criaForm();
-                if (const int id = SelecionaNoCadastro(*this, *f)) monta(cmb, c, id);
+                if (const int id = SelecionaNoCadastro(*this, *f)) montaClassificacaoLote(cmb, c, id);
             });
         });
     };
-    mais(btnMarca, cmbMarca, Marca, [] { return std::make_unique<TfrmCadMarca>(); });
-    mais(btnMaterial, cmbMaterial, Material, [] { return std::make_unique<TfrmCadMaterial>(); });
-    mais(btnModelo, cmbModelo, Modelo, [] { return std::make_unique<TfrmCadModelo>(); });
-    mais(btnFabricante, cmbFabricante, Fabricante, [] { return std::make_unique<TfrmCadFabricante>(); });
+    mais(btnMarca, cmbMarca, LoteMarca, [] { return std::make_unique<TfrmCadMarca>(); });
+    mais(btnMaterial, cmbMaterial, LoteMaterial, [] { return std::make_unique<TfrmCadMaterial>(); });
+    mais(btnModelo, cmbModelo, LoteModelo, [] { return std::make_unique<TfrmCadModelo>(); });
+    mais(btnFabricante, cmbFabricante, LoteFabricante, [] { return std::make_unique<TfrmCadFabricante>(); });
     resize(900, 620);
 }
 
@@ -123,10 +123,10 @@ void TfrmAlteraLoteProduto::FormShow() {
 }
 
 void TfrmAlteraLoteProduto::MontaCombos() {
-    monta(cmbMarca, Marca, 0);
-    monta(cmbMaterial, Material, 0);
-    monta(cmbModelo, Modelo, 0);
-    monta(cmbFabricante, Fabricante, 0);
+    montaClassificacaoLote(cmbMarca, LoteMarca, 0);
+    montaClassificacaoLote(cmbMaterial, LoteMaterial, 0);
+    montaClassificacaoLote(cmbModelo, LoteModelo, 0);
+    montaClassificacaoLote(cmbFabricante, LoteFabricante, 0);
 }
 
 void TfrmAlteraLoteProduto::btnBuscarClick() {

@@ -31,18 +31,18 @@
 #include <tuple>
 
 namespace {
-constexpr int RoleId = Qt::UserRole;          // idProdutoLoja (product lines), idGrupo (group headers)
-constexpr int RoleProduto = Qt::UserRole + 1; // idProduto
-constexpr int RoleCusto = Qt::UserRole + 2;   // raw Currency
-constexpr int RoleVenda = Qt::UserRole + 3;   // raw Currency
-const QString Branco = QStringLiteral("background-color: white;");
-const QString FaceBotao = QStringLiteral("background-color: palette(button);");
-const QString Cinza = QStringLiteral("background-color: rgb(233, 233, 233);");
+constexpr int BalRoleId = Qt::UserRole;          // idProdutoLoja (product lines), idGrupo (group headers)
+constexpr int BalRoleProduto = Qt::UserRole + 1; // idProduto
+constexpr int BalRoleCusto = Qt::UserRole + 2;   // raw Currency
+constexpr int BalRoleVenda = Qt::UserRole + 3;   // raw Currency
+const QString BalBranco = QStringLiteral("background-color: white;");
+const QString BalFaceBotao = QStringLiteral("background-color: palette(button);");
+const QString BalCinza = QStringLiteral("background-color: rgb(233, 233, 233);");
 
-QString texto(const db::Query& q, const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); }
+QString textoBalanco(const db::Query& q, const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); }
 
 // "2 dia(s) 03:15": the time a count took (until now while it is pending).
-QString duracao(const QDateTime& inicio, const QDateTime& fim) {
+QString duracaoBalanco(const QDateTime& inicio, const QDateTime& fim) {
     const qint64 minutos = std::max<qint64>(0, inicio.secsTo(fim) / 60);
     const QString horas = QStringLiteral("%1:%2").arg(minutos / 60 % 24, 2, 10, QLatin1Char('0')).arg(minutos % 60, 2, 10, QLatin1Char('0'));
     return minutos >= 24 * 60 ? QStringLiteral("%1 dia(s) %2").arg(minutos / (24 * 60)).arg(horas) : horas;
@@ -241,11 +241,11 @@ void TfrmBalancoEstoque::BuscaLoja(const QString& cdLoja) {
     }
     Loja.idLoja = q.FieldByName(QStringLiteral("idLoja")).AsInteger();
     Loja.cdLoja = q.FieldByName(QStringLiteral("cdLoja")).AsInteger();
-    Loja.nmLoja = texto(q, "nmLoja");
+    Loja.nmLoja = textoBalanco(q, "nmLoja");
     edtNmLoja->setText(Loja.nmLoja);
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvGrupo, {texto(q, "nmGrupo")});
-        it->setData(0, RoleId, q.FieldByName(QStringLiteral("idGrupo")).AsInteger());
+        auto* it = new QTreeWidgetItem(lsvGrupo, {textoBalanco(q, "nmGrupo")});
+        it->setData(0, BalRoleId, q.FieldByName(QStringLiteral("idGrupo")).AsInteger());
         it->setCheckState(0, Qt::Unchecked);
     }
     MontaFuncionariosLoja();
@@ -261,8 +261,8 @@ void TfrmBalancoEstoque::MontaFuncionariosLoja() {
         q.ParamByName(QStringLiteral("l")).Value = Loja.idLoja;
         Local->AbreConexao(q);
         for (q.First(); !q.Eof(); q.Next()) {
-            auto* it = new QTreeWidgetItem(lsvEquipe, {texto(q, "NomeEUsuario")});
-            it->setData(0, RoleId, q.FieldByName(QStringLiteral("idUsuario")).AsInteger());
+            auto* it = new QTreeWidgetItem(lsvEquipe, {textoBalanco(q, "NomeEUsuario")});
+            it->setData(0, BalRoleId, q.FieldByName(QStringLiteral("idUsuario")).AsInteger());
             it->setCheckState(0, Qt::Unchecked);
         }
     }
@@ -275,7 +275,7 @@ void TfrmBalancoEstoque::MontaResponsavel() {
     cmbResponsavel->addItem(QStringLiteral("- SELECIONE O RESPONSÁVEL PELA LOJA -"), 0);
     for (int i = 0; i < lsvEquipe->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvEquipe->topLevelItem(i);
-        if (it->checkState(0) == Qt::Checked) cmbResponsavel->addItem(it->text(0), it->data(0, RoleId));
+        if (it->checkState(0) == Qt::Checked) cmbResponsavel->addItem(it->text(0), it->data(0, BalRoleId));
     }
     cmbResponsavel->setCurrentIndex(0);
 }
@@ -293,8 +293,8 @@ void TfrmBalancoEstoque::MontaEquipe() {
     Local->AbreConexao(q);
     int responsavel = 0;
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvEquipe, {texto(q, "NomeEUsuario")});
-        it->setData(0, RoleId, q.FieldByName(QStringLiteral("idUsuario")).AsInteger());
+        auto* it = new QTreeWidgetItem(lsvEquipe, {textoBalanco(q, "NomeEUsuario")});
+        it->setData(0, BalRoleId, q.FieldByName(QStringLiteral("idUsuario")).AsInteger());
         it->setCheckState(0, q.FieldByName(QStringLiteral("idPessoa")).IsNull() ? Qt::Unchecked : Qt::Checked);
         if (q.FieldByName(QStringLiteral("flResponsavel")).AsInteger() == 1) responsavel = q.FieldByName(QStringLiteral("idUsuario")).AsInteger();
     }
@@ -359,17 +359,17 @@ void TfrmBalancoEstoque::MontaProdutos() {
     QTreeWidgetItem* grupo = nullptr;
     for (q.First(); !q.Eof(); q.Next()) {
         const int idGrupo = q.FieldByName(QStringLiteral("idGrupo")).AsInteger();
-        if (!grupo || grupo->data(0, RoleId).toInt() != idGrupo) {
-            grupo = new QTreeWidgetItem(lsvProdutos, {texto(q, "nmGrupo")});
-            grupo->setData(0, RoleId, idGrupo);
+        if (!grupo || grupo->data(0, BalRoleId).toInt() != idGrupo) {
+            grupo = new QTreeWidgetItem(lsvProdutos, {textoBalanco(q, "nmGrupo")});
+            grupo->setData(0, BalRoleId, idGrupo);
             grupo->setFirstColumnSpanned(true);
             grupo->setExpanded(true);
         }
-        auto* it = new QTreeWidgetItem(grupo, {texto(q, "cdProduto"), texto(q, "cdReferencia"), texto(q, "dsProduto")});
-        it->setData(0, RoleId, q.FieldByName(QStringLiteral("idProdutoLoja")).AsInteger());
-        it->setData(0, RoleProduto, q.FieldByName(QStringLiteral("idProduto")).AsInteger());
-        it->setData(0, RoleCusto, static_cast<qlonglong>(q.FieldByName(QStringLiteral("vlCusto")).AsCurrency().raw()));
-        it->setData(0, RoleVenda, static_cast<qlonglong>(q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().raw()));
+        auto* it = new QTreeWidgetItem(grupo, {textoBalanco(q, "cdProduto"), textoBalanco(q, "cdReferencia"), textoBalanco(q, "dsProduto")});
+        it->setData(0, BalRoleId, q.FieldByName(QStringLiteral("idProdutoLoja")).AsInteger());
+        it->setData(0, BalRoleProduto, q.FieldByName(QStringLiteral("idProduto")).AsInteger());
+        it->setData(0, BalRoleCusto, static_cast<qlonglong>(q.FieldByName(QStringLiteral("vlCusto")).AsCurrency().raw()));
+        it->setData(0, BalRoleVenda, static_cast<qlonglong>(q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().raw()));
         AtualizaLinha(it, q.FieldByName(QStringLiteral("qtEstoque")).AsInteger(), q.FieldByName(QStringLiteral("qtContagem")).AsInteger(),
                       true);
     }
@@ -377,7 +377,7 @@ void TfrmBalancoEstoque::MontaProdutos() {
         lsvGrupo->clear();
         for (int g = 0; g < lsvProdutos->topLevelItemCount(); ++g) {
             auto* it = new QTreeWidgetItem(lsvGrupo, {lsvProdutos->topLevelItem(g)->text(0)});
-            it->setData(0, RoleId, lsvProdutos->topLevelItem(g)->data(0, RoleId));
+            it->setData(0, BalRoleId, lsvProdutos->topLevelItem(g)->data(0, BalRoleId));
             it->setCheckState(0, Qt::Checked);
         }
     }
@@ -442,16 +442,16 @@ void TfrmBalancoEstoque::AlterarQtdEstoque() {
     try {
         db::TransactionGuard tx(DM->ADOConnection1);
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPUestProdutoLoja_qtAtual"));
-        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, RoleId);
+        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
         sp.ParamByName(QStringLiteral("@qtAtual")).Value = qt;
         sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-        sp.ParamByName(QStringLiteral("@idBalanco")).Value = TGeral::RetornaNulo(Op == TOperacao::i ? 0 : ChaveID);
+        sp.ParamByName(QStringLiteral("@idBalanco")).Value = TGeral::RetornaNulo(QVariant(Op == TOperacao::i ? 0 : ChaveID));
         sp.ExecProc();
         bool ok = !Falhou(sp.Retorno());
         if (ok && Op != TOperacao::i && ChaveID > 0) {
             db::StoredProc linha(DM->ADOConnection1, QStringLiteral("SPUestBalancoProduto_qtIndentificado"));
             linha.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
-            linha.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, RoleId);
+            linha.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
             linha.ParamByName(QStringLiteral("@qtIdentificado")).Value = qt;
             linha.ExecProc();
             ok = !Falhou(linha.Retorno());
@@ -475,10 +475,10 @@ void TfrmBalancoEstoque::AlterarQtdEstoque() {
 void TfrmBalancoEstoque::HabilitaBusca(bool flHabilitar) {
     if (Op == TOperacao::i) {
         bedtCodigo->setEnabled(flHabilitar);
-        bedtCodigo->setStyleSheet(flHabilitar ? Branco : FaceBotao);
+        bedtCodigo->setStyleSheet(flHabilitar ? BalBranco : BalFaceBotao);
     }
     lsvGrupo->setEnabled(flHabilitar);
-    lsvGrupo->setStyleSheet(flHabilitar ? Branco : FaceBotao);
+    lsvGrupo->setStyleSheet(flHabilitar ? BalBranco : BalFaceBotao);
     if (flHabilitar && (Op == TOperacao::i || Op == TOperacao::u) && pgcDados->currentWidget() == tbsProdutos)
         bedtCodigo->setFocus();
 }
@@ -492,7 +492,7 @@ void TfrmBalancoEstoque::MudarEstadoBotoes(bool flIniciar) {
 void TfrmBalancoEstoque::btnComecarClick() {
     QStringList ids;
     for (int i = 0; i < lsvGrupo->topLevelItemCount(); ++i)
-        if (lsvGrupo->topLevelItem(i)->checkState(0) == Qt::Checked) ids << lsvGrupo->topLevelItem(i)->data(0, RoleId).toString();
+        if (lsvGrupo->topLevelItem(i)->checkState(0) == Qt::Checked) ids << lsvGrupo->topLevelItem(i)->data(0, BalRoleId).toString();
     idGrupos = ids.join(QStringLiteral(", "));
     if (Loja.idLoja == 0) {
         Recusa(QStringLiteral("Informe a Loja!"), edtCdLoja);
@@ -533,7 +533,7 @@ void TfrmBalancoEstoque::SetInsert() {
     SPI.ParamByName(QStringLiteral("@idBalanco")).Direction = db::ParamDirection::Output;
     SPI.ParamByName(QStringLiteral("@cdBalanco")).Direction = db::ParamDirection::Output;
     SPI.ParamByName(QStringLiteral("@qtPessoasRateio")).Value = QVariant();
-    SPI.ParamByName(QStringLiteral("@prcMulta")).Value = TGeral::RetornaNulo(fedtMulta->Valor());
+    SPI.ParamByName(QStringLiteral("@prcMulta")).Value = TGeral::RetornaNulo(QVariant(fedtMulta->Valor()));
     SPI.ParamByName(QStringLiteral("@idResponsavel")).Value = Local->idUsuario;
     SPI.ParamByName(QStringLiteral("@idLoja")).Value = Loja.idLoja;
     SPI.ParamByName(QStringLiteral("@flPendente")).Value = 1;
@@ -544,7 +544,7 @@ void TfrmBalancoEstoque::SetInsert() {
 void TfrmBalancoEstoque::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
     SPU.ParamByName(QStringLiteral("@qtPessoasRateio")).Value = QVariant();
-    SPU.ParamByName(QStringLiteral("@prcMulta")).Value = TGeral::RetornaNulo(fedtMulta->Valor());
+    SPU.ParamByName(QStringLiteral("@prcMulta")).Value = TGeral::RetornaNulo(QVariant(fedtMulta->Valor()));
     SPU.ParamByName(QStringLiteral("@flPendente")).Value = 1;
     SPU.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
     SPU.ParamByName(QStringLiteral("@dsObservacaoFinalizado")).Value = TGeral::RetornaNulo(mmoObservacaoFinalizado->toPlainText().trimmed());
@@ -595,14 +595,14 @@ void TfrmBalancoEstoque::tbtIncluiClick() {
     lsvEquipe->clear();
     MontaResponsavel();
     edtCdLoja->setReadOnly(false);
-    edtCdLoja->setStyleSheet(Branco);
+    edtCdLoja->setStyleSheet(BalBranco);
     tbsProdutos->setEnabled(true);
     pgcDados->setCurrentIndex(0);
     edtCdLoja->setFocus();
 }
 
 void TfrmBalancoEstoque::tbtAlteraClick() {
-    edtCdLoja->setStyleSheet(Cinza);
+    edtCdLoja->setStyleSheet(BalCinza);
     edtCdLoja->setReadOnly(true);
     TfrmCad_SPMestreDetalhe::tbtAlteraClick();
     // What was scanned before pressing "Alterar" was never saved: the saved count is shown.
@@ -639,11 +639,11 @@ void TfrmBalancoEstoque::GravaProdutos() {
     for (QTreeWidgetItem* it : LinhasProdutos()) {
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestBalancoProduto"));
         sp.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
-        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, RoleId);
+        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
         sp.ParamByName(QStringLiteral("@qtIdentificado")).Value = it->text(colEstoque).toInt();
         sp.ParamByName(QStringLiteral("@qtContagem")).Value = it->text(colContagem).toInt();
-        sp.ParamByName(QStringLiteral("@vlCusto")).Value = Currency::fromRaw(it->data(0, RoleCusto).toLongLong()).toVariant();
-        sp.ParamByName(QStringLiteral("@vlVenda")).Value = Currency::fromRaw(it->data(0, RoleVenda).toLongLong()).toVariant();
+        sp.ParamByName(QStringLiteral("@vlCusto")).Value = Currency::fromRaw(it->data(0, BalRoleCusto).toLongLong()).toVariant();
+        sp.ParamByName(QStringLiteral("@vlVenda")).Value = Currency::fromRaw(it->data(0, BalRoleVenda).toLongLong()).toVariant();
         sp.ExecProc();
         if (Falhou(sp.Retorno())) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
     }
@@ -653,7 +653,7 @@ void TfrmBalancoEstoque::AlteraProdutos() {
     for (QTreeWidgetItem* it : LinhasProdutos()) {
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPUestBalancoProduto"));
         sp.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
-        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, RoleId);
+        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
         sp.ParamByName(QStringLiteral("@qtContagem")).Value = it->text(colContagem).toInt();
         sp.ExecProc();
         if (Falhou(sp.Retorno())) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
@@ -670,8 +670,8 @@ void TfrmBalancoEstoque::GravaEquipe() {
         if (it->checkState(0) != Qt::Checked) continue;
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestBalancoPessoa"));
         sp.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
-        sp.ParamByName(QStringLiteral("@idPessoa")).Value = it->data(0, RoleId);
-        sp.ParamByName(QStringLiteral("@flResponsavel")).Value = it->data(0, RoleId).toInt() == responsavel && responsavel > 0;
+        sp.ParamByName(QStringLiteral("@idPessoa")).Value = it->data(0, BalRoleId);
+        sp.ParamByName(QStringLiteral("@flResponsavel")).Value = it->data(0, BalRoleId).toInt() == responsavel && responsavel > 0;
         sp.ExecProc();
     }
 }
@@ -758,7 +758,7 @@ bool TfrmBalancoEstoque::MontaRelatorio(int nnRelatorio) {
             l.push_back(report::Value::fromVariant(q.FieldByName(QLatin1String(c)).Value()));
         l.emplace_back(inicio.toString(QStringLiteral("dd/MM/yyyy")));
         l.emplace_back(pendente ? QStringLiteral("N/C") : fim.toString(QStringLiteral("dd/MM/yyyy")));
-        l.emplace_back(duracao(inicio, pendente ? agora : fim));
+        l.emplace_back(duracaoBalanco(inicio, pendente ? agora : fim));
         l.emplace_back(pendente ? QStringLiteral("PENDENTE") : QStringLiteral("CONCLUÍDO"));
         for (const char* c : {"idProduto", "cdProduto", "cdReferencia", "dsProduto"})
             l.push_back(report::Value::fromVariant(q.FieldByName(QLatin1String(c)).Value()));

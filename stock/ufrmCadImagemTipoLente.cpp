@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 namespace {
-const QString Dica = QStringLiteral("Imagem Não Definida Clique Aqui para Selecionar a Imagem");
+const QString DicaImagemLente = QStringLiteral("Imagem Não Definida Clique Aqui para Selecionar a Imagem");
 } // namespace
 
 TfrmCadImagemTipoLente::TfrmCadImagemTipoLente(QWidget* parent) : TfrmCad_SP(parent) {
@@ -30,7 +30,7 @@ TfrmCadImagemTipoLente::TfrmCadImagemTipoLente(QWidget* parent) : TfrmCad_SP(par
     form->addRow(QStringLiteral("Descrição Tipo Lente"), edtDescricao);
     imgImagem = new TLabelClicavel(QString(), tbsDados);
     imgImagem->setObjectName(QStringLiteral("imgImagem"));
-    imgImagem->setToolTip(Dica);
+    imgImagem->setToolTip(DicaImagemLente);
     imgImagem->setMinimumSize(240, 180);
     imgImagem->setFrameShape(QFrame::Box);
     imgImagem->setAlignment(Qt::AlignCenter);
@@ -83,7 +83,7 @@ void TfrmCadImagemTipoLente::Foco() {
 
 void TfrmCadImagemTipoLente::MostraImagem() {
     imgImagem->clear();
-    imgImagem->setText(Dica);
+    imgImagem->setText(DicaImagemLente);
     imgImagem->setWordWrap(true);
 }
 

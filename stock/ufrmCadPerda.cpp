@@ -24,10 +24,10 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int RoleId = Qt::UserRole;
-constexpr int RoleQt = Qt::UserRole + 1;
-constexpr int RoleValor = Qt::UserRole + 2; // raw Currency units
-const QString Cinza = QStringLiteral("background-color: rgb(233, 233, 233);");
+constexpr int PerdaRoleId = Qt::UserRole;
+constexpr int PerdaRoleQt = Qt::UserRole + 1;
+constexpr int PerdaRoleValor = Qt::UserRole + 2; // raw Currency units
+const QString PerdaCinza = QStringLiteral("background-color: rgb(233, 233, 233);");
 } // namespace
 
 TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
@@ -223,8 +223,8 @@ QList<TfrmCadPerda::LinhaPerda> TfrmCadPerda::Linhas() const {
     QList<LinhaPerda> r;
     for (int i = 0; i < lsvProdutos->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvProdutos->topLevelItem(i);
-        r.append({it->data(0, RoleId).toInt(), it->data(0, RoleQt).toInt(),
-                  Currency::fromRaw(it->data(0, RoleValor).toLongLong())});
+        r.append({it->data(0, PerdaRoleId).toInt(), it->data(0, PerdaRoleQt).toInt(),
+                  Currency::fromRaw(it->data(0, PerdaRoleValor).toLongLong())});
     }
     return r;
 }
@@ -258,11 +258,11 @@ void TfrmCadPerda::EscolheProduto(int id) {
 void TfrmCadPerda::BloqueiaProduto(bool bloqueado) {
     for (QLineEdit* e : {edtReferencia, edtDescricao}) {
         e->setReadOnly(bloqueado);
-        e->setStyleSheet(bloqueado ? Cinza : QString());
+        e->setStyleSheet(bloqueado ? PerdaCinza : QString());
     }
     for (QComboBox* c : {cmbGrupo, cmbMarca}) {
         c->setEnabled(!bloqueado);
-        c->setStyleSheet(bloqueado ? Cinza : QString());
+        c->setStyleSheet(bloqueado ? PerdaCinza : QString());
     }
 }
 
@@ -278,7 +278,7 @@ void TfrmCadPerda::LimpaProduto() {
     if (cmbGrupo->count() > 0) cmbGrupo->setCurrentIndex(0);
     if (cmbMarca->count() > 0) cmbMarca->setCurrentIndex(0);
     edtValor->setValor(0);
-    edtQtd->clear();
+    edtQtd->Clear();
 }
 
 // A part missing from the catalogue: checked, then registered through the
@@ -335,9 +335,9 @@ void TfrmCadPerda::AdicionaLinha(const QString& codigo, const QString& referenci
                                  Currency valor) {
     auto* it = new QTreeWidgetItem(lsvProdutos, {codigo.trimmed(), referencia.trimmed(), descricao.trimmed(), QString::number(qt),
                                                  regional::formatGrouped(valor.toDouble(), 2)});
-    it->setData(0, RoleId, id);
-    it->setData(0, RoleQt, qt);
-    it->setData(0, RoleValor, static_cast<qlonglong>(valor.raw()));
+    it->setData(0, PerdaRoleId, id);
+    it->setData(0, PerdaRoleQt, qt);
+    it->setData(0, PerdaRoleValor, static_cast<qlonglong>(valor.raw()));
     it->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     it->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
 }

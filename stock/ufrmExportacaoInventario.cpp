@@ -27,14 +27,14 @@
 
 namespace {
 
-QList<int> marcados(const QTreeWidget* lsv) {
+QList<int> marcadosInventario(const QTreeWidget* lsv) {
     QList<int> ids;
     for (int i = 0; i < lsv->topLevelItemCount(); ++i)
         if (lsv->topLevelItem(i)->checkState(0) == Qt::Checked) ids << lsv->topLevelItem(i)->data(0, Qt::UserRole).toInt();
     return ids;
 }
 
-QString campo(const db::Query& q, const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); }
+QString campoInventario(const db::Query& q, const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); }
 
 } // namespace
 
@@ -172,7 +172,7 @@ void TfrmExportacaoInventario::MontaLojasInventario(bool gravado) {
     if (gravado) q.ParamByName(QStringLiteral("inv")).Value = ChaveID;
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvLojas, {campo(q, "nmLoja"), campo(q, "nmRazaoSocial"), campo(q, "qtItens")});
+        auto* it = new QTreeWidgetItem(lsvLojas, {campoInventario(q, "nmLoja"), campoInventario(q, "nmRazaoSocial"), campoInventario(q, "qtItens")});
         it->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("idLoja")).AsInteger());
         it->setCheckState(0, gravado ? Qt::Checked : Qt::Unchecked);
     }
@@ -191,7 +191,7 @@ void TfrmExportacaoInventario::MontaGruposInventario(bool gravado) {
     if (gravado) q.ParamByName(QStringLiteral("inv")).Value = ChaveID;
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvGrupos, {campo(q, "idGrupo"), campo(q, "nmGrupo")});
+        auto* it = new QTreeWidgetItem(lsvGrupos, {campoInventario(q, "idGrupo"), campoInventario(q, "nmGrupo")});
         it->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("idGrupo")).AsInteger());
         it->setCheckState(0, Qt::Checked);
     }
@@ -215,14 +215,14 @@ void TfrmExportacaoInventario::MontaContador(int id) {
     Local->AbreConexao(q);
     if (q.RecordCount() == 0) return;
     idPessoa = id;
-    edtNomeContador->setText(campo(q, "nmPessoa"));
-    edtCPF->setText(TGeral::FormataCPF(campo(q, "cdCPF")));
-    edtLogradouro->setText(campo(q, "nmLogradouro"));
-    edtNumero->setText(campo(q, "nnEndereco"));
-    edtBairro->setText(campo(q, "nmBairro"));
-    edtCidade->setText(campo(q, "nmCidade"));
-    edtUF->setText(campo(q, "sgEstado"));
-    edtComplemento->setText(campo(q, "dsComplemento"));
+    edtNomeContador->setText(campoInventario(q, "nmPessoa"));
+    edtCPF->setText(TGeral::FormataCPF(campoInventario(q, "cdCPF")));
+    edtLogradouro->setText(campoInventario(q, "nmLogradouro"));
+    edtNumero->setText(campoInventario(q, "nnEndereco"));
+    edtBairro->setText(campoInventario(q, "nmBairro"));
+    edtCidade->setText(campoInventario(q, "nmCidade"));
+    edtUF->setText(campoInventario(q, "sgEstado"));
+    edtComplemento->setText(campoInventario(q, "dsComplemento"));
 }
 
 void TfrmExportacaoInventario::LimpaContador() {
@@ -234,7 +234,7 @@ void TfrmExportacaoInventario::LimpaContador() {
 void TfrmExportacaoInventario::SetInsert() {
     SPI.ParamByName(QStringLiteral("@idInventario")).Direction = db::ParamDirection::InputOutput;
     SPI.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
-    SPI.ParamByName(QStringLiteral("@idPessoa")).Value = TGeral::RetornaNulo(idPessoa);
+    SPI.ParamByName(QStringLiteral("@idPessoa")).Value = TGeral::RetornaNulo(QVariant(idPessoa));
     SPI.ParamByName(QStringLiteral("@nnInscricao")).Value = TGeral::RetornaNulo(edtCRC->text().trimmed());
     SPI.ParamByName(QStringLiteral("@cdCNPJ")).Value = TGeral::RetornaNulo(TextoMascara(edtCNPJ));
     SPI.ParamByName(QStringLiteral("@dtInventario")).Value = QDateTime(dtpInventario->date(), QTime(0, 0));
@@ -273,8 +273,8 @@ void TfrmExportacaoInventario::tbtAlteraClick() { Local->MSG_OK(QStringLiteral("
 bool TfrmExportacaoInventario::ValidaGravacao() {
     if (idPessoa == 0) return Recusa(QStringLiteral("Informe o nome do contabilista"), edtNomeContador);
     if (edtCRC->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Número de inscrição do contabilista no CPF"), edtCRC);
-    if (marcados(lsvGrupos).isEmpty()) return Recusa(QStringLiteral("Selecione ao menos um grupo de produtos"), lsvGrupos);
-    if (marcados(lsvLojas).isEmpty()) return Recusa(QStringLiteral("Selecione ao menos uma loja"), lsvLojas);
+    if (marcadosInventario(lsvGrupos).isEmpty()) return Recusa(QStringLiteral("Selecione ao menos um grupo de produtos"), lsvGrupos);
+    if (marcadosInventario(lsvLojas).isEmpty()) return Recusa(QStringLiteral("Selecione ao menos uma loja"), lsvLojas);
     m_validado = true;
     return true;
 }
@@ -283,13 +283,13 @@ bool TfrmExportacaoInventario::ValidaGravacao() {
 // of the ticked groups whose movements up to the inventory date sum above 0,
 // at the weighted average cost of those movements.
 bool TfrmExportacaoInventario::GravaDetalhes() {
-    const QList<int> lojas = marcados(lsvLojas);
+    const QList<int> lojas = marcadosInventario(lsvLojas);
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral("SELECT C.idLoja, C.idProdutoLoja, SUM(C.qtProduto) AS qt, SUM(C.qtProduto * C.vlCusto) AS valor, "
                                  "COALESCE(P.vlVenda, 0) AS vlVenda "
                                  "FROM vwEstoqueMovimentoContabil C JOIN tbgProduto P ON P.idProduto = C.idProduto "
                                  "WHERE C.dtMovimento < :fim AND C.idProdutoLoja IS NOT NULL") +
-                  TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), marcados(lsvGrupos)) +
+                  TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), marcadosInventario(lsvGrupos)) +
                   TFiltroRelatorio::CondicaoIn(QStringLiteral("C.idLoja"), lojas) +
                   QStringLiteral(" GROUP BY C.idLoja, C.idProdutoLoja, P.dsProduto, P.vlVenda HAVING SUM(C.qtProduto) > 0 "
                                  "ORDER BY C.idLoja, P.dsProduto, C.idProdutoLoja"));
@@ -345,13 +345,13 @@ sped::Inventario TfrmExportacaoInventario::DadosSped(int idInventario, int idLoj
     Local->AbreConexao(q);
     if (q.RecordCount() == 0) return inv;
     inv.dtInventario = q.FieldByName(QStringLiteral("dtInventario")).AsDateTime().date();
-    inv.loja = {campo(q, "nmRazaoSocial"), campo(q, "cdCNPJ"),     campo(q, "sgEstado"),   campo(q, "cdIE"),
-                campo(q, "cdMunicipio"),   campo(q, "cdIM"),       campo(q, "nmLoja"),     campo(q, "cdCEP"),
-                campo(q, "nmLogradouro"),  campo(q, "nnEndereco"), campo(q, "dsComplemento"), campo(q, "nmBairro"),
-                campo(q, "cdTelefoneC1"),  campo(q, "dsEmail")};
-    inv.contador = {campo(q, "nmPessoa"),      campo(q, "cdCPF"),          campo(q, "nnInscricao"),  campo(q, "cdCNPJEscritorio"),
-                    campo(q, "cdCEPC"),        campo(q, "nmLogradouroC"),  campo(q, "nnEnderecoC"),  campo(q, "dsComplementoC"),
-                    campo(q, "nmBairroC"),     campo(q, "cdTelefoneC"),    campo(q, "dsEmailC"),     campo(q, "cdMunicipioC")};
+    inv.loja = {campoInventario(q, "nmRazaoSocial"), campoInventario(q, "cdCNPJ"),     campoInventario(q, "sgEstado"),   campoInventario(q, "cdIE"),
+                campoInventario(q, "cdMunicipio"),   campoInventario(q, "cdIM"),       campoInventario(q, "nmLoja"),     campoInventario(q, "cdCEP"),
+                campoInventario(q, "nmLogradouro"),  campoInventario(q, "nnEndereco"), campoInventario(q, "dsComplemento"), campoInventario(q, "nmBairro"),
+                campoInventario(q, "cdTelefoneC1"),  campoInventario(q, "dsEmail")};
+    inv.contador = {campoInventario(q, "nmPessoa"),      campoInventario(q, "cdCPF"),          campoInventario(q, "nnInscricao"),  campoInventario(q, "cdCNPJEscritorio"),
+                    campoInventario(q, "cdCEPC"),        campoInventario(q, "nmLogradouroC"),  campoInventario(q, "nnEnderecoC"),  campoInventario(q, "dsComplementoC"),
+                    campoInventario(q, "nmBairroC"),     campoInventario(q, "cdTelefoneC"),    campoInventario(q, "dsEmailC"),     campoInventario(q, "cdMunicipioC")};
     db::Query i(DM->ADOConnection1);
     i.SQL.setText(QStringLiteral("SELECT P.cdReferencia, P.dsProduto, P.sgUnidade, P.NCM, G.nmGrupo, IP.qtProduto, IP.vlCusto "
                                  "FROM fisInventarioProduto IP "
@@ -364,8 +364,8 @@ sped::Inventario TfrmExportacaoInventario::DadosSped(int idInventario, int idLoj
     i.ParamByName(QStringLiteral("inv")).Value = idInventario;
     Local->AbreConexao(i);
     for (i.First(); !i.Eof(); i.Next())
-        inv.itens << sped::Item{campo(i, "cdReferencia"), campo(i, "dsProduto"), campo(i, "sgUnidade"), campo(i, "NCM"),
-                                campo(i, "nmGrupo"), i.FieldByName(QStringLiteral("qtProduto")).AsLargeInt(),
+        inv.itens << sped::Item{campoInventario(i, "cdReferencia"), campoInventario(i, "dsProduto"), campoInventario(i, "sgUnidade"), campoInventario(i, "NCM"),
+                                campoInventario(i, "nmGrupo"), i.FieldByName(QStringLiteral("qtProduto")).AsLargeInt(),
                                 i.FieldByName(QStringLiteral("vlCusto")).AsCurrency()};
     return inv;
 }

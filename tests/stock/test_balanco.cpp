@@ -4,6 +4,8 @@
 #include "StockTest.h"
 #include "core/CodigoBarras.h"
 #include "platform/ui/NumericEdits.h"
+#include "core/FiltroRelatorio.h"
+#include "platform/report/Document.h"
 #include "stock/ufrmBalancoEstoque.h"
 
 #include <QAction>
@@ -136,6 +138,13 @@ TEST_F(Balanco, CountThenFinishMovesTheStockByTheDifferencesFound) {
     f.MontaQry(false);
     f.QRY->Open();
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idBalanco"), id));
+    // Its report lists the lines; the summary wants staff besides the responsible.
+    ASSERT_TRUE(f.MontaRelatorio(0));
+    TFiltroRelatorio::Carrega(f.frxReport, QStringLiteral("BalancoLoja.fr3"), {});
+    const QStringList textos = f.frxReport.prepare().pages[0].texts();
+    EXPECT_TRUE(textos.contains(QStringLiteral("BALANÇO DE ESTOQUE")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("ARMACAO B"))) << textos.join(QLatin1Char('|')).toStdString();
+
     dialogs->answer(mrOk, QStringLiteral("Não é possível um balanço finalizado!"));
     f.tbFinalizarClick();
     dialogs->answer(mrOk, QStringLiteral("Não é possível um balanço finalizado!"));
@@ -145,6 +154,8 @@ TEST_F(Balanco, CountThenFinishMovesTheStockByTheDifferencesFound) {
     sp.ParamByName(QStringLiteral("@idBalanco")).Value = id;
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
     EXPECT_ANY_THROW(sp.ExecProc());
+    dialogs->answer(mrOk, QStringLiteral("Nenhum lançamento localizado!"));
+    EXPECT_FALSE(f.ImprimeResumoAjuste());
     dialogs->verifyConsumed();
 }
 

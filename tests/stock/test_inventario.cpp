@@ -11,6 +11,7 @@ class Inventario : public RelatorioEstoqueTest {
 protected:
     void SetUp() override {
         RelatorioEstoqueTest::SetUp();
+        Local->dtServidor = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
         contador = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('MARIA CONTADORA', 1) RETURNING idPessoa"))
                        .toInt();
         exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF) VALUES (:p, '52998224725')"), {{QStringLiteral("p"), contador}});
@@ -24,6 +25,8 @@ protected:
         mov(9, centro, c, 4, "20.00", QDateTime(QDate(2026, 1, 1), QTime(0, 0))); // after the date
     }
     void novo(TfrmExportacaoInventario& f) {
+        // The test's stores may have the keys the chain leaves out.
+        exec(QStringLiteral("UPDATE tbgParametro SET vlTexto = '' WHERE idParametro = 770"));
         f.show();
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         f.MontaContador(contador);
@@ -36,8 +39,6 @@ protected:
 };
 
 TEST_F(Inventario, TheSnapshotTakesThePositiveStockAtTheDateAtWeightedAverageCost) {
-    setClock(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
-    Local->dtServidor = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
     TfrmExportacaoInventario f;
     novo(f);
     EXPECT_EQ(f.dtpInventario->date(), QDate(2025, 12, 31));

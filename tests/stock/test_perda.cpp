@@ -4,6 +4,7 @@
 #include "platform/ui/NumericEdits.h"
 #include "stock/ufrmCadPerda.h"
 #include "stock/ufrmImpPerdas.h"
+#include "platform/report/Document.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -158,7 +159,7 @@ TEST_F(Perda, AddingWithoutQuantityAddsNothingAndRemoveAllEmptiesTheList) {
     TfrmCadPerda f;
     novaPerda(f);
     f.EscolheProduto(haste);
-    f.edtQtd->clear();
+    f.edtQtd->Clear();
     dialogs->answer(mrOk, QStringLiteral("Informe a quantidade de peças perdidas!"));
     f.btnAdicionarClick();
     EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 0);
@@ -217,7 +218,28 @@ TEST_F(RelatorioPerdas, ChecksDatesAndStores) {
     dialogs->answer(mrOk, QStringLiteral("Verifique a data inicial!"));
     EXPECT_FALSE(f.Prepara());
     f.dtpInicio->setText(QStringLiteral("01/05/2026"));
+    f.dtpFim->setText(QStringLiteral("31/13/2026"));
+    dialogs->answer(mrOk, QStringLiteral("Verifique a data final!"));
+    EXPECT_FALSE(f.Prepara());
+    f.dtpFim->setText(QStringLiteral("31/05/2026"));
     dialogs->answer(mrOk, QStringLiteral("Selecione ao Menos uma Loja!"));
     EXPECT_FALSE(f.Prepara());
     dialogs->verifyConsumed();
+}
+
+TEST_F(RelatorioPerdas, TheReportPrintsItsTitleLinesAndTotals) {
+    perda(loja, QDateTime(QDate(2026, 5, 10), QTime(9, 0)), haste);
+    perda(loja, QDateTime(QDate(2026, 5, 11), QTime(9, 0)), plaqueta);
+    TfrmImpPerdas f;
+    f.show();
+    f.dtpInicio->setText(QStringLiteral("01/05/2026"));
+    f.dtpFim->setText(QStringLiteral("31/05/2026"));
+    marca(f, QStringLiteral("CENTRO"));
+    ASSERT_TRUE(f.Prepara());
+    TFiltroRelatorio::Carrega(f.frxReport, QStringLiteral("ListaPerdas.fr3"), f.Variaveis);
+    const QStringList textos = f.frxReport.prepare().pages[0].texts();
+    EXPECT_TRUE(textos.contains(QStringLiteral("RELATÓRIO DE PERDAS (ATENDIMENTO)")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("HASTE")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("PLAQUETA")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("R$ 20,00"))) << textos.join(QLatin1Char('|')).toStdString();
 }

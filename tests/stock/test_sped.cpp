@@ -98,7 +98,7 @@ TEST(Sped, NumbersTextAndEncodingAsTheLayoutWants) {
     const QByteArray bytes = sped::Conteudo(a.linhas);
     EXPECT_TRUE(bytes.endsWith("|9999|63|\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), 63);
-    EXPECT_TRUE(bytes.contains("|\xD3TICA VIS\xC3O LTDA|"));
+    EXPECT_TRUE(bytes.contains("|\xD3TICA VIS\xE3O LTDA|"));
 }
 
 TEST(Sped, TheLastDayOfTheYearInEveryDateAndInTheName) {

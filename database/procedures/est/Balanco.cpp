@@ -65,7 +65,9 @@ qint64 ajusta(db::ProcContext& c, const QVariant& loja, const QVariant& usuario,
 
 } // namespace
 
-// The operation that lets a user correct a line's system quantity during a count.
+// The operations that let a user finish a count and correct a line's system
+// quantity during one; checked here, where the stock is written.
+constexpr int OperacaoFinalizaBalanco = 100000079;
 constexpr int OperacaoCorrigeEstoqueBalanco = 100000770;
 
 void registerEstBalanco() {
@@ -222,9 +224,12 @@ void registerEstBalanco() {
     // quantity identified at the start moves the shop's stock by that
     // difference (what was sold or received meanwhile stays), through one
     // adjustment movement kept with the count. A count finished already is
-    // an error, never a second adjustment.
+    // an error, never a second adjustment; so is a user without the right.
     db::ProcRegistry::add(QStringLiteral("prFinalzaBalanco"), {idBalanco, idUsuario}, [](ProcContext& c) {
         const QVariant id = c.in(idBalanco);
+        const QVariant quem = chave(c.in(idUsuario));
+        if (quem.isNull() || !UsuarioPossuiOperacao(c, quem.toLongLong(), OperacaoFinalizaBalanco))
+            throw db::DbError(db::ErrorKind::Other, QStringLiteral("Usuário sem permissão para finalizar o balanço."));
         if (!pendente(c, id))
             throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
         const db::ResultSet cab = c.exec(QStringLiteral("SELECT idLoja, cdBalanco, idResponsavel FROM estBalanco WHERE idBalanco = :b"),
@@ -246,8 +251,7 @@ void registerEstBalanco() {
                                          .toLongLong();
                 novos.append({linhas.cell(i, 1), atual + linhas.cell(i, 2).toLongLong()});
             }
-            const QVariant usuario = chave(c.in(idUsuario)).isNull() ? cab.cell(0, 2) : chave(c.in(idUsuario));
-            movimento = ajusta(c, cab.cell(0, 0), usuario, QStringLiteral("BALANÇO %1").arg(cab.cell(0, 1).toString()), novos);
+            movimento = ajusta(c, cab.cell(0, 0), quem, QStringLiteral("BALANÇO %1").arg(cab.cell(0, 1).toString()), novos);
         }
         c.exec(QStringLiteral("UPDATE estBalanco SET flPendente = 0, dtFim = ") + c.dialect().now() +
                    QStringLiteral(", idMovimento = :m WHERE idBalanco = :b"),
