@@ -47,6 +47,7 @@ void registerAllProcedures() {
         registerFinFatura();
         registerFinExclusaoFaturaVenda();
         registerFinAcordo();
+        registerFinControles();
         registerFinEvento();
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();

@@ -13,6 +13,7 @@
 #include "receivables/agreements/ufrmImpAcordosRealizados.h"
 #include "receivables/agreements/ufrmVisualizaAcordo.h"
 #include "receivables/ledger/ufrmLocalizaVendaDuplicata.h"
+#include "tests/report/ReportTestUtil.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -459,6 +460,16 @@ TEST_F(Acordos, TheReportsDatasetsSumTheAgreementsPerStoreAndEmployee) {
             EXPECT_EQ(valor(f.qryAcordos, r, "vlPagoFormatado").toText(), QStringLiteral("R$ 30,00"));
         }
     EXPECT_EQ(pagas, 1);
+    // The layout prints every instalment and the store's summary from these datasets.
+    f.frxReport.setDataset(QStringLiteral("Relatorio"), f.qryAcordos);
+    f.frxReport.setDataset(QStringLiteral("ResumoLoja"), f.qryResumoLoja);
+    f.frxReport.setDataset(QStringLiteral("ResumoFuncionario"), f.qryResumoFuncionario);
+    TFiltroRelatorio::Carrega(f.frxReport, QStringLiteral("AcordosRealizados.fr3"),
+                              {{QStringLiteral("PERIODO"), QStringLiteral("Perído De 01/03/2026 a 31/03/2026")},
+                               {QStringLiteral("LOJAVISUALIZA"), QStringLiteral("Lojas: TODAS AS LOJAS")}});
+    const report::Document& doc = f.frxReport.prepare();
+    EXPECT_EQ(rt::texts(doc, QStringLiteral("cdReferencia")).size(), 4);
+    EXPECT_EQ(rt::texts(doc, QStringLiteral("resumoLoja")), QStringList{QStringLiteral("LOJA RECEBER")});
 
     // Only the instalments paid in a period.
     f.chkFaturas->setChecked(true);
