@@ -57,6 +57,7 @@ void registerAllProcedures() {
         registerFinDuplicata();
         registerFinMovimentoFinanceiro();
         registerFinBoletosLegado();
+        registerFisRemocaoCupom();
     });
 }
 

@@ -14,6 +14,9 @@
 #include "manager/ufrmNotaFiscalConsumidor.h"
 #include "manager/ufrmProcessoInstalacao.h"
 #include "manager/ufrmPropriedadesSistema.h"
+#include "monitor/ufrmMonitoramentoEmissoes.h"
+#include "monitor/ufrmMonitoramentoFiscal.h"
+#include "monitor/ufrmMonitoramentoFiscal_ENotas.h"
 
 void registerFiscalForms() {
     [[maybe_unused]] FormRegistry& r = FormRegistry::instance();
@@ -25,6 +28,9 @@ void registerFiscalForms() {
     r.add<TfrmImportarNota>(QStringLiteral("TfrmImportarNota"));
     r.add<TfrmInstalacao>(QStringLiteral("TfrmInstalacao"));
     r.add<TfrmMonitoramentoCuponsPendentes>(QStringLiteral("TfrmMonitoramentoCuponsPendentes"));
+    r.add<TfrmMonitoramentoEmissoes>(QStringLiteral("TfrmMonitoramentoEmissoes"));
+    r.add<TfrmMonitoramentoFiscal>(QStringLiteral("TfrmMonitoramentoFiscal"));
+    r.add<TfrmMonitoramentoFiscal_ENotas>(QStringLiteral("TfrmMonitoramentoFiscal_ENotas"));
     r.add<TfrmNotaFiscalConsumidor>(QStringLiteral("TfrmNotaFiscalConsumidor"));
     r.add<TfrmNotaFiscalConsumidor_ENotas>(QStringLiteral("TfrmNotaFiscalConsumidor_ENotas"));
     r.add<TfrmPropriedadesSistema>(QStringLiteral("TfrmPropriedadesSistema"));
