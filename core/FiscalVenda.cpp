@@ -12,9 +12,11 @@ public:
     bool EmiteCupom(bool, const Emissao&) override { falha(); }
     bool NotaFiscalConsumidor(bool, int, int) override { falha(); }
     bool ImprimeCupom(int) override { falha(); }
+    QString UltimoCupomVenda(int) override { falha(); }
+    bool EnviaCupomEmail(int, const QString&) override { falha(); }
     QString UrlCupomENotas(const QString&, const QString&) override { falha(); }
     bool BaixaCupomENotas(const QString&, const QString&) override { falha(); }
-    void ImprimePdf(const QString&) override { falha(); }
+    bool ImprimePdf(const QString&) override { falha(); }
     bool CancelaCupom(bool, const Cancelamento&) override { falha(); }
 };
 

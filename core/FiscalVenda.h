@@ -31,6 +31,14 @@ public:
     // Reprints the sale's coupon of the manager route; true when printed.
     virtual bool ImprimeCupom(int idVenda) = 0;
 
+    // The access key of the sale's newest coupon of the manager route; empty
+    // when it has none.
+    virtual QString UltimoCupomVenda(int idVenda) = 0;
+    // E-mails that coupon behind the manager route's wait form (the send runs
+    // on a worker while the form is shown). True when the agent took it.
+    // Call it outside any transaction.
+    virtual bool EnviaCupomEmail(int idVenda, const QString& email) = 0;
+
     // The DANFE address of an eNotas coupon (production); empty when the
     // gateway gave none.
     virtual QString UrlCupomENotas(const QString& dsIDNota, const QString& dsIdEmpresaENotas) = 0;
@@ -38,7 +46,8 @@ public:
     // gateway's own host is followed; false when refused or failed.
     virtual bool BaixaCupomENotas(const QString& url, const QString& destino) = 0;
     // Prints a downloaded DANFE (PDF) on the default printer, no dialog.
-    virtual void ImprimePdf(const QString& arquivo) = 0;
+    // False when it could not be printed (the user has been told why).
+    virtual bool ImprimePdf(const QString& arquivo) = 0;
 
     struct Cancelamento {
         int idCupomFiscal = 0;

@@ -47,6 +47,7 @@ void registerAllProcedures() {
         registerFinContaBancaria();
         registerFisNotaFiscalConsumidor();
         registerFisNotaFiscalEletronica();
+        registerFisNotaFiscalEletronicaTela();
         registerFisCupomFiscal();
         registerImportacao();
         registerFisPropriedades();

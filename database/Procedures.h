@@ -45,6 +45,7 @@ void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();
 void registerFisNotaFiscalConsumidor();
 void registerFisNotaFiscalEletronica();
+void registerFisNotaFiscalEletronicaTela();
 
 // The situation (fisSituacaoNFe) an eNotas status text stands for; Null for none.
 QVariant SituacaoNFCeDoStatus(const QString& status);

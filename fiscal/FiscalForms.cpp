@@ -17,6 +17,8 @@
 #include "monitor/ufrmMonitoramentoEmissoes.h"
 #include "monitor/ufrmMonitoramentoFiscal.h"
 #include "monitor/ufrmMonitoramentoFiscal_ENotas.h"
+#include "nfe/ufrmLocalizaEmpresa.h"
+#include "nfe/ufrmNotaFiscal.h"
 
 void registerFiscalForms() {
     [[maybe_unused]] FormRegistry& r = FormRegistry::instance();
@@ -26,12 +28,14 @@ void registerFiscalForms() {
     r.add<TfrmCancelamentoCF>(QStringLiteral("TfrmCancelamentoCF"));
     r.add<TfrmCancelamentoCF_ENotas>(QStringLiteral("TfrmCancelamentoCF_ENotas"));
     r.add<TfrmImportarNota>(QStringLiteral("TfrmImportarNota"));
+    r.add<TfrmLocalizaEmpresa>(QStringLiteral("TfrmLocalizaEmpresa"));
     r.add<TfrmInstalacao>(QStringLiteral("TfrmInstalacao"));
     r.add<TfrmMonitoramentoCuponsPendentes>(QStringLiteral("TfrmMonitoramentoCuponsPendentes"));
     r.add<TfrmMonitoramentoEmissoes>(QStringLiteral("TfrmMonitoramentoEmissoes"));
     r.add<TfrmMonitoramentoFiscal>(QStringLiteral("TfrmMonitoramentoFiscal"));
     r.add<TfrmMonitoramentoFiscal_ENotas>(QStringLiteral("TfrmMonitoramentoFiscal_ENotas"));
     r.add<TfrmNotaFiscalConsumidor>(QStringLiteral("TfrmNotaFiscalConsumidor"));
+    r.add<TfrmNotaFiscal>(QStringLiteral("TfrmNotaFiscal"));
     r.add<TfrmNotaFiscalConsumidor_ENotas>(QStringLiteral("TfrmNotaFiscalConsumidor_ENotas"));
     r.add<TfrmPropriedadesSistema>(QStringLiteral("TfrmPropriedadesSistema"));
     r.add<TfrmTesteIBPT>(QStringLiteral("TfrmTesteIBPT"));

@@ -12,8 +12,8 @@
 #include "manager/ufrmCancelamentoCF.h"
 #include "manager/ufrmNotaFiscalConsumidor.h"
 #include "platform/net/HttpClient.h"
+#include "platform/report/PdfFile.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QUrl>
 
@@ -66,6 +66,13 @@ public:
 
     bool ImprimeCupom(int idVenda) override { return manager::TCFe().ImprimirCFe(idVenda); }
 
+    QString UltimoCupomVenda(int idVenda) override { return manager::TCFe().UltimoCupomVenda(idVenda); }
+
+    bool EnviaCupomEmail(int idVenda, const QString& email) override {
+        TfrmAguardando f;
+        return f.Executa([idVenda, email](TfrmAguardando& a) { return a.EnviarEmail(idVenda, email); });
+    }
+
     QString UrlCupomENotas(const QString& dsIDNota, const QString& dsIdEmpresaENotas) override {
         enotas::TCFe cf;
         QString danfe, xml;
@@ -88,7 +95,7 @@ public:
         }
     }
 
-    void ImprimePdf(const QString& arquivo) override { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); }
+    bool ImprimePdf(const QString& arquivo) override { return report::printPdfFile(arquivo, false); }
 
     bool CancelaCupom(bool eNotas, const Cancelamento& c) override {
         Local->flCancelou = false;

@@ -1,8 +1,16 @@
 #include "NFCeVenda.h"
 #include "core/DM.h"
 #include "core/Local.h"
+#include "core/ufrmSimples.h"
+#include "manager/CancelamentoFiscal.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace fiscal {
 
@@ -59,6 +67,50 @@ bool NFCeSemMovimento(int idVenda) {
                                        "             AND NOT EXISTS (SELECT 1 FROM estMovimento M WHERE M.idVenda = :v2) THEN 1 ELSE 0 END AS flPendente"),
                         QStringLiteral("flPendente"), {{QStringLiteral("v1"), idVenda}, {QStringLiteral("v2"), idVenda}}, 0)
                .toInt() == 1;
+}
+
+TelaNFCe MontaTelaNFCe(TfrmSimples* tela, const QStringList& extras, std::initializer_list<int> larguras,
+                       std::initializer_list<BotaoNFCe> botoes) {
+    tela->setWindowTitle(QStringLiteral("SEFAZ - Emissão Fiscal"));
+    TelaNFCe t;
+    t.titulo = TituloFiscal(tela, QStringLiteral("EMISSÃO DA NOTA FISCAL DO CONSUMIDOR ELETRÔNICA"));
+
+    t.lista = new QTreeWidget(tela);
+    t.lista->setObjectName(QStringLiteral("lsvEmissoes"));
+    t.lista->setRootIsDecorated(false);
+    t.lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    t.lista->setHeaderLabels(QStringList{QStringLiteral("Venda"), QStringLiteral("Status"), QStringLiteral("Nº NFCe"), QStringLiteral("Série"),
+                                         QStringLiteral("Chave NFCe")} +
+                             extras);
+    int coluna = 0;
+    for (int largura : larguras) t.lista->setColumnWidth(coluna++, largura);
+
+    auto* linha = new QHBoxLayout;
+    for (const BotaoNFCe& b : botoes) {
+        auto* botao = new QPushButton(b.texto, tela);
+        botao->setObjectName(QString::fromLatin1(b.nome));
+        botao->setAutoDefault(false);
+        linha->addWidget(botao);
+        *b.destino = botao;
+        QObject::connect(botao, &QPushButton::clicked, tela, [tela, clique = b.clique] { tela->Evento(clique); });
+    }
+    auto* lay = new QVBoxLayout(tela);
+    lay->addWidget(t.titulo);
+    lay->addWidget(t.lista, 1);
+    lay->addLayout(linha);
+    return t;
+}
+
+QTreeWidgetItem* ItemNFCe(QTreeWidget* lista, const LinhaNFCe& l, const QString& serie) {
+    auto* it = new QTreeWidgetItem(lista);
+    it->setText(colNFCeVenda, l.cdVenda);
+    it->setData(colNFCeVenda, Qt::UserRole, l.idNFC);
+    it->setText(colNFCeStatus, l.nmSituacao);
+    it->setData(colNFCeStatus, Qt::UserRole, l.idSituacao);
+    it->setText(colNFCeNumero, l.cdNFC);
+    it->setText(colNFCeSerie, serie);
+    it->setText(colNFCeChave, l.chNFC);
+    return it;
 }
 
 } // namespace fiscal

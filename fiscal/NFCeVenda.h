@@ -4,6 +4,14 @@
 // an authorised NFC-e still waits for the sale's stock movement.
 #include <QList>
 #include <QString>
+#include <functional>
+#include <initializer_list>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TfrmSimples;
 
 namespace fiscal {
 
@@ -29,5 +37,29 @@ bool NFCePendente(int idVenda);
 bool GeraNFCe(int idVenda, int idLoja);
 // Whether the sale has an authorised NFC-e and no stock movement yet.
 bool NFCeSemMovimento(int idVenda);
+
+// ---- what both NFC-e screens are built of
+
+// The columns both lists open with; a screen may add its own after them.
+enum ColunaNFCe { colNFCeVenda, colNFCeStatus, colNFCeNumero, colNFCeSerie, colNFCeChave, colNFCeProxima };
+
+struct BotaoNFCe {
+    const char* nome;
+    QString texto;
+    QPushButton** destino;
+    std::function<void()> clique;   // run as the screen's event
+};
+struct TelaNFCe {
+    QLabel* titulo;
+    QTreeWidget* lista;
+};
+// Lays `tela` out as both screens are: the title, the list of the sale's
+// rows (the shared columns, then `extras`, with their widths) and a row of
+// buttons in the order given, each wired to its click.
+TelaNFCe MontaTelaNFCe(TfrmSimples* tela, const QStringList& extras, std::initializer_list<int> larguras,
+                       std::initializer_list<BotaoNFCe> botoes);
+// A list row with the shared columns: the sale, the situation (with the row's
+// key and situation as data), the number, `serie` as shown, the access key.
+QTreeWidgetItem* ItemNFCe(QTreeWidget* lista, const LinhaNFCe& l, const QString& serie);
 
 } // namespace fiscal

@@ -120,6 +120,9 @@ void TfrmVendaProdutos::montaFaturamento() {
     mniGerarMovimentos = popOpcoes->addAction(QStringLiteral("Gerar Movimentos"));
     mniGerarMovimentos->setObjectName(QStringLiteral("mniGerarMovimentos"));
     Local->setTag(mniGerarMovimentos, OpGerarMovimentos);
+    mniEnviarCFEmail = popOpcoes->addAction(QStringLiteral("Enviar CF (Email)"));
+    mniEnviarCFEmail->setObjectName(QStringLiteral("mniEnviarCFEmail"));
+    mniEnviarCFEmail->setVisible(false);
 
     connect(tbtGerarFaturas, &QToolButton::clicked, this, [this] { Evento([this] { btnGerarCarneClick(); MontaFaturas(); }); });
     connect(tbtExcluirFaturas, &QToolButton::clicked, this, [this] { Evento([this] { tbtExcluirFaturasClick(); }); });
@@ -127,6 +130,7 @@ void TfrmVendaProdutos::montaFaturamento() {
     connect(mniCancelarBoleto, &QAction::triggered, this, [this] { Evento([this] { mniCancelarBoletoClick(); }); });
     connect(tbtImprimirBoleto, &QToolButton::clicked, this, [this] { Evento([this] { tbtImprimirBoletoClick(); }); });
     connect(mniGerarMovimentos, &QAction::triggered, this, [this] { Evento([this] { mniGerarMovimentosClick(); }); });
+    connect(mniEnviarCFEmail, &QAction::triggered, this, [this] { Evento([this] { mniEnviarCFEmailClick(); }); });
     connect(pgcDados, &QTabWidget::currentChanged, this, [this] {
         if (pgcDados->currentWidget() == tbsFaturamento && TemRegistros()) MontaFaturas();
     });
@@ -469,7 +473,7 @@ void TfrmVendaProdutos::ImprimirCupomClick(bool eNotas) {
     if (!fiscal.BaixaCupomENotas(url, arquivo))
         return void(Local->MSG_OK(QStringLiteral("ERRO: não foi possível baixar o pdf para imprimir."), true));
     if (!QFileInfo::exists(arquivo)) return void(Local->MSG_OK(QStringLiteral("ERRO: O arquivo não existe: ") + arquivo, true));
-    fiscal.ImprimePdf(arquivo);
+    if (!fiscal.ImprimePdf(arquivo)) return;
     InsereEvento(QStringLiteral("Cupom fiscal reimpresso"), ChaveID, Local->idUsuario, 8);
 }
 
@@ -562,4 +566,16 @@ void TfrmVendaProdutos::mniGerarMovimentosClick() {
         return;
     }
     Local->MSG_OK(QStringLiteral("Foram Inseridos ") + QString::number(faltando) + QStringLiteral(" Com Sucesso!"));
+}
+
+void TfrmVendaProdutos::mniEnviarCFEmailClick() {
+    if (!ExigeRegistro()) return;
+    IFiscalVenda& fiscal = IFiscalVenda::Servico();
+    if (fiscal.UltimoCupomVenda(ChaveID).isEmpty()) return void(Local->MSG_OK(MsgSemCupom, true));
+    const QString email = emailCliente();
+    if (email.isEmpty()) return void(Local->MSG_OK(QStringLiteral("Atualize o email no cadastro do cliente!")));
+    // The send has ended (its worker is done) when this returns; the event is
+    // written here, on the form's own thread.
+    if (fiscal.EnviaCupomEmail(ChaveID, email))
+        InsereEvento(QStringLiteral("Cupom fiscal enviado para:") + email, ChaveID, Local->idUsuario, 9);
 }

@@ -1,4 +1,5 @@
 #include "ufrmVendaProdutos.h"
+#include "VendaNotaFiscal.h"
 #include "SolicitacoesLentesVenda.h"
 #include "VendaAcoes.h"
 #include "core/CamposCadastro.h"
@@ -122,6 +123,7 @@ void TfrmVendaProdutos::montaTela() {
     mniLinkGarantia->setObjectName(QStringLiteral("mniLinkGarantia"));
     mniImprimirFicha = popOpcoes->addAction(QStringLiteral("Imprimir Ficha Venda"));
     mniImprimirFicha->setObjectName(QStringLiteral("mniImprimirFicha"));
+    vendas::InstalaNotaFiscalVenda(*this);
     tbtOpcoes->setMenu(popOpcoes);
     actOpcoes = ToolBar1->addWidget(tbtOpcoes);
     actOpcoes->setObjectName(QStringLiteral("actOpcoes"));

@@ -358,6 +358,7 @@ public:
     QMenu* popEmissao;          // fiscal-manager route
     QMenu* popEmissao_ENotas;   // eNotas route
     QAction* mniGerarMovimentos;
+    QAction* mniEnviarCFEmail;  // hidden
 
     void MontaFaturas();
     void MontaMenuFiscal();
@@ -376,6 +377,8 @@ public:
     // stock leaves the shop once.
     void GravaMovimento();
     void mniGerarMovimentosClick();
+    // E-mails the sale's newest coupon to the customer; event 9 once sent.
+    void mniEnviarCFEmailClick();
     // The file a downloaded eNotas coupon is kept in (the user's data folder).
     static QString ArquivoCupomENotas(int idVenda);
 

@@ -9,8 +9,6 @@
 #include "banking/boleto/uBoleto.h"
 #include "core/DM.h"
 #include "core/Local.h"
-#include "database/Migrations.h"
-#include "database/Procedures.h"
 #include "platform/db/Query.h"
 
 #include <QApplication>
@@ -27,21 +25,12 @@ const int kBoletos = qEnvironmentVariableIsSet("IVELO_BENCH_BOLETOS") ? qEnviron
 constexpr int kParcelasPorVenda = 4;
 const QDate kHoje(2026, 12, 16);
 
-struct Ambiente {
-    QString nome;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TLocal> local;
+struct Ambiente : bench::AmbienteBase {
     QTemporaryDir pasta;
     ArquivosBoleto::ContaArquivo conta;
     int usuario = 0;
     QStringList dsNossoNumero; // of every boleto, in order
     QByteArray retorno;        // a return file paying every boleto
-
-    void ativa() {
-        DM = dm.get();
-        Local = local.get();
-    }
-    db::Connection& c() { return *DM->ADOConnection1; }
 };
 
 db::Params params(std::initializer_list<std::pair<const char*, QVariant>> v) {
@@ -117,23 +106,6 @@ void povoa(Ambiente& a) {
     a.retorno = arquivoRetorno(a.dsNossoNumero);
     Local->idUsuario = a.usuario;
     Local->nmLogin = QStringLiteral("bench");
-}
-
-std::unique_ptr<Ambiente> prepara(const QString& nome, const QString& servidor, const QString& database) {
-    auto a = std::make_unique<Ambiente>();
-    a->nome = nome;
-    a->dm = std::make_unique<TDM>();
-    DM = a->dm.get();
-    a->local = std::make_unique<TLocal>();
-    Local = a->local.get();
-    Local->Servidor = servidor;
-    Local->DataBase = database;
-    QString erro;
-    if (!Local->ConectaBD(erro)) qFatal("no database: %s", qPrintable(erro));
-    database::registerAllProcedures();
-    database::migrate(a->c());
-    povoa(*a);
-    return a;
 }
 
 // Every record pending again, no file in the folder: the state before a remittance.
@@ -275,5 +247,5 @@ void registra(Ambiente* a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::Executa(argc, argv, QStringLiteral("ivelo_bench_boleto"), prepara, registra);
+    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_boleto"), povoa, registra);
 }

@@ -5,8 +5,6 @@
 // iteration rolls its postings back, so every one starts from the same ledger.
 // SQLite always; PostgreSQL when IVELO_TEST_PGHOST/PGPORT/PGUSER name a server.
 #include "bench/support/ExecutaBench.h"
-#include "database/Migrations.h"
-#include "database/Procedures.h"
 #include "receivables/cashdesk/Caixa.h"
 
 #include <benchmark/benchmark.h>
@@ -17,16 +15,9 @@ namespace {
 constexpr int kVendas = 2500;
 constexpr int kParcelas = 4;
 
-struct Ambiente {
-    QString nome;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TLocal> local;
+struct Ambiente : bench::AmbienteBase {
     QList<qint64> faturas; // in posting order
     int usuario = 0, loja = 0, dinheiro = 0;
-    void ativa() {
-        DM = dm.get();
-        Local = local.get();
-    }
 };
 
 void povoa(db::Connection& c, Ambiente& a) {
@@ -61,23 +52,6 @@ void povoa(db::Connection& c, Ambiente& a) {
         for (const char* t : {"tbgVenda", "tbgFatura"}) c.ExecSQL(QStringLiteral("ANALYZE ") + QLatin1String(t));
     Local->idUsuario = a.usuario;
     Local->nmLogin = QStringLiteral("bench");
-}
-
-std::unique_ptr<Ambiente> prepara(const QString& nome, const QString& servidor, const QString& database) {
-    auto a = std::make_unique<Ambiente>();
-    a->nome = nome;
-    a->dm = std::make_unique<TDM>();
-    DM = a->dm.get();
-    a->local = std::make_unique<TLocal>();
-    Local = a->local.get();
-    Local->Servidor = servidor;
-    Local->DataBase = database;
-    QString erro;
-    if (!Local->ConectaBD(erro)) qFatal("no database: %s", qPrintable(erro));
-    database::registerAllProcedures();
-    database::migrate(*DM->ADOConnection1);
-    povoa(*DM->ADOConnection1, *a);
-    return a;
 }
 
 // Every instalment posted by the cash desk's service, one action each.
@@ -136,5 +110,5 @@ void registra(Ambiente* a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::Executa(argc, argv, QStringLiteral("ivelo_bench_caixa"), prepara, registra);
+    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_caixa"), [](Ambiente& a) { povoa(a.c(), a); }, registra);
 }

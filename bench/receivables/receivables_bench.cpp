@@ -11,8 +11,6 @@
 #include "bench/support/ExecutaBench.h"
 #include "core/DM.h"
 #include "core/Local.h"
-#include "database/Migrations.h"
-#include "database/Procedures.h"
 #include "receivables/importacao/ImportaDebitos.h"
 
 #include <QApplication>
@@ -25,15 +23,8 @@ namespace {
 constexpr int kBlocos = 20000;
 constexpr int kClientes = 2000;
 
-struct Ambiente {
-    QString nome;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TLocal> local;
+struct Ambiente : bench::AmbienteBase {
     debitos::TParametrosGravacao parametros;
-    void ativa() {
-        DM = dm.get();
-        Local = local.get();
-    }
 };
 
 QString linha(std::initializer_list<std::pair<int, QString>> celulas) {
@@ -81,24 +72,6 @@ void povoa(db::Connection& c, Ambiente& a) {
         for (const char* t : {"tbgPessoa", "finDuplicata", "tbgFatura"}) c.ExecSQL(QStringLiteral("ANALYZE ") + QLatin1String(t));
     Local->idUsuario = usuario;
     Local->nmLogin = a.parametros.nmLogin;
-}
-
-std::unique_ptr<Ambiente> prepara(const QString& nome, const QString& servidor, const QString& database) {
-    auto a = std::make_unique<Ambiente>();
-    a->nome = nome;
-    a->dm = std::make_unique<TDM>();
-    DM = a->dm.get();
-    a->local = std::make_unique<TLocal>();
-    Local = a->local.get();
-    Local->Servidor = servidor;
-    Local->DataBase = database;
-    QString erro;
-    if (!Local->ConectaBD(erro)) qFatal("no database: %s", qPrintable(erro));
-    db::Connection& c = *DM->ADOConnection1;
-    database::registerAllProcedures();
-    database::migrate(c);
-    povoa(c, *a);
-    return a;
 }
 
 // The whole import as the form runs it: reading the report and writing it.
@@ -169,5 +142,5 @@ void registra(Ambiente* a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::Executa(argc, argv, QStringLiteral("ivelo_bench_recebiveis"), prepara, registra);
+    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_recebiveis"), [](Ambiente& a) { povoa(a.c(), a); }, registra);
 }

@@ -2,10 +2,9 @@
 // products each) to PDF: the form's run (query, datasets, three-page report
 // through the engine) against the raw query plus the same product rows drawn
 // straight with QPainter, in the same run. SQLite.
+#include "bench/support/ExecutaBench.h"
 #include "core/DM.h"
 #include "core/Local.h"
-#include "database/Migrations.h"
-#include "database/Procedures.h"
 #include "platform/report/Format.h"
 #include "stock/ufrmImpEstoqueLojas.h"
 
@@ -143,15 +142,8 @@ int main(int argc, char** argv) {
     qputenv("IVELO_PUBLICSERVERHOST", "");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    auto dm = std::make_unique<TDM>();
-    DM = dm.get();
-    auto local = std::make_unique<TLocal>();
-    Local = local.get();
-    Local->Servidor = pasta().filePath(QStringLiteral("bench.sqlite"));
-    QString erro;
-    if (!Local->ConectaBD(erro)) qFatal("no database: %s", qPrintable(erro));
-    database::registerAllProcedures();
-    database::migrate(*DM->ADOConnection1);
+    bench::AmbienteBase ambiente;
+    bench::Conecta(ambiente, pasta().filePath(QStringLiteral("bench.sqlite")), QString());
     povoa(*DM->ADOConnection1);
     benchmark::RegisterBenchmark("sqlite/consulta_e_qpainter", consultaEPintor)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("sqlite/relatorio_estoque_lojas", comOFormulario)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,8 +6,6 @@
 #include "bench/support/ExecutaBench.h"
 #include "core/DM.h"
 #include "core/Local.h"
-#include "database/Migrations.h"
-#include "database/Procedures.h"
 #include "database/Setup.h"
 #include "stock/ufrmEstoqueLoja.h"
 
@@ -25,17 +23,10 @@ constexpr int kProdutos = 50000;
 constexpr int kGrupos = 40;
 
 // The program's globals on one database with the catalogue of one large shop.
-struct Ambiente {
-    QString nome;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TLocal> local;
+struct Ambiente : bench::AmbienteBase {
     int idLoja = 0;
     QString ultimoCodigo; // the code the tree shows last
 
-    void ativa() {
-        DM = dm.get();
-        Local = local.get();
-    }
 };
 
 void povoa(db::Connection& c, Ambiente& a) {
@@ -65,25 +56,6 @@ void povoa(db::Connection& c, Ambiente& a) {
         for (const char* t : {"tbgProduto", "estProdutoLoja", "tbgTributacaoProduto", "tbgGrupo"})
             c.ExecSQL(QStringLiteral("ANALYZE ") + QLatin1String(t));
     Local->idUsuario = usuario;
-}
-
-std::unique_ptr<Ambiente> prepara(const QString& nome, const QString& servidor, const QString& database) {
-    auto a = std::make_unique<Ambiente>();
-    a->nome = nome;
-    a->dm = std::make_unique<TDM>();
-    DM = a->dm.get();
-    a->local = std::make_unique<TLocal>();
-    Local = a->local.get();
-    Local->Servidor = servidor;
-    Local->DataBase = database;
-    QString erro;
-    if (!Local->ConectaBD(erro)) qFatal("no database: %s", qPrintable(erro));
-    db::Connection& c = *DM->ADOConnection1;
-    database::registerAllProcedures();
-    database::migrate(c);
-    Local->idLoja = 1;
-    povoa(c, *a);
-    return a;
 }
 
 void consultaBruta(benchmark::State& st, Ambiente* a) {
@@ -138,5 +110,8 @@ void registra(Ambiente* a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::Executa(argc, argv, QStringLiteral("ivelo_bench_estoque"), prepara, registra);
+    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_estoque"), [](Ambiente& a) {
+        Local->idLoja = 1;
+        povoa(a.c(), a);
+    }, registra);
 }

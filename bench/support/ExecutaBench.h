@@ -6,6 +6,8 @@
 // closed before the program ends.
 #include "core/DM.h"
 #include "core/Local.h"
+#include "database/Migrations.h"
+#include "database/Procedures.h"
 #include "platform/db/Connection.h"
 
 #include <QApplication>
@@ -16,10 +18,37 @@
 
 namespace bench {
 
-// prepara(name, server, database) builds an environment; registra(env) adds
-// its benchmarks. The environment type needs ativa().
-template <class Prepara, class Registra>
-int Executa(int argc, char** argv, const QString& bancoPostgres, Prepara prepara, Registra registra) {
+// What every environment holds: its own data module and session, made the
+// global ones by ativa() so that forms and services run against it.
+struct AmbienteBase {
+    QString nome;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TLocal> local;
+
+    void ativa() {
+        DM = dm.get();
+        Local = local.get();
+    }
+    db::Connection& c() { return *DM->ADOConnection1; }
+};
+
+// Connects a (left active) to the database and brings its schema to the latest version.
+inline void Conecta(AmbienteBase& a, const QString& servidor, const QString& database) {
+    a.dm = std::make_unique<TDM>();
+    a.local = std::make_unique<TLocal>();
+    a.ativa();
+    Local->Servidor = servidor;
+    Local->DataBase = database;
+    QString erro;
+    if (!Local->ConectaBD(erro)) qFatal("no database: %s", qPrintable(erro));
+    database::registerAllProcedures();
+    database::migrate(a.c());
+}
+
+// Ambiente derives from AmbienteBase; povoa(Ambiente&) fills a connected
+// environment; registra(Ambiente*) adds its benchmarks.
+template <class Ambiente, class Povoa, class Registra>
+int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Registra registra) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
@@ -29,7 +58,13 @@ int Executa(int argc, char** argv, const QString& bancoPostgres, Prepara prepara
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    using Ambiente = typename decltype(prepara(QString(), QString(), QString()))::element_type;
+    auto prepara = [&povoa](const QString& nome, const QString& servidor, const QString& database) {
+        auto a = std::make_unique<Ambiente>();
+        a->nome = nome;
+        Conecta(*a, servidor, database);
+        povoa(*a);
+        return a;
+    };
     std::vector<std::unique_ptr<Ambiente>> ambientes;
     ambientes.push_back(prepara(QStringLiteral("sqlite"), dir.filePath(QStringLiteral("bench.sqlite")), QString()));
     if (!qEnvironmentVariableIsEmpty("IVELO_TEST_PGPORT")) {

@@ -175,7 +175,7 @@ bool TNFe::EnviarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, con
 }
 
 QString TNFe::ConsultarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID, QString& urlDANFE,
-                           QString& urlXML, bool AtualizaNota) {
+                           QString& urlXML, bool AtualizaNota, Resultado* resultado) {
     Q_UNUSED(flHomologacao);
     urlDANFE.clear();
     urlXML.clear();
@@ -215,6 +215,7 @@ QString TNFe::ConsultarNFe(const QString& dsIDNota, int idNFe, bool flHomologaca
         sp.ParamByName(QStringLiteral("@dsIDNota")).Value = dsIDNota;
         sp.ExecProc();
     });
+    if (resultado) *resultado = r;
     if (!r.ok()) return {};
     urlDANFE = danfe;
     urlXML = xml;

@@ -35,8 +35,10 @@ public:
     TNFe& operator=(const TNFe&) = delete;
 
     bool EnviarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID);
+    // `resultado`, when given, tells how the call ended (a 404: the gateway
+    // holds no document of that id).
     QString ConsultarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID, QString& urlDANFE,
-                         QString& urlXML, bool AtualizaNota);
+                         QString& urlXML, bool AtualizaNota, Resultado* resultado = nullptr);
     bool EnviarCartaCorrecao(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID,
                              const QString& dsCorrecao);
     bool CancelaNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID, const QString& dsJustificativa);

@@ -1,6 +1,7 @@
 #include "ufrmCancelamentoCF_ENotas.h"
 #include "CFe_eNotas.h"
 #include "ufrmAguardando_ENotas.h"
+#include "fiscal/manager/CancelamentoFiscal.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
@@ -18,27 +19,15 @@ TfrmCancelamentoCF_ENotas::TfrmCancelamentoCF_ENotas(QWidget* parent)
     setObjectName(QStringLiteral("frmCancelamentoCF_ENotas"));
     setWindowTitle(QStringLiteral("Cancelamento de Cupom"));
 
-    auto* titulo = new QLabel(QStringLiteral("CANCELAR CUPOM FISCAL"), this);
-    QFont f = titulo->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    titulo->setFont(f);
-    auto rotulo = [this](const char* nome) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return l;
-    };
-    lblDtEvento = rotulo("lblDtEvento");
-    lblNumero = rotulo("lblNumero");
-    lblChave = rotulo("lblChave");
-    lblDestinatario = rotulo("lblDestinatario");
-    lblEmitente = rotulo("lblEmitente");
-    lblDtEmissao = rotulo("lblDtEmissao");
-    lblMsg = new QLabel(QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"), this);
-    lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    lblMsg->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    lblMsg->hide();
+    auto* titulo = fiscal::TituloFiscal(this, QStringLiteral("CANCELAR CUPOM FISCAL"));
+    using fiscal::RotuloLeitura;
+    lblDtEvento = RotuloLeitura(this, "lblDtEvento");
+    lblNumero = RotuloLeitura(this, "lblNumero");
+    lblChave = RotuloLeitura(this, "lblChave");
+    lblDestinatario = RotuloLeitura(this, "lblDestinatario");
+    lblEmitente = RotuloLeitura(this, "lblEmitente");
+    lblDtEmissao = RotuloLeitura(this, "lblDtEmissao");
+    lblMsg = fiscal::AvisoPrazo(this, "lblMsg", QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"), QStringLiteral("red"));
     mmoJustificativa = new QPlainTextEdit(this);
     mmoJustificativa->setObjectName(QStringLiteral("mmoJustificativa"));
     btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -76,9 +65,7 @@ void TfrmCancelamentoCF_ENotas::FormShow() {
     TfrmSimples::FormShow();
     dtEvento = Local->DataServidor();
     MontaQry();
-    const bool prazo = dentroDoPrazo(dtEvento);
-    lblMsg->setVisible(!prazo);
-    btnOK->setEnabled(prazo);
+    fiscal::MostraPrazo(dentroDoPrazo(dtEvento), lblMsg, btnOK);
 }
 
 bool TfrmCancelamentoCF_ENotas::dentroDoPrazo(const QDateTime& agora) const {
@@ -103,21 +90,9 @@ void TfrmCancelamentoCF_ENotas::MontaQry() {
 
 void TfrmCancelamentoCF_ENotas::btnOKClick() {
     const QString motivo = mmoJustificativa->toPlainText().trimmed();
-    if (motivo.size() < MinimoJustificativa) {
-        Local->MSG_OK(QStringLiteral("O motivo deve conter no mínimo %1 caracteres!").arg(MinimoJustificativa));
+    if (!fiscal::JustificativaAceita(motivo, {MinimoJustificativa, enotas::TCFe::TamanhoMaximoMotivo(), QStringLiteral("O motivo"), false}))
         return;
-    }
-    if (motivo.size() > enotas::TCFe::TamanhoMaximoMotivo()) {
-        Local->MSG_OK(QStringLiteral("O motivo deve conter no máximo %1 caracteres!").arg(enotas::TCFe::TamanhoMaximoMotivo()));
-        return;
-    }
-    // The dialog may have stayed open: the limit is checked again now.
-    if (!dentroDoPrazo(Local->DataServidor())) {
-        lblMsg->show();
-        btnOK->setEnabled(false);
-        Local->MSG_OK(lblMsg->text(), true);
-        return;
-    }
+    if (!fiscal::ConfirmaPrazo(dentroDoPrazo(Local->DataServidor()), lblMsg, btnOK)) return;
     TfrmAguardando_ENotas espera(this, Config);
     const QString idNota = idCupomENotas, email = dsEmail, empresa = dsIdEmpresaENotas;
     const int cupom = idCupomFiscal, venda = idVenda;

@@ -8,10 +8,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 const QString MsgEmpresa = QStringLiteral("ERRO: A loja desta venda não tem o IDEmpresa definido. Faça isso no cadastro de Lojas.");
@@ -20,52 +18,17 @@ const QString MsgEmpresa = QStringLiteral("ERRO: A loja desta venda não tem o I
 TfrmNotaFiscalConsumidor_ENotas::TfrmNotaFiscalConsumidor_ENotas(QWidget* parent)
     : TfrmSimples(parent), Config(enotas::Configuracao::Instalacao()) {
     setObjectName(QStringLiteral("frmNotaFiscalConsumidor_ENotas"));
-    setWindowTitle(QStringLiteral("SEFAZ - Emissão Fiscal"));
     resize(760, 360);
-
-    lblTitulo = new QLabel(QStringLiteral("EMISSÃO DA NOTA FISCAL DO CONSUMIDOR ELETRÔNICA"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = lblTitulo->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    lblTitulo->setFont(f);
-
-    lsvEmissoes = new QTreeWidget(this);
-    lsvEmissoes->setObjectName(QStringLiteral("lsvEmissoes"));
-    lsvEmissoes->setRootIsDecorated(false);
-    lsvEmissoes->setSelectionMode(QAbstractItemView::SingleSelection);
-    lsvEmissoes->setHeaderLabels({QStringLiteral("Venda"), QStringLiteral("Status"), QStringLiteral("Nº NFCe"), QStringLiteral("Série"),
-                                  QStringLiteral("Chave NFCe"), QStringLiteral("ID"), QStringLiteral("dsIDNota")});
-    const int larguras[] = {60, 120, 60, 40, 300, 80};
-    for (int i = 0; i < 6; ++i) lsvEmissoes->setColumnWidth(i, larguras[i]);
+    const fiscal::TelaNFCe tela = fiscal::MontaTelaNFCe(this, {QStringLiteral("ID"), QStringLiteral("dsIDNota")}, {60, 120, 60, 40, 300, 80},
+                                                        {{"btnCancelar", QStringLiteral("Cancelar"), &btnCancelar, [this] { btnCancelarClick(); }},
+                                                         {"btnInutilizar", QStringLiteral("Inutilizar"), &btnInutilizar, [this] { btnInutilizarClick(); }},
+                                                         {"btnEnviar", QStringLiteral("Enviar"), &btnEnviar, [this] { btnEnviarClick(); }},
+                                                         {"btnGerar", QStringLiteral("Gerar"), &btnGerar, [this] { btnGerarClick(); }},
+                                                         {"btnConsultar", QStringLiteral("Consultar"), &btnConsultar, [this] { btnConsultarClick(); }},
+                                                         {"btnImprimir", QStringLiteral("Imprimir"), &btnImprimir, [this] { btnImprimirClick(); }}});
+    lblTitulo = tela.titulo;
+    lsvEmissoes = tela.lista;
     lsvEmissoes->setColumnHidden(colIdNota, true);
-
-    auto botao = [this](const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnCancelar = botao("btnCancelar", QStringLiteral("Cancelar"));
-    btnInutilizar = botao("btnInutilizar", QStringLiteral("Inutilizar"));
-    btnEnviar = botao("btnEnviar", QStringLiteral("Enviar"));
-    btnGerar = botao("btnGerar", QStringLiteral("Gerar"));
-    btnConsultar = botao("btnConsultar", QStringLiteral("Consultar"));
-    btnImprimir = botao("btnImprimir", QStringLiteral("Imprimir"));
-
-    auto* botoes = new QHBoxLayout;
-    for (QPushButton* b : {btnCancelar, btnInutilizar, btnEnviar, btnGerar, btnConsultar, btnImprimir}) botoes->addWidget(b);
-    auto* lay = new QVBoxLayout(this);
-    lay->addWidget(lblTitulo);
-    lay->addWidget(lsvEmissoes, 1);
-    lay->addLayout(botoes);
-
-    connect(btnGerar, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarClick(); }); });
-    connect(btnEnviar, &QPushButton::clicked, this, [this] { Evento([this] { btnEnviarClick(); }); });
-    connect(btnConsultar, &QPushButton::clicked, this, [this] { Evento([this] { btnConsultarClick(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { Evento([this] { btnImprimirClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
-    connect(btnInutilizar, &QPushButton::clicked, this, [this] { Evento([this] { btnInutilizarClick(); }); });
 }
 
 void TfrmNotaFiscalConsumidor_ENotas::FormShow() {
@@ -76,14 +39,7 @@ void TfrmNotaFiscalConsumidor_ENotas::FormShow() {
 void TfrmNotaFiscalConsumidor_ENotas::PreencheLista() {
     lsvEmissoes->clear();
     for (const fiscal::LinhaNFCe& l : fiscal::NFCeDaVenda(idVenda)) {
-        auto* it = new QTreeWidgetItem(lsvEmissoes);
-        it->setText(colVenda, l.cdVenda);
-        it->setData(colVenda, Qt::UserRole, l.idNFC);
-        it->setText(colStatus, l.nmSituacao);
-        it->setData(colStatus, Qt::UserRole, l.idSituacao);
-        it->setText(colNumero, l.cdNFC);
-        it->setText(colSerie, l.cdSerie);
-        it->setText(colChave, l.chNFC);
+        QTreeWidgetItem* it = fiscal::ItemNFCe(lsvEmissoes, l, l.cdSerie);
         it->setText(colEmpresa, l.dsIdEmpresaENotas + QLatin1Char(' '));
         it->setText(colIdNota, l.dsIDNota);
     }

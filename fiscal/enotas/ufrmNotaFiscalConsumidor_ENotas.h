@@ -4,6 +4,7 @@
 // gateway. Each button acts only on rows in the situation it serves.
 #include "Gateway.h"
 #include "core/ufrmSimples.h"
+#include "fiscal/NFCeVenda.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -46,7 +47,7 @@ public:
     QPushButton* btnImprimir;
 
     // Columns of the list; the last holds the gateway id and is hidden.
-    enum Coluna { colVenda, colStatus, colNumero, colSerie, colChave, colEmpresa, colIdNota };
+    enum Coluna { colVenda = fiscal::colNFCeVenda, colStatus, colNumero, colSerie, colChave, colEmpresa = fiscal::colNFCeProxima, colIdNota };
 
 protected:
     void FormShow() override;

@@ -117,6 +117,10 @@ protected:
     // Records a coupon with its first event (1 emitted, 7 not confirmed).
     void gravaCupom(const QString& numero, const QString& chave, int tipoEvento, const QString& evento);
     void mensagemErro(const QString& texto);
+    // One message to the card-payment integrator through the agent, outside
+    // any transaction; the reply, also kept in Res. A connection that fails
+    // is told as the agent not running.
+    const QString& enviaIntegrador(const Campos& campos);
 
 private:
     db::Connection* m_conexao;

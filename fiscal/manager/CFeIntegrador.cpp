@@ -24,42 +24,31 @@ namespace {
 
 } // namespace
 
+const QString& TCFe::enviaIntegrador(const Campos& campos) {
+    try {
+        semTransacaoAberta();
+        Res = servicos().PostAgente(QStringLiteral("nfce/envia"), campos);
+    } catch (const std::exception& x) {
+        relancaAgente(x);
+    }
+    return Res;
+}
+
 QString TCFe::ChaveAcessoValidadorConfigurada() { return BuildSettings::secret(ChaveValidadorConfiguracao).trimmed(); }
 
 int TCFe::EnviarPagamento(int cdVenda, bool flHabilitarMultiplosPagamentos, Currency vlForma, const QString& nnDocumento,
                           const QString& ChaveAcessoValidador, const QString& ChaveRequisicao, const QString& Estabelecimento,
                           const QString& SerialPOS, const QString& CNPJ, const QString& IcmsBase, int Ordem) {
     idVenda = cdVenda;
-    integrador::EnvioPagamento e;
-    e.flHabilitarMultiplosPagamentos = flHabilitarMultiplosPagamentos;
-    e.vlForma = vlForma;
-    e.nnDocumento = nnDocumento;
-    e.ChaveAcessoValidador = ChaveAcessoValidador;
-    e.ChaveRequisicao = ChaveRequisicao;
-    e.Estabelecimento = Estabelecimento;
-    e.SerialPOS = SerialPOS;
-    e.CNPJ = CNPJ;
-    e.IcmsBase = IcmsBase;
-    e.Ordem = Ordem;
-    try {
-        semTransacaoAberta();
-        Res = servicos().PostAgente(QStringLiteral("nfce/envia"), integrador::CamposEnviarPagamento(e));
-    } catch (const std::exception& x) {
-        relancaAgente(x);
-    }
-    return integrador::LeIdPagamento(Res);
+    const integrador::EnvioPagamento e{flHabilitarMultiplosPagamentos, vlForma, nnDocumento, ChaveAcessoValidador, ChaveRequisicao,
+                                       Estabelecimento, SerialPOS, CNPJ, IcmsBase, Ordem};
+    return integrador::LeIdPagamento(enviaIntegrador(integrador::CamposEnviarPagamento(e)));
 }
 
 QString TCFe::VerificaStatusPagamento(int cdPagamento, const QString& nnDocumento, const QString& ChaveAcessoValidador,
                                       const QString& CNPJ) {
-    try {
-        semTransacaoAberta();
-        Res = servicos().PostAgente(QStringLiteral("nfce/envia"),
-                                    integrador::CamposVerificaStatus(cdPagamento, nnDocumento, ChaveAcessoValidador, CNPJ));
-    } catch (const std::exception& x) {
-        relancaAgente(x);
-    }
-    const std::optional<integrador::StatusPagamento> s = integrador::LeStatusPagamento(Res);
+    const std::optional<integrador::StatusPagamento> s =
+        integrador::LeStatusPagamento(enviaIntegrador(integrador::CamposVerificaStatus(cdPagamento, nnDocumento, ChaveAcessoValidador, CNPJ)));
     return s ? s->Texto() : QString();
 }
 
@@ -68,22 +57,15 @@ bool TCFe::RespostaFiscal(const QString& idEnvioPagamento, const QString& idCupo
                           const QString& Bandeira, const QString& Administradora, const QString& CNPJ) {
     try {
         semTransacaoAberta();
-        integrador::RespostaFiscalPedido p;
-        p.nnDocumento = nnDocumento;
-        p.ChaveAcessoValidador = ChaveAcessoValidadorConfigurada();
-        p.idFila = idFila;
-        p.chCupom = chCupom;
-        p.cdNSU = cdNSU;
-        p.cdAutorizacao = cdAutorizacao;
-        p.Bandeira = Bandeira;
-        p.Administradora = Administradora;
-        p.CNPJ = CNPJ;
-        p.ImpressaoFiscal = integrador::ImpressaoFiscal(
-            servicos().GetAgente(QStringLiteral("nfce/imprime"), {{QStringLiteral("ChaveNota"), chCupom.trimmed()},
-                                                                  {QStringLiteral("ModoImpressao"), QStringLiteral("Texto")},
-                                                                  {QStringLiteral("URL"), QStringLiteral("0")}}).toUtf8());
-        Res = servicos().PostAgente(QStringLiteral("nfce/envia"), integrador::CamposRespostaFiscal(p));
-        const std::optional<integrador::RespostaFiscalAceita> aceita = integrador::LeRespostaFiscal(Res);
+        const integrador::RespostaFiscalPedido p{
+            nnDocumento, ChaveAcessoValidadorConfigurada(), idFila, chCupom, cdNSU, cdAutorizacao, Bandeira, Administradora, CNPJ,
+            integrador::ImpressaoFiscal(servicos().GetAgente(QStringLiteral("nfce/imprime"),
+                                                             {{QStringLiteral("ChaveNota"), chCupom.trimmed()},
+                                                              {QStringLiteral("ModoImpressao"), QStringLiteral("Texto")},
+                                                              {QStringLiteral("URL"), QStringLiteral("0")}})
+                                            .toUtf8())};
+        const std::optional<integrador::RespostaFiscalAceita> aceita =
+            integrador::LeRespostaFiscal(enviaIntegrador(integrador::CamposRespostaFiscal(p)));
         // A refusal records nothing: the payment stays pending and is listed again.
         if (!aceita) return false;
         fiscal::NaPrincipal([&] {

@@ -1,4 +1,5 @@
 #include "ufrmCancelaInutilizaNFC.h"
+#include "CancelamentoFiscal.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
@@ -9,33 +10,21 @@
 
 namespace cancela_inutiliza_nfc {
 const QString FormatoDataNFC = QStringLiteral("dd/MM/yyyy HH:mm:ss");
-
-QLineEdit* campoSomenteLeitura(QWidget* pai, const char* nome) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setReadOnly(true);
-    return e;
-}
 } // namespace cancela_inutiliza_nfc
 
 using namespace cancela_inutiliza_nfc;
+using fiscal::CampoLeitura;
 
 TfrmCancelaInutilizaNFC::TfrmCancelaInutilizaNFC(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmCancelaInutilizaNFC"));
     setWindowTitle(QStringLiteral("Cancelamento de Cupom"));
-    lblTitulo = new QLabel(QStringLiteral("CANCELAR NOTA FISCAL DO CONSUMIDOR"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = lblTitulo->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    lblTitulo->setFont(f);
-
-    edtNumero = campoSomenteLeitura(this, "edtNumero");
-    edtChave = campoSomenteLeitura(this, "edtChave");
-    edtEmitente = campoSomenteLeitura(this, "edtEmitente");
-    edtDestinatario = campoSomenteLeitura(this, "edtDestinatario");
-    edtDataEmissao = campoSomenteLeitura(this, "edtDataEmissao");
-    edtDataEvento = campoSomenteLeitura(this, "edtDataEvento");
+    lblTitulo = fiscal::TituloFiscal(this, QStringLiteral("CANCELAR NOTA FISCAL DO CONSUMIDOR"));
+    edtNumero = CampoLeitura(this, "edtNumero");
+    edtChave = CampoLeitura(this, "edtChave");
+    edtEmitente = CampoLeitura(this, "edtEmitente");
+    edtDestinatario = CampoLeitura(this, "edtDestinatario");
+    edtDataEmissao = CampoLeitura(this, "edtDataEmissao");
+    edtDataEvento = CampoLeitura(this, "edtDataEvento");
     lblDataEvento = new QLabel(QStringLiteral("Data do Cancelamento"), this);
     lblDataEvento->setObjectName(QStringLiteral("lblDataEvento"));
     lblJustificativa = new QLabel(QStringLiteral("Justifique o Cancelamento (15 caracteres):"), this);
@@ -43,10 +32,7 @@ TfrmCancelaInutilizaNFC::TfrmCancelaInutilizaNFC(QWidget* parent) : TfrmSimples(
     mmoJustificativa = new QPlainTextEdit(this);
     mmoJustificativa->setObjectName(QStringLiteral("mmoJustificativa"));
     mmoJustificativa->setTabChangesFocus(true);
-    lblAviso = new QLabel(QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXCEDIDO!"), this);
-    lblAviso->setObjectName(QStringLiteral("lblAviso"));
-    lblAviso->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
-    lblAviso->hide();
+    lblAviso = fiscal::AvisoPrazo(this, "lblAviso", QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXCEDIDO!"), QStringLiteral("#c00000"));
     btnGravar = new QPushButton(QStringLiteral("Gravar"), this);
     btnGravar->setObjectName(QStringLiteral("btnGravar"));
     btnGravar->setAutoDefault(false);
@@ -106,23 +92,14 @@ void TfrmCancelaInutilizaNFC::FormShow() {
 }
 
 bool TfrmCancelaInutilizaNFC::dentroDoLimite(const QDateTime& agora) {
-    const bool dentro = flInutilizando || (dtEmissao.isValid() && dtEmissao.secsTo(agora) / 86400 <= LimiteDias);
-    lblAviso->setVisible(!dentro);
-    btnGravar->setEnabled(dentro);
-    return dentro;
+    return fiscal::MostraPrazo(flInutilizando || (dtEmissao.isValid() && dtEmissao.secsTo(agora) / 86400 <= LimiteDias), lblAviso,
+                               btnGravar);
 }
 
 void TfrmCancelaInutilizaNFC::Gravar() {
     // Blanks justify nothing: the length is the trimmed text's.
     const QString texto = mmoJustificativa->toPlainText().trimmed();
-    if (texto.size() < MinimoJustificativa) {
-        Local->MSG_OK(QStringLiteral("A justificativa deve conter no mínimo 15 caracteres!"), true);
-        return;
-    }
-    if (texto.size() > MaximoJustificativa) {
-        Local->MSG_OK(QStringLiteral("A justificativa deve conter no máximo 1000 caracteres!"), true);
-        return;
-    }
+    if (!fiscal::JustificativaAceita(texto, {MinimoJustificativa, MaximoJustificativa})) return;
     // The limit is checked again against the server's clock of this moment:
     // the dialog may have stood open past it.
     if (!dentroDoLimite(Local->DataServidor())) return;

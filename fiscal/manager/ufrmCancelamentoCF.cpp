@@ -1,5 +1,6 @@
 #include "ufrmCancelamentoCF.h"
 #include "CFe.h"
+#include "CancelamentoFiscal.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Connection.h"
@@ -15,31 +16,20 @@
 
 namespace {
 const QString FormatoData = QStringLiteral("dd/MM/yyyy HH:mm:ss");
-
-QLineEdit* campo(QWidget* pai, const char* nome) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setReadOnly(true);
-    return e;
-}
 } // namespace
+
+using fiscal::CampoLeitura;
 
 TfrmCancelamentoCF::TfrmCancelamentoCF(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmCancelamentoCF"));
     setWindowTitle(QStringLiteral("Cancelamento de Cupom"));
-    lblTitulo = new QLabel(QStringLiteral("CANCELAR CUPOM FISCAL"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = lblTitulo->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    lblTitulo->setFont(f);
-
-    edtNumero = campo(this, "edtNumero");
-    edtChave = campo(this, "edtChave");
-    edtEmitente = campo(this, "edtEmitente");
-    edtDestinatario = campo(this, "edtDestinatario");
-    edtDataEmissao = campo(this, "edtDataEmissao");
-    edtDataEvento = campo(this, "edtDataEvento");
+    lblTitulo = fiscal::TituloFiscal(this, QStringLiteral("CANCELAR CUPOM FISCAL"));
+    edtNumero = CampoLeitura(this, "edtNumero");
+    edtChave = CampoLeitura(this, "edtChave");
+    edtEmitente = CampoLeitura(this, "edtEmitente");
+    edtDestinatario = CampoLeitura(this, "edtDestinatario");
+    edtDataEmissao = CampoLeitura(this, "edtDataEmissao");
+    edtDataEvento = CampoLeitura(this, "edtDataEvento");
     mmoMotivo = new QPlainTextEdit(this);
     mmoMotivo->setObjectName(QStringLiteral("mmoMotivo"));
     mmoMotivo->setTabChangesFocus(true);

@@ -3,9 +3,7 @@
 #include "fiscal/NFCeVenda.h"
 #include "ufrmCancelaInutilizaNFC.h"
 
-#include <QHBoxLayout>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace tela_nfce {
 const QString MsgSemSelecao = QStringLiteral("Nenhum registro selecionado!");
@@ -25,51 +23,16 @@ using namespace tela_nfce;
 TfrmNotaFiscalConsumidor::TfrmNotaFiscalConsumidor(QWidget* parent)
     : TfrmSimples(parent), NF(std::make_unique<manager::TNFCe>()) {
     setObjectName(QStringLiteral("frmNotaFiscalConsumidor"));
-    setWindowTitle(QStringLiteral("SEFAZ - Emissão Fiscal"));
     resize(720, 360);
-
-    lblTitulo = new QLabel(QStringLiteral("EMISSÃO DA NOTA FISCAL DO CONSUMIDOR ELETRÔNICA"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = lblTitulo->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    lblTitulo->setFont(f);
-
-    lsvEmissoes = new QTreeWidget(this);
-    lsvEmissoes->setObjectName(QStringLiteral("lsvEmissoes"));
-    lsvEmissoes->setRootIsDecorated(false);
-    lsvEmissoes->setSelectionMode(QAbstractItemView::SingleSelection);
-    lsvEmissoes->setHeaderLabels({QStringLiteral("Venda"), QStringLiteral("Status"), QStringLiteral("Nº NFCe"), QStringLiteral("Série"),
-                                  QStringLiteral("Chave NFCe")});
-    const int larguras[] = {60, 120, 60, 40, 320};
-    for (int i = 0; i < 5; ++i) lsvEmissoes->setColumnWidth(i, larguras[i]);
-
-    auto botao = [this](const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnGerar = botao("btnGerar", QStringLiteral("Gerar"));
-    btnEnviar = botao("btnEnviar", QStringLiteral("Enviar"));
-    btnConsultar = botao("btnConsultar", QStringLiteral("Consultar"));
-    btnImprimir = botao("btnImprimir", QStringLiteral("Imprimir"));
-    btnCancelar = botao("btnCancelar", QStringLiteral("Cancelar"));
-    btnInutilizar = botao("btnInutilizar", QStringLiteral("Inutilizar"));
-
-    auto* botoes = new QHBoxLayout;
-    for (QPushButton* b : {btnGerar, btnEnviar, btnConsultar, btnImprimir, btnCancelar, btnInutilizar}) botoes->addWidget(b);
-    auto* lay = new QVBoxLayout(this);
-    lay->addWidget(lblTitulo);
-    lay->addWidget(lsvEmissoes, 1);
-    lay->addLayout(botoes);
-
-    connect(btnGerar, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarClick(); }); });
-    connect(btnEnviar, &QPushButton::clicked, this, [this] { Evento([this] { btnEnviarClick(); }); });
-    connect(btnConsultar, &QPushButton::clicked, this, [this] { Evento([this] { btnConsultarClick(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { Evento([this] { btnImprimirClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
-    connect(btnInutilizar, &QPushButton::clicked, this, [this] { Evento([this] { btnInutilizarClick(); }); });
+    const fiscal::TelaNFCe tela = fiscal::MontaTelaNFCe(this, {}, {60, 120, 60, 40, 320},
+                                                        {{"btnGerar", QStringLiteral("Gerar"), &btnGerar, [this] { btnGerarClick(); }},
+                                                         {"btnEnviar", QStringLiteral("Enviar"), &btnEnviar, [this] { btnEnviarClick(); }},
+                                                         {"btnConsultar", QStringLiteral("Consultar"), &btnConsultar, [this] { btnConsultarClick(); }},
+                                                         {"btnImprimir", QStringLiteral("Imprimir"), &btnImprimir, [this] { btnImprimirClick(); }},
+                                                         {"btnCancelar", QStringLiteral("Cancelar"), &btnCancelar, [this] { btnCancelarClick(); }},
+                                                         {"btnInutilizar", QStringLiteral("Inutilizar"), &btnInutilizar, [this] { btnInutilizarClick(); }}});
+    lblTitulo = tela.titulo;
+    lsvEmissoes = tela.lista;
 }
 
 TfrmNotaFiscalConsumidor::~TfrmNotaFiscalConsumidor() = default;
@@ -81,16 +44,8 @@ void TfrmNotaFiscalConsumidor::FormShow() {
 
 void TfrmNotaFiscalConsumidor::PreencheLista() {
     lsvEmissoes->clear();
-    for (const fiscal::LinhaNFCe& l : fiscal::NFCeDaVenda(idVenda)) {
-        auto* it = new QTreeWidgetItem(lsvEmissoes);
-        it->setText(colVenda, l.cdVenda);
-        it->setData(colVenda, Qt::UserRole, l.idNFC);
-        it->setText(colStatus, l.nmSituacao);
-        it->setData(colStatus, Qt::UserRole, l.idSituacao);
-        it->setText(colNumero, l.cdNFC);
-        it->setText(colSerie, l.cdSerie.trimmed().rightJustified(3, QLatin1Char('0')));
-        it->setText(colChave, l.chNFC);
-    }
+    for (const fiscal::LinhaNFCe& l : fiscal::NFCeDaVenda(idVenda))
+        fiscal::ItemNFCe(lsvEmissoes, l, l.cdSerie.trimmed().rightJustified(3, QLatin1Char('0')));
 }
 
 bool TfrmNotaFiscalConsumidor::VerificaEmissao() { return fiscal::NFCeSemMovimento(idVenda); }

@@ -5,6 +5,7 @@
 // situation it serves.
 #include "NFCe.h"
 #include "core/ufrmSimples.h"
+#include "fiscal/NFCeVenda.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -45,7 +46,7 @@ public:
     QPushButton* btnCancelar;
     QPushButton* btnInutilizar;
 
-    enum Coluna { colVenda, colStatus, colNumero, colSerie, colChave };
+    enum Coluna { colVenda = fiscal::colNFCeVenda, colStatus, colNumero, colSerie, colChave };
 
 protected:
     void FormShow() override;

@@ -3,6 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/ModalResult.h"
+#include "fiscal/manager/CancelamentoFiscal.h"
 #include "platform/db/Query.h"
 
 #include <QDateTimeEdit>
@@ -19,22 +20,12 @@ TfrmCancelaInutilizaNF::TfrmCancelaInutilizaNF(QWidget* parent)
     setObjectName(QStringLiteral("frmCancelaInutilizaNF"));
     setWindowTitle(QStringLiteral("Cancelamento de Cupom"));
 
-    lblTitulo = new QLabel(QStringLiteral("CANCELAR NOTA FISCAL"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = lblTitulo->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    lblTitulo->setFont(f);
-    auto rotulo = [this](const char* nome) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return l;
-    };
-    lblNumero = rotulo("lblNumero");
-    lblChave = rotulo("lblChave");
-    lblEmitente = rotulo("lblEmitente");
-    lblDestinatario = rotulo("lblDestinatario");
+    lblTitulo = fiscal::TituloFiscal(this, QStringLiteral("CANCELAR NOTA FISCAL"));
+    using fiscal::RotuloLeitura;
+    lblNumero = RotuloLeitura(this, "lblNumero");
+    lblChave = RotuloLeitura(this, "lblChave");
+    lblEmitente = RotuloLeitura(this, "lblEmitente");
+    lblDestinatario = RotuloLeitura(this, "lblDestinatario");
     auto data = [this](const char* nome) {
         auto* d = new QDateTimeEdit(this);
         d->setObjectName(QString::fromLatin1(nome));
@@ -51,10 +42,7 @@ TfrmCancelaInutilizaNF::TfrmCancelaInutilizaNF(QWidget* parent)
     lblDataEvento->setObjectName(QStringLiteral("lblDataEvento"));
     lblJustificativa = new QLabel(QStringLiteral("Justifique o Cancelamento (15 caracteres):"), this);
     lblJustificativa->setObjectName(QStringLiteral("lblJustificativa"));
-    lblMsg = new QLabel(QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"), this);
-    lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    lblMsg->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    lblMsg->hide();
+    lblMsg = fiscal::AvisoPrazo(this, "lblMsg", QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"), QStringLiteral("red"));
     mmoJustificativa = new QPlainTextEdit(this);
     mmoJustificativa->setObjectName(QStringLiteral("mmoJustificativa"));
     Button1 = new QPushButton(QStringLiteral("Gravar"), this);
@@ -98,9 +86,7 @@ void TfrmCancelaInutilizaNF::FormShow() {
         lblTitulo->setText(QStringLiteral("INUTILIZAR NOTA FISCAL"));
         lblDataEvento->setText(QStringLiteral("Data da Inutilização"));
     }
-    const bool prazo = dentroDoPrazo(dtpEvento->dateTime());
-    lblMsg->setVisible(!prazo);
-    Button1->setEnabled(prazo);
+    fiscal::MostraPrazo(dentroDoPrazo(dtpEvento->dateTime()), lblMsg, Button1);
 }
 
 bool TfrmCancelaInutilizaNF::dentroDoPrazo(const QDateTime& evento) const {
@@ -123,23 +109,10 @@ void TfrmCancelaInutilizaNF::MontaQry() {
 }
 
 void TfrmCancelaInutilizaNF::Button1Click() {
+    // Counted as typed, blanks included.
     const QString texto = mmoJustificativa->toPlainText();
-    if (texto.size() < MinimoJustificativa) {
-        Local->MSG_OK(QStringLiteral("A justificativa deve conter no mínimo 15 caracteres!"), true);
-        return;
-    }
-    if (texto.size() > MaximoJustificativa) {
-        Local->MSG_OK(QStringLiteral("A justificativa deve conter no máximo 1000 caracteres!"), true);
-        return;
-    }
-    // The dialog may have stayed open: the limit is checked against the
-    // server's date now.
-    if (!dentroDoPrazo(Local->DataServidor())) {
-        lblMsg->show();
-        Button1->setEnabled(false);
-        Local->MSG_OK(lblMsg->text(), true);
-        return;
-    }
+    if (!fiscal::JustificativaAceita(texto, {MinimoJustificativa, MaximoJustificativa})) return;
+    if (!fiscal::ConfirmaPrazo(dentroDoPrazo(Local->DataServidor()), lblMsg, Button1)) return;
     Justificativa = texto.trimmed();
     setModalResult(mrOk);
 }

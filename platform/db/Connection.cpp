@@ -655,6 +655,10 @@ void Connection::Open() {
         m_backend = std::make_unique<SqliteBackend>(h, m_settings.busyTimeoutMs);
         m_backend->run(QStringLiteral("PRAGMA foreign_keys = ON"), {});
         m_backend->run(QStringLiteral("PRAGMA journal_mode = WAL"), {});
+        // Triggers that sort or keep statement journals make SQLite open
+        // scratch files; on disk each one costs a fresh page cache, so a
+        // transaction of thousands of writes took a hundred times longer.
+        m_backend->run(QStringLiteral("PRAGMA temp_store = MEMORY"), {});
         for (auto it = m_settings.attached.cbegin(); it != m_settings.attached.cend(); ++it) {
             QString schema;
             for (QChar c : it.key())

@@ -1,5 +1,6 @@
 // Approximate taxes: the request the service receives, the replies it may
 // send, the off-line table with its validity, and the test window.
+#include "AmbienteTeste.h"
 #include "IveloTest.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/TestCertificates.h"
@@ -23,24 +24,6 @@ const QByteArray RespostaValida =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ProdutoDTO><Codigo>90031100</Codigo>"
     "<ValorTributoNacional>68.25</ValorTributoNacional><ValorTributoEstadual>90.00</ValorTributoEstadual>"
     "<ValorTributoMunicipal>0</ValorTributoMunicipal><Fonte>IBPT/empresometro.com.br</Fonte></ProdutoDTO>";
-
-// Environment settings of one test, put back as they were at its end.
-class AmbienteIBPT {
-public:
-    void define(const char* nome, const QByteArray& valor) {
-        if (!m_antes.contains(nome)) m_antes.insert(nome, qEnvironmentVariableIsSet(nome) ? std::optional(qgetenv(nome)) : std::nullopt);
-        qputenv(nome, valor);
-    }
-    ~AmbienteIBPT() {
-        for (auto it = m_antes.cbegin(); it != m_antes.cend(); ++it) {
-            if (it.value()) qputenv(it.key().constData(), *it.value());
-            else qunsetenv(it.key().constData());
-        }
-    }
-
-private:
-    QMap<QByteArray, std::optional<QByteArray>> m_antes;
-};
 
 } // namespace
 
@@ -153,7 +136,7 @@ protected:
               {QStringLiteral("m"), valorIBPT(municipal).toVariant()}});
     }
     std::unique_ptr<fakes::FakeHttpServer> servidor;
-    AmbienteIBPT ambiente;
+    AmbienteTeste ambiente;
 };
 
 TEST_F(IBPTServico, AnswerOfTheServiceIsRead) {

@@ -4,21 +4,32 @@
 #include "ProdutoVendaTest.h"
 #include "core/Boletos.h"
 #include "core/FiscalVenda.h"
+#include "sales/ufrmAutorizacaoCartao.h"
 #include "sales/ufrmSimulaVenda.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 
 namespace {
 
 // Both fiscal routes as the tests script them: the coupon a sale holds per
-// route and how an emission ends.
+// route, how an emission ends, what the gateway hands out for a reprint and
+// how the e-mail of a coupon ends.
 class FiscalRoteirizado : public IFiscalVenda {
 public:
     QMap<int, int> cupons[2];
     bool emissaoEmite = true;
     int emissoes = 0;
+    QString urlCupom;               // the DANFE address the gateway gives
+    bool baixa = true;              // the download succeeds ...
+    bool gravaArquivo = true;       // ... and leaves the file
+    bool imprime = true;
+    QStringList consultas, impressos;
+    QMap<int, QString> ultimos;     // the newest coupon's key per sale
+    bool envia = true;
+    QStringList enviados;
     int CupomVenda(bool eNotas, int idVenda) override { return cupons[eNotas].value(idVenda, 0); }
     bool EmiteCupom(bool eNotas, const Emissao& e) override {
         ++emissoes;
@@ -27,23 +38,54 @@ public:
     }
     bool NotaFiscalConsumidor(bool, int, int) override { return false; }
     bool ImprimeCupom(int) override { return true; }
-    QString UrlCupomENotas(const QString&, const QString&) override { return {}; }
-    bool BaixaCupomENotas(const QString&, const QString&) override { return false; }
-    void ImprimePdf(const QString&) override {}
+    QString UltimoCupomVenda(int idVenda) override { return ultimos.value(idVenda); }
+    bool EnviaCupomEmail(int idVenda, const QString& email) override {
+        enviados << QStringLiteral("%1|%2").arg(idVenda).arg(email);
+        return envia;
+    }
+    QString UrlCupomENotas(const QString& dsIDNota, const QString& empresa) override {
+        consultas << dsIDNota + QLatin1Char('|') + empresa;
+        return urlCupom;
+    }
+    bool BaixaCupomENotas(const QString&, const QString& destino) override {
+        if (baixa && gravaArquivo) {
+            QFile f(destino);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+            f.write("%PDF-1.4\n");
+        }
+        return baixa;
+    }
+    bool ImprimePdf(const QString& arquivo) override {
+        impressos << arquivo;
+        return imprime;
+    }
     bool CancelaCupom(bool, const Cancelamento&) override { return false; }
 };
 
 class BoletosRoteirizados : public IBoletos {
 public:
-    QList<int> cancelados;
-    bool cancela = true;
-    bool GeraBoleto(int, QString& Erro) override { Erro = QStringLiteral("não usado"); return false; }
+    QList<int> gerados, cancelados;
+    QList<QList<int>> impressos;
+    int geraAte = 1000;          // GeraBoleto fails from this call on
+    QList<int> recusados;        // boletos the bank refuses to cancel
+    bool GeraBoleto(int idFatura, QString& Erro) override {
+        if (gerados.size() >= geraAte) {
+            Erro = QStringLiteral("Conta sem convênio.");
+            return false;
+        }
+        gerados << idFatura;
+        return true;
+    }
     bool CancelaBoleto(int idBoleto, QString*) override {
-        if (!cancela) return false;
+        if (recusados.contains(idBoleto)) return false;
         cancelados << idBoleto;
         return true;
     }
-    void ImprimeBoleto(const QList<int>&, bool, bool) override {}
+    void ImprimeBoleto(const QList<int>& idFaturas, bool grande, bool visualiza) override {
+        EXPECT_FALSE(grande);
+        EXPECT_TRUE(visualiza);
+        impressos << idFaturas;
+    }
 };
 
 class FaturamentoVendaTest : public ProdutoVendaTest {
@@ -86,6 +128,49 @@ protected:
              {{QStringLiteral("e"), eNotas ? 1 : 0}, {QStringLiteral("l"), idLoja}});
     }
     QAction* acao(TfrmVendaProdutos& f, const QString& nome) { return f.findChild<QAction*>(nome); }
+
+    // An unpaid boleto-method instalment due on `vencimento`.
+    int faturaBoleto(int idVenda, const QString& ref, const QDateTime& vencimento) {
+        exec(QStringLiteral("INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda) "
+                            "SELECT 117, 'BOLETO', 3 WHERE NOT EXISTS (SELECT 1 FROM finFormaPagamento WHERE idFormaPagamento = 117)"));
+        return scalar(QStringLiteral("INSERT INTO tbgFatura (idVenda, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, flExcluida) "
+                                     "VALUES (:v, 117, :r, :d, 100, 0) RETURNING idFatura"),
+                      {{QStringLiteral("v"), idVenda}, {QStringLiteral("r"), ref}, {QStringLiteral("d"), vencimento}})
+            .toInt();
+    }
+    // The shop's bank account; returns the account's key.
+    int contaDaLoja(int idLoja) {
+        const int conta = scalar(QStringLiteral("INSERT INTO finContaBancaria (idBanco, nmCedente, cdCNPJ, cdCedente, cdAgencia, cdConta, "
+                                                "cdCarteira) VALUES (1, 'ÓTICAS', '11222333000181', '123', '0001', '12345', '09') "
+                                                "RETURNING idContaBancaria"))
+                               .toInt();
+        exec(QStringLiteral("INSERT INTO finContaBancariaLoja (idLoja, idContaBancaria) VALUES (:l, :c)"),
+             {{QStringLiteral("l"), idLoja}, {QStringLiteral("c"), conta}});
+        return conta;
+    }
+    // A boleto of an instalment; returns its key.
+    int boleto(int idFatura, int conta, qint64 nossoNumero) {
+        return scalar(QStringLiteral("INSERT INTO finBoleto (idFatura, idContaBancaria, idBanco, nnNossoNumero, dtEmissao) "
+                                     "VALUES (:f, :c, 1, :n, :d) RETURNING idBoleto"),
+                      {{QStringLiteral("f"), idFatura}, {QStringLiteral("c"), conta}, {QStringLiteral("n"), nossoNumero},
+                       {QStringLiteral("d"), Agora}})
+            .toInt();
+    }
+    // Ticks the list rows whose reference is in `refs`.
+    static void marca(TfrmVendaProdutos& f, const QStringList& refs) {
+        for (int i = 0; i < f.lsvFaturas->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = f.lsvFaturas->topLevelItem(i);
+            it->setCheckState(0, refs.contains(it->text(0)) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    // A coupon row of the sale as the eNotas writer leaves it.
+    int cupomENotas(int idVenda, const QString& dsIDNota) {
+        return scalar(QStringLiteral("INSERT INTO fisCupomFiscal (idVenda, idStatusCupomFiscal, flCancelado, dtRegistro, dsIDNota) "
+                                     "VALUES (:v, 1, 0, :d, :n) RETURNING idCupomFiscal"),
+                      {{QStringLiteral("v"), idVenda}, {QStringLiteral("d"), Agora},
+                       {QStringLiteral("n"), dsIDNota.isEmpty() ? QVariant() : QVariant(dsIDNota)}})
+            .toInt();
+    }
 
     FiscalRoteirizado fiscal;
     BoletosRoteirizados boletos;
@@ -271,6 +356,283 @@ TEST_F(FaturamentoVendaTest, TheFiscalMenuFollowsTheShopsRoute) {
         TfrmVendaProdutos f;
         mostra(f, venda);
         EXPECT_EQ(f.tbtEmissaoFiscal->menu(), eNotas ? f.popEmissao_ENotas : f.popEmissao);
+    }
+}
+
+TEST_F(FaturamentoVendaTest, ENotasReprintPrintsTheDownloadedCouponAndRecordsOnlyAPrintedOne) {
+    rota(loja1, true);
+    struct Caso {
+        const char* nome;
+        bool comCupom;
+        QString dsIDNota;
+        QString url;
+        bool baixa, gravaArquivo, imprime;
+        QString mensagem;   // the form's own message; empty when none
+        bool evento;
+    };
+    const QString url = QStringLiteral("https://gateway.exemplo/danfe/CFe-1.pdf");
+    const QList<Caso> casos{
+        {"no coupon", false, {}, url, true, true, true, QStringLiteral("O Cupom Fiscal para essa venda ainda não foi emitido!"), false},
+        {"coupon not from the gateway", true, {}, url, true, true, true,
+         QStringLiteral("Não é possível imprimir este Cupom Fiscal pois ele não foi emitido pelo eNotas."), false},
+        {"no address", true, QStringLiteral("CFe-1"), {}, true, true, true,
+         QStringLiteral("ERRO: Não foi retornada a url do cupom para impressão."), false},
+        {"download failed", true, QStringLiteral("CFe-1"), url, false, false, true,
+         QStringLiteral("ERRO: não foi possível baixar o pdf para imprimir."), false},
+        {"no file after the download", true, QStringLiteral("CFe-1"), url, true, false, true, QStringLiteral("ERRO: O arquivo não existe: "),
+         false},
+        {"printer failed", true, QStringLiteral("CFe-1"), url, true, true, false, {}, false},
+        {"printed", true, QStringLiteral("CFe-1"), url, true, true, true, {}, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int venda = vendaDireta(loja1, cliente);
+        if (c.comCupom) fiscal.cupons[1][venda] = cupomENotas(venda, c.dsIDNota);
+        fiscal.urlCupom = c.url;
+        fiscal.baixa = c.baixa;
+        fiscal.gravaArquivo = c.gravaArquivo;
+        fiscal.imprime = c.imprime;
+        fiscal.impressos.clear();
+        const QString arquivo = TfrmVendaProdutos::ArquivoCupomENotas(venda);
+        QFile::remove(arquivo);
+        TfrmVendaProdutos f;
+        mostra(f, venda);
+        dialogs->messages.clear();
+        f.ImprimirCupomClick(true);
+        if (c.mensagem.isEmpty()) {
+            EXPECT_EQ(dialogs->texts(), QStringList());
+            EXPECT_EQ(fiscal.impressos, QStringList{arquivo});
+            EXPECT_EQ(fiscal.consultas.last(), c.dsIDNota + QStringLiteral("|EMP-1"));
+        } else {
+            ASSERT_EQ(dialogs->messages.size(), 1u);
+            EXPECT_TRUE(dialogs->messages.front().text.startsWith(c.mensagem)) << dialogs->messages.front().text.toStdString();
+            EXPECT_EQ(dialogs->messages.front().icon, MsgIcon::Error);
+            EXPECT_EQ(fiscal.impressos, QStringList());
+        }
+        EXPECT_EQ(eventos(venda), c.evento ? QStringList{QStringLiteral("8: Cupom fiscal reimpresso")} : QStringList());
+    }
+}
+
+TEST_F(FaturamentoVendaTest, CouponEmailNeedsACouponAndAnAddressAndRecordsTheSend) {
+    struct Caso {
+        const char* nome;
+        QString chave;     // the sale's newest coupon
+        QString email;
+        bool envia;
+        QString mensagem;
+        QStringList eventos;
+    };
+    const QString chave = QStringLiteral("35260361099008000141590000000010000771234567");
+    const QList<Caso> casos{
+        {"no coupon", {}, QStringLiteral("maria@exemplo.com"), true, QStringLiteral("O Cupom Fiscal para essa venda ainda não foi emitido!"), {}},
+        {"no address", chave, QStringLiteral("   "), true, QStringLiteral("Atualize o email no cadastro do cliente!"), {}},
+        {"send failed", chave, QStringLiteral("maria@exemplo.com"), false, {}, {}},
+        {"sent", chave, QStringLiteral(" maria@exemplo.com "), true, {},
+         {QStringLiteral("9: Cupom fiscal enviado para:maria@exemplo.com")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("UPDATE tbgPessoa SET dsEmail = :e WHERE idPessoa = :p"), {{QStringLiteral("e"), c.email}, {QStringLiteral("p"), cliente}});
+        const int venda = vendaDireta(loja1, cliente);
+        if (!c.chave.isEmpty()) fiscal.ultimos[venda] = c.chave;
+        fiscal.envia = c.envia;
+        fiscal.enviados.clear();
+        TfrmVendaProdutos f;
+        mostra(f, venda);
+        QAction* a = acao(f, QStringLiteral("mniEnviarCFEmail"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->isVisible());
+        EXPECT_EQ(a->text(), QStringLiteral("Enviar CF (Email)"));
+        dialogs->messages.clear();
+        a->trigger();
+        EXPECT_EQ(dialogs->texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(fiscal.enviados, c.mensagem.isEmpty() ? QStringList{QStringLiteral("%1|maria@exemplo.com").arg(venda)} : QStringList());
+        EXPECT_EQ(eventos(venda), c.eventos);
+    }
+}
+
+TEST_F(FaturamentoVendaTest, BoletosAreGeneratedOnlyForDueBoletoInstalmentsOfAShopWithAnAccount) {
+    const int venda = vendaDireta(loja1, cliente);
+    const int hoje = faturaBoleto(venda, QStringLiteral("01/03"), QDateTime(Agora.date(), QTime(0, 0)));
+    const int ontem = faturaBoleto(venda, QStringLiteral("02/03"), QDateTime(Agora.date().addDays(-1), QTime(0, 0)));
+    const int dinheiroFat = fatura(venda, QStringLiteral("03/03"));
+    Q_UNUSED(dinheiroFat);
+    TfrmVendaProdutos f;
+    mostra(f, venda);
+    auto gera = [&](const QStringList& refs) {
+        dialogs->messages.clear();
+        boletos.gerados.clear();
+        f.MontaFaturas();
+        marca(f, refs);
+        f.mniGerarBoletoClick();
+        return dialogs->texts();
+    };
+    EXPECT_EQ(gera({QStringLiteral("01/03")}), QStringList{QStringLiteral("Loja Sem Informação de banco Para Geração de Boleto")});
+    const int conta = contaDaLoja(loja1);
+    struct Caso {
+        const char* nome;
+        QStringList marcadas;
+        int geraAte;
+        QStringList mensagens;
+        QList<int> gerados;
+    };
+    const QList<Caso> casos{
+        {"nothing ticked", {}, 1000, {QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!")}, {}},
+        {"not the boleto method", {QStringLiteral("01/03"), QStringLiteral("03/03")}, 1000,
+         {QStringLiteral("Boleto é permitido apenas para forma de pagamento 'BOLETO'.")}, {}},
+        {"due yesterday", {QStringLiteral("01/03"), QStringLiteral("02/03")}, 1000,
+         {QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!")}, {}},
+        {"the bank refuses", {QStringLiteral("01/03")}, 0, {QStringLiteral("Erro ao gerar boleto!\r\rConta sem convênio.")}, {}},
+        {"due today", {QStringLiteral("01/03")}, 1000, {QStringLiteral("Boletos Gerados com Sucesso!")}, {hoje}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        boletos.geraAte = c.geraAte;
+        EXPECT_EQ(gera(c.marcadas), c.mensagens);
+        EXPECT_EQ(boletos.gerados, c.gerados);
+    }
+    EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("2: GERADO BOLETO")});
+
+    // One ticked instalment that has a boleto already stops the whole generation.
+    boleto(hoje, conta, 5001);
+    boletos.geraAte = 1000;
+    EXPECT_EQ(gera({QStringLiteral("01/03")}),
+              QStringList{QStringLiteral("Já existe boleto lançado para alguma fatura selecionada. Você deve Cancelar o boleto existente "
+                                         "para poder gerar um novo.")});
+    EXPECT_EQ(boletos.gerados, QList<int>());
+    QStringList nossos;
+    for (int i = 0; i < f.lsvFaturas->topLevelItemCount(); ++i)
+        nossos << f.lsvFaturas->topLevelItem(i)->text(0) + QLatin1Char('=') + f.lsvFaturas->topLevelItem(i)->text(4);
+    EXPECT_EQ(nossos, (QStringList{QStringLiteral("02/03="), QStringLiteral("01/03=5001 - BRADESCO"), QStringLiteral("03/03=")}));
+    Q_UNUSED(ontem);
+}
+
+TEST_F(FaturamentoVendaTest, BoletosAreCancelledAndPrintedForTheTickedInstalmentsThatHaveOne) {
+    const int conta = contaDaLoja(loja1);
+    const int venda = vendaDireta(loja1, cliente);
+    const QDateTime amanha(Agora.date().addDays(1), QTime(0, 0));
+    const int f1 = faturaBoleto(venda, QStringLiteral("01/03"), amanha);
+    const int f2 = faturaBoleto(venda, QStringLiteral("02/03"), amanha.addMonths(1));
+    faturaBoleto(venda, QStringLiteral("03/03"), amanha.addMonths(2));
+    const int b1 = boleto(f1, conta, 7001);
+    const int b2 = boleto(f2, conta, 7002);
+    TfrmVendaProdutos f;
+    mostra(f, venda);
+    auto acao = [&](const QStringList& refs, void (TfrmVendaProdutos::*clique)()) {
+        dialogs->messages.clear();
+        f.MontaFaturas();
+        marca(f, refs);
+        (f.*clique)();
+        return dialogs->texts();
+    };
+    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("03/03")}, &TfrmVendaProdutos::tbtImprimirBoletoClick),
+              QStringList{QStringLiteral("Selecione somente faturas que possuem boletos associados!")});
+    EXPECT_EQ(acao({}, &TfrmVendaProdutos::tbtImprimirBoletoClick), QStringList{QStringLiteral("Selecione As Faturas Para Impressão!")});
+    EXPECT_EQ(boletos.impressos, QList<QList<int>>());
+    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03")}, &TfrmVendaProdutos::tbtImprimirBoletoClick), QStringList());
+    EXPECT_EQ(boletos.impressos, (QList<QList<int>>{{f1, f2}}));
+
+    EXPECT_EQ(acao({QStringLiteral("03/03")}, &TfrmVendaProdutos::mniCancelarBoletoClick),
+              QStringList{QStringLiteral("ERRO: Selecione os boletos que serão cancelados.")});
+    EXPECT_EQ(eventos(venda), QStringList());
+    // The bank refuses the second: the first stays cancelled and is recorded, without the success message.
+    boletos.recusados = {b2};
+    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03"), QStringLiteral("03/03")}, &TfrmVendaProdutos::mniCancelarBoletoClick),
+              QStringList());
+    EXPECT_EQ(boletos.cancelados, QList<int>{b1});
+    EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("2: BOLETO CANCELADO")});
+    boletos.recusados.clear();
+    boletos.cancelados.clear();
+    EXPECT_EQ(acao({QStringLiteral("02/03")}, &TfrmVendaProdutos::mniCancelarBoletoClick),
+              QStringList{QStringLiteral("Operação realizada com sucesso!")});
+    EXPECT_EQ(boletos.cancelados, QList<int>{b2});
+}
+
+TEST_F(FaturamentoVendaTest, ABoletoTheBankWillNotCancelKeepsEveryTickedInstalment) {
+    usuario({TfrmVendaProdutos::OpExcluirFaturas});
+    const int conta = contaDaLoja(loja1);
+    const int venda = vendaDireta(loja1, cliente);
+    const QDateTime amanha(Agora.date().addDays(1), QTime(0, 0));
+    const int b1 = boleto(faturaBoleto(venda, QStringLiteral("01/02"), amanha), conta, 8001);
+    const int b2 = boleto(faturaBoleto(venda, QStringLiteral("02/02"), amanha.addMonths(1)), conta, 8002);
+    TfrmVendaProdutos f;
+    mostra(f, venda);
+    f.MontaFaturas();
+    marca(f, {QStringLiteral("01/02"), QStringLiteral("02/02")});
+    boletos.recusados = {b2};
+    dialogs->messages.clear();
+    f.tbtExcluirFaturasClick();
+    // The refusal was the boleto service's to tell; nothing is deleted and no event written.
+    EXPECT_EQ(dialogs->texts(), QStringList());
+    EXPECT_EQ(boletos.cancelados, QList<int>{b1});
+    EXPECT_EQ(qtFaturas(venda), 2);
+    EXPECT_EQ(eventos(venda), QStringList());
+
+    boletos.recusados.clear();
+    f.MontaFaturas();
+    marca(f, {QStringLiteral("01/02"), QStringLiteral("02/02")});
+    f.tbtExcluirFaturasClick();
+    EXPECT_EQ(qtFaturas(venda), 0);
+    EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("5: Faturas Excluidas com Sucesso!")});
+}
+
+TEST_F(FaturamentoVendaTest, ENotasCheckoutAsksForTheCardCodesBeforeTheCoupon) {
+    const int cartao = scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, flBaixaAutomatica) "
+                                             "VALUES ('CARTÃO', 2, 0) RETURNING idFormaPagamento"))
+                           .toInt();
+    struct Caso {
+        const char* nome;
+        bool confirma;
+        QString mensagem;
+        int emissoes;
+        QString codigos;   // "authorisation|NSU" saved on the card line
+    };
+    const QList<Caso> casos{
+        {"dialog cancelled", false, QStringLiteral("Para continuar é necessário digitar o nº de autorização e o NSU do pagamento via cartão."), 0,
+         QStringLiteral("|")},
+        {"codes typed", true, {}, 1, QStringLiteral("000123|NSU-0042")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fiscal.emissoes = 0;
+        const int venda = vendaDireta(loja1, cliente);
+        linha(venda, dinheiro, 1, QStringLiteral("40.00"));
+        const int linhaCartao = linha(venda, cartao, 2, QStringLiteral("30.00"));
+        TfrmSimulaVenda_ENotas f;
+        f.idVenda = venda;
+        f.dtVenda = Agora.date();
+        f.Valor = Currency::fromDouble(100);
+        f.UsuarioVenda = vendedor;
+        f.LojaVenda = loja1;
+        f.qtProdutos = 1;
+        f.flFaturado = true;
+        f.dsIdEmpresaENotas = QStringLiteral("EMP-1");
+        f.show();
+        dialogs->messages.clear();
+        dialogs->answer(mrYes);
+        dialogs->onModal(QStringLiteral("TfrmAutorizacaoCartao"), [&](QDialog& d) {
+            if (!c.confirma) return int(mrCancel);
+            auto& a = static_cast<TfrmAutorizacaoCartao&>(d);
+            a.edtautorizacao->setText(QStringLiteral(" 000123 "));
+            a.edtNSU->setText(QStringLiteral("NSU-0042"));
+            return int(mrOk);
+        });
+        f.btnGravaClick();
+        QStringList mensagens = dialogs->texts();
+        mensagens.removeAll(QStringLiteral("Ao concluir, as faturas serão lançadas e o cupom fiscal eletrônico será emitido.\r\rDeseja prosseguir ?"));
+        EXPECT_EQ(mensagens, c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(fiscal.emissoes, c.emissoes);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(cdAutorizacao, '') || '|' || COALESCE(cdNSU, '') FROM tbgVendaFormaPagamento "
+                                        "WHERE idVendaFormaPagamento = :l"),
+                         {{QStringLiteral("l"), linhaCartao}})
+                      .toString(),
+                  c.codigos);
+        EXPECT_EQ(f.result(), c.confirma ? int(mrOk) : 0);
+        if (c.confirma) {
+            EXPECT_EQ(f.lsvForma->topLevelItem(1)->text(TfrmSimulaVenda::colAutorizacao), QStringLiteral("000123"));
+        }
+        f.setResult(mrOk);
+        f.close();
     }
 }
 

@@ -1,0 +1,468 @@
+// The "Emissões" tab of the NF-e screen: the notes of one of the user's
+// stores, and the SEFAZ actions on the selected one through the eNotas
+// client (send, consult, DANFE, correction letter, cancel, void), with the
+// note's stock movement. No action keeps a transaction open across a call to
+// the gateway.
+#include "core/DM.h"
+#include "core/DialogMessage.h"
+#include "core/Local.h"
+#include "fiscal/enotas/NFe_eNotas.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "ufrmCancelaInutilizaNF.h"
+#include "ufrmCartaCorrecao.h"
+#include "ufrmDetalhesNFe.h"
+#include "ufrmInutilizaNfe.h"
+#include "ufrmNotaFiscal.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+enum ColunaEmissaoNFe { cNumero, cSerie, cCFOP, cSituacao, cChave, cRegistro, cEmitente, cDestinatario, cIdNota };
+
+// What each row keeps beside what it shows.
+enum PapelEmissaoNFe { rIdNFe = Qt::UserRole, rSituacao, rIdLoja, rEmpresa, rENotas };
+
+const QString MsgNFeNaoEnviada = QStringLiteral("A NFe ainda não foi enviada!");
+const QString MsgNFeCancelado = QStringLiteral("Operação cancelada pelo usuário!");
+
+} // namespace
+
+void TfrmNotaFiscal::MontaFiltroLoja(int idLoja) {
+    if (!m_lojasMontadas) {
+        m_qry->Close();
+        m_qry->Parameters.Clear();
+        m_qry->SQL.setText(QStringLiteral("SELECT L.idLoja, L.nmLoja FROM tbgLoja L INNER JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja "
+                                          "WHERE UL.idPessoa = :u ORDER BY L.nmLoja"));
+        m_qry->ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
+        Local->AbreConexao(*m_qry);
+        Local->MontaComboBox(QStringLiteral("- LOJA EMITENTE -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja, m_qry.get());
+        m_lojasMontadas = true;
+    }
+    TGeral::LocalizaItemComboBox(cmbLoja, idLoja);
+}
+
+void TfrmNotaFiscal::MontaEmissoes(bool SelecionaID) {
+    db::Query& q = *m_qryEmissoes;
+    q.Close();
+    q.Parameters.Clear();
+    QString sql = QStringLiteral(
+        "SELECT NF.idNFe, NF.cdNFE, NF.chNFE, NF.dsIDNota, NF.flENotas, NF.cdSerie, C.idCFOP, C.cdCFOP, C.flEntrada, NF.dtRegistro, "
+        "E.idPessoa AS idEmit, E.nmPessoa AS nmEmit, E.cdCPFCNPJ AS docEmit, D.idPessoa AS idDest, D.nmPessoa AS nmDest, "
+        "D.cdCPFCNPJ AS docDest, COALESCE(NF.idSituacaoNFe, 0) AS idSituacaoNFe, "
+        "COALESCE(S.nmSituacaoNFe, 'Não Enviada') AS nmSituacaoNFe, COALESCE(S.dsCor, '0') AS dsCor, "
+        "COALESCE(L.idLoja, 0) AS idLojaOrigem, COALESCE(LD.idLoja, 0) AS idLojaDestino, NF.vlTotalNota, "
+        "L.dsIdEmpresaENotas "
+        "FROM fisNotaFiscalEletronica NF "
+        "INNER JOIN vwPessoa E ON E.idPessoa = NF.idEmitente "
+        "INNER JOIN tbgLoja L ON L.idPessoaJuridica = NF.idEmitente "
+        "INNER JOIN vwPessoa D ON D.idPessoa = NF.idDestinatario "
+        "INNER JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
+        "LEFT JOIN tbgLoja LD ON LD.idLoja = (SELECT MIN(X.idLoja) FROM tbgLoja X WHERE X.idPessoaJuridica = NF.idDestinatario) "
+        "LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = NF.idSituacaoNFe "
+        "WHERE L.idLoja = :loja "
+        // only a store of the user's, whatever the box holds
+        "AND EXISTS (SELECT 1 FROM segUsuarioLoja UL WHERE UL.idLoja = L.idLoja AND UL.idPessoa = :usuario)");
+    q.ParamByName(QStringLiteral("loja")).Value = TGeral::ChaveComboBox(cmbLoja);
+    q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
+    const QString texto = edtPesquisa->text().trimmed();
+    if (SelecionaID) {
+        sql += QStringLiteral(" AND NF.idNFe = :id");
+        q.ParamByName(QStringLiteral("id")).Value = ChaveID;
+    } else if (Op == rr && !texto.isEmpty() && !(cmbFiltro->currentText() == QLatin1String("Data") && !DtDe.isValid())) {
+        const QString filtro = cmbFiltro->currentText();
+        if (filtro == QLatin1String("Código")) {
+            sql += QStringLiteral(" AND NF.cdNFE LIKE :t");
+            q.ParamByName(QStringLiteral("t")).Value = texto;
+        } else if (filtro == QLatin1String("Chave")) {
+            sql += QStringLiteral(" AND NF.chNFE LIKE :t");
+            q.ParamByName(QStringLiteral("t")).Value = QLatin1Char('%') + texto + QLatin1Char('%');
+        } else if (filtro == QLatin1String("Data")) {
+            sql += QStringLiteral(" AND NF.dtRegistro >= :de AND NF.dtRegistro < :ate");
+            q.ParamByName(QStringLiteral("de")).Value = QDateTime(DtDe, QTime(0, 0));
+            q.ParamByName(QStringLiteral("ate")).Value = QDateTime(DtAte.addDays(1), QTime(0, 0));
+        } else {
+            sql += QStringLiteral(" AND COALESCE(S.nmSituacaoNFe, 'Não Enviada') LIKE :t");
+            q.ParamByName(QStringLiteral("t")).Value = texto;
+        }
+    }
+    sql += QStringLiteral(" ORDER BY NF.dtRegistro DESC, NF.idNFe DESC");
+    q.SQL.setText(sql);
+    Local->AbreConexao(q);
+
+    const QSignalBlocker b(lsvEmissoes);
+    lsvEmissoes->clear();
+    for (; !q.Eof(); q.Next()) {
+        auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+        auto* it = new QTreeWidgetItem(lsvEmissoes);
+        const int situacao = q.FieldByName(QStringLiteral("idSituacaoNFe")).AsInteger();
+        const QString serie = campo("cdSerie");
+        const QDateTime registro = q.FieldByName(QStringLiteral("dtRegistro")).AsDateTime();
+        auto parte = [&](const char* nome, const char* doc) {
+            const QString d = campo(doc);
+            return campo(nome) + QStringLiteral(" - ") + (d.size() == 14 ? TGeral::FormataCNPJ(d) : TGeral::FormataCPF(d));
+        };
+        it->setText(cNumero, campo("cdNFE"));
+        it->setText(cSerie, serie.isEmpty() ? QStringLiteral("000") : TGeral::CompletaString(serie, 3, QLatin1Char('0'), false));
+        it->setText(cCFOP, campo("cdCFOP"));
+        it->setText(cSituacao, campo("nmSituacaoNFe"));
+        it->setText(cChave, campo("chNFE"));
+        it->setText(cRegistro, registro.isValid() ? registro.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        it->setText(cEmitente, parte("nmEmit", "docEmit"));
+        it->setText(cDestinatario, parte("nmDest", "docDest"));
+        it->setText(cIdNota, campo("dsIDNota"));
+        it->setData(cNumero, rIdNFe, q.FieldByName(QStringLiteral("idNFe")).AsInteger());
+        it->setData(cNumero, rSituacao, situacao);
+        it->setData(cNumero, rIdLoja, q.FieldByName(QStringLiteral("idLojaOrigem")).AsInteger());
+        it->setData(cNumero, rEmpresa, campo("dsIdEmpresaENotas"));
+        it->setData(cNumero, rENotas, q.FieldByName(QStringLiteral("flENotas")).AsBoolean());
+        it->setData(cCFOP, Qt::UserRole, q.FieldByName(QStringLiteral("idCFOP")).AsInteger());
+        if (situacao == 0) {
+            for (int c = 0; c <= cIdNota; ++c) it->setForeground(c, QColor(128, 128, 128));
+        } else {
+            QFont f = it->font(cSituacao);
+            f.setBold(true);
+            it->setFont(cSituacao, f);
+            const QColor cor(campo("dsCor"));
+            if (cor.isValid()) it->setForeground(cSituacao, cor);
+        }
+    }
+}
+
+void TfrmNotaFiscal::btnBuscarClick() {
+    if (cmbFiltro->currentText() == QLatin1String("Data")) {
+        const QString t = edtPesquisa->text();
+        const QDate de = QDate::fromString(t.mid(4, 10), QStringLiteral("dd/MM/yyyy"));
+        const QDate ate = QDate::fromString(t.mid(22, 10), QStringLiteral("dd/MM/yyyy"));
+        for (const auto& [data, texto] : {std::pair{de, t.mid(4, 10)}, std::pair{ate, t.mid(22, 10)}})
+            if (!data.isValid()) return void(Local->MSG_OK(QStringLiteral("'%1' não é uma data válida.").arg(texto.trimmed()), true));
+        DtDe = de;
+        DtAte = ate;
+    }
+    MontaEmissoes(false);
+}
+
+void TfrmNotaFiscal::selecionaNaLista() {
+    QTreeWidgetItem* it = lsvEmissoes->currentItem();
+    if (Op != rr) DefineOperacao(rr);
+    ChaveID = it && it->isSelected() ? it->data(cNumero, rIdNFe).toInt() : 0;
+}
+
+static void leLinhaEmissao(const QTreeWidgetItem* it, int& idNFe, int& situacao, int& loja, QString& empresa, bool& eNotas) {
+    idNFe = it->data(cNumero, rIdNFe).toInt();
+    situacao = it->data(cNumero, rSituacao).toInt();
+    loja = it->data(cNumero, rIdLoja).toInt();
+    empresa = it->data(cNumero, rEmpresa).toString();
+    eNotas = it->data(cNumero, rENotas).toBool();
+}
+
+bool TfrmNotaFiscal::linhaSelecionada(Linha& l) const {
+    QTreeWidgetItem* it = lsvEmissoes->currentItem();
+    if (!it || !it->isSelected()) {
+        Local->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        return false;
+    }
+    leLinhaEmissao(it, l.idNFe, l.idSituacao, l.idLojaOrigem, l.EmpresaENotas, l.flENotas);
+    l.cdNFe = it->text(cNumero);
+    l.cdSerie = it->text(cSerie);
+    l.chNFe = it->text(cChave);
+    l.dsIDNota = it->text(cIdNota).trimmed();
+    return true;
+}
+
+bool TfrmNotaFiscal::linhaDaNota(int idNFe, Linha& l) const {
+    for (int i = 0; i < lsvEmissoes->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = lsvEmissoes->topLevelItem(i);
+        if (it->data(cNumero, rIdNFe).toInt() != idNFe) continue;
+        leLinhaEmissao(it, l.idNFe, l.idSituacao, l.idLojaOrigem, l.EmpresaENotas, l.flENotas);
+        l.cdNFe = it->text(cNumero);
+        l.cdSerie = it->text(cSerie);
+        l.chNFe = it->text(cChave);
+        l.dsIDNota = it->text(cIdNota).trimmed();
+        return true;
+    }
+    return false;
+}
+
+void TfrmNotaFiscal::aguarde(QToolButton* botao, const std::function<void()>& fn) {
+    const QString antes = botao->text();
+    botao->setText(QStringLiteral("Aguarde..."));
+    botao->repaint();
+    try {
+        fn();
+    } catch (const EAbort&) {
+        botao->setText(antes);
+        throw;
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+    }
+    botao->setText(antes);
+}
+
+// ------------------------------------------------------------------ send
+
+void TfrmNotaFiscal::enviar(const Linha& l, const QString& mensagemSucesso, bool recarrega) {
+    const QVariant contribuinte = Local->Volte(
+        QStringLiteral("SELECT P.idTipoContribuinteICMS FROM fisNotaFiscalEletronica NF INNER JOIN tbgPessoa P ON P.idPessoa = NF.idDestinatario "
+                       "WHERE NF.idNFe = :n"),
+        QStringLiteral("idTipoContribuinteICMS"), Binds{{QStringLiteral("n"), l.idNFe}}, QVariant());
+    if (contribuinte.isNull() || contribuinte.toString().trimmed().isEmpty())
+        return void(Local->MSG_OK(QStringLiteral("ERRO: O cliente desta nota fiscal não tem definição se é ou não contribuinte do ICMS! "
+                                                 "Vá ao cadastro da pessoa e defina esta informação."),
+                                  true));
+    aguarde(tbtEnviar, [&] {
+        enotas::TNFe nfe(DM->ADOConnection1, Config);
+        // A send whose answer was lost left its id: the gateway is asked
+        // first, and only a gateway that holds no such document gets the
+        // note again (under a new id).
+        const QString anterior = Local->Volte(QStringLiteral("SELECT dsIDNota FROM fisNotaFiscalEletronica WHERE idNFe = :n"),
+                                              QStringLiteral("dsIDNota"), Binds{{QStringLiteral("n"), l.idNFe}}, QString())
+                                     .toString()
+                                     .trimmed();
+        if (!anterior.isEmpty()) {
+            enotas::Resultado r;
+            QString danfe, xml;
+            nfe.ConsultarNFe(anterior, l.idNFe, false, l.EmpresaENotas, danfe, xml, true, &r);
+            if (r.status != 404) return;
+            db::StoredProc limpa(DM->ADOConnection1, QStringLiteral("SPUfisNotaFiscalEletronica_dsIDNota"));
+            limpa.ParamByName(QStringLiteral("@idNFe")).Value = l.idNFe;
+            limpa.ParamByName(QStringLiteral("@dsIDNota")).Value = QString();
+            limpa.ExecProc();
+        }
+        db::StoredProc numero(DM->ADOConnection1, QStringLiteral("SPUfisNotaFiscalEletronica_Numero"));
+        numero.ParamByName(QStringLiteral("@idNFe")).Value = l.idNFe;
+        numero.ExecProc();
+        const QString id = enotas::NovoIdDocumento(*DM->ADOConnection1, QStringLiteral("NFe-"));
+        if (id.isEmpty()) return void(Local->MSG_OK(QStringLiteral("Erro ao gerar o ID da nota fiscal."), true));
+        bool enviada = false;
+        TDialogMessage::ShowWaitMessage(QStringLiteral("Enviando NFe para a SEFAZ ..."),
+                                        [&] { enviada = nfe.EnviarNFe(id, l.idNFe, false, l.EmpresaENotas); });
+        if (enviada) Local->MSG_OK(mensagemSucesso);
+    });
+    if (recarrega) {
+        ChaveID = l.idNFe;
+        MontaEmissoes(true);
+    }
+}
+
+void TfrmNotaFiscal::tbtEnviarClick() {
+    Linha l;
+    if (!linhaSelecionada(l)) return;
+    if (l.idSituacao != 0) return void(Local->MSG_OK(QStringLiteral("A NFe selecionada já foi enviada!")));
+    enviar(l,
+           QStringLiteral("Aguarde uns 5 segundos e clique no botão \"Consultar\" para gravar o movimento, caso a nota esteja autorizada."),
+           true);
+}
+
+// ------------------------------------------------------------------ consult
+
+void TfrmNotaFiscal::consultar(const Linha& l, bool recarregaNaEspera) {
+    if (l.dsIDNota.isEmpty()) return void(Local->MSG_OK(MsgNFeNaoEnviada));
+    QString status;
+    aguarde(tbtConsultar, [&] {
+        TDialogMessage::ShowWaitMessage(QStringLiteral("Consultando NFe na SEFAZ..."), [&] {
+            enotas::TNFe nfe(DM->ADOConnection1, Config);
+            QString danfe, xml;
+            status = nfe.ConsultarNFe(l.dsIDNota, l.idNFe, false, l.EmpresaENotas, danfe, xml, true);
+            if (recarregaNaEspera) MontaEmissoes(false);
+        });
+    });
+    const int movimentos = nfe::QuantidadeMovimentos(l.idNFe);
+    if (status == enotas::StatusAutorizada && movimentos <= 0) GeraMovimento(l.idNFe);
+    // A cancel whose stock removal failed is finished by the next consult.
+    if (status.compare(QLatin1String("Cancelada"), Qt::CaseInsensitive) == 0 && movimentos > 0) CancelaNotaData_RemoviMovimentos(l.idNFe);
+    TfrmDetalhesNFe dlg(this);
+    dlg.idNota = l.idNFe;
+    Local->ShowModal(dlg);
+}
+
+void TfrmNotaFiscal::tbtConsultarClick() {
+    Linha l;
+    if (linhaSelecionada(l)) consultar(l, true);
+}
+
+void TfrmNotaFiscal::tbtDANFEClick() {
+    Linha l;
+    if (!linhaSelecionada(l)) return;
+    if (l.idSituacao == 0) return void(Local->MSG_OK(MsgNFeNaoEnviada));
+    aguarde(tbtDANFE, [&] {
+        QString danfe, xml;
+        TDialogMessage::ShowWaitMessage(QStringLiteral("Gerando o DANFE..."), [&] {
+            enotas::TNFe nfe(DM->ADOConnection1, Config);
+            nfe.ConsultarNFe(l.dsIDNota, l.idNFe, false, l.EmpresaENotas, danfe, xml, false);
+        });
+        if (danfe.startsWith(QLatin1String("https://"))) QDesktopServices::openUrl(QUrl(danfe));
+    });
+}
+
+void TfrmNotaFiscal::mniImprimirCartaClick() {
+    Linha l;
+    if (!linhaSelecionada(l)) return;
+    if (l.idSituacao == 0) return void(Local->MSG_OK(MsgNFeNaoEnviada));
+    aguarde(tbtConsultar, [&] {
+        QString danfe, xml;
+        TDialogMessage::ShowWaitMessage(QStringLiteral("Gerando o DANFE..."), [&] {
+            enotas::TNFe nfe(DM->ADOConnection1, Config);
+            nfe.ConsultarNFe(l.dsIDNota, l.idNFe, false, l.EmpresaENotas, danfe, xml, false);
+        });
+        if (danfe.startsWith(QLatin1String("https://"))) QDesktopServices::openUrl(QUrl(danfe));
+    });
+}
+
+void TfrmNotaFiscal::mniNovaCartaClick() {
+    Linha l;
+    if (!linhaSelecionada(l)) return;
+    if (l.idSituacao != 1) return void(Local->MSG_OK(QStringLiteral("Só é possível emitir Carta de uma nota autorizada!")));
+    if (!l.flENotas)
+        return void(Local->MSG_OK(QStringLiteral("Não é possível emitir Carta de Correção para essa nota porque ela não foi enviada "
+                                                 "através do ENotas.")));
+    TfrmCartaCorrecao dlg(this);
+    dlg.idNota = l.idNFe;
+    if (Local->ShowModal(dlg) != mrOk) return void(Local->MSG_OK(MsgNFeCancelado, true));
+    const QString correcao = dlg.mmoCorrecao->toPlainText().trimmed();
+    aguarde(tbtCCe, [&] {
+        enotas::TNFe nfe(DM->ADOConnection1, Config);
+        nfe.EnviarCartaCorrecao(l.dsIDNota, l.idNFe, false, l.EmpresaENotas, correcao);
+    });
+}
+
+// ------------------------------------------------------------------ cancel and void
+
+void TfrmNotaFiscal::tbtCancelarNFeClick() {
+    Linha l;
+    if (!linhaSelecionada(l)) return;
+    if (l.idSituacao != 1) return void(Local->MSG_OK(QStringLiteral("Só é possível cancelar uma nota autorizada!")));
+    aguarde(tbtCancelarNFe, [&] {
+        TfrmCancelaInutilizaNF dlg(this);
+        dlg.ChaveID = QString::number(l.idNFe);
+        dlg.flInutilizando = false;
+        if (Local->ShowModal(dlg) != mrOk) return void(Local->MSG_OK(MsgNFeCancelado, true));
+        const int idNFe = dlg.qryDados && dlg.qryDados->Active() && !dlg.qryDados->IsEmpty()
+                              ? dlg.qryDados->FieldByName(QStringLiteral("idNFe")).AsInteger()
+                              : l.idNFe;
+        enotas::TNFe nfe(DM->ADOConnection1, Config);
+        if (!nfe.CancelaNFe(l.dsIDNota, idNFe, false, l.EmpresaENotas, dlg.Justificativa))
+            return void(Local->MSG_OK(QStringLiteral("Erro ao cancelar!"), true));
+        QString danfe, xml;
+        nfe.ConsultarNFe(l.dsIDNota, idNFe, false, l.EmpresaENotas, danfe, xml, true);
+        CancelaNotaData_RemoviMovimentos(idNFe);
+        MontaEmissoes(false);
+    });
+}
+
+void TfrmNotaFiscal::tbtInutilizarClick() {
+    Linha l;
+    if (!linhaSelecionada(l)) return;
+    if (l.idSituacao != 5) return void(Local->MSG_OK(QStringLiteral("Só é possível inutilizar notas rejeitadas!")));
+    const int numero = l.cdNFe.toInt();
+    aguarde(tbtInutilizar, [&] {
+        TfrmCancelaInutilizaNF dlg(this);
+        dlg.ChaveID = QString::number(ChaveID);
+        dlg.flInutilizando = true;
+        if (Local->ShowModal(dlg) != mrOk) return void(Local->MSG_OK(MsgNFeCancelado));
+        const QString id = enotas::NovoIdInutilizacaoNFe(*DM->ADOConnection1);
+        if (id.isEmpty()) return void(Local->MSG_OK(QStringLiteral("Erro ao gerar o ID da inutilização."), true));
+        enotas::TNFe nfe(DM->ADOConnection1, Config);
+        const enotas::ResultadoInutilizacao r = nfe.InutilizarFaixaNumeracao(
+            id, l.cdSerie, numero, numero, false, l.EmpresaENotas, dlg.Justificativa, Local->idUsuario, Local->DataServidor());
+        if (!r.texto.isEmpty()) return void(Local->MSG_OK(QStringLiteral("Houve um Erro:\r\r") + r.texto));
+        Local->MSG_OK(QStringLiteral("Nota fiscal eletrônica inutilizada com sucesso!"));
+        const int idNFe = dlg.qryDados && dlg.qryDados->Active() && !dlg.qryDados->IsEmpty()
+                              ? dlg.qryDados->FieldByName(QStringLiteral("idNFe")).AsInteger()
+                              : l.idNFe;
+        QString danfe, xml;
+        nfe.ConsultarNFe(l.dsIDNota, idNFe, false, l.EmpresaENotas, danfe, xml, true);
+        MontaEmissoes(false);
+    });
+}
+
+void TfrmNotaFiscal::mniInutilizarFaixaClick() {
+    if (!Local->PossuiOperacao(OpInutilizarFaixa)) return;
+    TfrmInutilizaNfe dlg(this);
+    dlg.idLoja = TGeral::ChaveComboBox(cmbLoja);
+    dlg.Config = Config;
+    if (Local->ShowModal(dlg) != mrOk) return;
+    MontaEmissoes(false);
+    DefineOperacao(rr);
+}
+
+// ------------------------------------------------------------------ stock
+
+void TfrmNotaFiscal::mniGerarMovimentoClick() {
+    if (!Local->PossuiOperacao(OpGerarMovimento)) return;
+    Linha l;
+    if (linhaSelecionada(l)) GeraMovimento(l.idNFe);
+}
+
+void TfrmNotaFiscal::GeraMovimento(int idNFe) {
+    nfe::Movimento m = nfe::Movimento::SemItens;
+    try {
+        m = nfe::GeraMovimento(idNFe);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        return void(Local->MSG_OK(QStringLiteral("Erro ao gravar movimento\r\r") + ivelo::exceptionMessage(e), true));
+    }
+    if (m == nfe::Movimento::SemItens) return void(Local->MSG_OK(QStringLiteral("Não foi possivel gravar o movimento"), true));
+    if (m == nfe::Movimento::JaGerado) return void(Local->MSG_OK(QStringLiteral("A movimentação já foi gerada para essa NFe")));
+    if (Op == rr) lsvProdutos->clear();
+}
+
+bool TfrmNotaFiscal::CancelaNotaData_RemoviMovimentos(int idNFe) {
+    try {
+        nfe::CancelaNotaData_RemoviMovimentos(idNFe);
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The note stays cancelled at SEFAZ; its movements are left whole and
+        // the next consult removes them.
+        Local->MSG_OK(QStringLiteral("A NFe foi cancelada, mas os movimentos de estoque não foram removidos:\r\r") +
+                          ivelo::exceptionMessage(e) + QStringLiteral("\r\rConsulte a NFe para tentar novamente."),
+                      true);
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------ the sale's note
+
+void TfrmNotaFiscal::EnviarNota_Venda() {
+    Linha l;
+    if (!linhaDaNota(ChaveID, l)) return;
+    if (l.idSituacao == 1) return void(Local->MSG_OK(QStringLiteral("A NFe selecionada já foi enviada!")));
+    enviar(l, QStringLiteral("Nota Fiscal Emitada com Sucesso."), false);
+}
+
+void TfrmNotaFiscal::ConsultarNota_Venda() {
+    MontaEmissoes(true);
+    Linha l;
+    if (!linhaDaNota(ChaveID, l)) return;
+    consultar(l, false);
+}
+
+bool TfrmNotaFiscal::EmiteNotaVenda(int idNFe, int idLoja) {
+    ChaveID = idNFe;
+    MontaFiltroLoja(idLoja);
+    MontaEmissoes(true);
+    if (lsvEmissoes->topLevelItemCount() == 0) return false;
+    EnviarNota_Venda();
+    // The gateway takes a moment to process the note; the window keeps
+    // painting meanwhile and takes no input.
+    TDialogMessage::ShowWaitMessage(QStringLiteral("Consultando NFe na SEFAZ..."), [] {
+        if (PausaConsultaVendaMs <= 0) return;
+        QEventLoop espera;
+        QTimer::singleShot(PausaConsultaVendaMs, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    });
+    ConsultarNota_Venda();
+    return true;
+}

@@ -1,0 +1,312 @@
+// The NF-e screen: the list of the user's stores only, a note composed and
+// saved through the editor, the hand-set taxes, and the SEFAZ actions and the
+// NF-e of a sale against the fake gateway, with the stock following them.
+#include "NFeTest.h"
+#include "fakes/FakeENotas.h"
+#include "fiscal/FiscalForms.h"
+#include "fiscal/nfe/ufrmAlteraValorImpostoNota.h"
+#include "fiscal/nfe/ufrmCancelaInutilizaNF.h"
+#include "fiscal/nfe/ufrmNotaFiscal.h"
+#include "platform/ui/NumericEdits.h"
+#include "platform/ui/RadioGroup.h"
+#include "sales/VendaNotaFiscal.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+using fakes::FakeENotas;
+using namespace nfe;
+
+namespace {
+
+class TelaNFe : public NFeTest {
+protected:
+    void SetUp() override {
+        NFeTest::SetUp();
+        if (HasFatalFailure()) return;
+        dialogs->allowUnscriptedMessages = true;
+        dialogs->onEveryModal(QStringLiteral("TfrmDetalhesNFe"), [](QDialog&) { return int(mrOk); });
+        logaCom({TfrmNotaFiscal::OpGerarMovimento, vendas::OpNotaFiscalEletronica});
+        ligaLoja(loja);
+        exec(QStringLiteral("UPDATE tbgLoja SET cdSerie = '1', cdUltimaNFe = 500, cdProximaNFe = 501 WHERE idLoja = :l"),
+             {{QStringLiteral("l"), loja}});
+        exec(QStringLiteral("UPDATE tbgPessoa SET idTipoContribuinteICMS = 2, cdPessoa = 4321 WHERE idPessoa = :p"), {{QStringLiteral("p"), cliente}});
+        armacao = estoque(QStringLiteral("ARM-1"), 10);
+    }
+    void TearDown() override {
+        for (const char* v : {"IVELO_ENOTASADDRESS", "IVELO_ENOTASCREDENTIAL", "IVELO_EXTRACAFILE"}) qunsetenv(v);
+        NFeTest::TearDown();
+    }
+    void ligaLoja(int idLoja) {
+        exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
+             {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), idLoja}});
+    }
+    int estoque(const QString& ref, int qt) {
+        const int p = scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, vlVenda, vlCusto, idGrupo, NCM, "
+                                            "sgUnidade, idOrigemMercadoria) VALUES (:c, :d, :r, 100, 40, 1, '90031100', 'UN', 1) "
+                                            "RETURNING idProduto"),
+                             {{QStringLiteral("c"), QStringLiteral("66") + QString::number(++produtos)},
+                              {QStringLiteral("d"), QStringLiteral("Produto ") + ref},
+                              {QStringLiteral("r"), ref}})
+                          .toInt();
+        return scalar(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual) VALUES (:p, :l, :q) RETURNING idProdutoLoja"),
+                      {{QStringLiteral("p"), p}, {QStringLiteral("l"), loja}, {QStringLiteral("q"), qt}})
+            .toInt();
+    }
+    int qtAtual(int idProdutoLoja) {
+        return scalar(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :p"), {{QStringLiteral("p"), idProdutoLoja}})
+            .toInt();
+    }
+    QVariant daNota(int idNFe, const char* coluna) {
+        return scalar(QStringLiteral("SELECT %1 FROM fisNotaFiscalEletronica WHERE idNFe = :n").arg(QLatin1String(coluna)),
+                      {{QStringLiteral("n"), idNFe}});
+    }
+    // A note of the shop to the customer with one item of the frame.
+    int notaDoCliente(int qt = 2) {
+        EntradaItem e;
+        e.idProdutoLoja = armacao;
+        e.qtProduto = qt;
+        e.vlProduto = Currency::fromInt(50);
+        e.idCSTIPI = 14;
+        NotaNFe n;
+        n.idCFOP = cfopVenda;
+        n.dsOperacao = QStringLiteral("Venda");
+        n.idEmitente = pjLoja;
+        n.idDestinatario = cliente;
+        n.idModalidadeFrete = 6;
+        n.idTipoFormaPagamento = 17;
+        n.itens.adiciona(MontaItem(e, false));
+        return GravaNota(n, Local->idUsuario);
+    }
+    void usaGateway() {
+        qputenv("IVELO_ENOTASADDRESS", gateway.endereco().toUtf8());
+        qputenv("IVELO_ENOTASCREDENTIAL", FakeENotas::credencial().toUtf8());
+        qputenv("IVELO_EXTRACAFILE", FakeENotas::arquivoCA().toUtf8());
+    }
+    std::unique_ptr<TfrmNotaFiscal> tela() {
+        usaGateway();
+        auto f = std::make_unique<TfrmNotaFiscal>();
+        f->MontaFiltroLoja(loja);
+        f->MontaEmissoes(false);
+        return f;
+    }
+    static void seleciona(TfrmNotaFiscal& f, int idNFe) {
+        for (int i = 0; i < f.lsvEmissoes->topLevelItemCount(); ++i)
+            if (f.lsvEmissoes->topLevelItem(i)->data(0, Qt::UserRole).toInt() == idNFe) {
+                f.lsvEmissoes->setCurrentItem(f.lsvEmissoes->topLevelItem(i));
+                f.lsvEmissoes->topLevelItem(i)->setSelected(true);
+                return;
+            }
+        ADD_FAILURE() << "nota " << idNFe << " fora da lista";
+    }
+    FakeENotas gateway;
+    int armacao = 0;
+};
+
+TEST_F(TelaNFe, ListaSoAsLojasDoUsuario) {
+    const int nossa = notaDoCliente();
+    exec(QStringLiteral("INSERT INTO fisNotaFiscalEletronica (idEmitente, idDestinatario, idCFOP, flSaida, dtRegistro) "
+                        "VALUES (:e, :d, 261, 1, :r)"),
+         {{QStringLiteral("e"), pjOutraLoja}, {QStringLiteral("d"), cliente}, {QStringLiteral("r"), Agora}});
+    auto f = tela();
+    QStringList lojas;
+    for (int i = 0; i < f->cmbLoja->count(); ++i) lojas << f->cmbLoja->itemText(i);
+    EXPECT_EQ(lojas, QStringList({QStringLiteral("- LOJA EMITENTE -"), QStringLiteral("LOJA CENTRO")}));
+    ASSERT_EQ(f->lsvEmissoes->topLevelItemCount(), 1);
+    EXPECT_EQ(f->lsvEmissoes->topLevelItem(0)->data(0, Qt::UserRole).toInt(), nossa);
+    EXPECT_EQ(f->lsvEmissoes->topLevelItem(0)->text(3), QStringLiteral("Não Enviada"));
+
+    // A store the user does not see lists nothing, even when something asks for it.
+    f->MontaFiltroLoja(outraLoja);
+    f->MontaEmissoes(false);
+    EXPECT_EQ(f->lsvEmissoes->topLevelItemCount(), 0);
+    f->cmbLoja->addItem(QStringLiteral("LOJA SUL"), outraLoja);
+    f->cmbLoja->setCurrentIndex(f->cmbLoja->count() - 1);
+    f->MontaEmissoes(false);
+    EXPECT_EQ(f->lsvEmissoes->topLevelItemCount(), 0);
+}
+
+TEST_F(TelaNFe, NotaCompostaNaTelaEGravadaEConfiguracaoNaoPassaParaAProxima) {
+    auto f = tela();
+    f->tbtNovaClick();
+    f->edtCFOP->setText(QStringLiteral("5102"));
+    f->edtCFOPEnter();
+    ASSERT_EQ(f->idCFOP, cfopVenda);
+    f->Emitente.edtCodigo->setText(QStringLiteral("7"));
+    f->edtEmitenteEnter();
+    ASSERT_EQ(f->idEmitente, pjLoja);
+    f->rgTipoDestinatario->setItemIndex(0);
+    f->DestinoPJ.edtCodigo->setText(QStringLiteral("8"));
+    f->edtDestinoPJEnter();
+    ASSERT_EQ(f->idDestinatario, pjOutraLoja);
+    f->edtCodigo->setText(scalar(QStringLiteral("SELECT P.cdProduto FROM tbgProduto P JOIN estProdutoLoja PL ON PL.idProduto = P.idProduto "
+                                                "WHERE PL.idProdutoLoja = :p"),
+                                 {{QStringLiteral("p"), armacao}}).toString());
+    f->edtCodigoEnter();
+    ASSERT_EQ(f->Produto.idProdutoLoja, armacao);
+    // more than the store holds is refused
+    f->edtQtde->setValor(11);
+    f->cmbCSTIPI->setCurrentIndex(1);
+    f->btnAddClick();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Em estoque: 10")));
+    EXPECT_TRUE(f->ProdutosNota.isEmpty());
+    f->edtQtde->setValor(3);
+    f->edtValor->setValor(12.5);
+    f->edtICMS->setValor(10);
+    f->btnAddClick();
+    ASSERT_EQ(f->ProdutosNota.size(), 1);
+    f->mmoInfAdicionais->setPlainText(QStringLiteral("Entregar pela manhã"));
+    f->tbtGravarClick();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Registro gravado com sucesso!")));
+
+    const int id = scalar(QStringLiteral("SELECT MAX(idNFe) FROM fisNotaFiscalEletronica")).toInt();
+    EXPECT_EQ(daNota(id, "dsInfAdicionais").toString(), QStringLiteral("Entregar pela manhã"));
+    EXPECT_EQ(daNota(id, "idDestinatario").toInt(), pjOutraLoja);
+    EXPECT_EQ(Currency::fromVariant(daNota(id, "vlTotalNota")), Currency::fromDouble(37.5));
+    EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlICMS FROM fisProdutoNFe WHERE idNFe = :n"), {{QStringLiteral("n"), id}})),
+              Currency::fromDouble(3.75));
+    ASSERT_EQ(f->lsvEmissoes->topLevelItemCount(), 1);
+    EXPECT_EQ(f->Op, TfrmNotaFiscal::rr);
+
+    f->tbtNovaClick();
+    EXPECT_TRUE(f->mmoInfAdicionais->toPlainText().startsWith(QStringLiteral("DOCUMENTO EMITIDO POR ME OU EPP")));
+    EXPECT_EQ(f->edtCredito->Valor(), 0.0);
+}
+
+TEST_F(TelaNFe, CodigoComLetrasNaoChegaAoBanco) {
+    auto f = tela();
+    f->tbtNovaClick();
+    f->DestinoPJ.edtCodigo->setText(QStringLiteral("8 OR 1=1"));
+    EXPECT_FALSE(f->CarregaDestinatarioPJ());
+    f->Emitente.edtCodigo->setText(QStringLiteral("x7"));
+    EXPECT_FALSE(f->CarregaEmitente());
+    EXPECT_EQ(f->idEmitente, 0);
+}
+
+TEST_F(TelaNFe, ImpostoManualPedePermissaoEUmTotalDiferenteDeZero) {
+    auto f = tela();
+    EntradaItem e;
+    e.idProdutoLoja = armacao;
+    e.qtProduto = 1;
+    e.vlProduto = Currency::fromInt(10);
+    e.vlDesconto = Currency::fromInt(10);
+    f->ProdutosNota.adiciona(MontaItem(e, false));
+    f->MontaListaProdutos();
+    f->lsvProdutos->setCurrentItem(f->lsvProdutos->topLevelItem(0));
+    f->AlteraImpostosSelecionado();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Usuário Sem Permissão Para Informar Manualmente o Valor do Imposto!")));
+
+    logaCom({TfrmNotaFiscal::OpImpostoManual});
+    dialogs->answer(mrYes, QStringLiteral("Deseja Alterar Os Valores de Imposto"));
+    dialogs->onModal(QStringLiteral("TfrmAlteraValorImpostoNota"), [](QDialog& d) {
+        auto& a = static_cast<TfrmAlteraValorImpostoNota&>(d);
+        a.edtIcms->setValor(1);
+        return int(mrOk);
+    });
+    f->AlteraImpostosSelecionado();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("O total do item é zero")));
+    EXPECT_EQ(f->ProdutosNota.itens().first().vICMS, Currency());
+    dialogs->verifyConsumed();
+}
+
+TEST_F(TelaNFe, NFeDaVendaEnviadaConsultadaComMovimentoECanceladaDevolveOEstoque) {
+    const int venda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idPessoa, idLoja, dtVenda) VALUES (901, :c, :l, :d) RETURNING idVenda"),
+                             {{QStringLiteral("c"), cliente}, {QStringLiteral("l"), loja}, {QStringLiteral("d"), Agora}})
+                          .toInt();
+    const int lente = estoque(QStringLiteral("LNT-9"), 4);
+    for (const auto& [pl, qt] : {std::pair{armacao, 2}, std::pair{lente, 1}})
+        exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda, vlDesconto) VALUES (:v, :p, :q, 80, 5)"),
+             {{QStringLiteral("v"), venda}, {QStringLiteral("p"), pl}, {QStringLiteral("q"), qt}});
+    usaGateway();
+    registerFiscalForms();
+    TfrmNotaFiscal::PausaConsultaVendaMs = 0;
+
+    vendas::EmiteNotaFiscalVenda(venda, loja);
+    const int id = scalar(QStringLiteral("SELECT idNFe FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(contaLinhas(QStringLiteral("fisProdutoNFe")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fisProdutoNFe WHERE cdEnqIPI = '999' AND idNFe = :n"), {{QStringLiteral("n"), id}}).toInt(), 2);
+    EXPECT_EQ(Currency::fromVariant(daNota(id, "vlTotalNota")), Currency::fromInt(230));
+    EXPECT_EQ(daNota(id, "cdNFE").toString(), QStringLiteral("501"));
+    EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 1);
+    EXPECT_EQ(gateway.envios(), 1);
+    EXPECT_EQ(QuantidadeMovimentos(id), 1);
+    EXPECT_EQ(qtAtual(armacao), 8);
+    EXPECT_EQ(qtAtual(lente), 3);
+
+    // A second NF-e of the same sale is refused while the first stands.
+    EXPECT_EQ(vendas::GeraNotaFiscalVenda(venda), 0);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Erro ao Gerar Nota Fiscal")));
+
+    auto f = tela();
+    seleciona(*f, id);
+    dialogs->onModal(QStringLiteral("TfrmCancelaInutilizaNF"), [](QDialog& d) {
+        static_cast<TfrmCancelaInutilizaNF&>(d).Justificativa = QStringLiteral("Cliente desistiu da compra da armação");
+        return int(mrOk);
+    });
+    f->tbtCancelarNFeClick();
+    EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 2);
+    EXPECT_EQ(QuantidadeMovimentos(id), 0);
+    EXPECT_EQ(qtAtual(armacao), 10);
+    EXPECT_EQ(qtAtual(lente), 4);
+}
+
+TEST_F(TelaNFe, RemocaoQueFalhaAposCancelarEhMostradaERefeitaNaConsulta) {
+    const int id = notaDoCliente(3);
+    auto f = tela();
+    seleciona(*f, id);
+    f->tbtEnviarClick();
+    ASSERT_EQ(gateway.envios(), 1);
+    seleciona(*f, id);
+    f->tbtConsultarClick();
+    ASSERT_EQ(daNota(id, "idSituacaoNFe").toInt(), 1);
+    ASSERT_EQ(qtAtual(armacao), 7);
+
+    exec(QStringLiteral("ALTER TABLE estMovimentoProduto RENAME TO estMovimentoProdutoFora"));
+    dialogs->onModal(QStringLiteral("TfrmCancelaInutilizaNF"), [](QDialog& d) {
+        static_cast<TfrmCancelaInutilizaNF&>(d).Justificativa = QStringLiteral("Nota emitida com o destinatário errado");
+        return int(mrOk);
+    });
+    f->MontaEmissoes(false);
+    seleciona(*f, id);
+    f->tbtCancelarNFeClick();
+    exec(QStringLiteral("ALTER TABLE estMovimentoProdutoFora RENAME TO estMovimentoProduto"));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("os movimentos de estoque não foram removidos")));
+    EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 2);
+    EXPECT_EQ(QuantidadeMovimentos(id), 1);
+    EXPECT_EQ(qtAtual(armacao), 7);
+
+    f->MontaEmissoes(false);
+    seleciona(*f, id);
+    f->tbtConsultarClick();
+    EXPECT_EQ(QuantidadeMovimentos(id), 0);
+    EXPECT_EQ(qtAtual(armacao), 10);
+}
+
+TEST_F(TelaNFe, EnvioComIdAnteriorConsultaAntesDeReenviar) {
+    // The gateway holds the note of a send whose answer was lost: no second send.
+    const int id = notaDoCliente();
+    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET dsIDNota = 'NFe-77' WHERE idNFe = :n"), {{QStringLiteral("n"), id}});
+    gateway.registra(QStringLiteral("NFe-77"), QStringLiteral("Autorizada"));
+    auto f = tela();
+    seleciona(*f, id);
+    f->tbtEnviarClick();
+    EXPECT_EQ(gateway.envios(), 0);
+    EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 1);
+    EXPECT_EQ(daNota(id, "dsIDNota").toString(), QStringLiteral("NFe-77"));
+
+    // A gateway that does not know the old id gets the note under a new one.
+    const int outra = notaDoCliente(1);
+    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET dsIDNota = 'NFe-78' WHERE idNFe = :n"), {{QStringLiteral("n"), outra}});
+    f->MontaEmissoes(false);
+    seleciona(*f, outra);
+    f->tbtEnviarClick();
+    EXPECT_EQ(gateway.envios(), 1);
+    const QString novo = daNota(outra, "dsIDNota").toString();
+    EXPECT_TRUE(novo.startsWith(QStringLiteral("NFe-")) && novo != QStringLiteral("NFe-78")) << novo.toStdString();
+    EXPECT_TRUE(gateway.temDocumento(novo));
+}
+
+} // namespace
