@@ -92,6 +92,7 @@ TEST_F(MonitorENotas, SoDocumentosDoGatewayDaLojaDoUsuario) {
 
     f->cmbDocFiscal->setCurrentIndex(1);
     EXPECT_EQ(f->lsvRegistros->topLevelItemCount(), 0);
+    QApplication::processEvents();   // the tool bar lays its widgets out on the next pass
     EXPECT_TRUE(f->tbtInutilizar->isVisible());
 }
 
