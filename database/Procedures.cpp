@@ -42,6 +42,7 @@ void registerAllProcedures() {
         registerFinFatura();
         registerFinExclusaoFaturaVenda();
         registerFinAcordo();
+        registerFinControles();
         registerFinEvento();
         registerTbgStatusAdimplencia();
         registerFinContaBancaria();

@@ -40,6 +40,7 @@ void registerTbgVendaFormaPagamento();
 void registerFinFatura();
 void registerFinExclusaoFaturaVenda();
 void registerFinAcordo();
+void registerFinControles();
 void registerFinEvento();
 void registerTbgStatusAdimplencia();
 void registerFinContaBancaria();

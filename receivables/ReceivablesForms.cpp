@@ -1,9 +1,20 @@
 // One include and one line per form; kept in class-name order.
 #include "ReceivablesForms.h"
+#include "agreements/ufrmAcordo.h"
+#include "agreements/ufrmAcordoVencimento.h"
+#include "agreements/ufrmImpAcordosRealizados.h"
+#include "agreements/ufrmVisualizaAcordo.h"
 #include "cashdesk/ufrmBaixaFaturas.h"
+#include "cashdesk/ufrmAlterarFaturas.h"
+#include "cashdesk/ufrmAlterarFormaPagamento.h"
 #include "cashdesk/ufrmBaixaRetroativa.h"
+#include "cashdesk/ufrmEstornoFatura.h"
 #include "cashdesk/ufrmImpCarne.h"
+#include "collection/ufrmCadAreaCobranca.h"
+#include "collection/ufrmCadDispensa.h"
+#include "collection/ufrmCadMotivoDispensa.h"
 #include "collection/ufrmCadStatusAdimplencia.h"
+#include "collection/ufrmImpDispensas.h"
 #include "core/FormRegistry.h"
 #include "duplicatas/ufrmCadDuplicata.h"
 #include "importacao/ufrmImportaDebitos.h"
@@ -15,15 +26,26 @@
 
 void registerReceivablesForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmAcordo>(QStringLiteral("TfrmAcordo"));
+    r.add<TfrmAcordoVencimento>(QStringLiteral("TfrmAcordoVencimento"));
+    r.add<TfrmImpAcordosRealizados>(QStringLiteral("TfrmImpAcordosRealizados"));
+    r.add<TfrmVisualizaAcordo>(QStringLiteral("TfrmVisualizaAcordo"));
+    r.add<TfrmAlterarFaturas>(QStringLiteral("TfrmAlterarFaturas"));
+    r.add<TfrmAlterarFormaPagamento>(QStringLiteral("TfrmAlterarFormaPagamento"));
     r.add<TfrmBaixaFaturas>(QStringLiteral("TfrmBaixaFaturas"));
     r.add<TfrmBaixaRetroativa>(QStringLiteral("TfrmBaixaRetroativa"));
+    r.add<TfrmCadAreaCobranca>(QStringLiteral("TfrmCadAreaCobranca"));
+    r.add<TfrmCadDispensa>(QStringLiteral("TfrmCadDispensa"));
     r.add<TfrmCadDuplicata>(QStringLiteral("TfrmCadDuplicata"));
+    r.add<TfrmCadMotivoDispensa>(QStringLiteral("TfrmCadMotivoDispensa"));
+    r.add<TfrmEstornoFatura>(QStringLiteral("TfrmEstornoFatura"));
     r.add<TfrmCadStatusAdimplencia>(QStringLiteral("TfrmCadStatusAdimplencia"));
     r.add<TfrmImpInadimplencia>(QStringLiteral("TfrmImpInadimplencia"));
     r.add<TfrmImpInadimplenciaBairro>(QStringLiteral("TfrmImpInadimplenciaBairro"));
     r.add<TfrmImpRelatorioInadimplencia>(QStringLiteral("TfrmImpRelatorioInadimplencia"));
     r.add<TfrmImpRelatorioInadimplenciaGeral>(QStringLiteral("TfrmImpRelatorioInadimplenciaGeral"));
     r.add<TfrmImpCarne>(QStringLiteral("TfrmImpCarne"));
+    r.add<TfrmImpDispensas>(QStringLiteral("TfrmImpDispensas"));
     r.add<TfrmImportaDebitos>(QStringLiteral("TfrmImportaDebitos"));
     r.add<TfrmLocalizaVendaDuplicata>(QStringLiteral("TfrmLocalizaVendaDuplicata"));
 }

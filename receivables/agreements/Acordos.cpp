@@ -2,6 +2,7 @@
 #include "receivables/ledger/Eventos.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "receivables/ledger/Carne.h"
 
 namespace recebiveis {
 
@@ -24,7 +25,8 @@ qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a) {
     sp.ParamByName(QStringLiteral("@vlMulta")).Value = nulo(a.vlMulta);
     sp.ParamByName(QStringLiteral("@vlDesconto")).Value = nulo(a.vlDesconto);
     sp.ParamByName(QStringLiteral("@dsObservacao")).Value = a.dsObservacao.trimmed().isEmpty() ? QVariant() : QVariant(a.dsObservacao.trimmed());
-    sp.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value = QVariant();
+    sp.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value =
+        a.idStatusAdimplencia > 0 ? QVariant(a.idStatusAdimplencia) : QVariant();
     sp.ExecProc();
     const qint64 id = sp.ParamByName(QStringLiteral("@idAcordo")).Value.toLongLong();
     if (sp.Retorno().toLongLong() <= 0 || id <= 0) falha(QStringLiteral("Ocorreu um Erro ao Gravar o Acordo!"));
@@ -46,8 +48,46 @@ int DiasQuebraAcordo(db::Connection& conn) {
     return v.toInt();
 }
 
+QList<ParcelaSimulada> SimulaAcordo(const QList<EntradaAcordo>& entradas) {
+    int n = 0;
+    for (const EntradaAcordo& e : entradas) n += e.qtForma;
+    const int largura = qMax(2, int(QString::number(n).size()));
+    QList<ParcelaSimulada> out;
+    for (int i = 0; i < entradas.size(); ++i) {
+        const EntradaAcordo& e = entradas[i];
+        for (const ParcelaPlanejada& p : PlanejaParcelas(e.vlForma, e.qtForma, e.dtVencimento)) {
+            const int pos = int(out.size()) + 1;
+            out << ParcelaSimulada{i,
+                                   QStringLiteral("%1/%2").arg(pos, largura, 10, QLatin1Char('0')).arg(n, largura, 10, QLatin1Char('0')),
+                                   p.dtVencimento, p.vlFatura};
+        }
+    }
+    return out;
+}
+
+ParcelaAcordo ParcelaDoAcordo(const EntradaAcordo& e, const ParcelaSimulada& p, qint64 idLojaLanca) {
+    ParcelaAcordo r;
+    r.idFormaPagamento = e.idFormaPagamento;
+    r.cdReferencia = p.cdReferencia;
+    r.dtVencimento = p.dtVencimento;
+    r.vlFatura = p.vlFatura;
+    r.idLojaLanca = idLojaLanca;
+    if (e.vlTaxaMaquineta > 0) r.vlFaturaTaxa = (p.vlFatura - p.vlFatura * (e.vlTaxaMaquineta / 100)).roundedToCents();
+    if (e.idTipoVenda == 2 || (e.idTipoVenda == 3 && !e.flEmiteCarne)) {
+        r.quitada = true;
+        r.idFormaPagamentoBaixa = e.idFormaPagamento;
+    } else if (e.idFormaPagamento == 101 || e.idFormaPagamento == 1) {
+        r.quitada = true;
+        r.idFormaPagamentoBaixa = 1;
+    }
+    return r;
+}
+
 qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<ParcelaAcordo>& novas,
                         const QList<qint64>& substituidas) {
+    Currency soma;
+    for (const ParcelaAcordo& p : novas) soma += p.vlFatura;
+    if (soma != a.vlOriginal + a.vlMulta - a.vlDesconto) falha(QStringLiteral("Verifique o valor restante!"));
     db::TransactionGuard tx(conn);
     const qint64 id = insereAcordo(conn, a);
     for (const ParcelaAcordo& p : novas) {
@@ -60,8 +100,15 @@ qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<P
         sp.ParamByName(QStringLiteral("@cdReferencia")).Value = p.cdReferencia;
         sp.ParamByName(QStringLiteral("@dtVencimento")).Value = p.dtVencimento.startOfDay();
         sp.ParamByName(QStringLiteral("@vlFatura")).Value = p.vlFatura.toVariant();
+        sp.ParamByName(QStringLiteral("@vlFaturaTaxa")).Value = nulo(p.vlFaturaTaxa);
         sp.ParamByName(QStringLiteral("@idLojaLanca")).Value = p.idLojaLanca;
         sp.ParamByName(QStringLiteral("@idUsuario")).Value = a.idUsuarioGrava;
+        if (p.quitada) {
+            sp.ParamByName(QStringLiteral("@dtPago")).Value = p.dtVencimento.startOfDay();
+            sp.ParamByName(QStringLiteral("@vlPago")).Value = p.vlFatura.toVariant();
+            sp.ParamByName(QStringLiteral("@idLojaBaixa")).Value = p.idLojaLanca;
+            sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = p.idFormaPagamentoBaixa;
+        }
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
         sp.ParamByName(QStringLiteral("@dtVencimentoQA")).Value = prazoQuebra(p.dtVencimento, a.diasQuebra);
         sp.ExecProc();

@@ -22,6 +22,7 @@ struct AcordoNovo {
     QString dsObservacao;
     QString nmLogin;
     int diasQuebra = 0; // tbgParametro row 53
+    qint64 idStatusAdimplencia = 0; // the band of the sale or duplicata as listed
 };
 
 struct ParcelaAcordo {
@@ -30,7 +31,43 @@ struct ParcelaAcordo {
     QDate dtVencimento;
     Currency vlFatura;
     qint64 idLojaLanca = 0;
+    Currency vlFaturaTaxa; // net of the card machine's fee; none when 0
+    // Settled at once (card, finance company, cash): paid on its due date, at
+    // the recording user's store, with this method.
+    bool quitada = false;
+    qint64 idFormaPagamentoBaixa = 0;
 };
+
+// One payment entry of a value agreement: a method, how many monthly
+// instalments from the first due date, and the amount they cover (the
+// typed value plus the surcharge).
+struct EntradaAcordo {
+    qint64 idFormaPagamento = 0;
+    QString dsFormaPagamento;
+    int qtForma = 1;
+    Currency vlForma;
+    Currency vlAcrescimo; // part of vlForma
+    QDate dtVencimento;
+    double vlTaxaMaquineta = 0; // percent
+    int idTipoVenda = 0;
+    bool flEmiteCarne = false;
+};
+
+// One new instalment as the agreement's view lists it.
+struct ParcelaSimulada {
+    int entrada = 0; // index into the entries
+    QString cdReferencia; // "01/03", "001/120"
+    QDate dtVencimento;
+    Currency vlFatura;
+};
+
+// The new instalments of the entries, in entry order: each entry split to the
+// cent (the remainder on its first instalment, so they add up to vlForma),
+// a month apart, numbered across all of them with the total count.
+QList<ParcelaSimulada> SimulaAcordo(const QList<EntradaAcordo>& entradas);
+// The instalment a simulated line writes: the machine fee taken off, and
+// settled at once for methods paid on the spot.
+ParcelaAcordo ParcelaDoAcordo(const EntradaAcordo& e, const ParcelaSimulada& p, qint64 idLojaLanca);
 
 // The text of the agreement event.
 inline const QString TextoEventoAcordo = QStringLiteral("Efetuado acordo financeiro com o cliente");
@@ -40,7 +77,9 @@ inline const QString TextoEventoAcordo = QStringLiteral("Efetuado acordo finance
 int DiasQuebraAcordo(db::Connection& conn);
 
 // Value agreement: the record, its new instalments, the replaced open ones
-// excluded and the type-1 event. Returns the agreement's key.
+// excluded and the type-1 event. The new instalments must add up to the
+// agreed total (original + interest - discount) to the cent. Returns the
+// agreement's key.
 qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<ParcelaAcordo>& novas,
                         const QList<qint64>& substituidas);
 

@@ -1,5 +1,6 @@
 #include "ufrmBaixaFaturas.h"
 #include "CodigoBarrasCarne.h"
+#include "CodigoCarne.h"
 #include "ufrmImpRecibo.h"
 #include "ValoresTela.h"
 #include "core/DM.h"
@@ -48,10 +49,7 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
         e->setFocusPolicy(Qt::NoFocus);
         return e;
     };
-    edtCodigo = new TButtonedEdit(this);
-    edtCodigo->setNome(QStringLiteral("edtCodigo"));
-    edtCodigo->setReadOnly(false);
-    edtCodigo->setProperty("EnterAsTab", false);
+    edtCodigo = new TCodigoCarne(this, [this](const QString& cdCarne) { MontaFaturas(cdCarne); });
     cmbTipo = new QComboBox(this);
     cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
     cmbTipo->addItems({QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")});
@@ -165,9 +163,6 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
     l->addWidget(gbFatura, 1);
     resize(860, 640);
 
-    connect(edtCodigo, &QLineEdit::textChanged, this, [this](const QString& t) { Tipo = RetornaTipoCarne(t.trimmed()); });
-    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCodigoKeyDown(); }); });
-    connect(edtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { edtCodigoRightButtonClick(); }); });
     connect(edtCodigoBarras, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCodigoBarrasKeyDown(); }); });
     connect(BtnLocaliza, &QToolButton::clicked, this, [this] { Evento([this] { edtCodigoBarrasKeyDown(); }); });
     connect(cmbFormaPagamento, &QComboBox::activated, this, [this] { Evento([this] { cmbFormaPagamentoChange(); }); });
@@ -228,22 +223,6 @@ bool TfrmBaixaFaturas::formaCartao() const {
     return m_tipoVenda.value(cmbFormaPagamento->currentData().toInt()) == 2;
 }
 
-void TfrmBaixaFaturas::edtCodigoKeyDown() {
-    if (Tipo < 0) {
-        Local->MSG_OK(QStringLiteral("Verifique o código informado!"));
-        edtCodigo->setFocus();
-        return;
-    }
-    MontaFaturas(edtCodigo->text().trimmed());
-}
-
-void TfrmBaixaFaturas::edtCodigoRightButtonClick() {
-    TfrmLocalizaVendaDuplicata f;
-    if (Local->ShowModal(f) != mrOk) return;
-    edtCodigo->setText(QStringLiteral("%1-%2").arg(f.ChaveCD).arg(f.flVenda ? 1 : 2));
-    MontaFaturas(edtCodigo->text());
-}
-
 void TfrmBaixaFaturas::LimpaCarne() {
     edtTipo->clear();
     edtDataVenda->clear();
@@ -282,9 +261,7 @@ void TfrmBaixaFaturas::MontaFaturas(const QString& cdCarne) {
     }
     const auto f = [this](const char* nome) { return qryDados->FieldByName(QLatin1String(nome)); };
     {
-        const QSignalBlocker b(edtCodigo);
-        edtCodigo->setText(cdCarne);
-        Tipo = tipo;
+        edtCodigo->Mostra(cdCarne, tipo);
     }
     m_cdCarne = cdCarne;
     m_id = f("id").AsInteger();
@@ -495,7 +472,7 @@ bool TfrmBaixaFaturas::GravaBaixa() {
     b.parcela.vlDesconto = ValorDe(fedtDesconto);
     b.parcela.vlPago = p->vlFatura + b.parcela.vlJuros - b.parcela.vlDesconto;
     b.linhas = m_linhas;
-    if (Tipo != 1) {
+    if (edtCodigo->Tipo != 1) {
         b.idDuplicata = m_id;
         b.idVendedor = cmbVendedor->currentData().toInt();
         b.alteraVendedor = b.idVendedor != Vendedor;

@@ -1,5 +1,6 @@
 #pragma once
 #include "Caixa.h"
+#include "CodigoCarne.h"
 #include "core/ufrmSimples.h"
 #include "platform/db/Currency.h"
 #include "receivables/ledger/Carne.h"
@@ -15,7 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
-class TButtonedEdit;
+
 class TFloatEdt;
 namespace db { class Query; }
 
@@ -32,14 +33,13 @@ public:
     Currency vlDesconto;  // discount as last accepted
     QDateTime DataServidor;
     int qt = 0;
-    int Tipo = -1;
     int idFormaDinheiro = 0;
     int Vendedor = 0;
     QHash<int, double> FormasPagamento;
     bool flFaturaVencida = false;
 
     // ---- controls
-    TButtonedEdit* edtCodigo;
+    TCodigoCarne* edtCodigo;
     QComboBox* cmbTipo;
     QLineEdit* edtTipo;
     QLineEdit* edtDataVenda;
@@ -66,8 +66,6 @@ public:
 
     // Loads the booklet of a code ("1234-1").
     void MontaFaturas(const QString& cdCarne);
-    void edtCodigoKeyDown();
-    void edtCodigoRightButtonClick();
     void edtCodigoBarrasKeyDown();
     void cmbFormaPagamentoChange();
     void fedtDescontoChange();

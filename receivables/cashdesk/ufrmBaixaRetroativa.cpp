@@ -1,5 +1,6 @@
 #include "ufrmBaixaRetroativa.h"
 #include "Caixa.h"
+#include "CodigoCarne.h"
 #include "ValoresTela.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -46,10 +47,7 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
         c->setObjectName(QLatin1String(nome));
         return c;
     };
-    edtCodigo = new TButtonedEdit(this);
-    edtCodigo->setNome(QStringLiteral("edtCodigo"));
-    edtCodigo->setReadOnly(false);
-    edtCodigo->setProperty("EnterAsTab", false);
+    edtCodigo = new TCodigoCarne(this, [this](const QString& cdCarne) { MontaFaturas(cdCarne); });
     cmbTipo = combo("cmbTipo");
     cmbTipo->addItems({QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")});
     cmbTipo->setEnabled(false);
@@ -113,9 +111,6 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
     l->addLayout(g, 1);
     resize(760, 560);
 
-    connect(edtCodigo, &QLineEdit::textChanged, this, [this](const QString& t) { Tipo = RetornaTipoCarne(t.trimmed()); });
-    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCodigoKeyDown(); }); });
-    connect(edtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { edtCodigoRightButtonClick(); }); });
     connect(cmbLoja, &QComboBox::activated, this, [this] { Evento([this] { cmbLojaChange(); }); });
     connect(cmbFormaPagamento, &QComboBox::activated, this, [this] { Evento([this] { cmbFormaPagamentoChange(); }); });
     connect(fedtDesconto, &TNumericEdtBase::OnChange, this, [this] { Evento([this] { fedtDescontoChange(); }); });
@@ -218,22 +213,6 @@ const ParcelaCarne* TfrmBaixaRetroativa::ParcelaSelecionada() const {
     return &m_abertas.first();
 }
 
-void TfrmBaixaRetroativa::edtCodigoKeyDown() {
-    if (Tipo < 0) {
-        Local->MSG_OK(QStringLiteral("Verifique o código informado!"));
-        edtCodigo->setFocus();
-        return;
-    }
-    MontaFaturas(edtCodigo->text().trimmed());
-}
-
-void TfrmBaixaRetroativa::edtCodigoRightButtonClick() {
-    TfrmLocalizaVendaDuplicata f;
-    if (Local->ShowModal(f) != mrOk) return;
-    edtCodigo->setText(QStringLiteral("%1-%2").arg(f.ChaveCD).arg(f.flVenda ? 1 : 2));
-    MontaFaturas(edtCodigo->text());
-}
-
 // The booklet's open instalments oldest first: the first is the one posted.
 void TfrmBaixaRetroativa::MontaFaturas(const QString& cdCarne) {
     lsvFaturas->clear();
@@ -256,9 +235,7 @@ void TfrmBaixaRetroativa::MontaFaturas(const QString& cdCarne) {
     }
     const auto f = [this](const char* nome) { return qryDados->FieldByName(QLatin1String(nome)); };
     {
-        const QSignalBlocker b(edtCodigo);
-        edtCodigo->setText(cdCarne);
-        Tipo = tipo;
+        edtCodigo->Mostra(cdCarne, tipo);
     }
     edtTipo->setText(f("Tipo").AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física") : QStringLiteral("Pessoa Jurídica"));
     edtDataVenda->setText(f("data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));

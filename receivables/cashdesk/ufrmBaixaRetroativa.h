@@ -1,4 +1,5 @@
 #pragma once
+#include "CodigoCarne.h"
 #include "core/ufrmSimples.h"
 #include "platform/db/Currency.h"
 #include "receivables/ledger/Carne.h"
@@ -10,7 +11,7 @@ class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class TButtonedEdit;
+
 class TFloatEdt;
 namespace db { class Query; }
 
@@ -25,12 +26,11 @@ public:
     Currency vlTotal;
     Currency vlDesconto;
     int qt = 0;
-    int Tipo = -1;
     static constexpr int idFormaDinheiro = 1;
     QHash<int, double> FormasPagamento;
     bool flFaturaVencida = false;
 
-    TButtonedEdit* edtCodigo;
+    TCodigoCarne* edtCodigo;
     QComboBox* cmbTipo;
     QLineEdit* edtTipo;
     QLineEdit* edtDataVenda;
@@ -50,8 +50,6 @@ public:
     QPushButton* btnGrava;
 
     void MontaFaturas(const QString& cdCarne);
-    void edtCodigoKeyDown();
-    void edtCodigoRightButtonClick();
     void cmbLojaChange();
     void cmbFormaPagamentoChange();
     void fedtDescontoChange();

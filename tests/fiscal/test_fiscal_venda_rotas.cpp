@@ -6,7 +6,10 @@
 #include "core/FiscalVenda.h"
 #include "fiscal/FiscalVendaRotas.h"
 #include "fiscal/enotas/ufrmAguardando_ENotas.h"
+#include "fiscal/enotas/ufrmCancelamentoCF_ENotas.h"
+#include "fiscal/enotas/ufrmNotaFiscalConsumidor_ENotas.h"
 #include "fiscal/manager/ufrmAguardando.h"
+#include "fiscal/manager/ufrmCancelamentoCF.h"
 #include "platform/report/PdfFile.h"
 
 #include <QDeadlineTimer>
@@ -110,6 +113,75 @@ TEST_F(RotaENotasTest, DownloadsFollowOnlyTheGatewaysOwnHttpsAddresses) {
     }
 }
 
+TEST_F(RotaENotasTest, TheNfceScreenIssuesTheSalesNfceAtTheGatewayAndTellsTheSaleItIsWaitingForStock) {
+    struct Caso {
+        const char* nome;
+        bool emite;
+        bool esperaMovimento;
+    };
+    const Caso casos[] = {
+        {"closed without issuing", false, false},
+        {"generated and sent", true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs->onModal(QStringLiteral("TfrmNotaFiscalConsumidor_ENotas"), [&](QDialog& d) {
+            auto& f = static_cast<TfrmNotaFiscalConsumidor_ENotas&>(d);
+            EXPECT_EQ(f.idVenda, venda);
+            EXPECT_EQ(f.idLoja, idLoja);
+            if (c.emite) {
+                f.btnGerarClick();
+                EXPECT_EQ(f.lsvEmissoes->topLevelItemCount(), 1);
+                QTreeWidgetItem* it = f.lsvEmissoes->topLevelItem(0);
+                if (it) {
+                    f.lsvEmissoes->setCurrentItem(it);
+                    it->setSelected(true);
+                }
+                f.btnEnviarClick();
+            }
+            return int(mrOk);
+        });
+        EXPECT_EQ(IFiscalVenda::Servico().NotaFiscalConsumidor(true, venda, idLoja), c.esperaMovimento);
+    }
+    EXPECT_EQ(gateway.envios(), 1);
+}
+
+// How the cancel dialog ended decides what the sale form is told; the dialog
+// gets the coupon's gateway id as the coupon writer stored it.
+TEST_F(RotaENotasTest, TheCancelDialogGetsTheCouponAndItsEndIsTheRoutesAnswer) {
+    struct Caso {
+        const char* nome;
+        int resultado;
+        bool cancelou;
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {"cancelled", mrOk, true, true},
+        {"the gateway refused", mrOk, false, false},
+        {"left without cancelling", mrCancel, false, false},
+    };
+    IFiscalVenda::Cancelamento c;
+    c.idCupomFiscal = 4321;
+    c.idVenda = venda;
+    c.dsIDNota = QStringLiteral("CFe-77");
+    c.dsEmail = QStringLiteral("joana@example.com");
+    c.dsIdEmpresaENotas = gateway.empresaId();
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        dialogs->onModal(QStringLiteral("TfrmCancelamentoCF_ENotas"), [&](QDialog& d) {
+            auto& f = static_cast<TfrmCancelamentoCF_ENotas&>(d);
+            EXPECT_EQ(f.idCupomFiscal, 4321);
+            EXPECT_EQ(f.idVenda, venda);
+            EXPECT_EQ(f.idCupomENotas, QStringLiteral("CFe-77"));
+            EXPECT_EQ(f.dsEmail, QStringLiteral("joana@example.com"));
+            EXPECT_EQ(f.dsIdEmpresaENotas, gateway.empresaId());
+            Local->flCancelou = k.cancelou;
+            return k.resultado;
+        });
+        EXPECT_EQ(IFiscalVenda::Servico().CancelaCupom(true, c), k.esperado);
+    }
+}
+
 class RotaManagerTest : public CFeTest {
 protected:
     void SetUp() override {
@@ -174,6 +246,37 @@ TEST_F(RotaManagerTest, TheCouponIsIssuedReprintedAndEmailedThroughTheAgent) {
         ASSERT_EQ(pedidos.size(), 1);
         EXPECT_EQ(pedidos[0].formFields().at(0), qMakePair(QStringLiteral("ChaveNota"), k));
         EXPECT_EQ(pedidos[0].formFields().at(1), qMakePair(QStringLiteral("EmailDestinatario"), QStringLiteral("maria@exemplo.com")));
+    }
+}
+
+TEST_F(RotaManagerTest, TheCancelDialogGetsTheCouponAndItsEndIsTheRoutesAnswer) {
+    struct Caso {
+        const char* nome;
+        int resultado;
+        bool cancelou;
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {"cancelled", mrOk, true, true},
+        {"the agent refused", mrOk, false, false},
+        {"left without cancelling", mrCancel, true, false},
+    };
+    IFiscalVenda::Cancelamento c;
+    c.idCupomFiscal = cupomEmitido(venda_, 5);
+    c.idVenda = venda_;
+    c.dsEmail = QStringLiteral("maria@exemplo.com");
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        Local->flCancelou = true;  // a stale answer of an earlier dialog counts for nothing
+        dialogs->onModal(QStringLiteral("TfrmCancelamentoCF"), [&](QDialog& d) {
+            auto& f = static_cast<TfrmCancelamentoCF&>(d);
+            EXPECT_EQ(f.idCupomFiscal, c.idCupomFiscal);
+            EXPECT_EQ(f.idVenda, venda_);
+            EXPECT_EQ(f.dsEmail, QStringLiteral("maria@exemplo.com"));
+            Local->flCancelou = k.cancelou;
+            return k.resultado;
+        });
+        EXPECT_EQ(IFiscalVenda::Servico().CancelaCupom(false, c), k.esperado);
     }
 }
 

@@ -112,7 +112,9 @@ TEST_F(Adimplencia, AnAgreementEventThatCannotBeWrittenUndoesTheAgreement) {
     const int v = venda();
     const int f1 = fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 3, 1), QStringLiteral("50.00"));
     exec(QStringLiteral("DELETE FROM tbgTipoEvento WHERE idTipoEvento = 1"));
-    EXPECT_ANY_THROW(recebiveis::GravaAcordoValor(conn(), acordo(v),
+    recebiveis::AcordoNovo a = acordo(v);
+    a.vlOriginal = Currency::fromInt(50);
+    EXPECT_ANY_THROW(recebiveis::GravaAcordoValor(conn(), a,
                                                   {{carne, QStringLiteral("1/1"), QDate(2026, 4, 30), Currency::fromInt(50), loja}}, {f1}));
     EXPECT_EQ(contaLinhas(QStringLiteral("finAcordo")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT flExcluida FROM tbgFatura WHERE idFatura = :f"), {{QStringLiteral("f"), f1}}).toInt(), 0);

@@ -1,8 +1,10 @@
 // Agreements: the record, the instalments it creates or takes over, its
 // cancellation, and the refresh of what time changes (broken agreements,
 // bands of instalments that fell due).
+#include "DescontoAcordo.h"
 #include "Recebiveis.h"
 #include "database/Procedures.h"
+#include "database/procedures/seg/Operacoes.h"
 #include "database/procedures/tbg/ParametrosPessoa.h"
 #include "platform/db/Currency.h"
 #include "platform/db/ResultSet.h"
@@ -90,6 +92,15 @@ void registerFinAcordo() {
                 c.setRetorno(-1);
                 return;
             }
+            // The discount is checked again here, against the rights the
+            // recording user holds, so no client can grant more than his cap.
+            const Currency total = Currency::fromVariant(c.in(QStringLiteral("@vlOriginal"))) +
+                                   Currency::fromVariant(c.in(QStringLiteral("@vlMulta")));
+            const qint64 usuario = chave(c, QStringLiteral("@idUsuarioGrava"));
+            const ::recebiveis::RecusaDesconto recusa = ::recebiveis::VerificaDescontoAcordo(
+                Currency::fromVariant(c.in(QStringLiteral("@vlDesconto"))), total,
+                [&c, usuario](int op) { return UsuarioPossuiOperacao(c, usuario, op); });
+            if (!recusa.aceito()) Recusa(recusa.mensagem);
             const QString obs = texto(c, QStringLiteral("@dsObservacao"));
             const qint64 id = c.exec(QStringLiteral("INSERT INTO finAcordo (idVenda, idDuplicata, idFuncionario, idUsuarioGrava, dtAcordo, "
                                                     "dtRegistro, vlOriginal, vlMulta, vlDesconto, dsObservacao, idStatusAdimplencia, "
@@ -127,6 +138,21 @@ void registerFinAcordo() {
                 c.setRetorno(-1);
                 return;
             }
+            // The new instalments never add up to more than the agreed total
+            // (the discount already taken off), nor use a method no longer in use.
+            const db::ResultSet soma = c.exec(
+                QStringLiteral("SELECT A.vlOriginal, A.vlMulta, A.vlDesconto, "
+                               "(SELECT SUM(F.vlFatura) FROM finFaturaAcordo L INNER JOIN tbgFatura F ON F.idFatura = L.idFatura "
+                               "WHERE L.idAcordo = A.idAcordo AND L.flCriada = 1) FROM finAcordo A WHERE A.idAcordo = :a"),
+                {{QStringLiteral("a"), a.id}});
+            const Currency acordado = Currency::fromVariant(soma.cell(0, 0)) + Currency::fromVariant(soma.cell(0, 1)) -
+                                      Currency::fromVariant(soma.cell(0, 2));
+            if (Currency::fromVariant(soma.cell(0, 3)) + Currency::fromVariant(c.in(QStringLiteral("@vlFatura"))) > acordado)
+                Recusa(QStringLiteral("As parcelas excedem o valor total do acordo!"));
+            if (c.scalar(QStringLiteral("SELECT flDesativada FROM finFormaPagamento WHERE idFormaPagamento = :f"),
+                         {{QStringLiteral("f"), chave(c, QStringLiteral("@idFormaPagamento"))}})
+                    .toInt() != 0)
+                Recusa(QStringLiteral("A forma de pagamento está desativada!"));
             const qint64 id = InsereFatura(c, a.id);
             if (id <= 0) {
                 c.setRetorno(-1);

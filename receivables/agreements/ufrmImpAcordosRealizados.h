@@ -1,0 +1,44 @@
+#pragma once
+// The agreements made in a period, instalment by instalment with what was
+// paid of them, summed up per store and per negotiating employee.
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
+
+#include <memory>
+
+class QCheckBox;
+class QDateEdit;
+class QPushButton;
+
+class TfrmImpAcordosRealizados : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpAcordosRealizados(QWidget* parent = nullptr);
+
+    TFiltroRelatorio* Filtro;     // clbLojas
+    TListaFiltro* Vendedores;      // clbVendedor
+    TListaFiltro* StatusAcordo;    // clbStatuAcordo
+    QDateEdit* dtpIni;
+    QDateEdit* dtpFim;
+    QCheckBox* chkFaturas;
+    QDateEdit* dtiniPag;
+    QDateEdit* dtFimPag;
+    QCheckBox* chkQuebraAcordo;
+    QDateEdit* dtIniQA;
+    QDateEdit* dtFimQA;
+    QPushButton* btnVisualizar;
+
+    QString Lojas; // the stores' names, or "TODAS AS LOJAS"
+    // Datasets "Relatorio", "ResumoLoja" and "ResumoFuncionario".
+    std::shared_ptr<report::TableDataSource> qryAcordos, qryResumoLoja, qryResumoFuncionario;
+    report::Report frxReport;
+
+    // Builds the three datasets from the filters; false when nothing was found.
+    bool MontaDados();
+    void btnVisualizarClick();
+
+protected:
+    void FormShow() override;
+};

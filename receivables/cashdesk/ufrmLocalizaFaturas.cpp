@@ -1,0 +1,111 @@
+#include "ufrmLocalizaFaturas.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "core/ModalResult.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+TfrmLocalizaFaturas::TfrmLocalizaFaturas(QWidget* parent) : TfrmSimples(parent) {
+    setObjectName(QStringLiteral("frmLocalizaFaturas"));
+    setWindowTitle(QStringLiteral("Localizar "));
+    CmbLocalizaPor = new QComboBox(this);
+    CmbLocalizaPor->setObjectName(QStringLiteral("CmbLocalizaPor"));
+    CmbLocalizaPor->addItems({QStringLiteral("Venda / Duplicata"), QStringLiteral("Cliente"), QStringLiteral("CPF / CNPJ")});
+    EdtTextoLocaliza = new QLineEdit(this);
+    EdtTextoLocaliza->setObjectName(QStringLiteral("EdtTextoLocaliza"));
+    EdtTextoLocaliza->setProperty("EnterAsTab", false);
+    btnBtnLocaliza = new QPushButton(QStringLiteral("Localiza"), this);
+    btnBtnLocaliza->setObjectName(QStringLiteral("btnBtnLocaliza"));
+    btnBtnLocaliza->setAutoDefault(false);
+    lsvRegistros = new QTreeWidget(this);
+    lsvRegistros->setObjectName(QStringLiteral("lsvRegistros"));
+    lsvRegistros->setRootIsDecorated(false);
+    lsvRegistros->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Data"), QStringLiteral("Tipo"), QStringLiteral("Cliente"),
+                                   QStringLiteral("Faturas"), QStringLiteral("Pagas")});
+    lsvRegistros->installEventFilter(this);
+    auto* g = new QGridLayout(this);
+    g->addWidget(new QLabel(QStringLiteral("Localizar por:"), this), 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Informação a ser pesquisada:"), this), 0, 1);
+    g->addWidget(CmbLocalizaPor, 1, 0);
+    g->addWidget(EdtTextoLocaliza, 1, 1);
+    g->addWidget(btnBtnLocaliza, 1, 2);
+    g->addWidget(lsvRegistros, 2, 0, 1, 3);
+    g->setColumnStretch(1, 1);
+    resize(720, 420);
+    connect(EdtTextoLocaliza, &QLineEdit::returnPressed, this, [this] { Evento([this] { btnBtnLocalizaClick(); }); });
+    connect(btnBtnLocaliza, &QPushButton::clicked, this, [this] { Evento([this] { btnBtnLocalizaClick(); }); });
+    connect(lsvRegistros, &QTreeWidget::itemDoubleClicked, this, [this] { Evento([this] { Seleciona(); }); });
+}
+
+void TfrmLocalizaFaturas::FormShow() {
+    TfrmSimples::FormShow();
+    EdtTextoLocaliza->setFocus();
+}
+
+bool TfrmLocalizaFaturas::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lsvRegistros && event->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            Evento([this] { Seleciona(); });
+            return true;
+        }
+    }
+    return TfrmSimples::eventFilter(watched, event);
+}
+
+// Sales, then duplicatas, with at least one paid instalment.
+void TfrmLocalizaFaturas::btnBtnLocalizaClick() {
+    const db::Dialect& d = DM->ADOConnection1->dialect();
+    const int opcao = CmbLocalizaPor->currentIndex();
+    const auto filtro = [&](const QString& codigo) {
+        switch (opcao) {
+        case VendaDuplicata: return d.castText(codigo) + QStringLiteral(" LIKE :texto");
+        case Cliente: return d.contains(QStringLiteral("P.nmPessoa"), QStringLiteral(":texto"));
+        default: return d.contains(QStringLiteral("P.cdCPFCNPJ"), QStringLiteral(":texto"));
+        }
+    };
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT V.idVenda AS Id, V.cdVenda AS cd, V.dtVenda AS Data, C.qtdAbertas + C.qtdPagas AS qtTotal, "
+                                 "C.qtdPagas, L.nmLoja, P.nmPessoa, P.cdCPFCNPJ, 'VENDA' AS Tipo FROM tbgVenda V "
+                                 "INNER JOIN vwFaturaPagaVencida_Venda C ON C.idVenda = V.idVenda "
+                                 "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja INNER JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
+                                 "WHERE C.qtdPagas > 0 AND ") +
+                  filtro(QStringLiteral("V.cdVenda")) +
+                  QStringLiteral(" UNION ALL "
+                                 "SELECT D.idDuplicata, D.cdDuplicata, D.dtRegistro, C.qtdAbertas + C.qtdPagas, C.qtdPagas, L.nmLoja, "
+                                 "P.nmPessoa, P.cdCPFCNPJ, 'DUPLICATA' FROM finDuplicata D "
+                                 "INNER JOIN vwFaturaPagaVencida_Duplicata C ON C.idDuplicata = D.idDuplicata "
+                                 "INNER JOIN tbgLoja L ON L.idLoja = D.idLoja INNER JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
+                                 "WHERE C.qtdPagas > 0 AND ") +
+                  filtro(QStringLiteral("D.cdDuplicata")));
+    q.ParamByName(QStringLiteral("texto")).Value = EdtTextoLocaliza->text().trimmed();
+    Local->AbreConexao(q);
+    lsvRegistros->clear();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const auto f = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
+        auto* it = new QTreeWidgetItem(lsvRegistros, {f("cd").AsString(), f("Data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                                                      f("Tipo").AsString(), f("nmPessoa").AsString().trimmed(), f("qtTotal").AsString(),
+                                                      f("qtdPagas").AsString()});
+        it->setData(0, Qt::UserRole, f("Id").AsInteger());
+    }
+    if (lsvRegistros->topLevelItemCount() > 0) {
+        lsvRegistros->setCurrentItem(lsvRegistros->topLevelItem(0));
+        lsvRegistros->setFocus();
+    }
+}
+
+void TfrmLocalizaFaturas::Seleciona() {
+    const QTreeWidgetItem* it = lsvRegistros->currentItem();
+    if (!it) return;
+    ChaveID = it->data(0, Qt::UserRole).toInt();
+    flVenda = it->text(2) == QLatin1String("VENDA");
+    setModalResult(mrOk);
+}

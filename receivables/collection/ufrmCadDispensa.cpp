@@ -1,0 +1,360 @@
+#include "ufrmCadDispensa.h"
+#include "Dispensas.h"
+#include "core/CamposCadastro.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "core/ModalResult.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/TButtonedEdit.h"
+#include "receivables/agreements/AlvoAcordo.h"
+#include "receivables/ledger/BuscaVendaDuplicata.h"
+#include "receivables/ledger/ufrmLocalizaVendaDuplicata.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace recebiveis;
+
+namespace {
+constexpr int dsMaxDescricao = 300; // the request's description column
+enum { dsRef, dsVenc, dsValor, dsJuros, dsForma };
+} // namespace
+
+TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
+    setObjectName(QStringLiteral("frmCadDispensa"));
+    setWindowTitle(QStringLiteral("Cadastro de Dispensa de Faturas"));
+    SPI.setProcedureName(QStringLiteral("SPIfinDispensa"));
+    SPD.setProcedureName(QStringLiteral("SPDfinDispensa"));
+    Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
+        return d.castText(QStringLiteral("D.cdDispensa")) + QStringLiteral(" LIKE ") + p;
+    });
+    Localiza.Adiciona(QStringLiteral("Cód. Venda"), [](const db::Dialect& d, const QString& p) {
+        return d.castText(QStringLiteral("D.cdVendaDuplicata")) + QStringLiteral(" = ") + p + QStringLiteral(" AND D.Tipo = 'Venda'");
+    });
+    Localiza.Adiciona(QStringLiteral("Cód. Duplicata"), [](const db::Dialect& d, const QString& p) {
+        return d.castText(QStringLiteral("D.cdVendaDuplicata")) + QStringLiteral(" = ") + p + QStringLiteral(" AND D.Tipo = 'Duplicata'");
+    });
+    setTagInclui(OpNovaDispensa);
+    setTagExclui(OpExcluirDispensa);
+    tbtAltera->setVisible(false);
+    QtdAbasFixas = 2;
+    Documento = true;
+
+    pmAtender = new QMenu(this);
+    pmAtender->setObjectName(QStringLiteral("pmAtender"));
+    QAction* autorizar = pmAtender->addAction(QStringLiteral("Autorizar"));
+    autorizar->setObjectName(QStringLiteral("Atender1"));
+    QAction* rejeitar = pmAtender->addAction(QStringLiteral("Rejeitar"));
+    rejeitar->setObjectName(QStringLiteral("Rejeitar1"));
+    tbtAtender = new QToolButton(ToolBar1);
+    tbtAtender->setObjectName(QStringLiteral("tbtAtender"));
+    tbtAtender->setText(QStringLiteral("Atender"));
+    tbtAtender->setPopupMode(QToolButton::InstantPopup);
+    tbtAtender->setMenu(pmAtender);
+    tbtAtender->setProperty("Tag", OpAtenderDispensa);
+    ToolBar1->addSeparator();
+    ToolBar1->addWidget(tbtAtender);
+
+    // "Principal": the sale or duplicata and the request.
+    auto* solicitacao = new QGroupBox(QStringLiteral("DADOS DA SOLICITAÇÃO"), tbsPrincipal);
+    solicitacao->setObjectName(QStringLiteral("pnlSolicitacao"));
+    auto* gs = new QGridLayout(solicitacao);
+    rgTipoCarne = new RadioGroup(QStringLiteral("Tipo de carnê"), solicitacao);
+    rgTipoCarne->setObjectName(QStringLiteral("rgTipoCarne"));
+    rgTipoCarne->setItems({QStringLiteral("Venda"), QStringLiteral("Duplicata")});
+    rgTipoCarne->setItemIndex(0);
+    edtCodigo = new TButtonedEdit(solicitacao);
+    edtCodigo->setNome(QStringLiteral("edtCodigo"));
+    edtCodigo->setReadOnly(false);
+    edtCodigo->setProperty("EnterAsTab", false);
+    edtTipo = NovoEditLeitura(solicitacao, "edtTipo", QStringLiteral("Tipo"), 16);
+    edtDtVenda = NovoEditLeitura(solicitacao, "edtDtVenda", QStringLiteral("Data"), 16);
+    edtNome = NovoEditLeitura(solicitacao, "edtNome", QStringLiteral("Cliente"));
+    edtDtDispensa = NovoEditLeitura(solicitacao, "edtDtDispensa", QStringLiteral("Data da Dispensa"), 16);
+    gs->addWidget(rgTipoCarne, 0, 0, 2, 1);
+    Celula(gs, 0, 1, QStringLiteral("Código:"), edtCodigo);
+    Celula(gs, 0, 2, QStringLiteral("Tipo:"), edtTipo);
+    Celula(gs, 0, 3, QStringLiteral("Data:"), edtDtVenda);
+    Celula(gs, 2, 0, QStringLiteral("Cliente:"), edtNome, 3);
+    Celula(gs, 2, 3, QStringLiteral("Data da Dispensa:"), edtDtDispensa);
+    auto* dados = new QGroupBox(QStringLiteral("DADOS DA DISPENSA"), tbsPrincipal);
+    auto* gd = new QGridLayout(dados);
+    cmbMotivo = NovoCombo(dados, "cmbMotivo", QStringLiteral("Motivo"));
+    mmoObservacoes = NovoCampo<QPlainTextEdit>(dados, "mmoObservacoes", QStringLiteral("Descrição da dispensa"));
+    edtStatus = NovoEditLeitura(dados, "edtStatus", QStringLiteral("Status da Dispensa"), 12);
+    Celula(gd, 0, 0, QStringLiteral("Motivo:"), cmbMotivo);
+    Celula(gd, 0, 1, QStringLiteral("Status da Dispensa:"), edtStatus);
+    Celula(gd, 2, 0, QStringLiteral("Descrição da dispensa:"), mmoObservacoes, 2);
+    auto* lp = new QVBoxLayout(tbsPrincipal);
+    lp->addWidget(solicitacao);
+    lp->addWidget(dados, 1);
+
+    // "Faturas": the instalments to waive.
+    tbsFaturas = new QWidget;
+    tbsFaturas->setObjectName(QStringLiteral("tbsFaturas"));
+    lsvFaturas = NovaLista(tbsFaturas, "lsvFaturas",
+                           {QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Juros"),
+                            QStringLiteral("Forma de Pagamento")});
+    auto* gf = new QGroupBox(QStringLiteral("FATURAS A DISPENSAR"), tbsFaturas);
+    (new QVBoxLayout(gf))->addWidget(lsvFaturas);
+    (new QVBoxLayout(tbsFaturas))->addWidget(gf);
+    pgcDados->addTab(tbsFaturas, QStringLiteral("Faturas"));
+    resize(820, 560);
+
+    // The description's column holds 300 characters: no more are taken.
+    connect(mmoObservacoes, &QPlainTextEdit::textChanged, this, [this] {
+        if (mmoObservacoes->toPlainText().size() <= dsMaxDescricao) return;
+        const QSignalBlocker b(mmoObservacoes);
+        mmoObservacoes->setPlainText(mmoObservacoes->toPlainText().left(dsMaxDescricao));
+        mmoObservacoes->moveCursor(QTextCursor::End);
+    });
+    connect(rgTipoCarne, &RadioGroup::itemIndexChanged, this, [this] { Evento([this] { rgTipoCarneClick(); }); });
+    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCodigoKeyDown(); }); });
+    connect(edtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { edtCodigoRightButtonClick(); }); });
+    connect(autorizar, &QAction::triggered, this, [this] { Evento([this] { Atender1Click(); }); });
+    connect(rejeitar, &QAction::triggered, this, [this] { Evento([this] { Rejeitar1Click(); }); });
+    // Rejected requests red, authorised ones green.
+    dbg->datasetModel()->decorator = [this](int row, int, int role) -> QVariant {
+        if (role != Qt::ForegroundRole || !QRY->Active() || row >= QRY->RecordCount()) return {};
+        const int s = QRY->value(row, QRY->fieldIndex(QStringLiteral("idStatusDispensa"))).toInt();
+        if (s == DispensaRejeitada) return QColor(Qt::red);
+        if (s == DispensaAutorizada) return QColor(Qt::darkGreen);
+        return {};
+    };
+}
+
+bool TfrmCadDispensa::Inserindo() const { return Op == TOperacao::i; }
+
+void TfrmCadDispensa::RetornaDados() {
+    db::Query q(DM->ADOConnection1);
+    MontaComboSQL(&q, QStringLiteral("SELECT idMotivo, nmMotivo FROM finMotivoDispensa ORDER BY nmMotivo"),
+                  QStringLiteral("- MOTIVO DA DISPENSA -"), QStringLiteral("idMotivo"), QStringLiteral("nmMotivo"), cmbMotivo);
+}
+
+// Only requests of the stores the user works for.
+void TfrmCadDispensa::MontaQry(bool PreencherCampos) {
+    MontaLista(QStringLiteral("SELECT D.*, CAST(D.cdVendaDuplicata AS TEXT) || ' - ' || D.Tipo AS dsTipo FROM vwDispensa D "
+                              "INNER JOIN segUsuarioLoja UL ON UL.idLoja = D.idLoja AND UL.idPessoa = :usuarioLoja "),
+               QStringLiteral("D.idDispensa"), QStringLiteral("D.cdDispensa"), PreencherCampos);
+    QRY->ParamByName(QStringLiteral("usuarioLoja")).Value = Local->idUsuario;
+}
+
+void TfrmCadDispensa::SetVisible() {
+    dbg->clearColumns();
+    dbg->addColumn({QStringLiteral("cdDispensa"), QStringLiteral("Código"), 60});
+    dbg->addColumn({QStringLiteral("dsTipo"), QStringLiteral("Tipo"), 120});
+    dbg->addColumn({QStringLiteral("nmStatusDispensa"), QStringLiteral("Status"), 90});
+    dbg->addColumn({QStringLiteral("dtDispensa"), QStringLiteral("Data"), 110, Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::DateTime});
+    dbg->addColumn({QStringLiteral("nmMotivo"), QStringLiteral("Motivo"), 150});
+    dbg->addColumn({QStringLiteral("nmLoja"), QStringLiteral("Loja"), 150});
+    dbg->addColumn({QStringLiteral("nmUsuarioSolicita"), QStringLiteral("Solicitante"), 150});
+}
+
+void TfrmCadDispensa::SetInsert() {
+    SPI.ParamByName(QStringLiteral("@idDispensa")).Value = QVariant();
+    SPI.ParamByName(QStringLiteral("@cdDispensa")).Value = QVariant();
+    SPI.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacoes->toPlainText());
+    const bool venda = rgTipoCarne->ItemIndex() == 0;
+    SPI.ParamByName(QStringLiteral("@idVenda")).Value = venda ? QVariant(idVenda) : QVariant();
+    SPI.ParamByName(QStringLiteral("@idDuplicata")).Value = venda ? QVariant() : QVariant(idDuplicata);
+    SPI.ParamByName(QStringLiteral("@idMotivo")).Value = cmbMotivo->currentData().toInt();
+    SPI.ParamByName(QStringLiteral("@idUsuarioSolicita")).Value = Local->idUsuario;
+    SPI.ParamByName(QStringLiteral("@idLoja")).Value = Local->idLoja;
+}
+
+void TfrmCadDispensa::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idDispensa")).Value.toInt(); }
+void TfrmCadDispensa::SetDelete() { SPD.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID; }
+
+void TfrmCadDispensa::SetFields() {
+    ChaveID = QRY->FieldByName(QStringLiteral("idDispensa")).AsInteger();
+    const bool venda = QRY->FieldByName(QStringLiteral("Tipo")).AsString() == QLatin1String("Venda");
+    {
+        const QSignalBlocker b(rgTipoCarne);
+        rgTipoCarne->setItemIndex(venda ? 0 : 1);
+    }
+    idVenda = venda ? QRY->FieldByName(QStringLiteral("idVendaDuplicata")).AsInteger() : 0;
+    idDuplicata = venda ? 0 : QRY->FieldByName(QStringLiteral("idVendaDuplicata")).AsInteger();
+    edtDtDispensa->setText(QRY->FieldByName(QStringLiteral("dtDispensa")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    edtStatus->setText(QRY->FieldByName(QStringLiteral("nmStatusDispensa")).AsString().trimmed());
+    mmoObservacoes->setPlainText(QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
+    TGeral::LocalizaItemComboBox(cmbMotivo, QRY->FieldByName(QStringLiteral("idMotivo")).AsInteger());
+    LocalizaCodigo(QRY->FieldByName(QStringLiteral("cdVendaDuplicata")).AsString().trimmed());
+}
+
+void TfrmCadDispensa::Foco() {
+    edtCodigo->setFocus();
+    edtCodigo->selectAll();
+}
+
+void TfrmCadDispensa::tbtIncluiClick() {
+    TfrmCad_SPMestreDetalhe::tbtIncluiClick();
+    if (!Inserindo()) return;
+    idVenda = idDuplicata = 0;
+    lsvFaturas->clear();
+    edtDtDispensa->setText(Local->dtServidor.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    edtStatus->setText(QStringLiteral("ABERTA"));
+}
+
+void TfrmCadDispensa::tbtAlteraClick() { Local->MSG_OK(QStringLiteral("Não é possível alterar solicitações de dispensa!")); }
+
+void TfrmCadDispensa::tbtExcluiClick() {
+    if (!ExigeRegistro()) return;
+    const int s = QRY->FieldByName(QStringLiteral("idStatusDispensa")).AsInteger();
+    if (s != DispensaAberta && s != DispensaRejeitada) {
+        Local->MSG_OK(QStringLiteral("Só é possível excluir dispensas ABERTAS ou REJEITADAS!"));
+        return;
+    }
+    TfrmCad_SPMestreDetalhe::tbtExcluiClick();
+}
+
+void TfrmCadDispensa::rgTipoCarneClick() {
+    for (QLineEdit* e : {static_cast<QLineEdit*>(edtCodigo), edtTipo, edtDtVenda, edtNome}) e->clear();
+    idVenda = idDuplicata = 0;
+    lsvFaturas->clear();
+}
+
+void TfrmCadDispensa::edtCodigoKeyDown() { LocalizaCodigo(edtCodigo->text().trimmed()); }
+
+void TfrmCadDispensa::edtCodigoRightButtonClick() {
+    TfrmLocalizaVendaDuplicata f;
+    if (Local->ShowModal(f) != mrOk) return;
+    {
+        const QSignalBlocker b(rgTipoCarne);
+        rgTipoCarne->setItemIndex(f.flVenda ? 0 : 1);
+    }
+    LocalizaCodigo(QString::number(f.ChaveCD));
+}
+
+bool TfrmCadDispensa::LocalizaCodigo(const QString& codigo) {
+    const bool venda = rgTipoCarne->ItemIndex() == 0;
+    QVariant chave;
+    db::Query q(DM->ADOConnection1);
+    if (CodigoNumerico(codigo)) {
+        q.SQL.setText(venda ? QStringLiteral("SELECT P.Tipo, P.nmPessoa, P.cdCPFCNPJ, V.idVenda AS idChave, V.dtVenda AS DataVenda FROM tbgVenda V "
+                                             "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa WHERE V.cdVenda = :cd")
+                            : QStringLiteral("SELECT P.Tipo, P.nmPessoa, P.cdCPFCNPJ, D.idDuplicata AS idChave, D.dtEmissao AS DataVenda "
+                                             "FROM finDuplicata D LEFT JOIN vwPessoa P ON P.idPessoa = D.idPessoa WHERE D.cdDuplicata = :cd"));
+        q.ParamByName(QStringLiteral("cd")).Value = codigo.toLongLong();
+        Local->AbreConexao(q);
+    }
+    if (!q.Active() || q.IsEmpty()) {
+        Local->MSG_OK(QStringLiteral("Não foi possível localizar o código informado, verifique o código e tente novamente"));
+        return false;
+    }
+    idVenda = venda ? q.FieldByName(QStringLiteral("idChave")).AsInteger() : 0;
+    idDuplicata = venda ? 0 : q.FieldByName(QStringLiteral("idChave")).AsInteger();
+    edtCodigo->setText(codigo);
+    edtTipo->setText(q.FieldByName(QStringLiteral("Tipo")).AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física")
+                                                                                           : QStringLiteral("Pessoa Jurídica"));
+    edtDtVenda->setText(q.FieldByName(QStringLiteral("DataVenda")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    edtNome->setText(q.FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed());
+    MontaFaturas();
+    return true;
+}
+
+// Open instalments of booklet methods (sale type 3) with today's interest;
+// a request shown lists only its own that are still open.
+void TfrmCadDispensa::MontaFaturas() {
+    const bool venda = idVenda > 0;
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT C.idFatura, C.cdReferencia, C.dtVencimento, C.vlFatura, C.vlMulta, FP.dsFormaPagamento, "
+                                 "FP.idFormaPagamento FROM vwFaturaCarne C "
+                                 "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = C.idFormaPagamento "
+                                 "WHERE C.flVenda = :venda AND C.id = :id AND C.vlPago IS NULL AND FP.idTipoVenda = 3") +
+                  (Inserindo() ? QString()
+                               : QStringLiteral(" AND C.idFatura IN (SELECT L.idFatura FROM finFaturaDispensa L WHERE L.idDispensa = :d)")) +
+                  QStringLiteral(" ORDER BY C.dtVencimento, C.idFatura"));
+    q.ParamByName(QStringLiteral("venda")).Value = venda ? 1 : 0;
+    q.ParamByName(QStringLiteral("id")).Value = venda ? idVenda : idDuplicata;
+    if (!Inserindo()) q.ParamByName(QStringLiteral("d")).Value = ChaveID;
+    Local->AbreConexao(q);
+    lsvFaturas->clear();
+    if (q.IsEmpty()) {
+        Local->MSG_OK(QStringLiteral("Nenhuma fatura disponivel para dispensa!"));
+        return;
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        const auto f = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
+        auto* it = new QTreeWidgetItem(lsvFaturas, {f("cdReferencia").AsString().trimmed(),
+                                                    f("dtVencimento").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                                                    ValorLista(f("vlFatura").AsCurrency()), ValorLista(f("vlMulta").AsCurrency()),
+                                                    f("dsFormaPagamento").AsString().trimmed()});
+        it->setData(dsRef, Qt::UserRole, f("idFatura").AsInteger());
+        it->setData(dsForma, Qt::UserRole, f("idFormaPagamento").AsInteger());
+        if (Inserindo()) it->setCheckState(dsRef, Qt::Unchecked);
+    }
+}
+
+bool TfrmCadDispensa::ValidaGravacao() {
+    if (rgTipoCarne->ItemIndex() == 0 && idVenda <= 0) return Recusa(QStringLiteral("Localize a venda!"), edtCodigo);
+    if (rgTipoCarne->ItemIndex() != 0 && idDuplicata <= 0) return Recusa(QStringLiteral("Localize a duplicata!"), edtCodigo);
+    if (cmbMotivo->currentData().toInt() <= 0) return Recusa(QStringLiteral("Informe o motivo da dispensa!"), cmbMotivo);
+    if (mmoObservacoes->toPlainText().trimmed().size() < 15)
+        return Recusa(QStringLiteral("A descrição deve conter ao menos 15 caracteres!"), mmoObservacoes);
+    bool alguma = false;
+    for (int i = 0; i < lsvFaturas->topLevelItemCount() && !alguma; ++i)
+        alguma = lsvFaturas->topLevelItem(i)->checkState(dsRef) == Qt::Checked;
+    if (!alguma) return Recusa(QStringLiteral("Nenhuma fatura selecionada!"), lsvFaturas);
+    return true;
+}
+
+// The ticked instalments, with the request, in the save's transaction.
+bool TfrmCadDispensa::GravaDetalhes() {
+    db::StoredProc limpa(DM->ADOConnection1, QStringLiteral("SPdfinFaturaDispensa"));
+    limpa.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID;
+    limpa.ExecProc();
+    if (limpa.Retorno().toInt() != 1) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
+    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
+        if (it->checkState(dsRef) != Qt::Checked) continue;
+        db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIfinFaturaDispensa"));
+        sp.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID;
+        sp.ParamByName(QStringLiteral("@idFatura")).Value = it->data(dsRef, Qt::UserRole).toInt();
+        sp.ExecProc();
+        if (sp.Retorno().toInt() != 1) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
+    }
+    return true;
+}
+
+void TfrmCadDispensa::Atender1Click() { Atende(true); }
+void TfrmCadDispensa::Rejeitar1Click() { Atende(false); }
+
+// The decision is the approver's: the requester cannot decide his own
+// request, and any refusal is shown with nothing written.
+void TfrmCadDispensa::Atende(bool autoriza) {
+    if (!QRY->Active() || QRY->IsEmpty()) {
+        Local->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        return;
+    }
+    if (QRY->FieldByName(QStringLiteral("idStatusDispensa")).AsInteger() != DispensaAberta) {
+        Local->MSG_OK(QStringLiteral("Só é possivel atender dispensas em aberto!"));
+        return;
+    }
+    if (!Local->PossuiOperacao(OpAtenderDispensa)) {
+        Local->MSG_OK(QStringLiteral("Você não pode atender dispensas!"), true);
+        return;
+    }
+    if (QRY->FieldByName(QStringLiteral("idUsuarioSolicita")).AsInteger() == Local->idUsuario) {
+        Local->MSG_OK(QStringLiteral("O solicitante não pode atender a própria dispensa!"), true);
+        return;
+    }
+    ChaveID = QRY->FieldByName(QStringLiteral("idDispensa")).AsInteger();
+    try {
+        AtendeDispensa(*DM->ADOConnection1, ChaveID, autoriza, Local->idUsuario, Local->nmLogin, Local->DataServidor());
+    } catch (const std::exception& e) {
+        Local->MSG_OK(QStringLiteral("Não foi possível atender a dispensa!\n\n") + QString::fromUtf8(e.what()), true);
+        return;
+    }
+    ReabreLista(true);
+}

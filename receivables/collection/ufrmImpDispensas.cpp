@@ -1,0 +1,121 @@
+#include "ufrmImpDispensas.h"
+#include "Dispensas.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "platform/db/Query.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmImpDispensas::TfrmImpDispensas(QWidget* parent) : TfrmSimples(parent) {
+    setObjectName(QStringLiteral("frmImpDispensas"));
+    setWindowTitle(QStringLiteral("Impressão de Dispensas Realizadas"));
+    setTag(recebiveis::OpRelatorioDispensas);
+    qryDispensa = new db::Query(DM->ADOConnection1, this);
+    qryDispensa->setObjectName(QStringLiteral("qryDispensa"));
+    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
+    Filtro->CriaLojas(this, QStringLiteral("LOJAS"));
+    Filtro->Lojas->chkTodos->setObjectName(QStringLiteral("chkLoja"));
+    StatusDispensa = Filtro->CriaLista(this, QStringLiteral("STATUS DA DISPENSA"), QStringLiteral("StatusDispensa"),
+                                       QStringLiteral("SELECT idStatusDispensa AS id, nmStatusDispensa AS nome FROM finStatusDispensa "
+                                                      "ORDER BY nmStatusDispensa"));
+    StatusDispensa->chkTodos->hide();
+    Funcionarios = Filtro->CriaLista(this, QStringLiteral("SOLICITANTE"), QStringLiteral("Funcionario"),
+                                     QStringLiteral("SELECT U.idUsuario AS id, UPPER(U.nmUsuario) AS nome FROM vwUsuario U "
+                                                    "WHERE U.idUsuario IN (SELECT D.idUsuarioSolicita FROM finDispensa D) ORDER BY U.nmUsuario"));
+    Funcionarios->chkTodos->setObjectName(QStringLiteral("chkVendedor"));
+    const auto data = [this](const char* nome) {
+        auto* d = new QDateEdit(this);
+        d->setObjectName(QLatin1String(nome));
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        return d;
+    };
+    dtpIni = data("dtpIni");
+    dtpFim = data("dtpFim");
+    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
+    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    btnVisualizar->setAutoDefault(false);
+    auto* periodo = new QGroupBox(QStringLiteral("PERÍODO"), this);
+    auto* gp = new QHBoxLayout(periodo);
+    gp->addWidget(new QLabel(QStringLiteral("Acordos Entre"), periodo));
+    gp->addWidget(dtpIni);
+    gp->addWidget(dtpFim);
+    auto* listas = new QHBoxLayout;
+    listas->addWidget(StatusDispensa);
+    listas->addWidget(Funcionarios);
+    listas->addWidget(Filtro->Lojas);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(periodo);
+    l->addLayout(listas, 1);
+    l->addWidget(btnVisualizar, 0, Qt::AlignRight);
+    resize(820, 480);
+    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+}
+
+void TfrmImpDispensas::FormShow() {
+    TfrmSimples::FormShow();
+    const QDate hoje = Local->dtServidor.date();
+    dtpIni->setDate(QDate(hoje.year(), hoje.month(), 1));
+    dtpFim->setDate(hoje);
+    Filtro->Monta();
+}
+
+// With no store ticked, every store the user works for (never the whole chain).
+bool TfrmImpDispensas::MontaDados() {
+    qryDispensa->Close();
+    qryDispensa->Parameters.Clear();
+    qryDispensa->SQL.setText(
+        QStringLiteral("SELECT D.idDispensa, D.dtDispensa, D.Tipo, D.idVendaDuplicata, D.cdVendaDuplicata, "
+                       "CAST(D.cdVendaDuplicata AS TEXT) || ' - ' || D.Tipo AS dsTipo, "
+                       "CAST(P.cdPessoa AS TEXT) || ' - ' || P.nmPessoa AS nmPessoa, D.dsObservacao, D.idUsuarioSolicita, "
+                       "D.nmUsuarioSolicita, D.nmLoginSolicitante, F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.dtPago, "
+                       "F.vlPago, SD.idStatusDispensa, SD.nmStatusDispensa, E.idCidade, E.nmCidade || ' - ' || E.sgEstado AS nmCidade, "
+                       "E.idBairro, E.nmBairro, D.idLoja, D.nmLoja "
+                       "FROM vwDispensa D INNER JOIN finFaturaDispensa FD ON FD.idDispensa = D.idDispensa "
+                       "INNER JOIN tbgFatura F ON F.idFatura = FD.idFatura "
+                       "INNER JOIN finStatusDispensa SD ON SD.idStatusDispensa = D.idStatusDispensa "
+                       "LEFT JOIN vwPessoa P ON P.idPessoa = D.idPessoa LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                       "WHERE ") +
+        TPeriodo::Condicao(QStringLiteral("D.dtDispensa")) + Filtro->CondicaoLojas(QStringLiteral("D.idLoja")) +
+        TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idUsuarioSolicita"), Funcionarios->Selecao().Ids) +
+        TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idStatusDispensa"), StatusDispensa->Selecao().Ids) +
+        QStringLiteral(" ORDER BY D.idDispensa, F.dtVencimento"));
+    TPeriodo{dtpIni->date(), dtpFim->date()}.Vincula(*qryDispensa);
+    Local->AbreConexao(*qryDispensa);
+    return !qryDispensa->IsEmpty();
+}
+
+QString TfrmImpDispensas::Periodo() const {
+    const QString ini = dtpIni->date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (dtpIni->date() == dtpFim->date()) return ini;
+    return ini + QStringLiteral(" a ") + dtpFim->date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void TfrmImpDispensas::btnVisualizarClick() {
+    if (!dtpIni->date().isValid()) {
+        Local->MSG_OK(QStringLiteral("Verifique a data inicial!"), true);
+        dtpIni->setFocus();
+        return;
+    }
+    if (!dtpFim->date().isValid()) {
+        Local->MSG_OK(QStringLiteral("Verifique a data final!"), true);
+        dtpFim->setFocus();
+        return;
+    }
+    if (!MontaDados()) {
+        Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
+        return;
+    }
+    frxDBDataset1 = std::make_shared<report::QueryDataSource>(*qryDispensa);
+    frxReport1.setDataset(QStringLiteral("Relatorio"), frxDBDataset1);
+    TFiltroRelatorio::Visualiza(frxReport1, QStringLiteral("DispensasRealizadas.fr3"),
+                                {{QStringLiteral("PERIODO"), Periodo()},
+                                 {QStringLiteral("LOJAVISUALIZA"), Filtro->SelecaoLojas().Textos.join(QStringLiteral(", "))}});
+}

@@ -1,0 +1,294 @@
+// Receivables controls: reversals and waiver decisions written whole or not
+// at all with the right users recorded, no self-approval, collection areas
+// saved with their stores and cities, and corrections audited with the
+// acting login.
+#include "RecebiveisTest.h"
+#include "core/ModalResult.h"
+#include "platform/ui/TButtonedEdit.h"
+#include "receivables/cashdesk/Correcoes.h"
+#include "receivables/cashdesk/Estorno.h"
+#include "receivables/cashdesk/ufrmAlterarFaturas.h"
+#include "receivables/cashdesk/ufrmEstornoFatura.h"
+#include "receivables/cashdesk/ufrmLocalizaFaturas.h"
+#include "receivables/collection/Dispensas.h"
+#include "receivables/collection/ufrmCadAreaCobranca.h"
+#include "receivables/collection/ufrmCadDispensa.h"
+#include "receivables/collection/ufrmImpDispensas.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+namespace recebiveis {
+namespace {
+
+class Controles : public RecebiveisTest {
+protected:
+    void SetUp() override {
+        RecebiveisTest::SetUp();
+        if (HasFatalFailure()) return;
+        Local->idLoja = loja;
+        usuario({}, QStringLiteral("OPERADOR"));
+    }
+
+    // Logs in a new user of the store with these rights; returns his key.
+    int usuario(const QList<int>& codigos, const QString& nome) {
+        logaCom(codigos, nome);
+        Local->nmLogin = scalar(QStringLiteral("SELECT nmLogin FROM segUsuario WHERE idPessoa = :u"), {{QStringLiteral("u"), Local->idUsuario}})
+                             .toString();
+        exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
+             {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), loja}});
+        return Local->idUsuario;
+    }
+
+    // Posts at face value in the name of the logged-in user.
+    void pagaComo(int idFatura, const QString& valor) {
+        ParcelaBaixa p;
+        p.idFatura = idFatura;
+        Currency::parse(valor, p.vlPago);
+        Baixa b = baixa();
+        b.idUsuario = Local->idUsuario;
+        b.nmLogin = Local->nmLogin;
+        BaixaParcelas(conn(), b, {p}, dinheiro, QString());
+    }
+
+    QVariant campo(int idFatura, const QString& coluna) {
+        return scalar(QStringLiteral("SELECT %1 FROM tbgFatura WHERE idFatura = :f").arg(coluna), {{QStringLiteral("f"), idFatura}});
+    }
+    int conta(const QString& sql, Binds b = {}) { return scalar(sql, b).toInt(); }
+
+    int motivo() {
+        return scalar(QStringLiteral("INSERT INTO finMotivoDispensa (nmMotivo) VALUES ('CLIENTE FALECIDO') RETURNING idMotivo")).toInt();
+    }
+
+    // A request by the logged-in user over these instalments; returns its key.
+    int dispensa(int idVenda, const QList<int>& faturas) {
+        db::StoredProc sp(&conn(), QStringLiteral("SPIfinDispensa"));
+        sp.ParamByName(QStringLiteral("@idDispensa")).Value = QVariant();
+        sp.ParamByName(QStringLiteral("@cdDispensa")).Value = QVariant();
+        sp.ParamByName(QStringLiteral("@dsObservacao")).Value = QStringLiteral("Cliente faleceu em fevereiro");
+        sp.ParamByName(QStringLiteral("@idVenda")).Value = idVenda;
+        sp.ParamByName(QStringLiteral("@idDuplicata")).Value = QVariant();
+        sp.ParamByName(QStringLiteral("@idMotivo")).Value = motivo();
+        sp.ParamByName(QStringLiteral("@idUsuarioSolicita")).Value = Local->idUsuario;
+        sp.ParamByName(QStringLiteral("@idLoja")).Value = loja;
+        sp.ExecProc();
+        const int id = sp.Retorno().toInt();
+        EXPECT_GT(id, 0);
+        for (int f : faturas) {
+            db::StoredProc l(&conn(), QStringLiteral("SPIfinFaturaDispensa"));
+            l.ParamByName(QStringLiteral("@idDispensa")).Value = id;
+            l.ParamByName(QStringLiteral("@idFatura")).Value = f;
+            l.ExecProc();
+            EXPECT_EQ(l.Retorno().toInt(), 1);
+        }
+        return id;
+    }
+};
+
+TEST_F(Controles, AReversalReopensTheInstalmentsAndRecordsWhoHadPostedThem) {
+    const int caixa = usuario({}, QStringLiteral("CAIXA QUE RECEBEU"));
+    const int d = duplicata();
+    const int f1 = fatura(0, d, QStringLiteral("1/2"), QDate(2026, 3, 10), QStringLiteral("50.00"));
+    const int f2 = fatura(0, d, QStringLiteral("2/2"), QDate(2026, 4, 10), QStringLiteral("50.00"));
+    pagaComo(f1, QStringLiteral("50.00"));
+    pagaComo(f2, QStringLiteral("50.00"));
+    const int supervisor = usuario({}, QStringLiteral("SUPERVISOR"));
+
+    TfrmEstornoFatura f;
+    f.Carrega(false, d);
+    ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 2);
+    EXPECT_EQ(f.lsvFaturas->topLevelItem(0)->text(6).contains(QStringLiteral("CAIXA QUE RECEBEU")), true)
+        << "the user who posted it, not the duplicata's";
+    f.lsvFaturas->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    f.mmoMotivo->setPlainText(QStringLiteral("Pagamento lançado em duplicidade"));
+    dialogs->answer(mrOk, QStringLiteral("Estornar realizado com sucesso!"));
+    f.btnConfirmaClick();
+    dialogs->verifyConsumed();
+    EXPECT_TRUE(campo(f1, QStringLiteral("vlPago")).isNull());
+    EXPECT_FALSE(campo(f2, QStringLiteral("vlPago")).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuario FROM finEstorno")).toInt(), supervisor);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioBaixa FROM finFaturaEstorno WHERE idFatura = :f"), {{QStringLiteral("f"), f1}}).toInt(), caixa);
+    EXPECT_EQ(f.lsvFaturas->topLevelItemCount(), 1);
+}
+
+TEST_F(Controles, AReversalThatFailsOnAnyLineWritesNothingAndSaysWhy) {
+    const int v = venda();
+    const int f1 = fatura(v, 0, QStringLiteral("1/2"), QDate(2026, 3, 10), QStringLiteral("50.00"));
+    const int f2 = fatura(v, 0, QStringLiteral("2/2"), QDate(2026, 4, 10), QStringLiteral("50.00"));
+    paga(f1, QStringLiteral("50.00"));
+    paga(f2, QStringLiteral("50.00"));
+    TfrmEstornoFatura f;
+    f.Carrega(true, v);
+    f.chkMarca->setChecked(true);
+    f.chkMarcaClick();
+    f.mmoMotivo->setPlainText(QStringLiteral("Estorno pedido pelo financeiro"));
+    // Meanwhile another window reversed the second one.
+    EstornaParcelas(conn(), true, v, QStringLiteral("Estorno de outra janela aberta"), Local->idUsuario, Local->nmLogin,
+                    {{f2, Local->idUsuario, loja, QDate(2026, 3, 25)}});
+    dialogs->answer(mrOk, QStringLiteral("Erro ao estornar!"));
+    f.btnConfirmaClick();
+    dialogs->verifyConsumed();
+    EXPECT_FALSE(campo(f1, QStringLiteral("vlPago")).isNull()) << "the first line is not reversed alone";
+    EXPECT_EQ(contaLinhas(QStringLiteral("finEstorno")), 1);
+
+    // A sale whose coupon was issued: refused without the right, by the
+    // form and by the database alike.
+    exec(QStringLiteral("INSERT INTO fisCupomFiscal (idVenda, idStatusCupomFiscal) VALUES (:v, 1)"), {{QStringLiteral("v"), v}});
+    usuario({}, QStringLiteral("SEM DIREITO"));
+    dialogs->answer(mrOk, QStringLiteral("O cupom para esta venda já foi emitido."));
+    f.Carrega(true, v);
+    f.lsvFaturas->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    f.mmoMotivo->setPlainText(QStringLiteral("Estorno pedido pelo financeiro"));
+    f.btnConfirmaClick();
+    EXPECT_ANY_THROW(EstornaParcelas(conn(), true, v, QStringLiteral("Estorno pedido pelo financeiro"), Local->idUsuario, Local->nmLogin,
+                                     {{f1, 0, 0, QDate()}}));
+    EXPECT_FALSE(campo(f1, QStringLiteral("vlPago")).isNull());
+    usuario({OpEstornoComCupom}, QStringLiteral("COM DIREITO"));
+    EstornaParcelas(conn(), true, v, QStringLiteral("Estorno pedido pelo financeiro"), Local->idUsuario, Local->nmLogin, {{f1, 0, 0, QDate()}});
+    EXPECT_TRUE(campo(f1, QStringLiteral("vlPago")).isNull());
+    dialogs->verifyConsumed();
+}
+
+TEST_F(Controles, AWaiverIsDecidedByAnotherUserAndSettlesItsOpenInstalmentsInHisName) {
+    const int v = venda();
+    const int f1 = fatura(v, 0, QStringLiteral("1/2"), QDate(2026, 3, 10), QStringLiteral("50.00"));
+    const int f2 = fatura(v, 0, QStringLiteral("2/2"), QDate(2026, 4, 10), QStringLiteral("50.00"));
+    const int solicitante = usuario({OpNovaDispensa, OpAtenderDispensa}, QStringLiteral("GERENTE DA LOJA"));
+    const int id = dispensa(v, {f1, f2});
+    // The requester may not decide it, whatever his rights.
+    EXPECT_ANY_THROW(AtendeDispensa(conn(), id, true, solicitante, Local->nmLogin, Agora));
+    EXPECT_TRUE(campo(f1, QStringLiteral("vlPago")).isNull()) << "nothing of the refused decision stays";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idStatusDispensa FROM finDispensa WHERE idDispensa = :d"), {{QStringLiteral("d"), id}}).toInt(), 1);
+    // Nor a user without the right.
+    usuario({}, QStringLiteral("SEM DIREITO"));
+    EXPECT_ANY_THROW(AtendeDispensa(conn(), id, true, Local->idUsuario, Local->nmLogin, Agora));
+
+    paga(f2, QStringLiteral("50.00")); // paid in the meantime: keeps its payment
+    const int aprovador = usuario({OpAtenderDispensa}, QStringLiteral("FINANCEIRO"));
+    const QString login = Local->nmLogin;
+    AtendeDispensa(conn(), id, true, aprovador, login, Agora);
+    EXPECT_EQ(campo(f1, QStringLiteral("vlPago")).toDouble(), 0.0);
+    EXPECT_EQ(campo(f1, QStringLiteral("idUsuario")).toInt(), aprovador) << "the approver, not the requester";
+    EXPECT_EQ(campo(f2, QStringLiteral("vlPago")).toDouble(), 50.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioAtende FROM finDispensa WHERE idDispensa = :d"), {{QStringLiteral("d"), id}}).toInt(), aprovador);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmUsuario FROM segFaturaBAK WHERE idFatura = :f ORDER BY idFaturaBak DESC LIMIT 1"),
+                     {{QStringLiteral("f"), f1}}).toString(),
+              login);
+    EXPECT_ANY_THROW(AtendeDispensa(conn(), id, false, aprovador, login, Agora)) << "decided once";
+}
+
+TEST_F(Controles, TheWaiverFormRefusesTheRequesterDecidingHisOwnRequest) {
+    const int v = venda();
+    const int f1 = fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 3, 10), QStringLiteral("50.00"));
+    usuario({OpNovaDispensa, OpAtenderDispensa}, QStringLiteral("GERENTE DA LOJA"));
+    dispensa(v, {f1});
+    TfrmCadDispensa f;
+    f.show();
+    ASSERT_EQ(f.QRY->RecordCount(), 1);
+    dialogs->answer(mrOk, QStringLiteral("O solicitante não pode atender a própria dispensa!"));
+    f.Atender1Click();
+    dialogs->verifyConsumed();
+    EXPECT_TRUE(campo(f1, QStringLiteral("vlPago")).isNull());
+}
+
+TEST_F(Controles, AnAreaIsSavedWithItsStoresAndTheCitiesOfThoseStores) {
+    const int estado = scalar(QStringLiteral("INSERT INTO tbgEstado (sgEstado, nmEstado) VALUES ('XX', 'ESTADO') RETURNING idEstado")).toInt();
+    const int cidade = scalar(QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado) VALUES ('CIDADE DA LOJA', :e) RETURNING idCidade"),
+                              {{QStringLiteral("e"), estado}}).toInt();
+    const int bairro = scalar(QStringLiteral("INSERT INTO tbgBairro (nmBairro, idCidade) VALUES ('CENTRO', :c) RETURNING idBairro"),
+                              {{QStringLiteral("c"), cidade}}).toInt();
+    const int rua = scalar(QStringLiteral("INSERT INTO tbgLogradouro (nmLogradouro, idBairro) VALUES ('RUA A', :b) RETURNING idLogradouro"),
+                           {{QStringLiteral("b"), bairro}}).toInt();
+    const int pj = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica, idLogradouro) VALUES ('LOJA RECEBER', 0, :r) "
+                                         "RETURNING idPessoa"),
+                          {{QStringLiteral("r"), rua}}).toInt();
+    exec(QStringLiteral("UPDATE tbgLoja SET idPessoaJuridica = :p WHERE idLoja = :l"), {{QStringLiteral("p"), pj}, {QStringLiteral("l"), loja}});
+    TfrmCadAreaCobranca f;
+    f.show();
+    f.tbtIncluiClick();
+    f.edtIdentificacao->setText(QStringLiteral("zona norte"));
+    f.idResponsavel = Local->idUsuario;
+    f.cbbLoja->setCurrentIndex(f.cbbLoja->findData(loja));
+    f.btnAdicionarCondutorClick();
+    EXPECT_EQ(f.cbbLoja->findData(loja), -1) << "listed once";
+    f.tbtGravaClick();
+    const int area = scalar(QStringLiteral("SELECT idArea FROM finArea WHERE nmArea = 'ZONA NORTE'")).toInt();
+    ASSERT_GT(area, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idCidade FROM finAreaCidade WHERE idArea = :a AND idLoja = :l"),
+                     {{QStringLiteral("a"), area}, {QStringLiteral("l"), loja}}).toInt(),
+              cidade)
+        << "the city the collection report groups by";
+}
+
+TEST_F(Controles, CorrectionsAreAuditedWithTheActingLoginAndGuardPaidInstalments) {
+    const int v = venda();
+    const int f1 = fatura(v, 0, QStringLiteral("1/3"), QDate(2026, 1, 31), QStringLiteral("30.00"));
+    const int f2 = fatura(v, 0, QStringLiteral("2/3"), QDate(2026, 2, 28), QStringLiteral("30.00"));
+    const int f3 = fatura(v, 0, QStringLiteral("3/3"), QDate(2026, 3, 31), QStringLiteral("30.00"));
+    paga(f1, QStringLiteral("30.00"));
+    usuario({}, QStringLiteral("BACK OFFICE"));
+    const QString login = Local->nmLogin;
+    const auto ultimoLogin = [this](int f) {
+        return scalar(QStringLiteral("SELECT nmUsuario FROM segFaturaBAK WHERE idFatura = :f ORDER BY idFaturaBak DESC LIMIT 1"),
+                      {{QStringLiteral("f"), f}}).toString();
+    };
+
+    AlteraFaturas(conn(), CampoFatura::Vencimento, {{f2, QDate(2026, 5, 31).startOfDay()}, {f3, QDate(2026, 6, 30).startOfDay()}},
+                  Local->idUsuario, login);
+    EXPECT_EQ(campo(f3, QStringLiteral("dtVencimento")).toDateTime().date(), QDate(2026, 6, 30));
+    EXPECT_EQ(ultimoLogin(f2), login);
+    // A paid instalment in the batch: nothing of it is written.
+    EXPECT_ANY_THROW(AlteraFaturas(conn(), CampoFatura::Vencimento, {{f2, QDate(2026, 7, 1).startOfDay()}, {f1, QDate(2026, 7, 1).startOfDay()}},
+                                   Local->idUsuario, login));
+    EXPECT_EQ(campo(f2, QStringLiteral("dtVencimento")).toDateTime().date(), QDate(2026, 5, 31));
+    // The value needs its right, checked where it is written.
+    EXPECT_ANY_THROW(AlteraFaturas(conn(), CampoFatura::Valor, {{f2, QStringLiteral("10.00")}}, Local->idUsuario, login));
+    EXPECT_EQ(campo(f2, QStringLiteral("vlFatura")).toDouble(), 30.0);
+    usuario({OpAlterarValorFatura}, QStringLiteral("GERENTE FINANCEIRO"));
+    AlteraFaturas(conn(), CampoFatura::Valor, {{f2, QStringLiteral("10.00")}}, Local->idUsuario, Local->nmLogin);
+    EXPECT_EQ(campo(f2, QStringLiteral("vlFatura")).toDouble(), 10.0);
+    EXPECT_EQ(ultimoLogin(f2), Local->nmLogin);
+
+    EXPECT_EQ(NovasReferencias(QStringLiteral("01/03"), 3), (QStringList{"01/03", "02/03", "03/03"}));
+    EXPECT_EQ(NovasReferencias(QStringLiteral("05/12"), 2), (QStringList{"05/12", "06/12"}));
+    EXPECT_TRUE(NovasReferencias(QStringLiteral("5_/12"), 2).isEmpty());
+}
+
+TEST_F(Controles, TheCorrectionFormRefusesTheValueWithoutTheRightAndSaysNothingUntrue) {
+    const int v = venda();
+    fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 4, 10), QStringLiteral("30.00"));
+    TfrmAlterarFaturas f;
+    f.show();
+    f.MontaFaturas(codigoCarne(v));
+    ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 1);
+    f.lsvFaturas->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    dialogs->answer(mrOk, QStringLiteral("Você não possui permissão para alterar o valor da fatura!"));
+    f.Button3Click();
+    dialogs->verifyConsumed();
+    EXPECT_FALSE(dialogs->shown(QStringLiteral("histórico")));
+}
+
+TEST_F(Controles, TheWaiversReportCoversOnlyTheUsersStoresWhenNoneIsTicked) {
+    const int v = venda();
+    const int f1 = fatura(v, 0, QStringLiteral("1/2"), QDate(2026, 3, 10), QStringLiteral("50.00"));
+    const int f2 = fatura(v, 0, QStringLiteral("2/2"), QDate(2026, 4, 10), QStringLiteral("50.00"));
+    dispensa(v, {f1, f2});
+    const int outraLoja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (78, 'LOJA ALHEIA') RETURNING idLoja")).toInt();
+    const int alheia = venda();
+    const int f3 = fatura(alheia, 0, QStringLiteral("1/1"), QDate(2026, 3, 10), QStringLiteral("70.00"));
+    const int d2 = dispensa(alheia, {f3});
+    exec(QStringLiteral("UPDATE finDispensa SET idLoja = :l WHERE idDispensa = :d"), {{QStringLiteral("l"), outraLoja}, {QStringLiteral("d"), d2}});
+    Local->dtServidor = Agora;
+    TfrmImpDispensas f;
+    f.show();
+    ASSERT_TRUE(f.MontaDados());
+    EXPECT_EQ(f.qryDispensa->RecordCount(), 2) << "the two instalments of the user's store, ordered by due date";
+    EXPECT_EQ(f.qryDispensa->FieldByName(QStringLiteral("idFatura")).AsInteger(), f1);
+    f.dtpFim->setDate(Agora.date());
+    f.dtpIni->setDate(Agora.date());
+    EXPECT_EQ(f.Periodo(), QStringLiteral("25/03/2026"));
+}
+
+} // namespace
+} // namespace recebiveis
