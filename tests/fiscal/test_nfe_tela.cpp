@@ -9,6 +9,7 @@
 #include "fiscal/nfe/ufrmNotaFiscal.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/RadioGroup.h"
+#include "core/ufrmCad_SP.h"
 #include "sales/VendaNotaFiscal.h"
 
 #include <QComboBox>
@@ -237,8 +238,10 @@ TEST_F(TelaNFe, NFeDaVendaEnviadaConsultadaComMovimentoECanceladaDevolveOEstoque
     EXPECT_EQ(qtAtual(lente), 3);
 
     // A second NF-e of the same sale is refused while the first stands.
+    const int notas = contaLinhas(QStringLiteral("fisNotaFiscalEletronica"));
     EXPECT_EQ(vendas::GeraNotaFiscalVenda(venda), 0);
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Erro ao Gerar Nota Fiscal")));
+    EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscalEletronica")), notas);
 
     auto f = tela();
     seleciona(*f, id);
@@ -307,6 +310,126 @@ TEST_F(TelaNFe, EnvioComIdAnteriorConsultaAntesDeReenviar) {
     const QString novo = daNota(outra, "dsIDNota").toString();
     EXPECT_TRUE(novo.startsWith(QStringLiteral("NFe-")) && novo != QStringLiteral("NFe-78")) << novo.toStdString();
     EXPECT_TRUE(gateway.temDocumento(novo));
+}
+
+TEST_F(TelaNFe, FiltroPorDataEPorSituacao) {
+    const int id = notaDoCliente();
+    auto f = tela();
+    f->cmbFiltro->setCurrentText(QStringLiteral("Data"));
+    for (const auto& [texto, linhas] : {std::pair{"De: 10/03/2026  até:  10/03/2026", 1}, std::pair{"De: 11/03/2026  até:  12/03/2026", 0},
+                                        std::pair{"De: 01/03/2026  até:  09/03/2026", 0}}) {
+        f->edtPesquisa->setText(QString::fromUtf8(texto));
+        f->btnBuscarClick();
+        EXPECT_EQ(f->lsvEmissoes->topLevelItemCount(), linhas) << texto;
+    }
+    // a date that is no date keeps the list as it was
+    f->edtPesquisa->setText(QStringLiteral("De: 31/02/2026  até:  10/03/2026"));
+    f->btnBuscarClick();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("não é uma data válida")));
+    f->cmbFiltro->setCurrentText(QStringLiteral("Situação"));
+    f->edtPesquisa->setText(QStringLiteral("Não Enviada"));
+    f->btnBuscarClick();
+    ASSERT_EQ(f->lsvEmissoes->topLevelItemCount(), 1);
+    EXPECT_EQ(f->lsvEmissoes->topLevelItem(0)->data(0, Qt::UserRole).toInt(), id);
+}
+
+TEST_F(TelaNFe, CFOPEscolhidoNaListaFicaAplicadoEChaveDaDevolucao) {
+    auto f = tela();
+    f->tbtNovaClick();
+    dialogs->onModal(QStringLiteral("TfrmCadCFOP"), [](QDialog& d) {
+        auto& c = static_cast<TfrmCad_SP&>(d);
+        c.QRY->Close();
+        c.QRY->SQL.setText(QStringLiteral("SELECT idCFOP, cdCFOP, dsCFOP FROM fisCFOP WHERE cdCFOP = '5202'"));
+        Local->AbreConexao(*c.QRY);
+        return int(mrOk);
+    });
+    f->btnCFOPClick();
+    EXPECT_EQ(f->idCFOP, cfopDevolucao);
+    EXPECT_TRUE(f->flCFOPDevol);
+    EXPECT_EQ(f->cmbTipoMovimento->currentText(), QStringLiteral("1 - SAÍDA"));
+    EXPECT_TRUE(f->pnlCorpo->isEnabled());
+
+    // the key of a return: checked, then looked up among the chain's documents
+    f->edtChave->setText(QStringLiteral("35260311222333000181550010000001231000001230"));
+    EXPECT_FALSE(f->imgChaveInvalida->isHidden());
+    EXPECT_EQ(f->cdTipoDoc, 0);
+    f->edtChave->setText(ChaveReferenciada);
+    EXPECT_FALSE(f->imgChaveValida->isHidden());
+    EXPECT_TRUE(f->imgChaveInvalida->isHidden());
+    EXPECT_EQ(f->cmbTipoDoc->currentText(), QStringLiteral("CHAVE NÃO LOCALIZADA"));
+    exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idStatusCupomFiscal) VALUES ('9', :c, 1)"),
+         {{QStringLiteral("c"), ChaveReferenciada}});
+    f->edtChave->setText(QString());
+    f->edtChave->setText(ChaveReferenciada);
+    EXPECT_EQ(f->cdTipoDoc, 1);
+    EXPECT_EQ(f->cmbTipoDoc->currentText(), QStringLiteral("CF-e"));
+
+    // typing over the applied CFOP drops it until Enter
+    f->edtCFOP->setText(QStringLiteral("520"));
+    EXPECT_EQ(f->idCFOP, 0);
+    f->edtCFOPEnter();
+    EXPECT_EQ(f->idCFOP, 0);
+}
+
+TEST_F(TelaNFe, OutroEmitenteNaoApagaODestinatario) {
+    exec(QStringLiteral("UPDATE tbgLoja SET cdLoja = 9 WHERE idLoja = :l"), {{QStringLiteral("l"), outraLoja}});
+    const int terceira = pessoaJuridica(QStringLiteral("ÓTICA NORTE"), QStringLiteral("ÓTICA NORTE LTDA"), QStringLiteral("33000167000101"));
+    const int bairro = scalar(QStringLiteral("SELECT idBairro FROM tbgLogradouro WHERE idLogradouro = :r"), {{QStringLiteral("r"), rua}}).toInt();
+    const int outraRua = scalar(QStringLiteral("INSERT INTO tbgLogradouro (idBairro, nmLogradouro, cdCEP) VALUES (:b, 'Av. Brasil', '13020000') "
+                                               "RETURNING idLogradouro"),
+                                {{QStringLiteral("b"), bairro}}).toInt();
+    exec(QStringLiteral("UPDATE tbgPessoa SET idLogradouro = :r WHERE idPessoa = :p"), {{QStringLiteral("r"), outraRua}, {QStringLiteral("p"), terceira}});
+    exec(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoaJuridica) VALUES (8, 'LOJA NORTE', :p)"), {{QStringLiteral("p"), terceira}});
+    auto f = tela();
+    f->tbtNovaClick();
+    f->edtCFOP->setText(QStringLiteral("5102"));
+    f->edtCFOPEnter();
+    f->Emitente.edtCodigo->setText(QStringLiteral("7"));
+    f->edtEmitenteEnter();
+    f->DestinoPJ.edtCodigo->setText(QStringLiteral("9"));
+    f->edtDestinoPJEnter();
+    ASSERT_EQ(f->idDestinatario, pjOutraLoja);
+    f->Emitente.edtCodigo->setText(QStringLiteral("8"));
+    f->edtEmitenteEnter();
+    EXPECT_EQ(f->Emitente.edtCEP->text(), QStringLiteral("13020-000"));
+    EXPECT_EQ(f->idDestinatario, pjOutraLoja);
+    EXPECT_EQ(f->DestinoPJ.edtCEP->text(), QStringLiteral("13010-000"));
+    EXPECT_FALSE(f->DestinoPJ.edtRazao->text().isEmpty());
+}
+
+TEST_F(TelaNFe, NFeDaVendaRecusadaAntesDeGravar) {
+    struct Caso {
+        const char* nome;
+        bool cupomValido;
+        bool comProdutos;
+        bool contribuinte;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"cupom_valido", true, true, true, "Cupom Fiscal Já Emitida"},
+        {"sem_produtos", false, false, true, "A Venda não Possui Produtos para Emissão de Nota Fiscal"},
+        {"cliente_sem_contribuinte", false, true, false, "não tem definição se é ou não contribuinte do ICMS"},
+    };
+    int codigo = 700;
+    for (const Caso& k : casos) {
+        exec(QStringLiteral("UPDATE tbgPessoa SET idTipoContribuinteICMS = :t WHERE idPessoa = :p"),
+             {{QStringLiteral("t"), k.contribuinte ? QVariant(2) : QVariant()}, {QStringLiteral("p"), cliente}});
+        const int venda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idPessoa, idLoja) VALUES (:cd, :c, :l) RETURNING idVenda"),
+                                 {{QStringLiteral("cd"), ++codigo}, {QStringLiteral("c"), cliente}, {QStringLiteral("l"), loja}})
+                              .toInt();
+        if (k.comProdutos)
+            exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda) VALUES (:v, :p, 1, 30)"),
+                 {{QStringLiteral("v"), venda}, {QStringLiteral("p"), armacao}});
+        // a cancelled coupon does not count; a valid one does
+        exec(QStringLiteral("INSERT INTO fisCupomFiscal (idVenda, idStatusCupomFiscal, flCancelado) VALUES (:v, 1, 1)"),
+             {{QStringLiteral("v"), venda}});
+        if (k.cupomValido)
+            exec(QStringLiteral("INSERT INTO fisCupomFiscal (idVenda, idStatusCupomFiscal, flCancelado) VALUES (:v, 1, 0)"),
+                 {{QStringLiteral("v"), venda}});
+        EXPECT_EQ(vendas::GeraNotaFiscalVenda(venda), 0) << k.nome;
+        EXPECT_TRUE(dialogs->shown(QString::fromUtf8(k.mensagem))) << k.nome;
+        EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscalEletronica")), 0) << k.nome;
+    }
 }
 
 } // namespace
