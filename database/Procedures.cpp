@@ -64,6 +64,7 @@ void registerAllProcedures() {
         registerFinDuplicata();
         registerFinMovimentoFinanceiro();
         registerFinBoletosLegado();
+        registerFisRemocaoCupom();
     });
 }
 
