@@ -28,6 +28,11 @@ void registerAllProcedures() {
         registerTbgPessoa();
         registerTbgProfissao();
         registerEstFornecedor();
+        registerEstPerda();
+        registerFisInventario();
+        registerEstBalanco();
+        registerTbgProdutoLote();
+        registerTbgImagem();
         registerTbgMedico();
         registerTbgConvenio();
         registerTbgParametrosEmpresa();
@@ -60,6 +65,7 @@ void registerAllProcedures() {
         registerFinMovimentoFinanceiro();
         registerFinBoletosLegado();
         registerFisNotaFornecedor();
+        registerFisRemocaoCupom();
     });
 }
 

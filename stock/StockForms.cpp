@@ -2,14 +2,20 @@
 #include "StockForms.h"
 #include "core/FormRegistry.h"
 #include "ufrmAlteraEstoqueLoja.h"
+#include "ufrmAlteraEstoqueLojaLote.h"
+#include "ufrmAlteraLoteProduto.h"
+#include "ufrmBalancoEstoque.h"
 #include "ufrmCadFabricante.h"
 #include "ufrmCadGrupo.h"
+#include "ufrmCadImagemTipoLente.h"
 #include "ufrmCadMarca.h"
 #include "ufrmCadMaterial.h"
 #include "ufrmCadModelo.h"
 #include "ufrmCadMovimento.h"
+#include "ufrmCadPerda.h"
 #include "ufrmCadProduto.h"
 #include "ufrmEstoqueLoja.h"
+#include "ufrmExportacaoInventario.h"
 #include "ufrmHistoricoProduto.h"
 #include "ufrmImpEntradaProdutos.h"
 #include "ufrmImpEstoqueLojas.h"
@@ -17,18 +23,25 @@
 #include "ufrmImpMovimentoProduto.h"
 #include "nfe/ufrmControleNFe.h"
 #include "nfe/ufrmImpressaoEtiqueta.h"
+#include "ufrmImpPerdas.h"
 
 void registerStockForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmAlteraEstoqueLoja>(QStringLiteral("TfrmAlteraEstoqueLoja"));
+    r.add<TfrmAlteraEstoqueLojaLote>(QStringLiteral("TfrmAlteraEstoqueLojaLote"));
+    r.add<TfrmAlteraLoteProduto>(QStringLiteral("TfrmAlteraLoteProduto"));
+    r.add<TfrmBalancoEstoque>(QStringLiteral("TfrmBalancoEstoque"));
     r.add<TfrmCadFabricante>(QStringLiteral("TfrmCadFabricante"));
     r.add<TfrmCadGrupo>(QStringLiteral("TfrmCadGrupo"));
+    r.add<TfrmCadImagemTipoLente>(QStringLiteral("TfrmCadImagemTipoLente"));
     r.add<TfrmCadMarca>(QStringLiteral("TfrmCadMarca"));
     r.add<TfrmCadMaterial>(QStringLiteral("TfrmCadMaterial"));
     r.add<TfrmCadModelo>(QStringLiteral("TfrmCadModelo"));
     r.add<TfrmCadMovimento>(QStringLiteral("TfrmCadMovimento"));
+    r.add<TfrmCadPerda>(QStringLiteral("TfrmCadPerda"));
     r.add<TfrmCadProduto>(QStringLiteral("TfrmCadProduto"));
     r.add<TfrmEstoqueLoja>(QStringLiteral("TfrmEstoqueLoja"));
+    r.add<TfrmExportacaoInventario>(QStringLiteral("TfrmExportacaoInventario"));
     r.add<TfrmHistoricoProduto>(QStringLiteral("TfrmHistoricoProduto"));
     r.add<TfrmImpEntradaProdutos>(QStringLiteral("TfrmImpEntradaProdutos"));
     r.add<TfrmImpEstoqueLojas>(QStringLiteral("TfrmImpEstoqueLojas"));
@@ -36,4 +49,5 @@ void registerStockForms() {
     r.add<TfrmImpMovimentoProduto>(QStringLiteral("TfrmImpMovimentoProduto"));
     r.add<TfrmControleNFe>(QStringLiteral("TfrmControleNFe"));
     r.add<TfrmImpressaoEtiqueta>(QStringLiteral("TfrmImpressaoEtiqueta"));
+    r.add<TfrmImpPerdas>(QStringLiteral("TfrmImpPerdas"));
 }
