@@ -1,24 +1,16 @@
--- Supplier notes entered from their XML or by hand: the note's own columns,
--- its history, the record of its XML file and the tax columns of its items.
+-- Supplier notes entered from their XML or by hand: the note's remaining
+-- columns (key, supplier, registration, total, manual flag and authoriser
+-- come with the fiscal monitors), its history and the tax columns of its items.
 ALTER TABLE fisNotaFiscal ADD COLUMN idStatus INTEGER;
-ALTER TABLE fisNotaFiscal ADD COLUMN idEmitente INTEGER REFERENCES tbgPessoa (idPessoa);
-ALTER TABLE fisNotaFiscal ADD COLUMN dtRegistro {DATETIME};
 ALTER TABLE fisNotaFiscal ADD COLUMN cdSerie VARCHAR(50);
-ALTER TABLE fisNotaFiscal ADD COLUMN chNota VARCHAR(100);
 ALTER TABLE fisNotaFiscal ADD COLUMN flPersonalizada {BOOL} NOT NULL DEFAULT 0;
 ALTER TABLE fisNotaFiscal ADD COLUMN vlFrete {MONEY};
 ALTER TABLE fisNotaFiscal ADD COLUMN vlSeguro {MONEY};
 ALTER TABLE fisNotaFiscal ADD COLUMN vlDesconto {MONEY};
 ALTER TABLE fisNotaFiscal ADD COLUMN vlOutrosCustos {MONEY};
-ALTER TABLE fisNotaFiscal ADD COLUMN vlTotalNota {MONEY};
 ALTER TABLE fisNotaFiscal ADD COLUMN dsInfAdicionais VARCHAR(300);
-ALTER TABLE fisNotaFiscal ADD COLUMN flManual {BOOL} NOT NULL DEFAULT 0;
-ALTER TABLE fisNotaFiscal ADD COLUMN idUsuarioAutoriza INTEGER;
 ALTER TABLE fisNotaFiscal ADD COLUMN idUsuarioVerifica INTEGER;
--- One note per access key: two workstations importing the same file at the
--- same moment cannot both register it.
-CREATE UNIQUE INDEX ux_fisNotaFiscal_chave ON fisNotaFiscal (chNota);
-CREATE INDEX ix_fisNotaFiscal_registro ON fisNotaFiscal (dtRegistro);
+CREATE INDEX ix_fisNotaFiscal_chave ON fisNotaFiscal (chNota);
 
 -- What happened to a note: imported (1), receipt rejected (2), products
 -- validated or dispatch authorised or withdrawn (5), receipt confirmed (6).
@@ -31,14 +23,6 @@ CREATE TABLE fisHistoricoNotaFiscal (
   dsHistorico VARCHAR(250)
 );
 CREATE INDEX ix_fisHistoricoNotaFiscal_nota ON fisHistoricoNotaFiscal (idNota, dtRegistro);
-
--- The XML file kept on the portal for a note typed in by hand.
-CREATE TABLE fisArquivoNotaFiscal (
-  idArquivoNotaFiscal {ID},
-  idNotaFiscal INTEGER NOT NULL REFERENCES fisNotaFiscal (idNota),
-  nmArquivo VARCHAR(100) NOT NULL
-);
-CREATE INDEX ix_fisArquivoNotaFiscal_nota ON fisArquivoNotaFiscal (idNotaFiscal);
 
 -- The item's tax situation, origin, unit, NCM and cost as the note gives them.
 ALTER TABLE tbgTributacaoProduto ADD COLUMN cdSituacao VARCHAR(5);
