@@ -28,6 +28,11 @@ void registerAllProcedures() {
         registerTbgPessoa();
         registerTbgProfissao();
         registerEstFornecedor();
+        registerEstPerda();
+        registerFisInventario();
+        registerEstBalanco();
+        registerTbgProdutoLote();
+        registerTbgImagem();
         registerTbgMedico();
         registerTbgConvenio();
         registerTbgParametrosEmpresa();
@@ -59,6 +64,7 @@ void registerAllProcedures() {
         registerFinDuplicata();
         registerFinMovimentoFinanceiro();
         registerFinBoletosLegado();
+        registerFisRemocaoCupom();
     });
 }
 

@@ -26,6 +26,11 @@ void registerEstProdutoLoja();
 void registerTbgPessoa();
 void registerTbgProfissao();
 void registerEstFornecedor();
+void registerEstPerda();
+void registerFisInventario();
+void registerEstBalanco();
+void registerTbgProdutoLote();
+void registerTbgImagem();
 void registerTbgMedico();
 void registerTbgConvenio();
 void registerTbgParametrosEmpresa();
@@ -60,6 +65,11 @@ void registerFinArquivosBoleto();
 void registerFinDuplicata();
 void registerFinMovimentoFinanceiro();
 void registerFinBoletosLegado();
+// SPDfisCupomFiscal: a coupon whose emission failed, removed by a user who
+// holds OperacaoRemoverCupom.
+void registerFisRemocaoCupom();
+inline constexpr int OperacaoRemoverCupom = 100000730;
+inline constexpr int StatusEmitidoComErro = 7;
 
 // Whether a financial entry has its instalment.
 bool MovimentoTemFatura(db::Connection& conn, qint64 idMovimentoFinanceiro);

@@ -14,6 +14,9 @@
 #include "manager/ufrmNotaFiscalConsumidor.h"
 #include "manager/ufrmProcessoInstalacao.h"
 #include "manager/ufrmPropriedadesSistema.h"
+#include "monitor/ufrmMonitoramentoEmissoes.h"
+#include "monitor/ufrmMonitoramentoFiscal.h"
+#include "monitor/ufrmMonitoramentoFiscal_ENotas.h"
 #include "nfe/ufrmLocalizaEmpresa.h"
 #include "nfe/ufrmNotaFiscal.h"
 
@@ -28,6 +31,9 @@ void registerFiscalForms() {
     r.add<TfrmLocalizaEmpresa>(QStringLiteral("TfrmLocalizaEmpresa"));
     r.add<TfrmInstalacao>(QStringLiteral("TfrmInstalacao"));
     r.add<TfrmMonitoramentoCuponsPendentes>(QStringLiteral("TfrmMonitoramentoCuponsPendentes"));
+    r.add<TfrmMonitoramentoEmissoes>(QStringLiteral("TfrmMonitoramentoEmissoes"));
+    r.add<TfrmMonitoramentoFiscal>(QStringLiteral("TfrmMonitoramentoFiscal"));
+    r.add<TfrmMonitoramentoFiscal_ENotas>(QStringLiteral("TfrmMonitoramentoFiscal_ENotas"));
     r.add<TfrmNotaFiscalConsumidor>(QStringLiteral("TfrmNotaFiscalConsumidor"));
     r.add<TfrmNotaFiscal>(QStringLiteral("TfrmNotaFiscal"));
     r.add<TfrmNotaFiscalConsumidor_ENotas>(QStringLiteral("TfrmNotaFiscalConsumidor_ENotas"));

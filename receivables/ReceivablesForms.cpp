@@ -19,6 +19,10 @@
 #include "duplicatas/ufrmCadDuplicata.h"
 #include "importacao/ufrmImportaDebitos.h"
 #include "ledger/ufrmLocalizaVendaDuplicata.h"
+#include "reports/ufrmImpContasLiquidadas.h"
+#include "reports/ufrmImpContasReceber.h"
+#include "reports/ufrmImpContasReceberDuplicatas.h"
+#include "reports/ufrmImpFichaCliente.h"
 #include "reports/ufrmImpInadimplencia.h"
 #include "reports/ufrmImpInadimplenciaBairro.h"
 #include "reports/ufrmImpRelatorioInadimplencia.h"
@@ -40,6 +44,10 @@ void registerReceivablesForms() {
     r.add<TfrmCadMotivoDispensa>(QStringLiteral("TfrmCadMotivoDispensa"));
     r.add<TfrmEstornoFatura>(QStringLiteral("TfrmEstornoFatura"));
     r.add<TfrmCadStatusAdimplencia>(QStringLiteral("TfrmCadStatusAdimplencia"));
+    r.add<TfrmImpContasLiquidadas>(QStringLiteral("TfrmImpContasLiquidadas"));
+    r.add<TfrmImpContasReceber>(QStringLiteral("TfrmImpContasReceber"));
+    r.add<TfrmImpContasReceberDuplicatas>(QStringLiteral("TfrmImpContasReceberDuplicatas"));
+    r.add<TfrmImpFichaCliente>(QStringLiteral("TfrmImpFichaCliente"));
     r.add<TfrmImpInadimplencia>(QStringLiteral("TfrmImpInadimplencia"));
     r.add<TfrmImpInadimplenciaBairro>(QStringLiteral("TfrmImpInadimplenciaBairro"));
     r.add<TfrmImpRelatorioInadimplencia>(QStringLiteral("TfrmImpRelatorioInadimplencia"));

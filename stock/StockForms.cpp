@@ -2,34 +2,48 @@
 #include "StockForms.h"
 #include "core/FormRegistry.h"
 #include "ufrmAlteraEstoqueLoja.h"
+#include "ufrmAlteraEstoqueLojaLote.h"
+#include "ufrmAlteraLoteProduto.h"
+#include "ufrmBalancoEstoque.h"
 #include "ufrmCadFabricante.h"
 #include "ufrmCadGrupo.h"
+#include "ufrmCadImagemTipoLente.h"
 #include "ufrmCadMarca.h"
 #include "ufrmCadMaterial.h"
 #include "ufrmCadModelo.h"
 #include "ufrmCadMovimento.h"
+#include "ufrmCadPerda.h"
 #include "ufrmCadProduto.h"
 #include "ufrmEstoqueLoja.h"
+#include "ufrmExportacaoInventario.h"
 #include "ufrmHistoricoProduto.h"
 #include "ufrmImpEntradaProdutos.h"
 #include "ufrmImpEstoqueLojas.h"
 #include "ufrmImpMovimentoContabill.h"
 #include "ufrmImpMovimentoProduto.h"
+#include "ufrmImpPerdas.h"
 
 void registerStockForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmAlteraEstoqueLoja>(QStringLiteral("TfrmAlteraEstoqueLoja"));
+    r.add<TfrmAlteraEstoqueLojaLote>(QStringLiteral("TfrmAlteraEstoqueLojaLote"));
+    r.add<TfrmAlteraLoteProduto>(QStringLiteral("TfrmAlteraLoteProduto"));
+    r.add<TfrmBalancoEstoque>(QStringLiteral("TfrmBalancoEstoque"));
     r.add<TfrmCadFabricante>(QStringLiteral("TfrmCadFabricante"));
     r.add<TfrmCadGrupo>(QStringLiteral("TfrmCadGrupo"));
+    r.add<TfrmCadImagemTipoLente>(QStringLiteral("TfrmCadImagemTipoLente"));
     r.add<TfrmCadMarca>(QStringLiteral("TfrmCadMarca"));
     r.add<TfrmCadMaterial>(QStringLiteral("TfrmCadMaterial"));
     r.add<TfrmCadModelo>(QStringLiteral("TfrmCadModelo"));
     r.add<TfrmCadMovimento>(QStringLiteral("TfrmCadMovimento"));
+    r.add<TfrmCadPerda>(QStringLiteral("TfrmCadPerda"));
     r.add<TfrmCadProduto>(QStringLiteral("TfrmCadProduto"));
     r.add<TfrmEstoqueLoja>(QStringLiteral("TfrmEstoqueLoja"));
+    r.add<TfrmExportacaoInventario>(QStringLiteral("TfrmExportacaoInventario"));
     r.add<TfrmHistoricoProduto>(QStringLiteral("TfrmHistoricoProduto"));
     r.add<TfrmImpEntradaProdutos>(QStringLiteral("TfrmImpEntradaProdutos"));
     r.add<TfrmImpEstoqueLojas>(QStringLiteral("TfrmImpEstoqueLojas"));
     r.add<TfrmImpMovimentoContabill>(QStringLiteral("TfrmImpMovimentoContabill"));
     r.add<TfrmImpMovimentoProduto>(QStringLiteral("TfrmImpMovimentoProduto"));
+    r.add<TfrmImpPerdas>(QStringLiteral("TfrmImpPerdas"));
 }

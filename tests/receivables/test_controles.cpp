@@ -16,6 +16,7 @@
 #include "receivables/collection/ufrmImpDispensas.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 

@@ -1,0 +1,72 @@
+#pragma once
+// Unpaid booklet instalments of sales and duplicatas due within a period, with
+// the customer's address and contacts, days overdue and today's interest:
+// previewed with a summary per store, or exported as a ";" file or a
+// two-sheet workbook. Only the stores the user works for are offered and
+// reported.
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/excel/Workbook.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
+
+#include <QDate>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace contasreceber { class TFiltroEndereco; }
+
+class TfrmImpContasReceber : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpContasReceber(QWidget* parent = nullptr);
+
+    // The CSV file's header line.
+    static const QString CabecalhoCSV;
+
+    TFiltroRelatorio* Filtro;
+    QLineEdit* edtIni;
+    QLineEdit* edtFim;
+    contasreceber::TFiltroEndereco* Endereco; // clbCidade, clbBairro
+    TListaFiltro* clbAdimplencia;
+    TListaFiltro* clbFormaPagamento;
+    TListaFiltro* clbConvenio;
+    QComboBox* cmbNegativacao;
+    QPushButton* Button1;   // "Visualizar"
+    QToolButton* Button2;   // "Exportar"
+    QAction* Excel1;
+    QAction* CSV1;
+
+    // The selections, taken at each run (the cities follow their list).
+    QString Lojas, Adimplencias, Bairros, Formas, Convenios, Regiao;
+    QString LegendaLojas;
+    QDate dtIni, dtFim;
+
+    // The instalment rows (ordered by city, district, owner and due date) and
+    // the summary per store.
+    std::shared_ptr<report::TableDataSource> Relatorio;
+    std::shared_ptr<report::TableDataSource> ResumoLoja;
+    report::Report frxReport;
+    excel::Workbook Excel;
+
+    void MontaFiltros();
+    void MontaRelatorio();
+    void MontaResumoLoja();
+    void Button1Click();
+    void CSV1Click();
+    void Excel1Click();
+    // The lines of the file (header first).
+    QStringList LinhasCSV() const;
+    void MontaCSV();
+    void MontaExcel();
+    // Selections, dates and the query; false when a message stopped it.
+    bool Prepara(const QString& MensagemVazio, bool IconeErro);
+
+protected:
+    void FormShow() override;
+};

@@ -1,0 +1,121 @@
+#include "ufrmImpContasReceberDuplicatas.h"
+#include "CarteiraInadimplencia.h"
+#include "ContasReceber.h"
+#include "core/DM.h"
+#include "core/Local.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QDateEdit* criaData(QWidget* parent, const QString& nome) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(nome);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+} // namespace
+
+TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent) : TfrmSimples(parent) {
+    inadimplencia::IniciaModelos();
+    setObjectName(QStringLiteral("frmImpContasReceberDuplicatas"));
+    setWindowTitle(QStringLiteral("Impressão do Relatório"));
+    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
+    cmbLoja = Filtro->CriaComboLoja(this, QStringLiteral("-- SEM FILTRO POR LOJA --"));
+    clbAdimplencia = Filtro->CriaLista(this, QStringLiteral("Status da Adimplência"), QStringLiteral("Adimplencia"),
+                                       QStringLiteral("SELECT idStatusAdimplencia AS id, nmStatusAdimplencia AS nome "
+                                                      "FROM tbgStatusAdimplencia ORDER BY idStatusAdimplencia"));
+    clbAdimplencia->chkTodos->setObjectName(QStringLiteral("chkMarcaTudo"));
+    clbFormaPagamento = Filtro->CriaLista(this, QStringLiteral("Forma de Pagamento:"), QStringLiteral("FormaPagamento"),
+                                          QStringLiteral("SELECT idFormaPagamento AS id, dsFormaPagamento AS nome "
+                                                         "FROM finFormaPagamento ORDER BY dsFormaPagamento"));
+    clbFormaPagamento->chkTodos->setObjectName(QStringLiteral("chkForma"));
+    dtpIni = criaData(this, QStringLiteral("dtpIni"));
+    dtpFim = criaData(this, QStringLiteral("dtpFim"));
+    btnGerarResumo = new QPushButton(QStringLiteral("Visualizar"), this);
+    btnGerarResumo->setObjectName(QStringLiteral("btnGerarResumo"));
+
+    auto* g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("Vendas do Dia"), this), 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Ao Dia"), this), 0, 1);
+    g->addWidget(dtpIni, 1, 0);
+    g->addWidget(dtpFim, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Loja"), this), 2, 0, 1, 2);
+    g->addWidget(cmbLoja, 3, 0, 1, 2);
+    g->addWidget(clbAdimplencia, 4, 0);
+    g->addWidget(clbFormaPagamento, 4, 1);
+    g->addWidget(btnGerarResumo, 5, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(g);
+    connect(btnGerarResumo, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarResumoClick(); }); });
+    resize(560, 480);
+}
+
+void TfrmImpContasReceberDuplicatas::FormShow() {
+    TfrmSimples::FormShow();
+    const QDate hoje = Local->dtServidor.date();
+    dtpIni->setDate(QDate(hoje.year(), hoje.month(), 1));
+    dtpFim->setDate(hoje);
+    Filtro->Monta();
+    // The two booklet methods the collection staff read this report for.
+    for (int i = 0; i < clbFormaPagamento->clb->count(); ++i) {
+        QListWidgetItem* item = clbFormaPagamento->clb->item(i);
+        const int id = item->data(Qt::UserRole).toInt();
+        item->setCheckState(id == 99 || id == 104 ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TfrmImpContasReceberDuplicatas::MontaRelatorio() {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT D.idDuplicata, D.cdDuplicata, D.dtRegistro AS dtRegistroDuplicata, L.idLoja, L.nmLoja, P.nmPessoa, "
+                                 "F.idFatura, F.vlFatura, F.cdReferencia, F.dtVencimento "
+                                 "FROM tbgFatura F "
+                                 "JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
+                                 "JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
+                                 "JOIN tbgLoja L ON L.idLoja = D.idLoja "
+                                 "JOIN vwLojaVisibilidade LV ON LV.idLoja = D.idLoja AND LV.idPessoa = :usuario "
+                                 "WHERE F.flExcluida = 0 AND D.idLoja = :loja AND ") +
+                  TPeriodo::Condicao(QStringLiteral("F.dtVencimento")) +
+                  TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idStatusAdimplencia"), clbAdimplencia->Selecao().Ids) +
+                  TFiltroRelatorio::CondicaoIn(QStringLiteral("F.idFormaPagamento"), clbFormaPagamento->Selecao().Ids) +
+                  QStringLiteral(" ORDER BY L.idLoja, D.idDuplicata, F.dtVencimento, F.idFatura"));
+    q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
+    q.ParamByName(QStringLiteral("loja")).Value = TGeralControles::ChaveComboBox(cmbLoja);
+    TPeriodo{dtpIni->date(), dtpFim->date()}.Vincula(q);
+    Local->AbreConexao(q);
+    Relatorio = contasreceber::Tabela(q, {{QStringLiteral("dtRegistroDuplicata"), QStringLiteral("dtVencimento")},
+                                          {QStringLiteral("vlFatura")}},
+                                      {QStringLiteral("dtRegistro")}, [](db::Query& r) {
+                                          const db::Field f = r.FieldByName(QStringLiteral("dtRegistroDuplicata"));
+                                          return std::vector<report::Value>{
+                                              f.IsNull() ? report::Value() : report::Value(f.AsDate().toString(QStringLiteral("dd/MM/yyyy")))};
+                                      });
+}
+
+bool TfrmImpContasReceberDuplicatas::Prepara() {
+    Status = clbAdimplencia->Selecao().IdLista();
+    Formas = clbFormaPagamento->Selecao().IdLista();
+    if (TGeralControles::ChaveComboBox(cmbLoja) <= 0) {
+        Local->MSG_OK(QStringLiteral("Informe a Loja que deseja visualizar!"));
+        cmbLoja->setFocus();
+        return false;
+    }
+    MontaRelatorio();
+    if (Relatorio->rowCount() == 0) {
+        Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmImpContasReceberDuplicatas::btnGerarResumoClick() {
+    if (!Prepara()) return;
+    frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
+    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("ContasAReceber.fr3"), {});
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The instalments of one store's duplicatas due within a period, paid or
+// not, by the duplicata's band and the instalment's payment method.
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
+
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+
+class TfrmImpContasReceberDuplicatas : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpContasReceberDuplicatas(QWidget* parent = nullptr);
+
+    TFiltroRelatorio* Filtro;
+    QDateEdit* dtpIni;
+    QDateEdit* dtpFim;
+    QComboBox* cmbLoja;
+    TListaFiltro* clbAdimplencia;
+    TListaFiltro* clbFormaPagamento;
+    QPushButton* btnGerarResumo;
+    QString Status, Formas;
+
+    std::shared_ptr<report::TableDataSource> Relatorio;
+    report::Report frxReport;
+
+    void MontaRelatorio();
+    // The rows for the chosen store; false when a message stopped it.
+    bool Prepara();
+    void btnGerarResumoClick();
+
+protected:
+    void FormShow() override;
+};

@@ -1,0 +1,187 @@
+#include "ufrmImpFichaCliente.h"
+#include "CarteiraInadimplencia.h"
+#include "ContasReceber.h"
+#include "core/DM.h"
+#include "core/FiltroRelatorio.h"
+#include "core/Local.h"
+#include "platform/ui/EditMask.h"
+#include "registrations/ufrmCadPessoaFisica.h"
+#include "registrations/ufrmCadPessoaJuridica.h"
+
+#include <QAction>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString PessoaFisica = QStringLiteral("PESSOA FÍSICA");
+const QString PessoaJuridica = QStringLiteral("PESSOA JURÍDICA");
+} // namespace
+
+TfrmImpFichaCliente::TfrmImpFichaCliente(QWidget* parent) : TfrmSimples(parent) {
+    inadimplencia::IniciaModelos();
+    setObjectName(QStringLiteral("frmImpFichaCliente"));
+    setWindowTitle(QStringLiteral("Ficha Financeira do Cliente"));
+    cmbTipo = new QComboBox(this);
+    cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
+    cmbTipo->addItems({PessoaFisica, PessoaJuridica});
+    bedtPessoa = new QLineEdit(this);
+    bedtPessoa->setObjectName(QStringLiteral("bedtPessoa"));
+    bedtPessoa->setReadOnly(true);
+    QAction* busca = bedtPessoa->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    busca->setObjectName(QStringLiteral("bedtPessoaBotao"));
+    medtCNPJ = new QLineEdit(this);
+    medtCNPJ->setObjectName(QStringLiteral("medtCNPJ"));
+    medtCNPJ->setReadOnly(true);
+    Label12 = new QLabel(QStringLiteral("CPF"), this);
+    Label12->setObjectName(QStringLiteral("Label12"));
+    btnGerarResumo = new QPushButton(QStringLiteral("Visualizar"), this);
+    btnGerarResumo->setObjectName(QStringLiteral("btnGerarResumo"));
+
+    auto* g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("Tipo"), this), 0, 0);
+    g->addWidget(cmbTipo, 1, 0);
+    g->addWidget(new QLabel(QStringLiteral("Nome"), this), 0, 1);
+    g->addWidget(bedtPessoa, 1, 1);
+    g->addWidget(Label12, 0, 2);
+    g->addWidget(medtCNPJ, 1, 2);
+    g->addWidget(btnGerarResumo, 2, 2);
+    g->setColumnStretch(1, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(g);
+    l->addStretch();
+    connect(cmbTipo, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbTipoChange(); }); });
+    connect(busca, &QAction::triggered, this, [this] { Evento([this] { bedtPessoaRightButtonClick(); }); });
+    connect(btnGerarResumo, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarResumoClick(); }); });
+    resize(640, 140);
+}
+
+void TfrmImpFichaCliente::FormShow() {
+    TfrmSimples::FormShow();
+    cmbTipoChange();
+}
+
+void TfrmImpFichaCliente::cmbTipoChange() {
+    // The chosen person stays chosen; only how the document reads changes.
+    const QString documento = ui::maskText(medtCNPJ).remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const bool fisica = cmbTipo->currentText() == PessoaFisica;
+    Label12->setText(fisica ? QStringLiteral("CPF") : QStringLiteral("CNPJ"));
+    ui::setEditMask(medtCNPJ, fisica ? QStringLiteral("!999.999.999-99;0;_") : QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_"));
+    medtCNPJ->setText(documento);
+}
+
+void TfrmImpFichaCliente::bedtPessoaRightButtonClick() {
+    const bool fisica = cmbTipo->currentText() == PessoaFisica;
+    std::unique_ptr<TfrmCadPessoa> f;
+    if (fisica) f = std::make_unique<TfrmCadPessoaFisica>();
+    else f = std::make_unique<TfrmCadPessoaJuridica>();
+    f->Secundaria = true;
+    f->OcultarBarraSuperior();
+    if (Local->ShowModal(*f) != mrOk) return;
+    idPessoa = 0;
+    bedtPessoa->clear();
+    medtCNPJ->clear();
+    if (!f->QRY->Active() || f->QRY->IsEmpty()) return;
+    idPessoa = f->QRY->FieldByName(QStringLiteral("idPessoa")).AsInteger();
+    bedtPessoa->setText(f->QRY->FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed());
+    medtCNPJ->setText(f->QRY->FieldByName(fisica ? QStringLiteral("cdCPF") : QStringLiteral("cdCNPJ")).AsString().trimmed());
+}
+
+void TfrmImpFichaCliente::MontaFaturas() {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT CASE WHEN F.idVenda IS NOT NULL THEN 'Venda' ELSE 'Duplicata' END AS Tipo, "
+                                 "COALESCE(V.idVenda, D.idDuplicata) AS id, COALESCE(V.cdVenda, D.cdDuplicata) AS cd, "
+                                 "CASE WHEN F.idVenda IS NULL THEN D.dtRegistro END AS dtRegistroDuplicata, ") +
+                  contasreceber::ColunasCliente() +
+                  QStringLiteral(", F.idFatura, F.vlFatura, F.cdReferencia, F.dtVencimento, F.vlPago, F.dtPago, "
+                                 "COALESCE(L.vlJuros, 0) AS vlJurosLoja, COALESCE(L.qtDiasJuros, 0) AS qtDiasJuros, FP.dsFormaPagamento "
+                                 "FROM tbgFatura F "
+                                 "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "
+                                 "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
+                                 "JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
+                                 "JOIN vwLoja L ON L.idLoja = COALESCE(V.idLoja, D.idLoja) "
+                                 "JOIN vwLojaVisibilidade LV ON LV.idLoja = L.idLoja AND LV.idPessoa = :usuario "
+                                 "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
+                                 "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                                 "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+                                 "WHERE F.flExcluida = 0 AND P.idPessoa = :pessoa "
+                                 "ORDER BY F.dtVencimento, F.idFatura"));
+    q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
+    q.ParamByName(QStringLiteral("pessoa")).Value = idPessoa;
+    Local->AbreConexao(q);
+    const QDateTime agora = Local->DataServidor();
+    QRY = contasreceber::Tabela(
+        q,
+        {{QStringLiteral("dtNascimento"), QStringLiteral("dtRegistroDuplicata"), QStringLiteral("dtVencimento"), QStringLiteral("dtPago")},
+         {QStringLiteral("vlFatura"), QStringLiteral("vlPago"), QStringLiteral("vlJurosLoja")}},
+        {QStringLiteral("dtRegistro"), QStringLiteral("flVencida"), QStringLiteral("qtDias"), QStringLiteral("vlMulta"),
+         QStringLiteral("vlAtrasado"), QStringLiteral("vlAVencer")},
+        [&agora](db::Query& r) {
+            auto f = [&r](const char* nome) { return r.FieldByName(QLatin1String(nome)); };
+            const QDateTime vencimento = f("dtVencimento").AsDateTime();
+            const bool aberta = f("dtPago").IsNull() && f("vlPago").IsNull();
+            // Interest runs to the payment day, or to now while open.
+            const QDateTime fim = aberta ? agora : f("dtPago").AsDateTime();
+            const Currency valor = f("vlFatura").AsCurrency().roundedToCents();
+            const bool vencida = aberta && agora > vencimento.addDays(1);
+            const db::Field registro = f("dtRegistroDuplicata");
+            return std::vector<report::Value>{
+                registro.IsNull() ? report::Value() : report::Value(registro.AsDate().toString(QStringLiteral("dd/MM/yyyy"))),
+                vencida ? 1 : 0,
+                contasreceber::DiasAtraso(vencimento, fim),
+                contasreceber::Juros(valor, f("vlJurosLoja").AsCurrency(), f("qtDiasJuros").AsInteger(), vencimento, fim),
+                vencida ? valor : Currency(),
+                aberta && !vencida ? valor : Currency()};
+        });
+}
+
+void TfrmImpFichaCliente::MontaProdutos() {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT V.cdVenda, V.dtVenda AS dtVendaData, ") + contasreceber::ColunasCliente() +
+                  QStringLiteral(", VP.qtProduto, PR.cdProduto, PR.dsProduto "
+                                 "FROM tbgVenda V "
+                                 "JOIN tbgVendaProduto VP ON VP.idVenda = V.idVenda "
+                                 "JOIN vwProduto PR ON PR.idProdutoLoja = VP.idProdutoLoja "
+                                 "JOIN tbgLoja L ON L.idLoja = PR.idLoja "
+                                 "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
+                                 "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
+                                 "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
+                                 "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                                 "WHERE V.idPessoa = :pessoa ORDER BY V.cdVenda, VP.idVendaProduto"));
+    q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
+    q.ParamByName(QStringLiteral("pessoa")).Value = idPessoa;
+    Local->AbreConexao(q);
+    qryFichaProduto = contasreceber::Tabela(q, {{QStringLiteral("dtNascimento"), QStringLiteral("dtVendaData")}, {}},
+                                            {QStringLiteral("dtVenda")}, [](db::Query& r) {
+                                                const db::Field d = r.FieldByName(QStringLiteral("dtVendaData"));
+                                                return std::vector<report::Value>{
+                                                    d.IsNull() ? report::Value() : report::Value(d.AsDate().toString(QStringLiteral("dd/MM/yyyy")))};
+                                            });
+}
+
+bool TfrmImpFichaCliente::Prepara() {
+    if (idPessoa <= 0) {
+        Local->MSG_OK(QStringLiteral("Informe o Cliente!"));
+        cmbTipo->setFocus();
+        return false;
+    }
+    MontaFaturas();
+    if (QRY->rowCount() == 0) {
+        Local->MSG_OK(QStringLiteral("Nenhum resultado encontrado!"));
+        return false;
+    }
+    MontaProdutos();
+    return true;
+}
+
+void TfrmImpFichaCliente::btnGerarResumoClick() {
+    if (!Prepara()) return;
+    frxReport.setDataset(QStringLiteral("Relatorio"), QRY);
+    frxReport.setDataset(QStringLiteral("FichaVenda"), qryFichaProduto);
+    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("FichaFinanceira.fr3"), {});
+}

@@ -1,0 +1,43 @@
+#pragma once
+// One customer's financial record: every instalment of the person's sales and
+// duplicatas in the stores the user may see, open and settled, with days late
+// and interest, and the products the person bought there.
+#include "core/ufrmSimples.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TfrmImpFichaCliente : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpFichaCliente(QWidget* parent = nullptr);
+
+    QComboBox* cmbTipo;
+    QLineEdit* bedtPessoa;
+    QLineEdit* medtCNPJ;
+    QLabel* Label12;
+    QPushButton* btnGerarResumo;
+    int idPessoa = 0;
+
+    // The instalments ("Relatorio") and the products bought ("FichaVenda").
+    std::shared_ptr<report::TableDataSource> QRY;
+    std::shared_ptr<report::TableDataSource> qryFichaProduto;
+    report::Report frxReport;
+
+    void cmbTipoChange();
+    void bedtPessoaRightButtonClick();
+    void MontaFaturas();
+    void MontaProdutos();
+    // Both datasets; false when a message stopped it.
+    bool Prepara();
+    void btnGerarResumoClick();
+
+protected:
+    void FormShow() override;
+};

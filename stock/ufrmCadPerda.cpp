@@ -1,0 +1,354 @@
+#include "ufrmCadPerda.h"
+#include "ufrmCadProduto.h"
+#include "core/CamposCadastro.h"
+#include "core/DM.h"
+#include "core/Local.h"
+#include "core/SelecaoCadastro.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/NumericEdits.h"
+#include "platform/ui/Regional.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int PerdaRoleId = Qt::UserRole;
+constexpr int PerdaRoleQt = Qt::UserRole + 1;
+constexpr int PerdaRoleValor = Qt::UserRole + 2; // raw Currency units
+const QString PerdaCinza = QStringLiteral("background-color: rgb(233, 233, 233);");
+} // namespace
+
+TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
+    setObjectName(QStringLiteral("frmCadPerda"));
+    setWindowTitle(QStringLiteral("Registro de Perda"));
+    SPI.setProcedureName(QStringLiteral("SPIestPerda"));
+    SPU.setProcedureName(QStringLiteral("SPUestPerda"));
+    SPD.setProcedureName(QStringLiteral("SPDestPerda"));
+    Localiza.Adiciona(QStringLiteral("Loja"), QStringLiteral("L.nmLoja"));
+    Documento = true;
+
+    auto* l = new QVBoxLayout(tbsDados);
+    auto* topo = new QGridLayout;
+    cmbLoja = NovoCombo(tbsDados, "cmbLoja", QStringLiteral("Loja"));
+    dtpEvento = NovoCampo<QDateTimeEdit>(tbsDados, "dtpEvento", QStringLiteral("Data Lançamento"));
+    dtpEvento->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    dtpEvento->setCalendarPopup(true);
+    Celula(topo, 0, 0, QStringLiteral("Loja:"), cmbLoja);
+    Celula(topo, 0, 1, QStringLiteral("Data Lançamento:"), dtpEvento);
+    mmoObservacao = NovoCampo<QPlainTextEdit>(tbsDados, "mmoObservacao", QStringLiteral("Descrição"));
+    mmoObservacao->setMaximumHeight(70);
+    Celula(topo, 2, 0, QStringLiteral("Descrição:"), mmoObservacao, 2);
+    topo->setColumnStretch(0, 1);
+    l->addLayout(topo);
+
+    auto* gbProduto = new QGroupBox(QStringLiteral("Produto"), tbsDados);
+    auto* g = new QGridLayout(gbProduto);
+    edtCodigo = NovoEdit(gbProduto, "edtCodigo", QStringLiteral("Código do Produto"), 13);
+    edtCodigo->setReadOnly(true);
+    SomenteDigitos(edtCodigo);
+    btnProduto = NovoBotao(gbProduto, "btnProduto", QStringLiteral("Localizar produto"), QStringLiteral("..."));
+    Celula(g, 0, 0, QStringLiteral("Código do Produto:"), ComBotao(edtCodigo, btnProduto));
+    edtReferencia = NovoEdit(gbProduto, "edtReferencia", QStringLiteral("Referência"), 100);
+    Celula(g, 0, 1, QStringLiteral("Referência:"), edtReferencia);
+    edtDescricao = NovoEdit(gbProduto, "edtDescricao", QStringLiteral("Descrição"), 150);
+    Celula(g, 0, 2, QStringLiteral("Descrição:"), edtDescricao);
+    cmbGrupo = NovoCombo(gbProduto, "cmbGrupo", QStringLiteral("Grupo"));
+    Celula(g, 2, 0, QStringLiteral("Grupo:"), cmbGrupo);
+    cmbMarca = NovoCombo(gbProduto, "cmbMarca", QStringLiteral("Marca"));
+    Celula(g, 2, 1, QStringLiteral("Marca:"), cmbMarca);
+    edtValor = NovoCampo<TFloatEdt>(gbProduto, "edtValor", QStringLiteral("Valor(Un.)"));
+    Celula(g, 2, 2, QStringLiteral("Valor(Un.):"), edtValor);
+    edtQtd = NovoCampo<TIntegerEdt>(gbProduto, "edtQtd", QStringLiteral("Qtde."));
+    Celula(g, 4, 0, QStringLiteral("Qtde.:"), edtQtd);
+    btnAdicionar = new QPushButton(QStringLiteral("Adicionar"), gbProduto);
+    btnAdicionar->setObjectName(QStringLiteral("btnAdicionar"));
+    btnLimpar = new QPushButton(QStringLiteral("Limpar"), gbProduto);
+    btnLimpar->setObjectName(QStringLiteral("btnLimpar"));
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnAdicionar);
+    botoes->addWidget(btnLimpar);
+    g->addLayout(botoes, 5, 2);
+    g->setColumnStretch(2, 1);
+    l->addWidget(gbProduto);
+
+    l->addWidget(new QLabel(QStringLiteral("Adicionados:"), tbsDados));
+    lsvProdutos = NovaLista(tbsDados, "lsvProdutos",
+                            {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Produto"),
+                             QStringLiteral("Qtde."), QStringLiteral("Valor (Un.)")});
+    lsvProdutos->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* remover = new QAction(QStringLiteral("Remover Item"), lsvProdutos);
+    remover->setObjectName(QStringLiteral("actRemoverItem"));
+    auto* removerTudo = new QAction(QStringLiteral("Remover Tudo"), lsvProdutos);
+    removerTudo->setObjectName(QStringLiteral("actRemoverTudo"));
+    lsvProdutos->addAction(remover);
+    lsvProdutos->addAction(removerTudo);
+    l->addWidget(lsvProdutos, 1);
+
+    connect(btnProduto, &QToolButton::clicked, this, [this] { Evento([this] { btnProdutoClick(); }); });
+    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Evento([this] { btnAdicionarClick(); }); });
+    connect(btnLimpar, &QPushButton::clicked, this, [this] { Evento([this] { btnLimparClick(); }); });
+    connect(remover, &QAction::triggered, this, [this] { Evento([this] { RemoverItem(); }); });
+    connect(removerTudo, &QAction::triggered, this, [this] { Evento([this] { RemoverTudo(); }); });
+    // A code that no longer is the chosen product's leaves nothing chosen.
+    connect(edtCodigo, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (idProduto > 0 && t.trimmed() != cdProduto) LimpaProduto();
+    });
+    resize(760, 560);
+}
+
+void TfrmCadPerda::FormShow() {
+    TfrmCad_SP::FormShow();
+    dtpEvento->setDateTime(Local->dtServidor);
+}
+
+void TfrmCadPerda::MontaQry(bool PreencherCampos) {
+    MontaLista(QStringLiteral("SELECT P.idPerda, P.dsObservacao, P.dtEvento, P.idLoja, P.idUsuario, L.nmLoja, U.nmUsuario "
+                              "FROM estPerda P "
+                              "JOIN tbgLoja L ON L.idLoja = P.idLoja "
+                              "LEFT JOIN vwUsuario U ON U.idUsuario = P.idUsuario"),
+               QStringLiteral("P.idPerda"), QStringLiteral("P.dtEvento DESC, P.idPerda DESC"), PreencherCampos);
+}
+
+void TfrmCadPerda::RetornaDados() {
+    MontaLoja(0);
+    db::Query q(DM->ADOConnection1);
+    MontaComboSQL(&q, QStringLiteral("SELECT idGrupo, nmGrupo FROM tbgGrupo ORDER BY nmGrupo"), QStringLiteral("- GRUPOS -"),
+                  QStringLiteral("idGrupo"), QStringLiteral("nmGrupo"), cmbGrupo);
+    MontaComboSQL(&q, QStringLiteral("SELECT idMarca, nmMarca FROM tbgMarca ORDER BY nmMarca"), QStringLiteral("- MARCAS -"),
+                  QStringLiteral("idMarca"), QStringLiteral("nmMarca"), cmbMarca);
+}
+
+void TfrmCadPerda::MontaLoja(int idLoja) {
+    db::Query q(DM->ADOConnection1);
+    MontaComboSQL(&q, QStringLiteral("SELECT idLoja, nmLoja FROM tbgLoja WHERE flDesativada = 0 ORDER BY nmLoja"),
+                  QStringLiteral("- LOJA -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja, idLoja);
+}
+
+void TfrmCadPerda::SetVisible() {
+    dbg->clearColumns();
+    dbg->addColumn({QStringLiteral("nmLoja"), QStringLiteral("Loja"), 150});
+    db::GridColumn data{QStringLiteral("dtEvento"), QStringLiteral("Data"), 200};
+    data.format = db::ColumnFormat::DateTime;
+    dbg->addColumn(data);
+    dbg->addColumn({QStringLiteral("nmUsuario"), QStringLiteral("Usuário"), 300});
+}
+
+void TfrmCadPerda::SetInsert() {
+    SPI.ParamByName(QStringLiteral("@idPerda")).Direction = db::ParamDirection::Output;
+    SPI.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
+    SPI.ParamByName(QStringLiteral("@dtEvento")).Value = dtpEvento->dateTime();
+    SPI.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::ChaveComboBox(cmbLoja);
+    SPI.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+}
+
+void TfrmCadPerda::SetUpdate() {
+    SPU.ParamByName(QStringLiteral("@idPerda")).Value = ChaveID;
+    SPU.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
+    SPU.ParamByName(QStringLiteral("@dtEvento")).Value = dtpEvento->dateTime();
+}
+
+void TfrmCadPerda::SetDelete() { SPD.ParamByName(QStringLiteral("@idPerda")).Value = ChaveID; }
+
+void TfrmCadPerda::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idPerda")).Value.toInt(); }
+
+void TfrmCadPerda::SetFields() {
+    ChaveID = QRY->FieldByName(QStringLiteral("idPerda")).AsInteger();
+    MontaLoja(QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
+    dtpEvento->setDateTime(QRY->FieldByName(QStringLiteral("dtEvento")).AsDateTime());
+    mmoObservacao->setPlainText(QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
+    lsvProdutos->clear();
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT PP.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, PP.qtProduto, PP.vlProduto "
+                                 "FROM estPerdaProduto PP JOIN tbgProduto P ON P.idProduto = PP.idProduto "
+                                 "WHERE PP.idPerda = :id ORDER BY PP.idPerdaProduto"));
+    q.ParamByName(QStringLiteral("id")).Value = ChaveID;
+    Local->AbreConexao(q);
+    for (q.First(); !q.Eof(); q.Next())
+        AdicionaLinha(q.FieldByName(QStringLiteral("cdProduto")).AsString(), q.FieldByName(QStringLiteral("cdReferencia")).AsString(),
+                      q.FieldByName(QStringLiteral("dsProduto")).AsString(), q.FieldByName(QStringLiteral("idProduto")).AsInteger(),
+                      q.FieldByName(QStringLiteral("qtProduto")).AsInteger(), q.FieldByName(QStringLiteral("vlProduto")).AsCurrency());
+}
+
+void TfrmCadPerda::Foco() { cmbLoja->setFocus(); }
+
+void TfrmCadPerda::tbtIncluiClick() {
+    TfrmCad_SP::tbtIncluiClick();
+    lsvProdutos->clear();
+    LimpaProduto();
+    BloqueiaProduto(false);
+    dtpEvento->setDateTime(Local->dtServidor);
+}
+
+bool TfrmCadPerda::ValidaGravacao() {
+    if (TGeral::ChaveComboBox(cmbLoja) == 0) return Recusa(QStringLiteral("Informe a loja!"), cmbLoja);
+    if (mmoObservacao->toPlainText().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Justifique o cadastro de perda de mercadoria!"), mmoObservacao);
+    if (lsvProdutos->topLevelItemCount() == 0) return Recusa(QStringLiteral("Informe a mercadoria perdida!"), edtReferencia);
+    return true;
+}
+
+// In the save's transaction: the lines as the list holds them replace the
+// stored ones, so a failure leaves the loss exactly as it was.
+bool TfrmCadPerda::GravaDetalhes() {
+    db::StoredProc spd(DM->ADOConnection1, QStringLiteral("SPDestPerdaProduto"));
+    if (Op == TOperacao::u) {
+        spd.ParamByName(QStringLiteral("@idPerda")).Value = ChaveID;
+        spd.ExecProc();
+    }
+    for (const LinhaPerda& l : Linhas()) {
+        db::StoredProc spi(DM->ADOConnection1, QStringLiteral("SPIestPerdaProduto"));
+        spi.ParamByName(QStringLiteral("@idPerda")).Value = ChaveID;
+        spi.ParamByName(QStringLiteral("@idProduto")).Value = l.idProduto;
+        spi.ParamByName(QStringLiteral("@qtProduto")).Value = l.qtProduto;
+        spi.ParamByName(QStringLiteral("@vlProduto")).Value = l.vlProduto.toVariant();
+        spi.ExecProc();
+        if (Falhou(spi.Retorno())) return RecusaGravacao(QStringLiteral("Tentativa de Inserir falhou!"));
+    }
+    return true;
+}
+
+QList<TfrmCadPerda::LinhaPerda> TfrmCadPerda::Linhas() const {
+    QList<LinhaPerda> r;
+    for (int i = 0; i < lsvProdutos->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = lsvProdutos->topLevelItem(i);
+        r.append({it->data(0, PerdaRoleId).toInt(), it->data(0, PerdaRoleQt).toInt(),
+                  Currency::fromRaw(it->data(0, PerdaRoleValor).toLongLong())});
+    }
+    return r;
+}
+
+void TfrmCadPerda::btnProdutoClick() {
+    TfrmCadProduto f;
+    const int id = SelecionaNoCadastro(*this, f);
+    if (id == 0) return;
+    EscolheProduto(id);
+}
+
+void TfrmCadPerda::EscolheProduto(int id) {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT idProduto, cdProduto, cdReferencia, dsProduto, vlCusto, idGrupo, idMarca "
+                                 "FROM tbgProduto WHERE idProduto = :id"));
+    q.ParamByName(QStringLiteral("id")).Value = id;
+    Local->AbreConexao(q);
+    if (q.RecordCount() == 0) return;
+    cdProduto = q.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed();
+    edtCodigo->setText(cdProduto);
+    idProduto = id; // after the code, whose change would forget the product
+    edtReferencia->setText(q.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed());
+    edtDescricao->setText(q.FieldByName(QStringLiteral("dsProduto")).AsString().trimmed());
+    edtValor->setValor(q.FieldByName(QStringLiteral("vlCusto")).AsCurrency().toDouble());
+    TGeral::LocalizaItemComboBox(cmbGrupo, q.FieldByName(QStringLiteral("idGrupo")).AsInteger());
+    TGeral::LocalizaItemComboBox(cmbMarca, q.FieldByName(QStringLiteral("idMarca")).AsInteger());
+    BloqueiaProduto(true);
+    edtQtd->setFocus();
+}
+
+void TfrmCadPerda::BloqueiaProduto(bool bloqueado) {
+    for (QLineEdit* e : {edtReferencia, edtDescricao}) {
+        e->setReadOnly(bloqueado);
+        e->setStyleSheet(bloqueado ? PerdaCinza : QString());
+    }
+    for (QComboBox* c : {cmbGrupo, cmbMarca}) {
+        c->setEnabled(!bloqueado);
+        c->setStyleSheet(bloqueado ? PerdaCinza : QString());
+    }
+}
+
+void TfrmCadPerda::LimpaProduto() {
+    idProduto = 0;
+    cdProduto.clear();
+    {
+        const QSignalBlocker b(edtCodigo);
+        edtCodigo->clear();
+    }
+    edtReferencia->clear();
+    edtDescricao->clear();
+    if (cmbGrupo->count() > 0) cmbGrupo->setCurrentIndex(0);
+    if (cmbMarca->count() > 0) cmbMarca->setCurrentIndex(0);
+    edtValor->setValor(0);
+    edtQtd->Clear();
+}
+
+// A part missing from the catalogue: checked, then registered through the
+// product procedure, which keeps references unique whatever the loss's state.
+bool TfrmCadPerda::CadastraProduto() {
+    const QString descricao = edtDescricao->text().trimmed();
+    const QString referencia = edtReferencia->text().trimmed();
+    if (descricao.isEmpty()) return Recusa(QStringLiteral("Preencha o Campo 'Descrição'!"), edtDescricao);
+    if (referencia.isEmpty()) return Recusa(QStringLiteral("Preencha o Campo 'Referência'!"), edtReferencia);
+    db::Params ref;
+    ref.ParamByName(QStringLiteral("r")).Value = referencia;
+    if (DM->ADOConnection1->scalar(QStringLiteral("SELECT COUNT(*) FROM tbgProduto WHERE cdReferencia = :r"), ref).toLongLong() >= 1)
+        return Recusa(QStringLiteral("A referência informada já foi associada a outro produto!"), edtReferencia);
+    if (TGeral::ChaveComboBox(cmbGrupo) == 0) return Recusa(QStringLiteral("Selecione o 'Grupo'!"), cmbGrupo);
+    if (TGeral::ChaveComboBox(cmbMarca) == 0) return Recusa(QStringLiteral("Selecione a 'Marca'!"), cmbMarca);
+    if (!(edtValor->Valor() > 0)) return Recusa(QStringLiteral("Informe o valor de custo unitário da peça!"), edtValor);
+    if (edtQtd->Valor() < 1) return Recusa(QStringLiteral("Informe a quantidade de peças perdidas!"), edtQtd);
+    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPItbgProdutoPerda"));
+    sp.ParamByName(QStringLiteral("@idProduto")).Direction = db::ParamDirection::Output;
+    sp.ParamByName(QStringLiteral("@cdProduto")).Direction = db::ParamDirection::InputOutput;
+    sp.ParamByName(QStringLiteral("@cdProduto")).Value = TGeral::RetornaNulo(edtCodigo->text().trimmed());
+    sp.ParamByName(QStringLiteral("@cdReferencia")).Value = referencia;
+    sp.ParamByName(QStringLiteral("@dsProduto")).Value = descricao;
+    sp.ParamByName(QStringLiteral("@idGrupo")).Value = TGeral::ChaveComboBox(cmbGrupo);
+    sp.ParamByName(QStringLiteral("@idMarca")).Value = TGeral::ChaveComboBox(cmbMarca);
+    sp.ParamByName(QStringLiteral("@vlCusto")).Value = Currency::fromDouble(edtValor->Valor()).roundedToCents().toVariant();
+    sp.ExecProc();
+    if (sp.Retorno().toInt() != 1) {
+        Local->MSG_OK(QStringLiteral("Não foi possível gravar o produto!"));
+        return false;
+    }
+    cdProduto = sp.ParamByName(QStringLiteral("@cdProduto")).Value.toString().trimmed();
+    {
+        const QSignalBlocker b(edtCodigo);
+        edtCodigo->setText(cdProduto);
+    }
+    idProduto = sp.ParamByName(QStringLiteral("@idProduto")).Value.toInt();
+    return true;
+}
+
+void TfrmCadPerda::btnAdicionarClick() {
+    if (idProduto == 0 && !CadastraProduto()) return;
+    if (edtQtd->Valor() < 1) {
+        Recusa(QStringLiteral("Informe a quantidade de peças perdidas!"), edtQtd);
+        return;
+    }
+    AdicionaLinha(cdProduto, edtReferencia->text().trimmed(), edtDescricao->text().trimmed(), idProduto, edtQtd->Valor(),
+                  Currency::fromDouble(edtValor->Valor()).roundedToCents());
+    LimpaProduto();
+    BloqueiaProduto(false);
+}
+
+void TfrmCadPerda::AdicionaLinha(const QString& codigo, const QString& referencia, const QString& descricao, int id, int qt,
+                                 Currency valor) {
+    auto* it = new QTreeWidgetItem(lsvProdutos, {codigo.trimmed(), referencia.trimmed(), descricao.trimmed(), QString::number(qt),
+                                                 regional::formatGrouped(valor.toDouble(), 2)});
+    it->setData(0, PerdaRoleId, id);
+    it->setData(0, PerdaRoleQt, qt);
+    it->setData(0, PerdaRoleValor, static_cast<qlonglong>(valor.raw()));
+    it->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    it->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TfrmCadPerda::btnLimparClick() {
+    LimpaProduto();
+    BloqueiaProduto(false);
+}
+
+void TfrmCadPerda::RemoverItem() {
+    if (QTreeWidgetItem* it = lsvProdutos->currentItem()) delete it;
+}
+
+void TfrmCadPerda::RemoverTudo() { lsvProdutos->clear(); }

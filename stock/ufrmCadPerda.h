@@ -1,0 +1,82 @@
+#pragma once
+#include "core/ufrmCad_SP.h"
+#include "platform/db/Currency.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class TFloatEdt;
+class TIntegerEdt;
+
+// Losses of goods of a shop (parts broken while serving a customer): the shop,
+// the moment, a justification and the lost products with quantity and unit
+// cost. A part missing from the catalogue is registered on the spot. The loss
+// and its lines are written as one.
+class TfrmCadPerda : public TfrmCad_SP {
+    Q_OBJECT
+public:
+    explicit TfrmCadPerda(QWidget* parent = nullptr);
+
+    QComboBox* cmbLoja;
+    QDateTimeEdit* dtpEvento;      // "Data Lançamento:"
+    QPlainTextEdit* mmoObservacao; // "Descrição:" (the justification)
+    QLineEdit* edtCodigo;          // "Código do Produto:"
+    QToolButton* btnProduto;
+    QLineEdit* edtReferencia;
+    QLineEdit* edtDescricao;
+    QComboBox* cmbGrupo;
+    QComboBox* cmbMarca;
+    TFloatEdt* edtValor;   // "Valor(Un.):"
+    TIntegerEdt* edtQtd;   // "Qtde.:"
+    QPushButton* btnAdicionar;
+    QPushButton* btnLimpar;
+    QTreeWidget* lsvProdutos; // "Adicionados:"
+
+    // The product being added (0 when none is chosen).
+    int idProduto = 0;
+    QString cdProduto;
+
+    void MontaQry(bool PreencherCampos) override;
+    void RetornaDados() override;
+    void SetVisible() override;
+    void SetInsert() override;
+    void SetUpdate() override;
+    void SetDelete() override;
+    void SetKey() override;
+    void SetFields() override;
+    void Foco() override;
+    bool ValidaGravacao() override;
+    bool GravaDetalhes() override;
+    void tbtIncluiClick() override;
+
+    void MontaLoja(int idLoja);
+    void btnProdutoClick();
+    // Picks the product into the entry fields (as the pick does).
+    void EscolheProduto(int id);
+    void btnAdicionarClick();
+    void btnLimparClick();
+    void RemoverItem();
+    void RemoverTudo();
+
+    // One line of the list: the value kept as money, not read back from its text.
+    struct LinhaPerda {
+        int idProduto = 0;
+        int qtProduto = 0;
+        Currency vlProduto;
+    };
+    QList<LinhaPerda> Linhas() const;
+
+protected:
+    void FormShow() override;
+
+private:
+    bool CadastraProduto();
+    void LimpaProduto();
+    void BloqueiaProduto(bool bloqueado);
+    void AdicionaLinha(const QString& codigo, const QString& referencia, const QString& descricao, int idProduto, int qt,
+                       Currency valor);
+};
