@@ -173,6 +173,11 @@ void TfrmCad::tbtIncluiClick() {
     if (VerificaPermissao(tbtInclui, NaoInclui, QStringLiteral("Incluir"))) Operacao(TOperacao::i);
 }
 
+void TfrmCad::OcultarBotao(QToolButton* botao) {
+    for (QAction* a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == botao) a->setVisible(false);
+}
+
 void TfrmCad::tbtAlteraClick() {
     if (VerificaPermissao(tbtAltera, NaoAltera, QStringLiteral("Alterar"))) Operacao(TOperacao::u);
 }

@@ -82,6 +82,9 @@ public:
     bool Recusa(const QString& mensagem, QWidget* controle, bool iconeDeErro = false);
     // Hides the toolbar and makes the form shorter by its height.
     void OcultarBarraSuperior();
+    // Takes one toolbar button off the bar (a button placed on a toolbar is
+    // shown by its action, so hiding the button alone leaves it there).
+    void OcultarBotao(QToolButton* botao);
 
     // The change audit: snapshot after the fields were filled, text at save time.
     void GravaInformacoesJanela();

@@ -47,7 +47,7 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
     });
     setTagInclui(OpNovaDispensa);
     setTagExclui(OpExcluirDispensa);
-    tbtAltera->setVisible(false);
+    OcultarBotao(tbtAltera);
     QtdAbasFixas = 2;
     Documento = true;
 

@@ -187,6 +187,7 @@ TEST_F(Controles, TheWaiverFormRefusesTheRequesterDecidingHisOwnRequest) {
     TfrmCadDispensa f;
     f.show();
     ASSERT_EQ(f.QRY->RecordCount(), 1);
+    EXPECT_FALSE(f.tbtAltera->isVisible()) << "a request is never changed once made";
     dialogs->answer(mrOk, QStringLiteral("O solicitante não pode atender a própria dispensa!"));
     f.Atender1Click();
     dialogs->verifyConsumed();
