@@ -28,33 +28,14 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
     setWindowTitle(QStringLiteral(" SIMULAÇÃO DE ACORDO"));
     setTag(100000266);
 
-    auto* cliente = new QGroupBox(QStringLiteral("Acordo Vencimentos"), this);
-    const auto rotulo = [cliente](const char* nome) {
-        auto* l = new QLabel(cliente);
-        l->setObjectName(QLatin1String(nome));
-        return l;
-    };
-    lblLblCliente = rotulo("lblLblCliente");
-    lblLblTelefone = rotulo("lblLblTelefone");
-    lblLblEndereco = rotulo("lblLblEndereco");
-    lblLblBairroCidade = rotulo("lblLblBairroCidade");
-    lblTipo = rotulo("lblTipo");
-    iedtCodigo = new TIntegerEdt(cliente);
-    iedtCodigo->setObjectName(QStringLiteral("iedtCodigo"));
-    iedtCodigo->setReadOnly(true);
-    iedtCodigo->setFocusPolicy(Qt::NoFocus);
-    auto* gc = new QGridLayout(cliente);
-    gc->addWidget(new QLabel(QStringLiteral("Cliente:"), cliente), 0, 0);
-    gc->addWidget(lblLblCliente, 0, 1);
-    gc->addWidget(lblTipo, 0, 2);
-    gc->addWidget(iedtCodigo, 0, 3);
-    gc->addWidget(new QLabel(QStringLiteral("Telefone:"), cliente), 1, 0);
-    gc->addWidget(lblLblTelefone, 1, 1, 1, 3);
-    gc->addWidget(new QLabel(QStringLiteral("Endereço:"), cliente), 2, 0);
-    gc->addWidget(lblLblEndereco, 2, 1, 1, 3);
-    gc->addWidget(new QLabel(QStringLiteral("Bairro/Cidade:"), cliente), 3, 0);
-    gc->addWidget(lblLblBairroCidade, 3, 1, 1, 3);
-    gc->setColumnStretch(1, 1);
+    const QuadroCliente q = NovoQuadroCliente(this, QStringLiteral("Acordo Vencimentos"));
+    QGroupBox* cliente = q.quadro;
+    lblLblCliente = q.cliente;
+    lblLblTelefone = q.telefone;
+    lblLblEndereco = q.endereco;
+    lblLblBairroCidade = q.bairroCidade;
+    lblTipo = q.tipo;
+    iedtCodigo = q.codigo;
 
     dtpAcordo = CampoData(this, "dtpAcordo");
     fedtOriginal = CampoValor(this, "fedtOriginal", true);
