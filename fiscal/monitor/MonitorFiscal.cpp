@@ -98,10 +98,7 @@ void EscreveContador(QLabel* l, int n) {
 }
 
 QDateEdit* NovaData(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(QLatin1String(nome));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
+    QDateEdit* d = NovaDataCalendario(pai, nome);
     d->setEnabled(false);
     return d;
 }

@@ -1,23 +1,14 @@
 #pragma once
-// Controls the receivables forms build the same way: a date picker shown
-// "dd/MM/yyyy", a button that is no default button, a money edit.
+// Controls the receivables forms build the same way: a button that is no
+// default button, a money edit, the customer box of the agreement forms.
 #include "platform/ui/NumericEdits.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
 namespace recebiveis {
-
-inline QDateEdit* CampoData(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(QLatin1String(nome));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
 
 inline QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
     auto* b = new QPushButton(texto, pai);

@@ -41,7 +41,7 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     lblTipo = q.tipo;
     iedtCodigo = q.codigo;
 
-    dtpAcordo = CampoData(this, "dtpAcordo");
+    dtpAcordo = NovaDataCalendario(this, "dtpAcordo");
     fedtOriginal = CampoValor(this, "fedtOriginal", true);
     fedtMulta = CampoValor(this, "fedtMulta", true);
     edtVlNegociar = CampoValor(this, "edtVlNegociar", true);
@@ -59,7 +59,7 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     fedtVlAcressimo = CampoValor(this, "fedtVlAcressimo", false);
     iedtQtParcelas = new TIntegerEdt(this);
     iedtQtParcelas->setObjectName(QStringLiteral("iedtQtParcelas"));
-    dtpPrimeiroVencimento = CampoData(this, "dtpPrimeiroVencimento");
+    dtpPrimeiroVencimento = NovaDataCalendario(this, "dtpPrimeiroVencimento");
     btnIncluirParcela = Botao(this, "btnIncluirParcela", QStringLiteral("Incluir &Parcela"));
     BitBtn1 = Botao(this, "BitBtn1", QStringLiteral(" Limpar"));
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao",

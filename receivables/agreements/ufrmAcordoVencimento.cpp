@@ -37,7 +37,7 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
     lblTipo = q.tipo;
     iedtCodigo = q.codigo;
 
-    dtpAcordo = CampoData(this, "dtpAcordo");
+    dtpAcordo = NovaDataCalendario(this, "dtpAcordo");
     fedtOriginal = CampoValor(this, "fedtOriginal", true);
     fedtMulta = CampoValor(this, "fedtMulta", true);
     edtVlNegociar = CampoValor(this, "edtVlNegociar", true);
@@ -46,7 +46,7 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
     lsvParcelas = NovaLista(this, "lsvParcelas",
                             {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Parcela"), QStringLiteral("Multa"),
                              QStringLiteral("Total")});
-    EdtNovoVencimento = CampoData(this, "EdtNovoVencimento");
+    EdtNovoVencimento = NovaDataCalendario(this, "EdtNovoVencimento");
     btnAdd = Botao(this, "btnAdd", QStringLiteral("Adicionar"));
     btnRem = Botao(this, "btnRem", QStringLiteral("Remover"));
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao", {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
