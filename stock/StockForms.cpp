@@ -21,6 +21,7 @@
 #include "ufrmImpEstoqueLojas.h"
 #include "ufrmImpMovimentoContabill.h"
 #include "ufrmImpMovimentoProduto.h"
+#include "nfe/ufrmConfirmaRecebimento.h"
 #include "nfe/ufrmControleNFe.h"
 #include "nfe/ufrmImpressaoEtiqueta.h"
 #include "ufrmImpPerdas.h"
@@ -47,6 +48,7 @@ void registerStockForms() {
     r.add<TfrmImpEstoqueLojas>(QStringLiteral("TfrmImpEstoqueLojas"));
     r.add<TfrmImpMovimentoContabill>(QStringLiteral("TfrmImpMovimentoContabill"));
     r.add<TfrmImpMovimentoProduto>(QStringLiteral("TfrmImpMovimentoProduto"));
+    r.add<TfrmConfirmaRecebimento>(QStringLiteral("TfrmConfirmaRecebimento"));
     r.add<TfrmControleNFe>(QStringLiteral("TfrmControleNFe"));
     r.add<TfrmImpressaoEtiqueta>(QStringLiteral("TfrmImpressaoEtiqueta"));
     r.add<TfrmImpPerdas>(QStringLiteral("TfrmImpPerdas"));
