@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QSignalBlocker>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
@@ -78,6 +79,13 @@ QDateEdit* NovaDataCalendario(QWidget* pai, const char* nome) {
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);
     return d;
+}
+
+QPushButton* NovoBotaoAcao(QWidget* pai, const char* nome, const QString& texto) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QLatin1String(nome));
+    b->setAutoDefault(false);
+    return b;
 }
 
 QCheckBox* NovaCaixa(QWidget* pai, const char* nome, const QString& texto) {

@@ -16,6 +16,7 @@ class QLabel;
 class QTreeWidget;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QToolButton;
 class QWidget;
 namespace db {
@@ -79,6 +80,8 @@ void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, co
 // The tax regimes ("01 - SIMPLES NACIONAL"...) of the company registrations.
 void MontaComboCRT(db::Query* qry, QComboBox* cmb, const QString& padrao, int idCRT);
 
+// A push button named `nome` that Enter does not press (never the default button).
+QPushButton* NovoBotaoAcao(QWidget* pai, const char* nome, const QString& texto);
 // A small button beside a control (new district, new street...), a Tab stop of its own.
 QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica, const QString& texto = QStringLiteral("+"));
 // A label above its control, in a grid cell spanning `colunas` columns.

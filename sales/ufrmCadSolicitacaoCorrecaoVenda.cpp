@@ -37,13 +37,6 @@ QPlainTextEdit* memoSolic(QWidget* pai, const char* nome) {
     return m;
 }
 
-QPushButton* botaoSolic(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString textoData(const db::Field& f) {
     const QDateTime d = f.AsDateTime();
     return f.IsNull() || !d.isValid() ? QString() : d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -80,11 +73,11 @@ TfrmCadSolicitacaoCorrecaoVenda::TfrmCadSolicitacaoCorrecaoVenda(QWidget* parent
     Celula(g2, 0, 2, QStringLiteral("Data Atendimento"), edtdtAtendimento);
     Celula(g2, 1, 0, QStringLiteral("Descrição Atendimento"), mmoAtendimento, 3);
 
-    btnNova = botaoSolic(this, "btnNova", QStringLiteral("Nova"));
-    btnGravar = botaoSolic(this, "btnGravar", QStringLiteral("Gravar"));
-    btnAtender = botaoSolic(this, "btnAtender", QStringLiteral("Atender"));
-    btnRejeitar = botaoSolic(this, "btnRejeitar", QStringLiteral("Rejeitar"));
-    btnCancelar = botaoSolic(this, "btnCancelar", QStringLiteral("Cancelar"));
+    btnNova = NovoBotaoAcao(this, "btnNova", QStringLiteral("Nova"));
+    btnGravar = NovoBotaoAcao(this, "btnGravar", QStringLiteral("Gravar"));
+    btnAtender = NovoBotaoAcao(this, "btnAtender", QStringLiteral("Atender"));
+    btnRejeitar = NovoBotaoAcao(this, "btnRejeitar", QStringLiteral("Rejeitar"));
+    btnCancelar = NovoBotaoAcao(this, "btnCancelar", QStringLiteral("Cancelar"));
     auto* barra = new QHBoxLayout;
     for (QPushButton* b : {btnNova, btnGravar, btnAtender, btnRejeitar}) barra->addWidget(b);
     barra->addStretch();

@@ -1,6 +1,7 @@
 #include "ufrmSimulaVenda.h"
 #include "GeraFaturas.h"
 #include "LinhaVenda.h"
+#include "core/CamposCadastro.h"
 #include "ufrmAutorizacaoCartao.h"
 #include "ufrmInformarMaquineta.h"
 #include "core/DM.h"
@@ -55,13 +56,6 @@ const QString SqlFormas = QStringLiteral(
     "LEFT JOIN fisRespostaFiscal RF ON RF.idRespostaFiscal = (SELECT MAX(R2.idRespostaFiscal) FROM fisRespostaFiscal R2 "
     "                                                        WHERE R2.idEnvioPagamento = EP.idEnvioPagamento) "
     "WHERE VP.idVenda = :v ORDER BY VP.dtVencimento, VP.idVendaFormaPagamento");
-
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -119,9 +113,9 @@ TfrmSimulaVenda::TfrmSimulaVenda(QWidget* parent) : TfrmSimples(parent) {
     lay->addLayout(corpo, 1);
 
     auto* botoes = new QHBoxLayout;
-    btnEnvio = botao(this, "btnEnvio", QStringLiteral(" Enviar Pagamento"));
-    btnCancela = botao(this, "btnCancela", QStringLiteral(" &Descartar"));
-    btnGrava = botao(this, "btnGrava", QStringLiteral(" &Finalizar"));
+    btnEnvio = NovoBotaoAcao(this, "btnEnvio", QStringLiteral(" Enviar Pagamento"));
+    btnCancela = NovoBotaoAcao(this, "btnCancela", QStringLiteral(" &Descartar"));
+    btnGrava = NovoBotaoAcao(this, "btnGrava", QStringLiteral(" &Finalizar"));
     botoes->addStretch();
     for (QPushButton* b : {btnEnvio, btnCancela, btnGrava}) botoes->addWidget(b);
     lay->addLayout(botoes);

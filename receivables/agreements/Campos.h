@@ -1,18 +1,8 @@
 #pragma once
-// Controls the receivables forms build the same way: a button that is no
-// default button, a money edit.
+// The money edit the receivables forms build the same way.
 #include "platform/ui/NumericEdits.h"
 
-#include <QPushButton>
-
 namespace recebiveis {
-
-inline QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
 
 inline TFloatEdt* CampoValor(QWidget* pai, const char* nome, bool somenteLeitura) {
     auto* e = new TFloatEdt(pai);

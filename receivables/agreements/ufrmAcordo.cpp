@@ -47,14 +47,14 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     iedtQtParcelas = new TIntegerEdt(this);
     iedtQtParcelas->setObjectName(QStringLiteral("iedtQtParcelas"));
     dtpPrimeiroVencimento = NovaDataCalendario(this, "dtpPrimeiroVencimento");
-    btnIncluirParcela = Botao(this, "btnIncluirParcela", QStringLiteral("Incluir &Parcela"));
-    BitBtn1 = Botao(this, "BitBtn1", QStringLiteral(" Limpar"));
+    btnIncluirParcela = NovoBotaoAcao(this, "btnIncluirParcela", QStringLiteral("Incluir &Parcela"));
+    BitBtn1 = NovoBotaoAcao(this, "BitBtn1", QStringLiteral(" Limpar"));
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao",
                                 {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
                                  QStringLiteral("Forma de Pagamento")});
-    btnOutraContrato = Botao(this, "btnOutraContrato", QStringLiteral("&Outra Venda"));
-    btnCancela = Botao(this, "btnCancela", QStringLiteral("&Cancelar"));
-    btnGrava = Botao(this, "btnGrava", QStringLiteral("&Gravar"));
+    btnOutraContrato = NovoBotaoAcao(this, "btnOutraContrato", QStringLiteral("&Outra Venda"));
+    btnCancela = NovoBotaoAcao(this, "btnCancela", QStringLiteral("&Cancelar"));
+    btnGrava = NovoBotaoAcao(this, "btnGrava", QStringLiteral("&Gravar"));
 
     auto* valores = new QGridLayout;
     Celula(valores, 0, 0, QStringLiteral("Dt. Acordo"), dtpAcordo);

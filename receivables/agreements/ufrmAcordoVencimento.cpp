@@ -34,12 +34,12 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
     cmbFuncionario = NovoCombo(this, "cmbFuncionario", QStringLiteral("Funcionário Negocia"));
     edtObservacao = NovoEdit(this, "edtObservacao", QStringLiteral("Observação"), 250);
     EdtNovoVencimento = NovaDataCalendario(this, "EdtNovoVencimento");
-    btnAdd = Botao(this, "btnAdd", QStringLiteral("Adicionar"));
-    btnRem = Botao(this, "btnRem", QStringLiteral("Remover"));
+    btnAdd = NovoBotaoAcao(this, "btnAdd", QStringLiteral("Adicionar"));
+    btnRem = NovoBotaoAcao(this, "btnRem", QStringLiteral("Remover"));
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao", {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
-    btnOutraContrato = Botao(this, "btnOutraContrato", QStringLiteral("&Outra Venda"));
-    btnCancela = Botao(this, "btnCancela", QStringLiteral("&Cancelar"));
-    btnGrava = Botao(this, "btnGrava", QStringLiteral("&Gravar"));
+    btnOutraContrato = NovoBotaoAcao(this, "btnOutraContrato", QStringLiteral("&Outra Venda"));
+    btnCancela = NovoBotaoAcao(this, "btnCancela", QStringLiteral("&Cancelar"));
+    btnGrava = NovoBotaoAcao(this, "btnGrava", QStringLiteral("&Gravar"));
 
     auto* valores = new QGridLayout;
     Celula(valores, 0, 0, QStringLiteral("Dt. Acordo"), dtpAcordo);

@@ -55,16 +55,10 @@ TfrmAlterarFaturas::TfrmAlterarFaturas(QWidget* parent) : TfrmSimples(parent) {
     medtNovoPagamento = NovoEditMascara(this, "medtNovoPagamento", QStringLiteral("Pagamento Inicial"), QStringLiteral("!99/99/9999;1;_"));
     fedtValor = new TFloatEdt(this);
     fedtValor->setObjectName(QStringLiteral("fedtValor"));
-    const auto botao = [this](const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QLatin1String(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnAlteraReferencia = botao("btnAlteraReferencia", QStringLiteral("Alterar Ref."));
-    Button1 = botao("Button1", QStringLiteral("Alterar Venc."));
-    Button2 = botao("Button2", QStringLiteral("Alterar Pag."));
-    Button3 = botao("Button3", QStringLiteral("Alterar Valor."));
+    btnAlteraReferencia = NovoBotaoAcao(this, "btnAlteraReferencia", QStringLiteral("Alterar Ref."));
+    Button1 = NovoBotaoAcao(this, "Button1", QStringLiteral("Alterar Venc."));
+    Button2 = NovoBotaoAcao(this, "Button2", QStringLiteral("Alterar Pag."));
+    Button3 = NovoBotaoAcao(this, "Button3", QStringLiteral("Alterar Valor."));
     Button3->setProperty("Tag", OpAlterarValorFatura);
 
     auto* info = new QGroupBox(QStringLiteral("INFORMAÇÕES"), this);
