@@ -65,6 +65,7 @@ void registerAllProcedures() {
         registerFinMovimentoFinanceiro();
         registerFinBoletosLegado();
         registerFisNotaFornecedor();
+        registerFisNotaManual();
         registerFisRemocaoCupom();
     });
 }

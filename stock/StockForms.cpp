@@ -22,6 +22,7 @@
 #include "ufrmImpMovimentoContabill.h"
 #include "ufrmImpMovimentoProduto.h"
 #include "nfe/ufrmControleNFe.h"
+#include "nfe/ufrmImportacaoManualNFe.h"
 #include "nfe/ufrmImpressaoEtiqueta.h"
 #include "ufrmImpPerdas.h"
 
@@ -48,6 +49,7 @@ void registerStockForms() {
     r.add<TfrmImpMovimentoContabill>(QStringLiteral("TfrmImpMovimentoContabill"));
     r.add<TfrmImpMovimentoProduto>(QStringLiteral("TfrmImpMovimentoProduto"));
     r.add<TfrmControleNFe>(QStringLiteral("TfrmControleNFe"));
+    r.add<TfrmImportacaoManualNFe>(QStringLiteral("TfrmImportacaoManualNFe"));
     r.add<TfrmImpressaoEtiqueta>(QStringLiteral("TfrmImpressaoEtiqueta"));
     r.add<TfrmImpPerdas>(QStringLiteral("TfrmImpPerdas"));
 }
