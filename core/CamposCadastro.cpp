@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QTreeWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,6 +68,14 @@ QTreeWidget* NovaLista(QWidget* pai, const char* nome, const QStringList& coluna
 }
 
 QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica) { return NovoCampo<QComboBox>(pai, nome, dica); }
+
+QDateEdit* NovaDataCalendario(QWidget* pai, const char* nome) {
+    auto* d = new QDateEdit(pai);
+    d->setObjectName(QLatin1String(nome));
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
 
 QCheckBox* NovaCaixa(QWidget* pai, const char* nome, const QString& texto) {
     auto* c = NovoCampo<QCheckBox>(pai, nome, texto);

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QTreeWidget;
@@ -49,6 +50,8 @@ QLabel* NovoTitulo(QWidget* pai, const QString& texto);
 // A flat list (no tree lines) named `nome` with these column titles.
 QTreeWidget* NovaLista(QWidget* pai, const char* nome, const QStringList& colunas);
 QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica);
+// A date picker named `nome` showing "dd/MM/yyyy", with its drop-down calendar.
+QDateEdit* NovaDataCalendario(QWidget* pai, const char* nome);
 // A check box whose caption is also its field name.
 QCheckBox* NovaCaixa(QWidget* pai, const char* nome, const QString& texto);
 // Letters typed become upper case at once.

@@ -56,6 +56,16 @@ bool enderecoSobe(const QString& url) {
 QString paginaAdmin() { return TGeralArquivos::EnderecoPortal() + QStringLiteral("/adm/Upload.aspx"); }
 QString paginaProtocolo() { return TGeralArquivos::EnderecoPortal() + QStringLiteral("/protocolo/Arquivos/Upload.aspx"); }
 
+// An upload the portal refused: its error shown, then the failure with the size hint.
+void confereEnvio(TGeral& g, const net::HttpResponse& r) {
+    try {
+        r.raiseForStatus();
+    } catch (const net::HttpError& e) {
+        g.MSG_ERRO(e);
+        throw ivelo::Exception(kFalhaAnexar);
+    }
+}
+
 QList<net::FormPart> partes(const QString* arquivo, const QString& nome, const QString& caminho, const QString& operacao) {
     QList<net::FormPart> parts;
     if (arquivo) parts << net::FormPart::fromFile("File", *arquivo, nome, "application/octet-stream");
@@ -218,13 +228,7 @@ bool TGeralArquivos::AnexarArquivo(const QStringList& Arquivo, const QString& Op
     for (const QString& arquivo : Arquivo) {
         const QString nome = TGeral::RemoveAcento(QFileInfo(arquivo).fileName());
         verificaNome(nome);
-        const net::HttpResponse r = http.postMultipart(pagina, partes(&arquivo, nome, Destino, Operacao));
-        try {
-            r.raiseForStatus();
-        } catch (const net::HttpError& e) {
-            geral().MSG_ERRO(e);
-            throw ivelo::Exception(kFalhaAnexar);
-        }
+        confereEnvio(geral(), http.postMultipart(pagina, partes(&arquivo, nome, Destino, Operacao)));
     }
     return true;
 }
@@ -240,13 +244,7 @@ bool TGeralArquivos::AnexarArquivoAutenticado(const QString& Arquivo, const QStr
     req.multipart = partes(&Arquivo, Nome, Destino, Operacao);
     req.user = BuildSettings::value(BuildSettings::PortalUser);
     req.password = BuildSettings::secret(BuildSettings::PortalPassword);
-    const net::HttpResponse r = http.send(req);
-    try {
-        r.raiseForStatus();
-    } catch (const net::HttpError& e) {
-        geral().MSG_ERRO(e);
-        throw ivelo::Exception(kFalhaAnexar);
-    }
+    confereEnvio(geral(), http.send(req));
     return true;
 }
 
@@ -255,13 +253,7 @@ bool TGeralArquivos::EnviarArquivo(const QString& DiretorioArquivo, const QStrin
     verificaNome(NomeArquivo);
     verificaPastaPortal(DiretorioDestino);
     net::HttpClient http(OpcoesPortal());
-    const net::HttpResponse r = http.postMultipart(paginaProtocolo(), partes(&DiretorioArquivo, NomeArquivo, DiretorioDestino, Operacao));
-    try {
-        r.raiseForStatus();
-    } catch (const net::HttpError& e) {
-        geral().MSG_ERRO(e);
-        throw ivelo::Exception(kFalhaAnexar);
-    }
+    confereEnvio(geral(), http.postMultipart(paginaProtocolo(), partes(&DiretorioArquivo, NomeArquivo, DiretorioDestino, Operacao)));
     return true;
 }
 

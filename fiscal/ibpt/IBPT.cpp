@@ -33,16 +33,6 @@ QString TextoValor(Currency valor) {
     return t;
 }
 
-bool LeValorDigitado(const QString& texto, Currency& valor) {
-    QString t = texto.trimmed();
-    if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    try {
-        return Currency::parse(t, valor);
-    } catch (const CurrencyError&) {
-        return false;
-    }
-}
-
 QString EnderecoConsulta(const QString& base, const ProdutoIBPT& p) {
     QString b = base.trimmed();
     while (b.endsWith(QLatin1Char('/'))) b.chop(1);

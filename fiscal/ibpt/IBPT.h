@@ -58,8 +58,6 @@ struct ProdutoIBPT {
 // The value as the service reads it: a decimal point, no grouping, no
 // trailing zeros ("500.5", "500").
 QString TextoValor(Currency valor);
-// Reads a value typed the Brazilian way ("500,5", "1.234,56"); false when it is not a number.
-bool LeValorDigitado(const QString& texto, Currency& valor);
 // The request's address under `base`: /api/v1/produtos with the query keys
 // in the service's order, every value percent-encoded.
 QString EnderecoConsulta(const QString& base, const ProdutoIBPT& p);

@@ -1,6 +1,7 @@
 #include "ufrmTesteIBPT.h"
 #include "core/BuildSettings.h"
 #include "core/Local.h"
+#include "platform/ui/Regional.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -75,7 +76,7 @@ void TfrmTesteIBPT::btnEnviarClick() {
     p.descricao = edtDescricao->text().trimmed();
     p.codigo = edtCodigo->text().trimmed();
     ibpt::TImpIBPT r;
-    if (!ibpt::LeValorDigitado(edtValor->text(), p.valor)) r.Fonte = QStringLiteral("Valor inválido: ") + edtValor->text().trimmed();
+    if (!regional::parseMoney(edtValor->text(), p.valor)) r.Fonte = QStringLiteral("Valor inválido: ") + edtValor->text().trimmed();
     else r = Consulta(p);
     if (!r.Sucesso) {
         mmoRetorno->appendPlainText(QStringLiteral("ERRO: ") + r.Fonte);

@@ -1,5 +1,6 @@
 #include "IntegradorPagamento.h"
 #include "platform/db/Exception.h"
+#include "platform/ui/Regional.h"
 
 #include <QStringList>
 
@@ -81,16 +82,6 @@ Campos CamposVerificaStatus(int cdPagamento, const QString& nnDocumento, const Q
             {QStringLiteral("CNPJ"), CNPJ.trimmed()}};
 }
 
-bool LeValor(const QString& texto, Currency& valor) {
-    QString t = texto.trimmed();
-    if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    try {
-        return Currency::parse(t, valor);
-    } catch (const CurrencyError&) {
-        return false;
-    }
-}
-
 QString StatusPagamento::Texto() const {
     return QStringList{cdAutorizacao, cdNSU, QString::number(qtParcelas), vlPago.toPlainString(2)}.join(QLatin1Char(','));
 }
@@ -107,7 +98,7 @@ std::optional<StatusPagamento> LeStatusPagamento(const QString& resposta) {
     s.cdNSU = valorCampo(campos.at(7));
     bool ok = false;
     s.qtParcelas = valorCampo(campos.at(5)).toInt(&ok);
-    if (!ok || !LeValor(valorCampo(campos.at(8)), s.vlPago) || s.cdAutorizacao.isEmpty())
+    if (!ok || !regional::parseMoney(valorCampo(campos.at(8)), s.vlPago) || s.cdAutorizacao.isEmpty())
         throw ivelo::Exception(MsgErroVerificar);
     return s;
 }

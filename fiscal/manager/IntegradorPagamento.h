@@ -42,8 +42,6 @@ struct StatusPagamento {
 // Empty when the payment is not complete yet; raises MsgErroVerificar for a
 // reply that is not a state of the payment.
 std::optional<StatusPagamento> LeStatusPagamento(const QString& resposta);
-// An amount as the integrator writes it: "1.234,56" or "1234.56".
-bool LeValor(const QString& texto, Currency& valor);
 
 struct RespostaFiscalPedido {
     QString nnDocumento, ChaveAcessoValidador, idFila, chCupom, cdNSU, cdAutorizacao, Bandeira, Administradora, CNPJ;

@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/NumericEdits.h"
+#include "platform/ui/Regional.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -170,7 +171,7 @@ bool TfrmAguardandoPagamento::ConsultaPagamento() {
     cdNSU = partes.value(1).trimmed();
     qtParcelas = partes.value(2).toInt();
     Currency pago;
-    manager::integrador::LeValor(partes.value(3), pago);
+    regional::parseMoney(partes.value(3), pago);
     vlPago = pago;
     VerificarPagamento();
     return true;

@@ -98,12 +98,39 @@ void EscreveContador(QLabel* l, int n) {
 }
 
 QDateEdit* NovaData(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(QLatin1String(nome));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
+    QDateEdit* d = NovaDataCalendario(pai, nome);
     d->setEnabled(false);
     return d;
+}
+
+void MesCorrente(QDateEdit* ini, QDateEdit* fim) {
+    const QDate hoje = Local->dtServidor.isValid() ? Local->dtServidor.date() : Local->DataServidor().date();
+    ini->setDate(QDate(hoje.year(), hoje.month(), 1));
+    fim->setDate(hoje);
+}
+
+std::optional<LojaMonitor> MostraLoja(int cdLoja, TIntegerEdt* codigo, QLineEdit* nome) {
+    std::optional<LojaMonitor> loja = LojaDoUsuario(cdLoja);
+    if (!loja) {
+        nome->clear();
+        Local->MSG_OK(QStringLiteral("Nenhuma Loja com esse código foi encontrada!"));
+        codigo->setFocus();
+        return loja;
+    }
+    codigo->setValor(loja->cdLoja);
+    nome->setText(loja->nmLoja);
+    return loja;
+}
+
+std::optional<int> EscolheLoja(QWidget* form) {
+    QWidget* w = nullptr;
+    const QPoint origem = form->mapToGlobal(QPoint(25, 25));
+    const int r = Local->CriaFormSP_MestreDetalhe(QStringLiteral("TfrmCadLoja"), &w, true, true, origem.x(), origem.y());
+    const std::unique_ptr<QWidget> dono(w);
+    if (r != mrOk) return std::nullopt;
+    return Local->Volte(QStringLiteral("SELECT cdLoja FROM tbgLoja WHERE idLoja = :id"), QStringLiteral("cdLoja"),
+                        {{QStringLiteral("id"), static_cast<TfrmCad_SP*>(w)->ChaveID}})
+        .toInt();
 }
 
 QString Dinheiro(Currency v) { return QStringLiteral("R$ ") + regional::formatGrouped(v.toDouble(), 2); }
@@ -200,9 +227,7 @@ TfrmMonitorFiscalBase::~TfrmMonitorFiscalBase() { delete qry; }
 
 void TfrmMonitorFiscalBase::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.isValid() ? Local->dtServidor.date() : Local->DataServidor().date();
-    dedtIni->setDate(QDate(hoje.year(), hoje.month(), 1));
-    dedtFim->setDate(hoje);
+    MesCorrente(dedtIni, dedtFim);
     Local->DesabilitaOperacoes(this);
     m_tipoAnterior = cmbDocFiscal->currentIndex();
     cmbDocFiscalChange();
@@ -249,27 +274,11 @@ void TfrmMonitorFiscalBase::cmbDocFiscalChange() {
 
 void TfrmMonitorFiscalBase::MontaLoja(int cdLoja) {
     limpaLista();
-    Loja = monitor::LojaDoUsuario(cdLoja);
-    if (!Loja) {
-        edtLoja->clear();
-        Local->MSG_OK(QStringLiteral("Nenhuma Loja com esse código foi encontrada!"));
-        iedtCdLoja->setFocus();
-        return;
-    }
-    iedtCdLoja->setValor(Loja->cdLoja);
-    edtLoja->setText(Loja->nmLoja);
+    Loja = MostraLoja(cdLoja, iedtCdLoja, edtLoja);
 }
 
 void TfrmMonitorFiscalBase::SpeedButton3Click() {
-    QWidget* w = nullptr;
-    const QPoint origem = mapToGlobal(QPoint(25, 25));
-    const int r = Local->CriaFormSP_MestreDetalhe(QStringLiteral("TfrmCadLoja"), &w, true, true, origem.x(), origem.y());
-    const std::unique_ptr<QWidget> dono(w);
-    if (r != mrOk) return;
-    const int id = static_cast<TfrmCad_SP*>(w)->ChaveID;
-    const QVariant cd = Local->Volte(QStringLiteral("SELECT cdLoja FROM tbgLoja WHERE idLoja = :id"), QStringLiteral("cdLoja"),
-                                     {{QStringLiteral("id"), id}});
-    MontaLoja(cd.toInt());
+    if (const std::optional<int> cd = EscolheLoja(this)) MontaLoja(*cd);
 }
 
 void TfrmMonitorFiscalBase::Buscar() {

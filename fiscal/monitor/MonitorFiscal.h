@@ -59,6 +59,15 @@ QString Dinheiro(Currency v);
 void EscreveContador(QLabel* l, int n);
 // A date picker ("dd/MM/yyyy"), disabled until its filter is ticked.
 QDateEdit* NovaData(QWidget* pai, const char* nome);
+// The period pickers start on the month so far.
+void MesCorrente(QDateEdit* ini, QDateEdit* fim);
+
+// Shows the user's store of that code in the code and name boxes; with none,
+// the name is cleared, the user told and the code box focused.
+std::optional<LojaMonitor> MostraLoja(int cdLoja, TIntegerEdt* codigo, QLineEdit* nome);
+// The code of the store picked on the store form opened beside `form`;
+// nothing when it was closed without a pick.
+std::optional<int> EscolheLoja(QWidget* form);
 
 // Links the built-in report layouts of the monitors.
 void IniciaModelos();

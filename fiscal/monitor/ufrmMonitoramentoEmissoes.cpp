@@ -3,7 +3,6 @@
 #include "core/DM.h"
 #include "core/FiltroRelatorio.h"
 #include "core/Local.h"
-#include "core/ufrmCad_SP.h"
 #include "platform/report/Report.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/Regional.h"
@@ -118,34 +117,17 @@ TfrmMonitoramentoEmissoes::~TfrmMonitoramentoEmissoes() { delete qry; }
 
 void TfrmMonitoramentoEmissoes::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.isValid() ? Local->dtServidor.date() : Local->DataServidor().date();
-    dedtIni->setDate(QDate(hoje.year(), hoje.month(), 1));
-    dedtFim->setDate(hoje);
+    MesCorrente(dedtIni, dedtFim);
 }
 
 void TfrmMonitoramentoEmissoes::MontaLoja(int cdLoja) {
     lsvRegistros->clear();
     qry->Close();
-    Loja = monitor::LojaDoUsuario(cdLoja);
-    if (!Loja) {
-        edtLoja->clear();
-        Local->MSG_OK(QStringLiteral("Nenhuma Loja com esse código foi encontrada!"));
-        iedtCdLoja->setFocus();
-        return;
-    }
-    iedtCdLoja->setValor(Loja->cdLoja);
-    edtLoja->setText(Loja->nmLoja);
+    Loja = MostraLoja(cdLoja, iedtCdLoja, edtLoja);
 }
 
 void TfrmMonitoramentoEmissoes::escolheLoja() {
-    QWidget* w = nullptr;
-    const QPoint origem = mapToGlobal(QPoint(25, 25));
-    const int r = Local->CriaFormSP_MestreDetalhe(QStringLiteral("TfrmCadLoja"), &w, true, true, origem.x(), origem.y());
-    const std::unique_ptr<QWidget> dono(w);
-    if (r != mrOk) return;
-    const QVariant cd = Local->Volte(QStringLiteral("SELECT cdLoja FROM tbgLoja WHERE idLoja = :id"), QStringLiteral("cdLoja"),
-                                     {{QStringLiteral("id"), static_cast<TfrmCad_SP*>(w)->ChaveID}});
-    MontaLoja(cd.toInt());
+    if (const std::optional<int> cd = EscolheLoja(this)) MontaLoja(*cd);
 }
 
 void TfrmMonitoramentoEmissoes::Buscar() {

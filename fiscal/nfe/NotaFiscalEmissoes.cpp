@@ -290,11 +290,13 @@ void TfrmNotaFiscal::tbtConsultarClick() {
     if (linhaSelecionada(l)) consultar(l, true);
 }
 
-void TfrmNotaFiscal::tbtDANFEClick() {
+// The gateway's DANFE of the selected note, opened in the browser; the
+// button named waits meanwhile.
+void TfrmNotaFiscal::abreDanfe(QToolButton* botao) {
     Linha l;
     if (!linhaSelecionada(l)) return;
     if (l.idSituacao == 0) return void(Local->MSG_OK(MsgNFeNaoEnviada));
-    aguarde(tbtDANFE, [&] {
+    aguarde(botao, [&] {
         QString danfe, xml;
         TDialogMessage::ShowWaitMessage(QStringLiteral("Gerando o DANFE..."), [&] {
             enotas::TNFe nfe(DM->ADOConnection1, Config);
@@ -304,19 +306,8 @@ void TfrmNotaFiscal::tbtDANFEClick() {
     });
 }
 
-void TfrmNotaFiscal::mniImprimirCartaClick() {
-    Linha l;
-    if (!linhaSelecionada(l)) return;
-    if (l.idSituacao == 0) return void(Local->MSG_OK(MsgNFeNaoEnviada));
-    aguarde(tbtConsultar, [&] {
-        QString danfe, xml;
-        TDialogMessage::ShowWaitMessage(QStringLiteral("Gerando o DANFE..."), [&] {
-            enotas::TNFe nfe(DM->ADOConnection1, Config);
-            nfe.ConsultarNFe(l.dsIDNota, l.idNFe, false, l.EmpresaENotas, danfe, xml, false);
-        });
-        if (danfe.startsWith(QLatin1String("https://"))) QDesktopServices::openUrl(QUrl(danfe));
-    });
-}
+void TfrmNotaFiscal::tbtDANFEClick() { abreDanfe(tbtDANFE); }
+void TfrmNotaFiscal::mniImprimirCartaClick() { abreDanfe(tbtConsultar); }
 
 void TfrmNotaFiscal::mniNovaCartaClick() {
     Linha l;

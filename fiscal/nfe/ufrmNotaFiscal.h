@@ -291,6 +291,7 @@ private:
     void consultar(const Linha& l, bool recarregaNaEspera);
     // Runs `fn` with the button's caption "Aguarde..." and puts it back after.
     void aguarde(QToolButton* botao, const std::function<void()>& fn);
+    void abreDanfe(QToolButton* botao);
     std::unique_ptr<db::Query> m_qry;  // look-ups
     std::unique_ptr<db::Query> m_qryCFOP;  // the CFOP row CarregaCFOP left open
     std::unique_ptr<db::Query> m_qryEmissoes;

@@ -1,4 +1,5 @@
 #include "Regional.h"
+#include "platform/db/Currency.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -73,6 +74,16 @@ bool parseFloat(const QString& text, double& value) {
     if (!ok || !std::isfinite(v)) return false;
     value = v;
     return true;
+}
+
+bool parseMoney(const QString& text, Currency& value) {
+    QString t = text.trimmed();
+    if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    try {
+        return Currency::parse(t, value);
+    } catch (const CurrencyError&) {
+        return false;
+    }
 }
 
 bool parseInt(const QString& text, int& value) {

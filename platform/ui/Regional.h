@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+class Currency;
+
 namespace regional {
 
 inline constexpr QChar DecimalSeparator = u',';
@@ -26,6 +28,10 @@ bool parseFloat(const QString& text, double& value);
 // A 32-bit integer: leading blanks, an optional sign, decimal digits or a
 // hexadecimal number written "$1F" or "0x1F"; nothing after it.
 bool parseInt(const QString& text, int& value);
+// An amount typed the Brazilian way ("500,5", "1.234,56") or written with a
+// decimal point and no grouping ("1234.56"); false when it is no amount or
+// beyond the range.
+bool parseMoney(const QString& text, Currency& value);
 
 // A date with an optional time: "dd/mm/yyyy", "d/m/yy", "dd/mm" (this year),
 // followed by "hh:nn", "hh:nn:ss" or "hh:nn:ss.zzz"; or a time alone (on

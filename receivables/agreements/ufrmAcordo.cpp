@@ -32,26 +32,13 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     setWindowTitle(QStringLiteral(" SIMULAÇÃO DE ACORDO"));
     setTag(100000049);
 
-    const QuadroCliente q = NovoQuadroCliente(this, QStringLiteral("Cadastro de Acordo - Vendas"));
-    QGroupBox* cliente = q.quadro;
-    lblLblCliente = q.cliente;
-    lblLblTelefone = q.telefone;
-    lblLblEndereco = q.endereco;
-    lblLblBairroCidade = q.bairroCidade;
-    lblTipo = q.tipo;
-    iedtCodigo = q.codigo;
+    QGroupBox* cliente = MontaQuadroAlvo(this, QStringLiteral("Cadastro de Acordo - Vendas"));
 
-    dtpAcordo = CampoData(this, "dtpAcordo");
-    fedtOriginal = CampoValor(this, "fedtOriginal", true);
-    fedtMulta = CampoValor(this, "fedtMulta", true);
-    edtVlNegociar = CampoValor(this, "edtVlNegociar", true);
+    dtpAcordo = NovaDataCalendario(this, "dtpAcordo");
     edtVlNegociar->setStyleSheet(QStringLiteral("color: red;"));
     fedtDesconto = CampoValor(this, "fedtDesconto", false);
     cmbFuncionario = NovoCombo(this, "cmbFuncionario", QStringLiteral("Funcionário Negocia"));
     edtObservacao = NovoEdit(this, "edtObservacao", QStringLiteral("Observação"), 250);
-    lsvParcelas = NovaLista(this, "lsvParcelas",
-                            {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Parcela"), QStringLiteral("Multa"),
-                             QStringLiteral("Total")});
     cmbFormaPagamento = NovoCombo(this, "cmbFormaPagamento", QStringLiteral("Forma de Pagamento das Parcelas"));
     fedtVlRestante = CampoValor(this, "fedtVlRestante", true);
     fedtVlRestante->setStyleSheet(QStringLiteral("color: blue;"));
@@ -59,7 +46,7 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     fedtVlAcressimo = CampoValor(this, "fedtVlAcressimo", false);
     iedtQtParcelas = new TIntegerEdt(this);
     iedtQtParcelas->setObjectName(QStringLiteral("iedtQtParcelas"));
-    dtpPrimeiroVencimento = CampoData(this, "dtpPrimeiroVencimento");
+    dtpPrimeiroVencimento = NovaDataCalendario(this, "dtpPrimeiroVencimento");
     btnIncluirParcela = Botao(this, "btnIncluirParcela", QStringLiteral("Incluir &Parcela"));
     BitBtn1 = Botao(this, "BitBtn1", QStringLiteral(" Limpar"));
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao",
@@ -151,7 +138,7 @@ bool TfrmAcordo::CarregaAlvo() {
     }
     m_alvo = LeAlvoAcordo(*DM->ADOConnection1, flVenda, flVenda ? idVenda : idDuplicata, false, QDate());
     idStatusAdimplencia = static_cast<int>(m_alvo.idStatusAdimplencia);
-    MostraAlvo();
+    MostraAlvo(m_alvo, m_alvo.tipo, m_alvo.cd, false);
     MontaFuncionarios();
     MontaFormasPagamento();
     HabilitaControles(true);
@@ -161,27 +148,6 @@ bool TfrmAcordo::CarregaAlvo() {
     VerificaDesconto();
     MontaVisualizacao();
     return true;
-}
-
-void TfrmAcordo::MostraAlvo() {
-    lblLblCliente->setText(m_alvo.nmPessoa);
-    lblLblTelefone->setText(m_alvo.Telefones);
-    lblLblEndereco->setText(m_alvo.nmLogradouro);
-    lblLblBairroCidade->setText(m_alvo.Cidade);
-    lblTipo->setText(m_alvo.tipo);
-    iedtCodigo->setValor(static_cast<int>(m_alvo.cd));
-    lsvParcelas->clear();
-    const QDate hoje = Local->dtServidor.date();
-    for (const ParcelaAberta& p : m_alvo.parcelas) {
-        auto* it = new QTreeWidgetItem(lsvParcelas, {p.cdReferencia, p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
-                                                     ValorLista(p.vlFatura), ValorLista(p.vlMulta), ValorLista(p.total())});
-        it->setData(0, Qt::UserRole, p.idFatura);
-        const QColor cor = p.dtVencimento.date() < hoje ? QColor(Qt::red) : QColor(Qt::black);
-        for (int c = 0; c < 5; ++c) it->setForeground(c, cor);
-    }
-    fedtOriginal->setValor(m_alvo.vlOriginal().toDouble());
-    fedtMulta->setValor(m_alvo.vlMulta().toDouble());
-    edtVlNegociar->setValor((m_alvo.vlOriginal() + m_alvo.vlMulta()).toDouble());
 }
 
 void TfrmAcordo::MontaFuncionarios() {

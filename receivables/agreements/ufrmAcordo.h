@@ -1,6 +1,7 @@
 #pragma once
 #include "Acordos.h"
 #include "AlvoAcordo.h"
+#include "QuadroAlvo.h"
 #include "core/ufrmSimples.h"
 
 #include <QHash>
@@ -8,7 +9,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -20,7 +20,7 @@ class TIntegerEdt;
 // method by method, and the agreement saved as one action. Callers that
 // preset the target set the properties below before showing it modally and
 // read flAcordoEfetuado afterwards.
-class TfrmAcordo : public TfrmSimples {
+class TfrmAcordo : public TfrmSimples, public recebiveis::QuadroAlvo {
     Q_OBJECT
     Q_PROPERTY(bool flCadVenda MEMBER flCadVenda)
     Q_PROPERTY(bool flVenda MEMBER flVenda)
@@ -45,16 +45,7 @@ public:
     QMap<int, recebiveis::EntradaAcordo> FormasParcelamento;
 
     // ---- controls
-    QLabel* lblLblCliente;
-    QLabel* lblLblTelefone;
-    QLabel* lblLblEndereco;
-    QLabel* lblLblBairroCidade;
-    QLabel* lblTipo;
-    TIntegerEdt* iedtCodigo;
     QDateEdit* dtpAcordo;
-    TFloatEdt* fedtOriginal;
-    TFloatEdt* fedtMulta;
-    TFloatEdt* edtVlNegociar;
     TFloatEdt* fedtDesconto;
     QComboBox* cmbFuncionario;
     QLineEdit* edtObservacao;
@@ -66,7 +57,6 @@ public:
     QDateEdit* dtpPrimeiroVencimento;
     QPushButton* btnIncluirParcela;
     QPushButton* BitBtn1;
-    QTreeWidget* lsvParcelas;
     QTreeWidget* lsvVisualizacao;
     QPushButton* btnOutraContrato;
     QPushButton* btnCancela;
@@ -94,7 +84,6 @@ protected:
 private:
     // Asks for the target (unless preset) and loads it; false when the lookup was left.
     bool CarregaAlvo();
-    void MostraAlvo();
     void MontaFuncionarios();
     void MontaFormasPagamento();
     void MontaVisualizacao();

@@ -28,25 +28,12 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
     setWindowTitle(QStringLiteral(" SIMULAÇÃO DE ACORDO"));
     setTag(100000266);
 
-    const QuadroCliente q = NovoQuadroCliente(this, QStringLiteral("Acordo Vencimentos"));
-    QGroupBox* cliente = q.quadro;
-    lblLblCliente = q.cliente;
-    lblLblTelefone = q.telefone;
-    lblLblEndereco = q.endereco;
-    lblLblBairroCidade = q.bairroCidade;
-    lblTipo = q.tipo;
-    iedtCodigo = q.codigo;
+    QGroupBox* cliente = MontaQuadroAlvo(this, QStringLiteral("Acordo Vencimentos"));
 
-    dtpAcordo = CampoData(this, "dtpAcordo");
-    fedtOriginal = CampoValor(this, "fedtOriginal", true);
-    fedtMulta = CampoValor(this, "fedtMulta", true);
-    edtVlNegociar = CampoValor(this, "edtVlNegociar", true);
+    dtpAcordo = NovaDataCalendario(this, "dtpAcordo");
     cmbFuncionario = NovoCombo(this, "cmbFuncionario", QStringLiteral("Funcionário Negocia"));
     edtObservacao = NovoEdit(this, "edtObservacao", QStringLiteral("Observação"), 250);
-    lsvParcelas = NovaLista(this, "lsvParcelas",
-                            {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Parcela"), QStringLiteral("Multa"),
-                             QStringLiteral("Total")});
-    EdtNovoVencimento = CampoData(this, "EdtNovoVencimento");
+    EdtNovoVencimento = NovaDataCalendario(this, "EdtNovoVencimento");
     btnAdd = Botao(this, "btnAdd", QStringLiteral("Adicionar"));
     btnRem = Botao(this, "btnRem", QStringLiteral("Remover"));
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao", {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
@@ -128,22 +115,7 @@ void TfrmAcordoVencimento::CarregaAlvo() {
         idStatusAdimplencia = f.QRY->FieldByName(QStringLiteral("idStatusAdimplencia")).AsInteger();
     }
     m_alvo = LeAlvoAcordo(*DM->ADOConnection1, flVenda, f.ChaveID, true, Local->DataServidor().date());
-    lblLblCliente->setText(m_alvo.nmPessoa);
-    lblLblTelefone->setText(m_alvo.Telefones);
-    lblLblEndereco->setText(m_alvo.nmLogradouro);
-    lblLblBairroCidade->setText(m_alvo.Cidade);
-    lblTipo->setText(flVenda ? QStringLiteral("VENDA") : QStringLiteral("DUPLICATA"));
-    iedtCodigo->setValor(f.ChaveCD);
-    lsvParcelas->clear();
-    for (const ParcelaAberta& p : m_alvo.parcelas) {
-        auto* it = new QTreeWidgetItem(lsvParcelas, {p.cdReferencia, p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
-                                                     ValorLista(p.vlFatura), ValorLista(p.vlMulta), ValorLista(p.total())});
-        it->setData(0, Qt::UserRole, p.idFatura);
-        it->setCheckState(0, Qt::Unchecked);
-    }
-    fedtOriginal->setValor(m_alvo.vlOriginal().toDouble());
-    fedtMulta->setValor(m_alvo.vlMulta().toDouble());
-    edtVlNegociar->setValor((m_alvo.vlOriginal() + m_alvo.vlMulta()).toDouble());
+    MostraAlvo(m_alvo, flVenda ? QStringLiteral("VENDA") : QStringLiteral("DUPLICATA"), f.ChaveCD, true);
     HabilitaControles(true);
     LimpaSimulacao();
 }

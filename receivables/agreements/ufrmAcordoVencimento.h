@@ -1,19 +1,18 @@
 #pragma once
 #include "AlvoAcordo.h"
+#include "QuadroAlvo.h"
 #include "core/ufrmSimples.h"
 
 class QComboBox;
 class QDateEdit;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class TFloatEdt;
-class TIntegerEdt;
 
 // An agreement that only moves due dates: overdue open instalments of one
 // sale or duplicata get new due dates, their values unchanged.
-class TfrmAcordoVencimento : public TfrmSimples {
+class TfrmAcordoVencimento : public TfrmSimples, public recebiveis::QuadroAlvo {
     Q_OBJECT
 public:
     explicit TfrmAcordoVencimento(QWidget* parent = nullptr);
@@ -25,19 +24,9 @@ public:
     int idStatusAdimplencia = 0;
     int nnQtdDiasVencimentoQA = 0;
 
-    QLabel* lblLblCliente;
-    QLabel* lblLblTelefone;
-    QLabel* lblLblEndereco;
-    QLabel* lblLblBairroCidade;
-    QLabel* lblTipo;
-    TIntegerEdt* iedtCodigo;
     QDateEdit* dtpAcordo;
-    TFloatEdt* fedtOriginal;
-    TFloatEdt* fedtMulta;
-    TFloatEdt* edtVlNegociar;
     QComboBox* cmbFuncionario;
     QLineEdit* edtObservacao;
-    QTreeWidget* lsvParcelas;
     QDateEdit* EdtNovoVencimento;
     QPushButton* btnAdd;
     QPushButton* btnRem;

@@ -1,5 +1,6 @@
 #include "ufrmImpAcordosRealizados.h"
 #include "Campos.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
@@ -52,16 +53,16 @@ TfrmImpAcordosRealizados::TfrmImpAcordosRealizados(QWidget* parent) : TfrmSimple
                                      QStringLiteral("SELECT idStatusAcordo AS id, nmStatusAcordo AS nome FROM finStatusAcordo "
                                                     "ORDER BY idStatusAcordo"));
     StatusAcordo->chkTodos->hide();
-    dtpIni = recebiveis::CampoData(this, "dtpIni");
-    dtpFim = recebiveis::CampoData(this, "dtpFim");
+    dtpIni = NovaDataCalendario(this, "dtpIni");
+    dtpFim = NovaDataCalendario(this, "dtpFim");
     chkFaturas = new QCheckBox(QStringLiteral("FILTRAR POR PAGAMENTO"), this);
     chkFaturas->setObjectName(QStringLiteral("chkFaturas"));
-    dtiniPag = recebiveis::CampoData(this, "dtiniPag");
-    dtFimPag = recebiveis::CampoData(this, "dtFimPag");
+    dtiniPag = NovaDataCalendario(this, "dtiniPag");
+    dtFimPag = NovaDataCalendario(this, "dtFimPag");
     chkQuebraAcordo = new QCheckBox(QStringLiteral("FILTRAR POR QUEBRA DE ACORDO"), this);
     chkQuebraAcordo->setObjectName(QStringLiteral("chkQuebraAcordo"));
-    dtIniQA = recebiveis::CampoData(this, "dtIniQA");
-    dtFimQA = recebiveis::CampoData(this, "dtFimQA");
+    dtIniQA = NovaDataCalendario(this, "dtIniQA");
+    dtFimQA = NovaDataCalendario(this, "dtFimQA");
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
     btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
     btnVisualizar->setAutoDefault(false);

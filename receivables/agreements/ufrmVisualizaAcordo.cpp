@@ -9,16 +9,12 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/TButtonedEdit.h"
 #include "receivables/ledger/BuscaVendaDuplicata.h"
+#include "receivables/ledger/PainelBusca.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace recebiveis;
 
@@ -31,54 +27,14 @@ TfrmVisualizaAcordo::TfrmVisualizaAcordo(QWidget* parent) : TfrmSimples(parent) 
     qryFaturas = new db::Query(DM->ADOConnection1, this);
     qryFaturas->setObjectName(QStringLiteral("qryFaturas"));
 
-    cmbLocalizaPor = new QComboBox(this);
-    cmbLocalizaPor->setObjectName(QStringLiteral("cmbLocalizaPor"));
-    cmbLocalizaPor->addItems({QStringLiteral("CLIENTE"), QStringLiteral("CÓDIGO DO CLIENTE"), QStringLiteral("CPF"),
-                              QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")});
-    bedtCodigo = new TButtonedEdit(this);
-    bedtCodigo->setNome(QStringLiteral("bedtCodigo"));
-    bedtCodigo->setReadOnly(false);
-    bedtCodigo->setProperty("EnterAsTab", false);
-    connect(bedtCodigo, &QLineEdit::textEdited, bedtCodigo, [this](const QString& t) {
-        const int pos = bedtCodigo->cursorPosition();
-        bedtCodigo->setText(t.toUpper());
-        bedtCodigo->setCursorPosition(pos);
-    });
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    tbsResultados = new QWidget;
-    tbsResultados->setObjectName(QStringLiteral("tbsResultados"));
-    dbg = new DBGrid(tbsResultados);
-    dbg->setObjectName(QStringLiteral("dbg"));
-    dbg->setQuery(QRY);
-    (new QVBoxLayout(tbsResultados))->addWidget(dbg);
-    tbsFaturas = new QWidget;
-    tbsFaturas->setObjectName(QStringLiteral("tbsFaturas"));
-    lsvFaturas = new QTreeWidget(tbsFaturas);
-    lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
-    lsvFaturas->setRootIsDecorated(false);
-    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Dt. Vencimento"), QStringLiteral("Valor"),
-                                 QStringLiteral("Dt. Pagamento"), QStringLiteral("Valor Pago"), QStringLiteral("Funcionário")});
-    (new QVBoxLayout(tbsFaturas))->addWidget(lsvFaturas);
-    PageControl1->addTab(tbsResultados, QStringLiteral("Resultados"));
-    PageControl1->addTab(tbsFaturas, QStringLiteral("Faturas"));
     Button2 = new QPushButton(QStringLiteral("&Cancelar Acordo"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-
-    auto* topo = new QGridLayout;
-    topo->addWidget(new QLabel(QStringLiteral("Pesquisar Por:"), this), 0, 0);
-    topo->addWidget(new QLabel(QStringLiteral("Filtro:"), this), 0, 1);
-    topo->addWidget(cmbLocalizaPor, 1, 0);
-    topo->addWidget(bedtCodigo, 1, 1);
-    topo->setColumnStretch(1, 1);
-    auto* baixo = new QHBoxLayout;
-    baixo->addStretch();
-    baixo->addWidget(Button2);
-    auto* l = new QVBoxLayout(this);
-    l->addLayout(topo);
-    l->addWidget(PageControl1, 1);
-    l->addLayout(baixo);
+    MontaPainelBusca(this, QRY,
+                     {QStringLiteral("CLIENTE"), QStringLiteral("CÓDIGO DO CLIENTE"), QStringLiteral("CPF"), QStringLiteral("VENDA"),
+                      QStringLiteral("DUPLICATA")},
+                     QStringLiteral("Pesquisar Por:"), QStringLiteral("Filtro:"), {Button2},
+                     {QStringLiteral("Referência"), QStringLiteral("Dt. Vencimento"), QStringLiteral("Valor"), QStringLiteral("Dt. Pagamento"),
+                      QStringLiteral("Valor Pago"), QStringLiteral("Funcionário")});
     SetVisible();
     resize(900, 480);
 
@@ -98,9 +54,6 @@ TfrmVisualizaAcordo::TfrmVisualizaAcordo(QWidget* parent) : TfrmSimples(parent) 
     connect(bedtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { bedtCodigoKeyDown(); }); });
     connect(dbg, &DBGrid::rowActivated, this, [this](int) { Evento([this] { dbgDblClick(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
-        if (i != 0 && !PodeTrocarAba(i)) PageControl1->setCurrentIndex(0);
-    });
 }
 
 void TfrmVisualizaAcordo::FormShow() {
@@ -108,8 +61,6 @@ void TfrmVisualizaAcordo::FormShow() {
     PageControl1->setCurrentIndex(0);
     bedtCodigo->setFocus();
 }
-
-bool TfrmVisualizaAcordo::PodeTrocarAba(int) const { return QRY->Active() && !QRY->IsEmpty(); }
 
 void TfrmVisualizaAcordo::SetVisible() {
     dbg->clearColumns();

@@ -1,18 +1,14 @@
 #pragma once
 #include "core/ufrmSimples.h"
+#include "receivables/ledger/PainelBusca.h"
 
-class DBGrid;
-class QComboBox;
 class QPushButton;
-class QTabWidget;
-class QTreeWidget;
-class TButtonedEdit;
 namespace db { class Query; }
 
 // Finds the agreements of a customer, sale or duplicata among the stores the
 // user works for, shows an agreement's instalments with their payment state
 // and cancels one while none of them is paid.
-class TfrmVisualizaAcordo : public TfrmSimples {
+class TfrmVisualizaAcordo : public TfrmSimples, public recebiveis::PainelBusca {
     Q_OBJECT
 public:
     explicit TfrmVisualizaAcordo(QWidget* parent = nullptr);
@@ -22,13 +18,6 @@ public:
     int CHaveID = 0;
     bool flVenda = false;
 
-    QComboBox* cmbLocalizaPor;
-    TButtonedEdit* bedtCodigo;
-    QTabWidget* PageControl1;
-    QWidget* tbsResultados;
-    QWidget* tbsFaturas;
-    DBGrid* dbg;
-    QTreeWidget* lsvFaturas;
     QPushButton* Button2;
     db::Query* QRY;
     db::Query* qryFaturas;
@@ -44,5 +33,4 @@ private:
     bool Pesquisa();
     void SetVisible();
     void MontaFaturas();
-    bool PodeTrocarAba(int nova) const;
 };

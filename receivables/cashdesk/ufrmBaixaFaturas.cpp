@@ -1,8 +1,10 @@
 #include "ufrmBaixaFaturas.h"
 #include "CodigoBarrasCarne.h"
 #include "CodigoCarne.h"
+#include "QuadroCarne.h"
 #include "ufrmImpRecibo.h"
 #include "ValoresTela.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/ModalResult.h"
@@ -42,21 +44,7 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
     qryDados = new db::Query(DM->ADOConnection1, this);
     qryDados->setObjectName(QStringLiteral("qryDados"));
 
-    const auto leitura = [this](const char* nome) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(nome));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
-    };
-    edtCodigo = new TCodigoCarne(this, [this](const QString& cdCarne) { MontaFaturas(cdCarne); });
-    cmbTipo = new QComboBox(this);
-    cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
-    cmbTipo->addItems({QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")});
-    cmbTipo->setEnabled(false);
-    edtTipo = leitura("edtTipo");
-    edtDataVenda = leitura("edtDataVenda");
-    edtNome = leitura("edtNome");
+    MontaQuadroCarne(this, [this](const QString& cdCarne) { MontaFaturas(cdCarne); });
     cmbVendedor = new QComboBox(this);
     cmbVendedor->setObjectName(QStringLiteral("cmbVendedor"));
     edtCodigoBarras = new QLineEdit(this);
@@ -67,16 +55,12 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
     BtnLocaliza->setText(QStringLiteral("..."));
 
     auto* cabecalho = new QGridLayout;
-    const auto celula = [cabecalho, this](int l, int c, const QString& rotulo, QWidget* w, int colunas = 1) {
-        cabecalho->addWidget(new QLabel(rotulo, this), l, c, 1, colunas);
-        cabecalho->addWidget(w, l + 1, c, 1, colunas);
-    };
-    celula(0, 0, QStringLiteral("Código "), edtCodigo);
-    celula(0, 1, QStringLiteral("Tipo Carnê"), cmbTipo);
-    celula(0, 2, QStringLiteral("Tipo Pessoa"), edtTipo);
-    celula(0, 3, QStringLiteral("Data da Venda"), edtDataVenda);
-    celula(2, 0, QStringLiteral("Cliente"), edtNome, 2);
-    celula(2, 2, QStringLiteral("Vendedor"), cmbVendedor, 2);
+    Celula(cabecalho, 0, 0, QStringLiteral("Código "), edtCodigo);
+    Celula(cabecalho, 0, 1, QStringLiteral("Tipo Carnê"), cmbTipo);
+    Celula(cabecalho, 0, 2, QStringLiteral("Tipo Pessoa"), edtTipo);
+    Celula(cabecalho, 0, 3, QStringLiteral("Data da Venda"), edtDataVenda);
+    Celula(cabecalho, 1, 0, QStringLiteral("Cliente"), edtNome, 2);
+    Celula(cabecalho, 1, 2, QStringLiteral("Vendedor"), cmbVendedor, 2);
     auto* barras = new QHBoxLayout;
     barras->addWidget(new QLabel(QStringLiteral("PESQUISAR POR CÓDIGO DE BARRA"), this));
     barras->addWidget(edtCodigoBarras, 1);
@@ -86,12 +70,6 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
     gbFatura = new QGroupBox(QStringLiteral("FATURAS "), this);
     gbFatura->setObjectName(QStringLiteral("gbFatura"));
     gbFatura->setEnabled(false);
-    lsvFaturas = new QTreeWidget(gbFatura);
-    lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
-    lsvFaturas->setRootIsDecorated(false);
-    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
-                                 QStringLiteral("Desconto"), QStringLiteral("Juros"), QStringLiteral("Forma de Pagamento")});
-    lsvFaturas->setEnabled(false);
     cmbFormaPagamento = new QComboBox(gbFatura);
     cmbFormaPagamento->setObjectName(QStringLiteral("cmbFormaPagamento"));
     edtAutorizacao = new QLineEdit(gbFatura);
@@ -112,7 +90,7 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
                                     QStringLiteral("NSU")});
     lsvPagamentos->setToolTip(QStringLiteral("Pressione delete sonre a Forma de Pagamento para Remover"));
     lsvPagamentos->installEventFilter(this);
-    edtTotal = leitura("edtTotal");
+    edtTotal = NovaLeitura(this, "edtTotal");
     fedtJuros = new TFloatEdt(gbFatura);
     fedtJuros->setObjectName(QStringLiteral("fedtJuros"));
     fedtJuros->setReadOnly(true);
@@ -211,12 +189,6 @@ void TfrmBaixaFaturas::MontaFormasPagamento() {
     cmbFormaPagamento->setCurrentIndex(i >= 0 ? i : 0);
 }
 
-const ParcelaCarne* TfrmBaixaFaturas::ParcelaSelecionada() const {
-    if (m_abertas.isEmpty() || lsvFaturas->topLevelItemCount() == 0 || lsvFaturas->topLevelItem(0)->checkState(cRef) != Qt::Checked)
-        return nullptr;
-    return &m_abertas.first();
-}
-
 Currency TfrmBaixaFaturas::TotalReceber() const { return ValorDe(fedtTotalReceber); }
 
 bool TfrmBaixaFaturas::formaCartao() const {
@@ -224,9 +196,7 @@ bool TfrmBaixaFaturas::formaCartao() const {
 }
 
 void TfrmBaixaFaturas::LimpaCarne() {
-    edtTipo->clear();
-    edtDataVenda->clear();
-    edtNome->clear();
+    LimpaQuadroCarne();
     Vendedor = 0;
     m_id = 0;
     m_cdCarne.clear();
@@ -245,62 +215,26 @@ void TfrmBaixaFaturas::LimpaPagamentos() {
 void TfrmBaixaFaturas::MontaFaturas(const QString& cdCarne) {
     gbFatura->setEnabled(false);
     lsvFaturas->clear();
-    const int tipo = RetornaTipoCarne(cdCarne);
-    qryDados->Close();
-    qryDados->Parameters.Clear();
-    qryDados->SQL.setText(SqlConsultaCarne(tipo));
-    qryDados->ParamByName(QStringLiteral("cdCarne")).Value = cdCarne;
-    Local->AbreConexao(*qryDados);
-    if (tipo < 0 || qryDados->IsEmpty()) {
-        qryDados->Close();
+    const std::optional<DonoCarne> dono = LeCarne(*qryDados, cdCarne);
+    if (!dono) {
         LimpaCarne();
         AtualizaTotal();
         Local->MSG_OK(QStringLiteral("Nenhum carnê encontrado!"));
         edtCodigo->setFocus();
         return;
     }
-    const auto f = [this](const char* nome) { return qryDados->FieldByName(QLatin1String(nome)); };
-    {
-        edtCodigo->Mostra(cdCarne, tipo);
-    }
     m_cdCarne = cdCarne;
-    m_id = f("id").AsInteger();
-    Vendedor = f("idVendedor").AsInteger();
-    edtTipo->setText(f("Tipo").AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física") : QStringLiteral("Pessoa Jurídica"));
-    edtDataVenda->setText(f("data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    edtNome->setText(f("nmPessoa").AsString().trimmed());
-    cmbTipo->setCurrentIndex(tipo == 1 ? 0 : 1);
-    const int abertas = f("qtdAbertas").AsInteger();
-    QHash<qint64, QString> formas;
-    for (qryDados->First(); !qryDados->Eof(); qryDados->Next())
-        formas.insert(f("idFatura").AsInteger(), f("dsFormaPagamento").AsString().trimmed());
-    qryDados->Close();
-    MontaVendedores(Vendedor, tipo == 1);
+    m_id = dono->id;
+    Vendedor = dono->idVendedor;
+    MontaVendedores(Vendedor, dono->tipo == 1);
     LimpaPagamentos();
     m_abertas.clear();
-    if (abertas <= 0) {
+    if (dono->qtdAbertas <= 0 || !ListaAbertas(cdCarne, dono->formas, DataServidor.date())) {
         AtualizaTotal();
         Local->MSG_OK(QStringLiteral("Carnê não possui faturas em aberto!"));
         return;
     }
-    for (const ParcelaCarne& p : ConsultaCarne(*DM->ADOConnection1, cdCarne))
-        if (!p.paga) m_abertas << p;
     gbFatura->setEnabled(true);
-    const QDate hoje = DataServidor.date();
-    for (int i = 0; i < m_abertas.size(); ++i) {
-        const ParcelaCarne& p = m_abertas[i];
-        auto* it = new QTreeWidgetItem(lsvFaturas, {p.cdReferencia.trimmed(), p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
-                                                    Moeda(p.vlFatura), Moeda(p.vlDesconto), Moeda(p.vlMulta),
-                                                    formas.value(p.idFatura)});
-        it->setData(cRef, Qt::UserRole, p.idFatura);
-        it->setCheckState(cRef, i == 0 ? Qt::Checked : Qt::Unchecked);
-        // The oldest open instalment is the one paid; the others are shown faded.
-        const QColor cor = i == 0 ? (p.dtVencimento.date() < hoje ? QColor(Qt::red) : QColor(Qt::black)) : QColor(0xA3, 0xA3, 0xA3);
-        for (int c = 0; c <= cForma; ++c) {
-            it->setForeground(c, cor);
-            if (i == 0) it->setBackground(c, QColor(0xBF, 0xEA, 0xFF));
-        }
-    }
     // Whether the discount may be typed is decided by the instalment being
     // paid, not by an earlier one already paid.
     flFaturaVencida = m_abertas.first().flFaturaVencida;
@@ -355,11 +289,7 @@ void TfrmBaixaFaturas::AtualizaTotal() {
 
 void TfrmBaixaFaturas::fedtDescontoChange() {
     if (flFaturaVencida) {
-        if (!DescontoDigitadoAceito(true, ValorDe(fedtDesconto), ValorDe(fedtJuros))) {
-            Local->MSG_OK(QStringLiteral("Só é possivel abater o valor dos juros!"), true);
-            const QSignalBlocker b(fedtDesconto);
-            fedtDesconto->setValor(0);
-        }
+        ConfereDescontoDigitado(fedtDesconto, fedtJuros);
         vlDesconto = ValorDe(fedtDesconto);
     }
     AtualizaTotal();

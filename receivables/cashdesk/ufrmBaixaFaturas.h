@@ -1,6 +1,7 @@
 #pragma once
 #include "Caixa.h"
 #include "CodigoCarne.h"
+#include "QuadroCarne.h"
 #include "core/ufrmSimples.h"
 #include "platform/db/Currency.h"
 #include "receivables/ledger/Carne.h"
@@ -23,7 +24,7 @@ namespace db { class Query; }
 // The cash desk of a store: a booklet is loaded by its code, the look-up or
 // its scanned barcode; the oldest open instalment is paid with one or more
 // methods in one posting; the receipt is offered and the booklet shown again.
-class TfrmBaixaFaturas : public TfrmSimples {
+class TfrmBaixaFaturas : public TfrmSimples, public recebiveis::QuadroCarne {
     Q_OBJECT
 public:
     explicit TfrmBaixaFaturas(QWidget* parent = nullptr);
@@ -39,16 +40,10 @@ public:
     bool flFaturaVencida = false;
 
     // ---- controls
-    TCodigoCarne* edtCodigo;
-    QComboBox* cmbTipo;
-    QLineEdit* edtTipo;
-    QLineEdit* edtDataVenda;
-    QLineEdit* edtNome;
     QComboBox* cmbVendedor;
     QLineEdit* edtCodigoBarras;
     QToolButton* BtnLocaliza;
     QGroupBox* gbFatura;
-    QTreeWidget* lsvFaturas;
     QComboBox* cmbFormaPagamento;
     QLineEdit* edtAutorizacao;
     QLineEdit* edtNSU;
@@ -76,7 +71,6 @@ public:
 
     // The lines entered and the instalment being paid.
     const QList<recebiveis::LinhaPagamento>& Linhas() const { return m_linhas; }
-    const recebiveis::ParcelaCarne* ParcelaSelecionada() const;
     Currency TotalReceber() const;
 
 protected:
@@ -95,7 +89,6 @@ private:
 
     db::Query* qryDados;
     QHash<int, int> m_tipoVenda; // idTipoVenda per method
-    QList<recebiveis::ParcelaCarne> m_abertas;
     QList<recebiveis::LinhaPagamento> m_linhas;
     qint64 m_id = 0;      // the sale or duplicata loaded
     QString m_cdCarne;    // the booklet loaded

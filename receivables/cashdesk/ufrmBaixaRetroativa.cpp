@@ -1,7 +1,9 @@
 #include "ufrmBaixaRetroativa.h"
 #include "Caixa.h"
 #include "CodigoCarne.h"
+#include "QuadroCarne.h"
 #include "ValoresTela.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/ModalResult.h"
@@ -29,13 +31,6 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
     setWindowTitle(QStringLiteral("Baixa de Faturas"));
     setTag(100000057);
     qryDados = new db::Query(DM->ADOConnection1, this);
-    const auto leitura = [this](const char* nome) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(nome));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
-    };
     const auto numero = [this](const char* nome, bool somenteLeitura) {
         auto* e = new TFloatEdt(this);
         e->setObjectName(QLatin1String(nome));
@@ -47,19 +42,7 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
         c->setObjectName(QLatin1String(nome));
         return c;
     };
-    edtCodigo = new TCodigoCarne(this, [this](const QString& cdCarne) { MontaFaturas(cdCarne); });
-    cmbTipo = combo("cmbTipo");
-    cmbTipo->addItems({QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")});
-    cmbTipo->setEnabled(false);
-    edtTipo = leitura("edtTipo");
-    edtDataVenda = leitura("edtDataVenda");
-    edtNome = leitura("edtNome");
-    lsvFaturas = new QTreeWidget(this);
-    lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
-    lsvFaturas->setRootIsDecorated(false);
-    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
-                                 QStringLiteral("Desconto"), QStringLiteral("Juros"), QStringLiteral("Forma de Pagamento")});
-    lsvFaturas->setEnabled(false);
+    MontaQuadroCarne(this, [this](const QString& cdCarne) { MontaFaturas(cdCarne); });
     cmbFormaPagamento = combo("cmbFormaPagamento");
     edtDocumento = new QLineEdit(this);
     edtDocumento->setObjectName(QStringLiteral("edtDocumento"));
@@ -83,28 +66,24 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
 
     auto* info = new QGroupBox(QStringLiteral("INFORMAÇÕES"), this);
     auto* gi = new QGridLayout(info);
-    const auto celula = [](QGridLayout* g, QWidget* pai, int l, int c, const QString& rotulo, QWidget* w, int colunas = 1) {
-        g->addWidget(new QLabel(rotulo, pai), l, c, 1, colunas);
-        g->addWidget(w, l + 1, c, 1, colunas);
-    };
-    celula(gi, info, 0, 0, QStringLiteral("Código:"), edtCodigo);
-    celula(gi, info, 0, 1, QStringLiteral("Tipo Carnê:"), cmbTipo);
-    celula(gi, info, 0, 2, QStringLiteral("Tipo Pessoa:"), edtTipo);
-    celula(gi, info, 0, 3, QStringLiteral("Data da Venda:"), edtDataVenda);
-    celula(gi, info, 2, 0, QStringLiteral("Cliente:"), edtNome, 4);
+    Celula(gi, 0, 0, QStringLiteral("Código:"), edtCodigo);
+    Celula(gi, 0, 1, QStringLiteral("Tipo Carnê:"), cmbTipo);
+    Celula(gi, 0, 2, QStringLiteral("Tipo Pessoa:"), edtTipo);
+    Celula(gi, 0, 3, QStringLiteral("Data da Venda:"), edtDataVenda);
+    Celula(gi, 1, 0, QStringLiteral("Cliente:"), edtNome, 4);
     auto* g = new QGridLayout;
-    celula(g, this, 0, 0, QStringLiteral("Faturas:"), lsvFaturas, 4);
-    celula(g, this, 2, 0, QStringLiteral("Loja da Baixa:"), cmbLoja);
-    celula(g, this, 2, 1, QStringLiteral("Unidade da Baixa:"), cmbUnidade);
-    celula(g, this, 2, 2, QStringLiteral("Usuário da Baixa:"), cmbFuncionarios);
-    celula(g, this, 2, 3, QStringLiteral("Dt. Pagamento:"), dtpPagamento);
-    celula(g, this, 4, 0, QStringLiteral("Forma de Pagamento:"), cmbFormaPagamento, 2);
-    celula(g, this, 4, 2, QStringLiteral("Documento:"), edtDocumento);
-    celula(g, this, 6, 0, QStringLiteral("Valor:"), fedtTotal);
-    celula(g, this, 6, 1, QStringLiteral("Juros:"), fedtJuros);
-    celula(g, this, 6, 2, QStringLiteral("Desconto:"), fedtDesconto);
-    celula(g, this, 6, 3, QStringLiteral("A Receber:"), fedtValorAReceber);
-    celula(g, this, 8, 0, QStringLiteral("Valor Pago:"), fedtPago);
+    Celula(g, 0, 0, QStringLiteral("Faturas:"), lsvFaturas, 4);
+    Celula(g, 1, 0, QStringLiteral("Loja da Baixa:"), cmbLoja);
+    Celula(g, 1, 1, QStringLiteral("Unidade da Baixa:"), cmbUnidade);
+    Celula(g, 1, 2, QStringLiteral("Usuário da Baixa:"), cmbFuncionarios);
+    Celula(g, 1, 3, QStringLiteral("Dt. Pagamento:"), dtpPagamento);
+    Celula(g, 2, 0, QStringLiteral("Forma de Pagamento:"), cmbFormaPagamento, 2);
+    Celula(g, 2, 2, QStringLiteral("Documento:"), edtDocumento);
+    Celula(g, 3, 0, QStringLiteral("Valor:"), fedtTotal);
+    Celula(g, 3, 1, QStringLiteral("Juros:"), fedtJuros);
+    Celula(g, 3, 2, QStringLiteral("Desconto:"), fedtDesconto);
+    Celula(g, 3, 3, QStringLiteral("A Receber:"), fedtValorAReceber);
+    Celula(g, 4, 0, QStringLiteral("Valor Pago:"), fedtPago);
     g->addWidget(btnGrava, 9, 3);
     auto* l = new QVBoxLayout(this);
     l->addWidget(info);
@@ -207,63 +186,22 @@ void TfrmBaixaRetroativa::cmbLojaChange() {
 
 bool TfrmBaixaRetroativa::formaCartao() const { return m_tipoVenda.value(cmbFormaPagamento->currentData().toInt()) == 2; }
 
-const ParcelaCarne* TfrmBaixaRetroativa::ParcelaSelecionada() const {
-    if (m_abertas.isEmpty() || lsvFaturas->topLevelItemCount() == 0 || lsvFaturas->topLevelItem(0)->checkState(0) != Qt::Checked)
-        return nullptr;
-    return &m_abertas.first();
-}
-
 // The booklet's open instalments oldest first: the first is the one posted.
 void TfrmBaixaRetroativa::MontaFaturas(const QString& cdCarne) {
     lsvFaturas->clear();
     m_abertas.clear();
-    const int tipo = RetornaTipoCarne(cdCarne);
-    qryDados->Close();
-    qryDados->Parameters.Clear();
-    qryDados->SQL.setText(SqlConsultaCarne(tipo));
-    qryDados->ParamByName(QStringLiteral("cdCarne")).Value = cdCarne;
-    Local->AbreConexao(*qryDados);
-    if (tipo < 0 || qryDados->IsEmpty()) {
-        qryDados->Close();
-        edtTipo->clear();
-        edtDataVenda->clear();
-        edtNome->clear();
+    const std::optional<DonoCarne> dono = LeCarne(*qryDados, cdCarne);
+    if (!dono) {
+        LimpaQuadroCarne();
         lsvFaturasChange();
         Local->MSG_OK(QStringLiteral("Nenhum carnê encontrado!"));
         edtCodigo->setFocus();
         return;
     }
-    const auto f = [this](const char* nome) { return qryDados->FieldByName(QLatin1String(nome)); };
-    {
-        edtCodigo->Mostra(cdCarne, tipo);
-    }
-    edtTipo->setText(f("Tipo").AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física") : QStringLiteral("Pessoa Jurídica"));
-    edtDataVenda->setText(f("data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    edtNome->setText(f("nmPessoa").AsString().trimmed());
-    cmbTipo->setCurrentIndex(tipo == 1 ? 0 : 1);
-    QHash<qint64, QString> formas;
-    for (qryDados->First(); !qryDados->Eof(); qryDados->Next())
-        formas.insert(f("idFatura").AsInteger(), f("dsFormaPagamento").AsString().trimmed());
-    qryDados->Close();
-    for (const ParcelaCarne& p : ConsultaCarne(*DM->ADOConnection1, cdCarne))
-        if (!p.paga) m_abertas << p;
-    if (m_abertas.isEmpty()) {
+    if (!ListaAbertas(cdCarne, dono->formas, Local->dtServidor.date())) {
         lsvFaturasChange();
         Local->MSG_OK(QStringLiteral("Carnê não possui faturas em aberto!"));
         return;
-    }
-    const QDate hoje = Local->dtServidor.date();
-    for (int i = 0; i < m_abertas.size(); ++i) {
-        const ParcelaCarne& p = m_abertas[i];
-        auto* it = new QTreeWidgetItem(lsvFaturas, {p.cdReferencia.trimmed(), p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
-                                                    Moeda(p.vlFatura), Moeda(p.vlDesconto), Moeda(p.vlMulta), formas.value(p.idFatura)});
-        it->setData(0, Qt::UserRole, p.idFatura);
-        it->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
-        const QColor cor = i == 0 ? (p.dtVencimento.date() < hoje ? QColor(Qt::red) : QColor(Qt::black)) : QColor(0xA3, 0xA3, 0xA3);
-        for (int c = 0; c < 6; ++c) {
-            it->setForeground(c, cor);
-            if (i == 0) it->setBackground(c, QColor(0xBF, 0xEA, 0xFF));
-        }
     }
     flFaturaVencida = m_abertas.first().flFaturaVencida;
     lsvFaturasChange();
@@ -297,11 +235,7 @@ void TfrmBaixaRetroativa::AtualizaTotal() {
 
 void TfrmBaixaRetroativa::fedtDescontoChange() {
     if (flFaturaVencida) {
-        if (!DescontoDigitadoAceito(true, ValorDe(fedtDesconto), ValorDe(fedtJuros))) {
-            Local->MSG_OK(QStringLiteral("Só é possivel abater o valor dos juros!"), true);
-            const QSignalBlocker b(fedtDesconto);
-            fedtDesconto->setValor(0);
-        }
+        ConfereDescontoDigitado(fedtDesconto, fedtJuros);
         vlDesconto = ValorDe(fedtDesconto);
     }
     AtualizaTotal();

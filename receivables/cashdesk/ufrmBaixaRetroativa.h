@@ -1,5 +1,6 @@
 #pragma once
 #include "CodigoCarne.h"
+#include "QuadroCarne.h"
 #include "core/ufrmSimples.h"
 #include "platform/db/Currency.h"
 #include "receivables/ledger/Carne.h"
@@ -18,7 +19,7 @@ namespace db { class Query; }
 // Posts a payment received earlier or elsewhere: the oldest open instalment
 // of a booklet, with the store, unit, employee, date and time, method and the
 // amount paid chosen by the back office. The amount must be what is owed.
-class TfrmBaixaRetroativa : public TfrmSimples {
+class TfrmBaixaRetroativa : public TfrmSimples, public recebiveis::QuadroCarne {
     Q_OBJECT
 public:
     explicit TfrmBaixaRetroativa(QWidget* parent = nullptr);
@@ -30,12 +31,6 @@ public:
     QHash<int, double> FormasPagamento;
     bool flFaturaVencida = false;
 
-    TCodigoCarne* edtCodigo;
-    QComboBox* cmbTipo;
-    QLineEdit* edtTipo;
-    QLineEdit* edtDataVenda;
-    QLineEdit* edtNome;
-    QTreeWidget* lsvFaturas;
     QComboBox* cmbFormaPagamento;
     QLineEdit* edtDocumento;
     QComboBox* cmbLoja;
@@ -57,8 +52,6 @@ public:
     void fedtValorAReceberDblClick();
     void btnGravaClick();
 
-    const recebiveis::ParcelaCarne* ParcelaSelecionada() const;
-
 protected:
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,5 +68,4 @@ private:
 
     db::Query* qryDados;
     QHash<int, int> m_tipoVenda;
-    QList<recebiveis::ParcelaCarne> m_abertas;
 };

@@ -1,7 +1,9 @@
 #include "ufrmEstornoFatura.h"
 #include "Estorno.h"
+#include "QuadroCarne.h"
 #include "ValoresTela.h"
 #include "ufrmLocalizaFaturas.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/LabelClicavel.h"
 #include "core/Local.h"
@@ -32,19 +34,12 @@ TfrmEstornoFatura::TfrmEstornoFatura(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmEstornoFatura"));
     setWindowTitle(QStringLiteral("Estorno de Fatura"));
     setTag(100000021);
-    const auto leitura = [this](const char* nome) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(nome));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
-    };
-    edtCodigo = leitura("edtCodigo");
-    edtTipo = leitura("edtTipo");
-    edtDataVenda = leitura("edtDataVenda");
-    edtNome = leitura("edtNome");
-    edtVendedor = leitura("edtVendedor");
-    edtLoja = leitura("edtLoja");
+    edtCodigo = NovaLeitura(this, "edtCodigo");
+    edtTipo = NovaLeitura(this, "edtTipo");
+    edtDataVenda = NovaLeitura(this, "edtDataVenda");
+    edtNome = NovaLeitura(this, "edtNome");
+    edtVendedor = NovaLeitura(this, "edtVendedor");
+    edtLoja = NovaLeitura(this, "edtLoja");
     Label6 = new TLabelClicavel(QStringLiteral("Pesquisar faturas"), this);
     Label6->setObjectName(QStringLiteral("Label6"));
     lsvFaturas = new QTreeWidget(this);
@@ -67,16 +62,12 @@ TfrmEstornoFatura::TfrmEstornoFatura(QWidget* parent) : TfrmSimples(parent) {
     btnConfirma->setAutoDefault(false);
 
     auto* g = new QGridLayout;
-    const auto celula = [g, this](int l, int c, const QString& rotulo, QWidget* w, int colunas = 1) {
-        g->addWidget(new QLabel(rotulo, this), l, c, 1, colunas);
-        g->addWidget(w, l + 1, c, 1, colunas);
-    };
-    celula(0, 0, QStringLiteral("Código "), edtCodigo);
-    celula(0, 1, QStringLiteral("Tipo"), edtTipo);
-    celula(0, 2, QStringLiteral("Data da Venda"), edtDataVenda);
-    celula(0, 3, QStringLiteral("Loja"), edtLoja);
-    celula(2, 0, QStringLiteral("Cliente"), edtNome, 2);
-    celula(2, 2, QStringLiteral("Vendedor"), edtVendedor, 2);
+    Celula(g, 0, 0, QStringLiteral("Código "), edtCodigo);
+    Celula(g, 0, 1, QStringLiteral("Tipo"), edtTipo);
+    Celula(g, 0, 2, QStringLiteral("Data da Venda"), edtDataVenda);
+    Celula(g, 0, 3, QStringLiteral("Loja"), edtLoja);
+    Celula(g, 1, 0, QStringLiteral("Cliente"), edtNome, 2);
+    Celula(g, 1, 2, QStringLiteral("Vendedor"), edtVendedor, 2);
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
     l->addWidget(Label6);

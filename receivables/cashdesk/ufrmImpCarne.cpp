@@ -10,15 +10,12 @@
 #include "platform/ui/TButtonedEdit.h"
 #include "receivables/ledger/BuscaVendaDuplicata.h"
 #include "receivables/ledger/Carne.h"
+#include "receivables/ledger/PainelBusca.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace recebiveis;
 
@@ -51,72 +48,25 @@ TfrmImpCarne::TfrmImpCarne(QWidget* parent) : TfrmSimples(parent) {
     qryCarne = new db::Query(DM->ADOConnection1, this);
     qryCarne->setObjectName(QStringLiteral("qryCarne"));
 
-    bedtCodigo = new TButtonedEdit(this);
-    bedtCodigo->setNome(QStringLiteral("bedtCodigo"));
-    bedtCodigo->setReadOnly(false);
-    bedtCodigo->setProperty("EnterAsTab", false);
-    cmbLocalizaPor = new QComboBox(this);
-    cmbLocalizaPor->setObjectName(QStringLiteral("cmbLocalizaPor"));
-    cmbLocalizaPor->addItems({QStringLiteral("CLIENTE"), QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")});
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    tbsResultados = new QWidget;
-    tbsResultados->setObjectName(QStringLiteral("tbsResultados"));
-    dbg = new DBGrid(tbsResultados);
-    dbg->setObjectName(QStringLiteral("dbg"));
-    dbg->setQuery(QRY);
-    (new QVBoxLayout(tbsResultados))->addWidget(dbg);
-    tbsFaturas = new QWidget;
-    tbsFaturas->setObjectName(QStringLiteral("tbsFaturas"));
-    lsvFaturas = new QTreeWidget(tbsFaturas);
-    lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
-    lsvFaturas->setRootIsDecorated(false);
-    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
-                                 QStringLiteral("Juros"), QStringLiteral("Status")});
-    (new QVBoxLayout(tbsFaturas))->addWidget(lsvFaturas);
-    PageControl1->addTab(tbsResultados, QStringLiteral("Resultados"));
-    PageControl1->addTab(tbsFaturas, QStringLiteral("Faturas"));
     Button1 = new QPushButton(QStringLiteral("&Imprimir"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("&Visualizar"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2}) b->setAutoDefault(false);
-
-    auto* topo = new QGridLayout;
-    topo->addWidget(new QLabel(QStringLiteral("TIPO CARNÊ:"), this), 0, 0);
-    topo->addWidget(new QLabel(QStringLiteral("CÓDIGO:"), this), 0, 1);
-    topo->addWidget(cmbLocalizaPor, 1, 0);
-    topo->addWidget(bedtCodigo, 1, 1);
-    topo->setColumnStretch(1, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(Button1);
-    botoes->addWidget(Button2);
-    auto* l = new QVBoxLayout(this);
-    l->addLayout(topo);
-    l->addWidget(PageControl1, 1);
-    l->addLayout(botoes);
+    MontaPainelBusca(this, QRY, {QStringLiteral("CLIENTE"), QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")},
+                     QStringLiteral("TIPO CARNÊ:"), QStringLiteral("CÓDIGO:"), {Button1, Button2},
+                     {QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Juros"),
+                      QStringLiteral("Status")});
     SetVisible();
     resize(680, 460);
 
     connect(bedtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { bedtCodigoKeyDown(); }); });
     connect(bedtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtCodigoKeyDown(); }); });
-    connect(bedtCodigo, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int pos = bedtCodigo->cursorPosition();
-        bedtCodigo->setText(t.toUpper());
-        bedtCodigo->setCursorPosition(pos);
-        bedtCodigoChange(bedtCodigo->text());
-    });
+    // After the box's own upper-casing.
+    connect(bedtCodigo, &QLineEdit::textEdited, this, [this] { bedtCodigoChange(bedtCodigo->text()); });
     connect(cmbLocalizaPor, &QComboBox::currentIndexChanged, this, [this] { cmbLocalizaPorChange(); });
     connect(dbg, &DBGrid::rowActivated, this, [this](int) { Evento([this] { dbgDblClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { btnImprimirClick(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
-        if (!PageControl1Changing(i)) {
-            const QSignalBlocker b(PageControl1);
-            PageControl1->setCurrentIndex(0);
-        }
-    });
 }
 
 void TfrmImpCarne::FormShow() {
@@ -125,16 +75,7 @@ void TfrmImpCarne::FormShow() {
     bedtCodigo->setFocus();
 }
 
-void TfrmImpCarne::SetVisible() {
-    dbg->clearColumns();
-    dbg->addColumn({QStringLiteral("TIPO"), QStringLiteral("Tipo"), 80});
-    dbg->addColumn({QStringLiteral("CD"), QStringLiteral("Código"), 65});
-    dbg->addColumn({QStringLiteral("Data"), QStringLiteral("Data"), 75, Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::Date});
-    dbg->addColumn({QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), 300});
-    dbg->addColumn({QStringLiteral("vlTotal"), QStringLiteral("Valor"), 100, Qt::AlignRight | Qt::AlignVCenter, db::ColumnFormat::Money});
-}
-
-bool TfrmImpCarne::PageControl1Changing(int nova) { return nova == 0 || (QRY->Active() && !QRY->IsEmpty()); }
+void TfrmImpCarne::SetVisible() { ColunasBuscaVendaDuplicata(dbg); }
 
 void TfrmImpCarne::LimpaFaturas() {
     lsvFaturas->clear();
@@ -167,11 +108,7 @@ bool TfrmImpCarne::MontaQry() {
     }
     Codigo = texto;
     const FiltroBusca filtro = opcao == Cliente ? FiltroBusca::Cliente : opcao == Venda ? FiltroBusca::Venda : FiltroBusca::Duplicata;
-    QRY->Close();
-    QRY->Parameters.Clear();
-    QRY->SQL.setText(SqlBuscaVendaDuplicata(DM->ADOConnection1->dialect(), filtro, false, false));
-    if (filtro == FiltroBusca::Cliente) QRY->ParamByName(QStringLiteral("texto")).Value = texto;
-    else QRY->ParamByName(QStringLiteral("codigo")).Value = texto.toLongLong();
+    PreparaBuscaVendaDuplicata(*QRY, filtro, texto, false, false);
     return true;
 }
 

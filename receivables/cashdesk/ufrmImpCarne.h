@@ -1,19 +1,15 @@
 #pragma once
 #include "core/ufrmSimples.h"
+#include "receivables/ledger/PainelBusca.h"
 #include "platform/report/Report.h"
 
-class DBGrid;
-class QComboBox;
 class QPushButton;
-class QTabWidget;
-class QTreeWidget;
-class TButtonedEdit;
 namespace db { class Query; }
 
 // Prints the payment booklet of a sale or duplicata with open instalments:
 // one page block per instalment ticked on "Faturas", each with the booklet
 // barcode the cash desk reads.
-class TfrmImpCarne : public TfrmSimples {
+class TfrmImpCarne : public TfrmSimples, public recebiveis::PainelBusca {
     Q_OBJECT
 public:
     explicit TfrmImpCarne(QWidget* parent = nullptr);
@@ -23,13 +19,6 @@ public:
     QString Codigo;   // the text last searched
     QString Faturas;  // keys of the instalments to print, joined by ", "
 
-    TButtonedEdit* bedtCodigo;
-    QComboBox* cmbLocalizaPor;
-    QTabWidget* PageControl1;
-    QWidget* tbsResultados;
-    QWidget* tbsFaturas;
-    DBGrid* dbg;
-    QTreeWidget* lsvFaturas;
     QPushButton* Button1; // "&Imprimir"
     QPushButton* Button2; // "&Visualizar"
     db::Query* QRY;
@@ -61,6 +50,5 @@ private:
     void MontaFaturas();
     void LimpaFaturas();
     void ImprimeCarne(bool visualiza);
-    bool PageControl1Changing(int nova);
     std::shared_ptr<report::TableDataSource> m_relatorio;
 };

@@ -1,5 +1,6 @@
 #include "ufrmImpDispensas.h"
 #include "Dispensas.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
@@ -30,15 +31,8 @@ TfrmImpDispensas::TfrmImpDispensas(QWidget* parent) : TfrmSimples(parent) {
                                      QStringLiteral("SELECT U.idUsuario AS id, UPPER(U.nmUsuario) AS nome FROM vwUsuario U "
                                                     "WHERE U.idUsuario IN (SELECT D.idUsuarioSolicita FROM finDispensa D) ORDER BY U.nmUsuario"));
     Funcionarios->chkTodos->setObjectName(QStringLiteral("chkVendedor"));
-    const auto data = [this](const char* nome) {
-        auto* d = new QDateEdit(this);
-        d->setObjectName(QLatin1String(nome));
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    dtpIni = data("dtpIni");
-    dtpFim = data("dtpFim");
+    dtpIni = NovaDataCalendario(this, "dtpIni");
+    dtpFim = NovaDataCalendario(this, "dtpFim");
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
     btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
     btnVisualizar->setAutoDefault(false);

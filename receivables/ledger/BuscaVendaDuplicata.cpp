@@ -1,5 +1,7 @@
 #include "BuscaVendaDuplicata.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -34,6 +36,14 @@ QString SqlBuscaVendaDuplicata(const db::Dialect& d, FiltroBusca filtro, bool so
         partes << QStringLiteral("SELECT 0 AS ID, 0 AS CD, '' AS TIPO, NULL AS Data, '' AS nmPessoa, 0 AS idPessoa, "
                                  "0 AS vlTotal, 0 AS idStatusAdimplencia FROM tbgVenda WHERE 1 = 0 AND idVenda = :codigo");
     return QStringLiteral("SELECT X.* FROM (") + partes.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") X ORDER BY X.nmPessoa, X.Data");
+}
+
+void PreparaBuscaVendaDuplicata(db::Query& qry, FiltroBusca filtro, const QString& texto, bool soVenda, bool todas) {
+    qry.Close();
+    qry.Parameters.Clear();
+    qry.SQL.setText(SqlBuscaVendaDuplicata(qry.connection()->dialect(), filtro, soVenda, todas));
+    if (filtro == FiltroBusca::Cliente) qry.ParamByName(QStringLiteral("texto")).Value = texto;
+    else qry.ParamByName(QStringLiteral("codigo")).Value = texto.toLongLong();
 }
 
 bool CodigoNumerico(const QString& texto) {

@@ -3,7 +3,10 @@
 // by the look-up dialog and the booklet printing.
 #include <QString>
 
-namespace db { class Dialect; }
+namespace db {
+class Dialect;
+class Query;
+}
 
 namespace recebiveis {
 
@@ -14,6 +17,9 @@ enum class FiltroBusca { Cliente, CodigoCliente, Venda, Duplicata };
 // idPessoa, vlTotal (sum of those instalments), idStatusAdimplencia. The text
 // is bound as :texto (customer name) or :codigo (the other filters, a number).
 QString SqlBuscaVendaDuplicata(const db::Dialect& d, FiltroBusca filtro, bool soVenda, bool todas);
+
+// Sets `qry` (closed) to that search over `texto`, bound as the filter wants it.
+void PreparaBuscaVendaDuplicata(db::Query& qry, FiltroBusca filtro, const QString& texto, bool soVenda, bool todas);
 
 // Codes are numbers: a text that is not one never reaches the database.
 bool CodigoNumerico(const QString& texto);

@@ -1,5 +1,6 @@
 #include "ufrmLocalizaVendaDuplicata.h"
 #include "BuscaVendaDuplicata.h"
+#include "PainelBusca.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
@@ -7,12 +8,7 @@
 #include "platform/ui/TButtonedEdit.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 TfrmLocalizaVendaDuplicata::TfrmLocalizaVendaDuplicata(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmLocalizaVendaDuplicata"));
@@ -20,45 +16,11 @@ TfrmLocalizaVendaDuplicata::TfrmLocalizaVendaDuplicata(QWidget* parent) : TfrmSi
     QRY = new db::Query(DM->ADOConnection1, this);
     QRY->setObjectName(QStringLiteral("QRY"));
 
-    cmbLocalizaPor = new QComboBox(this);
-    cmbLocalizaPor->setObjectName(QStringLiteral("cmbLocalizaPor"));
-    cmbLocalizaPor->addItems({QStringLiteral("CLIENTE"), QStringLiteral("CÓDIGO DO CLIENTE"), QStringLiteral("VENDA"),
-                              QStringLiteral("DUPLICATA")});
-    bedtCodigo = new TButtonedEdit(this);
-    bedtCodigo->setNome(QStringLiteral("bedtCodigo"));
-    bedtCodigo->setReadOnly(false);
-    bedtCodigo->setProperty("EnterAsTab", false);
-    connect(bedtCodigo, &QLineEdit::textEdited, bedtCodigo, [this](const QString& t) {
-        const int pos = bedtCodigo->cursorPosition();
-        bedtCodigo->setText(t.toUpper());
-        bedtCodigo->setCursorPosition(pos);
-    });
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    tbsResultados = new QWidget;
-    tbsResultados->setObjectName(QStringLiteral("tbsResultados"));
-    dbg = new DBGrid(tbsResultados);
-    dbg->setObjectName(QStringLiteral("dbg"));
-    dbg->setQuery(QRY);
-    (new QVBoxLayout(tbsResultados))->addWidget(dbg);
-    PageControl1->addTab(tbsResultados, QStringLiteral("Resultados"));
     Button2 = new QPushButton(QStringLiteral("&Selecionar"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-
-    auto* topo = new QGridLayout;
-    topo->addWidget(new QLabel(QStringLiteral("Pesquisar Por:"), this), 0, 0);
-    topo->addWidget(new QLabel(QStringLiteral("Filtro:"), this), 0, 1);
-    topo->addWidget(cmbLocalizaPor, 1, 0);
-    topo->addWidget(bedtCodigo, 1, 1);
-    topo->setColumnStretch(1, 1);
-    auto* baixo = new QHBoxLayout;
-    baixo->addStretch();
-    baixo->addWidget(Button2);
-    auto* l = new QVBoxLayout(this);
-    l->addLayout(topo);
-    l->addWidget(PageControl1, 1);
-    l->addLayout(baixo);
+    MontaPainelBusca(
+        this, QRY, {QStringLiteral("CLIENTE"), QStringLiteral("CÓDIGO DO CLIENTE"), QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")},
+        QStringLiteral("Pesquisar Por:"), QStringLiteral("Filtro:"), {Button2});
     SetVisible();
     resize(660, 420);
 
@@ -98,23 +60,11 @@ bool TfrmLocalizaVendaDuplicata::MontaQry() {
         bedtCodigo->selectAll();
         return false;
     }
-    QRY->Close();
-    QRY->Parameters.Clear();
-    QRY->SQL.setText(recebiveis::SqlBuscaVendaDuplicata(DM->ADOConnection1->dialect(), static_cast<recebiveis::FiltroBusca>(opcao),
-                                                        flSoVenda, flTodasAsVenda));
-    if (opcao == Cliente) QRY->ParamByName(QStringLiteral("texto")).Value = texto;
-    else QRY->ParamByName(QStringLiteral("codigo")).Value = texto.toLongLong();
+    recebiveis::PreparaBuscaVendaDuplicata(*QRY, static_cast<recebiveis::FiltroBusca>(opcao), texto, flSoVenda, flTodasAsVenda);
     return true;
 }
 
-void TfrmLocalizaVendaDuplicata::SetVisible() {
-    dbg->clearColumns();
-    dbg->addColumn({QStringLiteral("TIPO"), QStringLiteral("Tipo"), 80});
-    dbg->addColumn({QStringLiteral("CD"), QStringLiteral("Código"), 65});
-    dbg->addColumn({QStringLiteral("Data"), QStringLiteral("Data"), 75, Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::Date});
-    dbg->addColumn({QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), 300});
-    dbg->addColumn({QStringLiteral("vlTotal"), QStringLiteral("Valor"), 100, Qt::AlignRight | Qt::AlignVCenter, db::ColumnFormat::Money});
-}
+void TfrmLocalizaVendaDuplicata::SetVisible() { recebiveis::ColunasBuscaVendaDuplicata(dbg); }
 
 void TfrmLocalizaVendaDuplicata::SetFields() {
     if (!QRY->Active() || QRY->IsEmpty()) return;

@@ -1,18 +1,15 @@
 #pragma once
 #include "core/ufrmSimples.h"
+#include "receivables/ledger/PainelBusca.h"
 
-class DBGrid;
-class QComboBox;
 class QPushButton;
-class QTabWidget;
-class TButtonedEdit;
 namespace db { class Query; }
 
 // Picks a sale or a duplicata by customer name, customer code, sale code or
 // duplicata code, with what is still owed on it. The caller sets the two
 // inputs, shows it modally and on mrOk reads the pick (or the current row of
 // QRY: ID, CD, TIPO, Data, nmPessoa, idPessoa, vlTotal, idStatusAdimplencia).
-class TfrmLocalizaVendaDuplicata : public TfrmSimples {
+class TfrmLocalizaVendaDuplicata : public TfrmSimples, public recebiveis::PainelBusca {
     Q_OBJECT
 public:
     explicit TfrmLocalizaVendaDuplicata(QWidget* parent = nullptr);
@@ -26,11 +23,6 @@ public:
     int ChaveCD = 0;  // cdVenda or cdDuplicata
     bool flVenda = false;
 
-    QComboBox* cmbLocalizaPor;
-    TButtonedEdit* bedtCodigo;
-    QTabWidget* PageControl1;
-    QWidget* tbsResultados;
-    DBGrid* dbg;
     QPushButton* Button2;
     db::Query* QRY;
 

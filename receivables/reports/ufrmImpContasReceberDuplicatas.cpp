@@ -1,6 +1,7 @@
 #include "ufrmImpContasReceberDuplicatas.h"
 #include "CarteiraInadimplencia.h"
 #include "ContasReceber.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 
@@ -11,16 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-QDateEdit* criaData(QWidget* parent, const QString& nome) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(nome);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-} // namespace
 
 TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent) : TfrmSimples(parent) {
     inadimplencia::IniciaModelos();
@@ -36,8 +27,8 @@ TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent) 
                                           QStringLiteral("SELECT idFormaPagamento AS id, dsFormaPagamento AS nome "
                                                          "FROM finFormaPagamento ORDER BY dsFormaPagamento"));
     clbFormaPagamento->chkTodos->setObjectName(QStringLiteral("chkForma"));
-    dtpIni = criaData(this, QStringLiteral("dtpIni"));
-    dtpFim = criaData(this, QStringLiteral("dtpFim"));
+    dtpIni = NovaDataCalendario(this, "dtpIni");
+    dtpFim = NovaDataCalendario(this, "dtpFim");
     btnGerarResumo = new QPushButton(QStringLiteral("Visualizar"), this);
     btnGerarResumo->setObjectName(QStringLiteral("btnGerarResumo"));
 

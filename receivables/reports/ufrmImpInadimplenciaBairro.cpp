@@ -1,5 +1,6 @@
 #include "ufrmImpInadimplenciaBairro.h"
 #include "CarteiraInadimplencia.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 
@@ -15,14 +16,6 @@
 const QList<int> TfrmImpInadimplenciaBairro::Bandas{1, 3, 4, 5, 6, 7, 8, 9, 2, 10};
 
 namespace {
-
-QDateEdit* criaDataBairro(QWidget* parent, const QString& nome) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(nome);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
 
 QString letraColuna(int c) { return QString(QChar(u'A' + (c - 1))); }
 
@@ -41,8 +34,8 @@ TfrmImpInadimplenciaBairro::TfrmImpInadimplenciaBairro(QWidget* parent)
     cmbCidade->setObjectName(QStringLiteral("cmbCidade"));
     cmbBairro = new QComboBox(this);
     cmbBairro->setObjectName(QStringLiteral("cmbBairro"));
-    dtpIni = criaDataBairro(this, QStringLiteral("dtpIni"));
-    dtpFim = criaDataBairro(this, QStringLiteral("dtpFim"));
+    dtpIni = NovaDataCalendario(this, "dtpIni");
+    dtpFim = NovaDataCalendario(this, "dtpFim");
     const QDate hoje = Local->DataServidor().date();
     dtpIni->setDate(hoje.addDays(-365));
     dtpFim->setDate(hoje);

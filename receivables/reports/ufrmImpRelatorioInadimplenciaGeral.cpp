@@ -1,5 +1,6 @@
 #include "ufrmImpRelatorioInadimplenciaGeral.h"
 #include "CarteiraInadimplencia.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Dialect.h"
@@ -16,16 +17,6 @@
 
 using namespace inadimplencia;
 
-namespace {
-QDateEdit* criaDataGestao(QWidget* parent, const QString& nome) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(nome);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-} // namespace
-
 TfrmImpRelatorioInadimplenciaGeral::TfrmImpRelatorioInadimplenciaGeral(QWidget* parent) : TfrmSimples(parent) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpRelatorioInadimplenciaGeral"));
@@ -35,9 +26,9 @@ TfrmImpRelatorioInadimplenciaGeral::TfrmImpRelatorioInadimplenciaGeral(QWidget* 
     regiao->setObjectName(QStringLiteral("cbbRegiao"));
     Filtro->CriaLojas(this, QStringLiteral("Lojas:"));
     Filtro->Lojas->chkTodos->setObjectName(QStringLiteral("chkLoja"));
-    dtpIni = criaDataGestao(this, QStringLiteral("dtpIni"));
-    dtpFim = criaDataGestao(this, QStringLiteral("dtpFim"));
-    dtpDataBase = criaDataGestao(this, QStringLiteral("dtpDataBase"));
+    dtpIni = NovaDataCalendario(this, "dtpIni");
+    dtpFim = NovaDataCalendario(this, "dtpFim");
+    dtpDataBase = NovaDataCalendario(this, "dtpDataBase");
     cmbOrdem = new QComboBox(this);
     cmbOrdem->setObjectName(QStringLiteral("cmbOrdem"));
     cmbOrdem->addItems({QStringLiteral("CRESCENTE"), QStringLiteral("DECRESCENTE")});

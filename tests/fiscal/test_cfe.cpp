@@ -50,7 +50,7 @@ TEST_F(CFe, GoldenDocumentoLidoDaVenda) {
         const int v = c.prepara();
         auto cf = cliente_cfe(2);
         cf->MontaDocumento(v);
-        comparaGolden(QString::fromLatin1(c.arquivo), manager::tx2::Texto(cf->CupomFiscal).toUtf8());
+        ComparaGolden(QStringLiteral("fiscal"), QString::fromLatin1(c.arquivo), manager::tx2::Texto(cf->CupomFiscal).toUtf8());
     }
 }
 

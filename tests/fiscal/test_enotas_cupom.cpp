@@ -81,7 +81,7 @@ TEST_F(EnotasCupomTest, TheSentDocumentMatchesItsReference) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     ASSERT_TRUE(emite(QStringLiteral("CFe-8")));
     QLocale::setDefault(antes);
-    comparaGolden(QStringLiteral("enotas_cupom_venda.json"), gateway.pedidos().first().body + '\n');
+    ComparaGolden(QStringLiteral("fiscal"), QStringLiteral("enotas_cupom_venda.json"), gateway.pedidos().first().body + '\n');
 }
 
 TEST_F(EnotasCupomTest, ADiscountReleasedForTheSaleScalesPaymentsAndItems) {

@@ -67,7 +67,7 @@ enotas::DocumentoNFCe documentoExemplo(enotas::Variante v) {
 TEST(EnotasDocumento, CouponDocumentMatchesItsReferenceWhateverTheWorkstationLocale) {
     const QLocale antes;
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    comparaGolden(QStringLiteral("enotas_cupom.json"), documentoExemplo(enotas::Variante::Cupom).json() + '\n');
+    ComparaGolden(QStringLiteral("fiscal"), QStringLiteral("enotas_cupom.json"), documentoExemplo(enotas::Variante::Cupom).json() + '\n');
     QLocale::setDefault(antes);
 }
 
@@ -75,7 +75,7 @@ TEST(EnotasDocumento, NfceDocumentMatchesItsReference) {
     enotas::DocumentoNFCe d = documentoExemplo(enotas::Variante::NFCe);
     d.cliente.email = QString();
     d.homologacao = true;
-    comparaGolden(QStringLiteral("enotas_nfce.json"), d.json() + '\n');
+    ComparaGolden(QStringLiteral("fiscal"), QStringLiteral("enotas_nfce.json"), d.json() + '\n');
 }
 
 TEST(EnotasDocumento, TheDiagnosticCopyHidesTheCustomersDocument) {

@@ -60,7 +60,7 @@ TEST_F(ENotasNFe, GoldenDevolucaoComChaveReferenciadaEQuantidadeFracionada) {
     estojo.vBCST = QStringLiteral("30");
     estojo.vICMSST = QStringLiteral("1.80");
     const int id = nota(cliente, cfopDevolucao, {lente, estojo}, QStringLiteral("77"));
-    comparaGolden(QStringLiteral("nfe_devolucao.json"), clienteNFe()->DocumentoNFe(QStringLiteral("NFe-41"), id, false));
+    ComparaGolden(QStringLiteral("fiscal"), QStringLiteral("nfe_devolucao.json"), clienteNFe()->DocumentoNFe(QStringLiteral("NFe-41"), id, false));
 }
 
 TEST_F(ENotasNFe, GoldenVendaAEmpresaContribuinte) {
@@ -74,7 +74,7 @@ TEST_F(ENotasNFe, GoldenVendaAEmpresaContribuinte) {
     lente.aliqICMS = QStringLiteral("18");
     lente.vlICMS = QStringLiteral("36");
     const int id = nota(empresa, cfopVenda, {armacao, lente}, QStringLiteral("78"));
-    comparaGolden(QStringLiteral("nfe_venda_empresa.json"), clienteNFe()->DocumentoNFe(QStringLiteral("NFe-42"), id, true));
+    ComparaGolden(QStringLiteral("fiscal"), QStringLiteral("nfe_venda_empresa.json"), clienteNFe()->DocumentoNFe(QStringLiteral("NFe-42"), id, true));
 }
 
 struct CasoContribuinte {

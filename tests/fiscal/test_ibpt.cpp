@@ -6,6 +6,7 @@
 #include "fakes/TestCertificates.h"
 #include "fiscal/ibpt/IBPT.h"
 #include "fiscal/ibpt/ufrmTesteIBPT.h"
+#include "platform/ui/Regional.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,7 +68,7 @@ TEST(IBPTValor, TypedValuesAreReadTheBrazilianWay) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.digitado);
         Currency v;
-        ASSERT_EQ(c.aceito, ibpt::LeValorDigitado(QLatin1String(c.digitado), v));
+        ASSERT_EQ(c.aceito, regional::parseMoney(QLatin1String(c.digitado), v));
         if (c.aceito) EXPECT_EQ(QLatin1String(c.enviado), ibpt::TextoValor(v));
     }
 }

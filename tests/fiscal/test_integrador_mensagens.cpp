@@ -1,6 +1,7 @@
 // The card-payment integrator's messages: the exact fields of each, and
 // replies read by their fields.
 #include "fiscal/manager/IntegradorPagamento.h"
+#include "platform/ui/Regional.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST(IntegradorMensagens, StatusRepliesAreReadByTheirFields) {
     EXPECT_EQ(QStringLiteral("A1B2,778899,3,1234.56"), s->Texto());
 
     Currency v;
-    ASSERT_TRUE(LeValor(QStringLiteral("150.00"), v));
+    ASSERT_TRUE(regional::parseMoney(QStringLiteral("150.00"), v));
     EXPECT_EQ(valorIntegrador("150"), v);
 
     EXPECT_FALSE(LeStatusPagamento(QStringLiteral("CodigoAutorizacao=|Mensagem=Payment not complete")).has_value());

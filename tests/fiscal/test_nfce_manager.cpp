@@ -24,7 +24,7 @@ TEST_F(NFCeManagerTest, GoldenDocumentOfASaleToAPerson) {
     const QString texto = nf->MontaDocumento();
     static const QRegularExpression dhEmi(QStringLiteral("\r\ndhEmi_B09=2026-03-10T10:00:00[+-][0-9]{2}:00\r\n"));
     EXPECT_TRUE(dhEmi.match(texto).hasMatch()) << texto.toStdString();
-    comparaGolden(QStringLiteral("nfce_manager.tx2"), semDataEmissao(texto).toUtf8());
+    ComparaGolden(QStringLiteral("fiscal"), QStringLiteral("nfce_manager.tx2"), semDataEmissao(texto).toUtf8());
     EXPECT_EQ(nf->vlTotalNacional.toPlainString(2), QStringLiteral("30.00"));
 }
 

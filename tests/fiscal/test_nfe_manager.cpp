@@ -63,7 +63,7 @@ TEST_F(NFeManager, GoldenDevolucaoComChaveReferenciadaEQuantidadeFracionada) {
     estojo.vBCST = QStringLiteral("30");
     estojo.vICMSST = QStringLiteral("1.80");
     const int id = nota(cliente, cfopDevolucao, {lente, estojo}, QStringLiteral("77"), 1, 4, QStringLiteral("2.50"), QStringLiteral("141.65"));
-    comparaGolden(QStringLiteral("nfe_devolucao.tx2"), documento(id).toUtf8());
+    ComparaGolden(QStringLiteral("fiscal"), QStringLiteral("nfe_devolucao.tx2"), documento(id).toUtf8());
 }
 
 TEST_F(NFeManager, GoldenVendaAEmpresaSemPagamento) {
@@ -77,7 +77,7 @@ TEST_F(NFeManager, GoldenVendaAEmpresaSemPagamento) {
     lente.aliqICMS = QStringLiteral("18");
     lente.vlICMS = QStringLiteral("36");
     const int id = nota(empresa, cfopVenda, {armacao, lente}, QStringLiteral("78"), 17, 1, QStringLiteral("0"), QStringLiteral("361.50"));
-    comparaGolden(QStringLiteral("nfe_venda_empresa.tx2"), documento(id).toUtf8());
+    ComparaGolden(QStringLiteral("fiscal"), QStringLiteral("nfe_venda_empresa.tx2"), documento(id).toUtf8());
 }
 
 TEST_F(NFeManager, DocumentoSemReferenciaNemTransporteProprio) {

@@ -165,7 +165,7 @@ TEST(Tx2Golden, DocumentosDeCupom) {
         const QString texto = EscreveCFe(c.documento);
         EXPECT_TRUE(texto.endsWith(QLatin1String("SALVAR\r\n")));
         EXPECT_FALSE(texto.contains(QRegularExpression(QStringLiteral("[^\\r]\\n|\\r[^\\n]"))));
-        comparaGolden(QString::fromLatin1(c.arquivo), texto.toUtf8());
+        ComparaGolden(QStringLiteral("fiscal"), QString::fromLatin1(c.arquivo), texto.toUtf8());
     }
 }
 

@@ -2,6 +2,7 @@
 // filter, the report's pages, the ";" file with hostile customer text, and
 // the two-sheet workbook read back.
 #include "ContasReceberTest.h"
+#include "Golden.h"
 #include "core/ArquivoCSV.h"
 #include "platform/excel/Workbook.h"
 #include "platform/report/Document.h"
@@ -22,22 +23,6 @@ const QStringList ColunasAbertas{QStringLiteral("nmCidade"),     QStringLiteral(
                           QStringLiteral("qtDias"),       QStringLiteral("vlFatura"),     QStringLiteral("vlMulta"),
                           QStringLiteral("nmLoja")};
 
-
-// Reference files of this folder's tests; IVELO_UPDATE_GOLDEN=1 writes them.
-void comparaReferencia(const QString& nome, const QByteArray& obtido) {
-    const QString caminho = QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/receivables/") + nome);
-    QFile f(caminho);
-    if (qEnvironmentVariable("IVELO_UPDATE_GOLDEN") == QLatin1String("1")) {
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << caminho.toStdString();
-        f.write(obtido);
-        return;
-    }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly))
-        << "missing reference " << caminho.toStdString()
-        << "; regenerate with: IVELO_UPDATE_GOLDEN=1 IVELO_SOURCE_DIR=$PWD build/tests/receivables/test_receivables "
-           "--gtest_filter='ContasReceber.*'";
-    EXPECT_EQ(f.readAll(), obtido) << nome.toStdString();
-}
 
 } // namespace
 
@@ -174,7 +159,7 @@ TEST_F(ContasReceber, CsvQuotesFieldsAndDisarmsFormulas) {
     marca(f.Endereco->clbCidade, saoJoao);
     ASSERT_TRUE(f.Prepara(QStringLiteral("Não Há dados Para se Mostrar!"), true));
     const QByteArray conteudo = csv::Conteudo(f.LinhasCSV());
-    comparaReferencia(QStringLiteral("Lista.CSV"), conteudo);
+    ComparaGolden(QStringLiteral("receivables"), QStringLiteral("Lista.CSV"), conteudo);
     EXPECT_TRUE(conteudo.endsWith(";150,00;4,50;154,50\r\n"));
 
     // Into a folder chosen with or without its closing separator; an existing

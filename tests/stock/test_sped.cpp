@@ -1,29 +1,12 @@
 // The inventory file of the EFD ICMS/IPI bookkeeping: golden files, the
 // record counts, the name, the encoding, and missing data stopping the file.
+#include "Golden.h"
 #include "stock/SpedInventario.h"
 
-#include <QDir>
-#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Compared byte for byte with tests/data/sped; IVELO_UPDATE_GOLDEN=1 writes the reference instead.
-void comparaGolden(const QString& nome, const QByteArray& obtido) {
-    const QString caminho = QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/sped/") + nome);
-    if (qEnvironmentVariable("IVELO_UPDATE_GOLDEN") == QLatin1String("1")) {
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << caminho.toStdString();
-        f.write(obtido);
-        return;
-    }
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly))
-        << "missing reference " << caminho.toStdString()
-        << "; regenerate with: IVELO_UPDATE_GOLDEN=1 IVELO_SOURCE_DIR=$PWD build/tests/stock/test_stock --gtest_filter='Sped*'";
-    EXPECT_EQ(f.readAll().toStdString(), obtido.toStdString()) << nome.toStdString();
-}
 
 Currency dinheiro(const char* v) {
     Currency c;
@@ -84,7 +67,7 @@ TEST(Sped, GoldenFilesAndRecordCounts) {
             const QStringList f = l.split(QLatin1Char('|'));
             EXPECT_EQ(conta(a.linhas, f[2]), f[3].toInt()) << c.nome << " " << l.toStdString();
         }
-        comparaGolden(QString::fromLatin1(c.arquivo), sped::Conteudo(a.linhas));
+        ComparaGolden(QStringLiteral("sped"), QString::fromLatin1(c.arquivo), sped::Conteudo(a.linhas));
     }
 }
 
