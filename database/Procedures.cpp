@@ -31,6 +31,7 @@ void registerAllProcedures() {
         registerEstPerda();
         registerFisInventario();
         registerEstBalanco();
+        registerEstRecebimento();
         registerTbgProdutoLote();
         registerTbgImagem();
         registerTbgMedico();

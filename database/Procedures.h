@@ -29,6 +29,7 @@ void registerEstFornecedor();
 void registerEstPerda();
 void registerFisInventario();
 void registerEstBalanco();
+void registerEstRecebimento();
 void registerTbgProdutoLote();
 void registerTbgImagem();
 void registerTbgMedico();

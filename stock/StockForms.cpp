@@ -21,6 +21,7 @@
 #include "ufrmImpEstoqueLojas.h"
 #include "ufrmImpMovimentoContabill.h"
 #include "ufrmImpMovimentoProduto.h"
+#include "nfe/ufrmConfirmaRecebimento.h"
 #include "nfe/ufrmControleNFe.h"
 #include "nfe/ufrmImportacaoManualNFe.h"
 #include "nfe/ufrmImpressaoEtiqueta.h"
@@ -48,6 +49,7 @@ void registerStockForms() {
     r.add<TfrmImpEstoqueLojas>(QStringLiteral("TfrmImpEstoqueLojas"));
     r.add<TfrmImpMovimentoContabill>(QStringLiteral("TfrmImpMovimentoContabill"));
     r.add<TfrmImpMovimentoProduto>(QStringLiteral("TfrmImpMovimentoProduto"));
+    r.add<TfrmConfirmaRecebimento>(QStringLiteral("TfrmConfirmaRecebimento"));
     r.add<TfrmControleNFe>(QStringLiteral("TfrmControleNFe"));
     r.add<TfrmImportacaoManualNFe>(QStringLiteral("TfrmImportacaoManualNFe"));
     r.add<TfrmImpressaoEtiqueta>(QStringLiteral("TfrmImpressaoEtiqueta"));

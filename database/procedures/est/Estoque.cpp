@@ -1,4 +1,5 @@
 #include "Estoque.h"
+#include "platform/db/Currency.h"
 #include "platform/db/DbError.h"
 
 #include <map>
@@ -56,6 +57,15 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
     efeito.qtEstoque = tipo == QLatin1String("S") ? -qtProduto : qtProduto;
     efeito.idProdutoLoja = somaEstoque(c, idProduto, idLoja, efeito.qtEstoque);
     return efeito;
+}
+
+qint64 quantidadeInteira(const db::ProcContext& c, const QString& p) {
+    const QVariant v = c.in(p);
+    const Currency q = Currency::fromVariant(v);
+    if (v.isNull() || q.raw() % Currency::Scale != 0)
+        throw db::DbError(db::ErrorKind::Constraint,
+                          QStringLiteral("Quantidade fracionada não é aceita no estoque: %1").arg(v.toString()));
+    return q.raw() / Currency::Scale;
 }
 
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& ids) {

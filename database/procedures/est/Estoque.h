@@ -27,6 +27,10 @@ QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVaria
 // creating the shop's stock row when it has none.
 EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto, qint64 qtProduto);
 
+// A quantity of stock in parameter `p`: whole units only. A fraction (or
+// nothing) is refused by name instead of being cut by a conversion below.
+qint64 quantidadeInteira(const db::ProcContext& c, const QString& p);
+
 // Undoes what the given lines did to the stock and deletes them.
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& idsMovimentoProduto);
 

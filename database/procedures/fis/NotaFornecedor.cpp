@@ -15,6 +15,7 @@ namespace {
 
 using db::ProcContext;
 using namespace pessoa;
+using estoque::quantidadeInteira;
 
 const QString idNota = QStringLiteral("@idNota");
 const QString idStatus = QStringLiteral("@idStatus");
@@ -79,17 +80,6 @@ const QString qtAtual = QStringLiteral("@qtAtual");
 QVariant valor(const ProcContext& c, const QString& p) {
     const QVariant v = c.in(p);
     return v.isNull() ? QVariant() : Currency::fromVariant(v).toVariant();
-}
-
-// A quantity of stock: whole units only. A fraction is refused by name
-// instead of being cut by a conversion somewhere below.
-qint64 quantidadeInteira(const ProcContext& c, const QString& p) {
-    const QVariant v = c.in(p);
-    const Currency q = Currency::fromVariant(v);
-    if (v.isNull() || q.raw() % 10000 != 0)
-        throw db::DbError(db::ErrorKind::Constraint,
-                          QStringLiteral("Quantidade fracionada não é aceita no estoque: %1").arg(v.toString()));
-    return q.raw() / 10000;
 }
 
 QVariant apenasDigitos(const QString& t) {

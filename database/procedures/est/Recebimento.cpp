@@ -1,0 +1,80 @@
+// A supplier note received at its shop: the movement becomes the confirmed
+// receipt's type, and each line's quantity enters the shop's stock through
+// that line, which records what it added. Removing or revising the note's
+// movement (SPDestMovimento) then takes back exactly what the receipt added.
+#include "Estoque.h"
+#include "database/Procedures.h"
+#include "platform/db/DbError.h"
+
+namespace database {
+
+namespace {
+
+using db::ProcContext;
+
+const QString idMovimento = QStringLiteral("@idMovimento");
+const QString idTipoMovimento = QStringLiteral("@idTipoMovimento");
+const QString idProdutoLoja = QStringLiteral("@idProdutoLoja");
+const QString idProduto = QStringLiteral("@idProduto");
+const QString qtAtual = QStringLiteral("@qtAtual");
+const QString idLoja = QStringLiteral("@idLoja");
+const QString idNota = QStringLiteral("@idNota");
+const QString idUsuario = QStringLiteral("@idUsuario");
+
+db::DbError recusa(const QString& texto) { return db::DbError(db::ErrorKind::Constraint, texto); }
+
+} // namespace
+
+void registerEstRecebimento() {
+    // Changes a movement's type; the stock its lines moved stays recorded on
+    // them. @Retorno: the movement's key, or -1 when there is no such movement.
+    db::ProcRegistry::add(QStringLiteral("SPUestMovimento_TipoMovimento"), {idMovimento, idTipoMovimento}, [](ProcContext& c) {
+        const QVariant tipo = c.scalar(QStringLiteral("SELECT idTipoMovimento FROM estTipoMovimento WHERE idTipoMovimento = :t"),
+                                       {{QStringLiteral("t"), c.in(idTipoMovimento)}});
+        if (tipo.isNull()) throw recusa(QStringLiteral("Tipo de movimento %1 não cadastrado.").arg(c.inText(idTipoMovimento)));
+        const db::ResultSet r = c.exec(QStringLiteral("UPDATE estMovimento SET idTipoMovimento = :t WHERE idMovimento = :m"),
+                                       {{QStringLiteral("t"), tipo}, {QStringLiteral("m"), c.in(idMovimento)}});
+        c.setRetorno(r.rowsAffected == 1 ? c.in(idMovimento) : QVariant(-1));
+    });
+
+    // Brings the received quantity of a product of a note into the stock of
+    // the note's shop through one of the note's movement lines for the
+    // product not brought in yet (the first of the same quantity, else the
+    // first): the line keeps the stock row and the quantity added. A product
+    // whose lines were all brought in already is not brought in twice.
+    // @idProdutoLoja and @Retorno: the shop's stock row of the product.
+    db::ProcRegistry::add(QStringLiteral("SPIestAlteraEstoqueLoja"), {idProdutoLoja, idProduto, qtAtual, idLoja, idNota, idUsuario},
+        [](ProcContext& c) {
+            const qint64 quantidade = estoque::quantidadeInteira(c, qtAtual);
+            const QVariant lojaNota = c.scalar(QStringLiteral("SELECT idLoja FROM fisNotaFiscal WHERE idNota = :n"),
+                                               {{QStringLiteral("n"), c.in(idNota)}});
+            if (lojaNota.isNull() || lojaNota.toLongLong() != c.inInt(idLoja))
+                throw recusa(QStringLiteral("A nota %1 não é da loja %2.").arg(c.inText(idNota), c.inText(idLoja)));
+            const db::ResultSet linhas = c.exec(
+                QStringLiteral("SELECT MP.idMovimentoProduto, MP.qtProduto, MP.idProdutoLoja FROM estMovimentoProduto MP "
+                               "JOIN estMovimento M ON M.idMovimento = MP.idMovimento "
+                               "WHERE M.idNota = :n AND MP.idProduto = :p ORDER BY MP.idMovimentoProduto") +
+                    c.dialect().forUpdate(),
+                {{QStringLiteral("n"), c.in(idNota)}, {QStringLiteral("p"), c.in(idProduto)}});
+            if (linhas.rowCount() == 0)
+                throw recusa(QStringLiteral("O produto %1 não está no movimento da nota %2.").arg(c.inText(idProduto), c.inText(idNota)));
+            int escolhida = -1;
+            for (int i = 0; i < linhas.rowCount() && escolhida < 0; ++i)
+                if (linhas.cell(i, 2).isNull() && linhas.cell(i, 1).toLongLong() == quantidade) escolhida = i;
+            for (int i = 0; i < linhas.rowCount() && escolhida < 0; ++i)
+                if (linhas.cell(i, 2).isNull()) escolhida = i;
+            if (escolhida < 0) {
+                c.out(idProdutoLoja, linhas.cell(0, 2));
+                c.setRetorno(linhas.cell(0, 2));
+                return;
+            }
+            const QVariant linhaEstoque = estoque::somaEstoque(c, c.in(idProduto), lojaNota, quantidade);
+            c.exec(QStringLiteral("UPDATE estMovimentoProduto SET idProdutoLoja = :pl, qtEstoque = :q WHERE idMovimentoProduto = :id"),
+                   {{QStringLiteral("pl"), linhaEstoque}, {QStringLiteral("q"), quantidade},
+                    {QStringLiteral("id"), linhas.cell(escolhida, 0)}});
+            c.out(idProdutoLoja, linhaEstoque);
+            c.setRetorno(linhaEstoque);
+        });
+}
+
+} // namespace database

@@ -1,0 +1,404 @@
+#include "ufrmVisualizaProdutos.h"
+#include "ufrmControleNFe.h"
+#include "core/CamposCadastro.h"
+#include "core/DM.h"
+#include "core/DialogSeam.h"
+#include "core/FiltroRelatorio.h"
+#include "core/Local.h"
+#include "platform/db/StoredProc.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Row data kept on each line.
+enum PapelLinha { LinhaIdMovimentoProduto = Qt::UserRole, LinhaIdProduto, LinhaQuantidade, LinhaVerificados };
+
+// The code box shows no caret: the scanner types into it, nobody edits it.
+class CaixaSemCursor : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric m, const QStyleOption* o = nullptr, const QWidget* w = nullptr) const override {
+        return m == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(m, o, w);
+    }
+};
+
+QLabel* rotuloCabecalhoNota(QWidget* pai, const char* nome) {
+    auto* l = new QLabel(pai);
+    l->setObjectName(QLatin1String(nome));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+TfrmVisualizaProdutos::TfrmVisualizaProdutos(QWidget* parent) : TfrmSimples(parent), qryProdutos(DM->ADOConnection1) {
+    setObjectName(QStringLiteral("frmVisualizaProdutos"));
+    setWindowTitle(QStringLiteral("Produtos a Confirmar"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* cabecalho = new QGridLayout;
+    lblNota = rotuloCabecalhoNota(this, "lblNota");
+    lblEmitente = rotuloCabecalhoNota(this, "lblEmitente");
+    lblDestinatario = rotuloCabecalhoNota(this, "lblDestinatario");
+    lblResponsavel = rotuloCabecalhoNota(this, "lblResponsavel");
+    cabecalho->addWidget(lblNota, 0, 0, 1, 2);
+    cabecalho->addWidget(new QLabel(QStringLiteral("EMITENTE:"), this), 1, 0);
+    cabecalho->addWidget(lblEmitente, 1, 1);
+    cabecalho->addWidget(new QLabel(QStringLiteral("DESTINATÁRIO:"), this), 2, 0);
+    cabecalho->addWidget(lblDestinatario, 2, 1);
+    cabecalho->addWidget(new QLabel(QStringLiteral("RESPONSÁVEL:"), this), 3, 0);
+    cabecalho->addWidget(lblResponsavel, 3, 1);
+    cabecalho->setColumnStretch(1, 1);
+    layout->addLayout(cabecalho);
+
+    layout->addWidget(NovoTitulo(this, QStringLiteral("PRODUTOS ENVIADOS:")));
+    lsvProdutos = NovaLista(this, "lsvProdutos",
+                            {QStringLiteral("Produto"), QStringLiteral("Código"), QStringLiteral("Quantidade"), QStringLiteral("Verificados")});
+    lsvProdutos->header()->setSectionResizeMode(colProduto, QHeaderView::Stretch);
+    layout->addWidget(lsvProdutos, 1);
+
+    auto* leitura = new QHBoxLayout;
+    imgCodigoBarras = new QLabel(this);
+    imgCodigoBarras->setObjectName(QStringLiteral("imgCodigoBarras"));
+    imgCodigoBarras->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+    edtCdBar = NovoEdit(this, "edtCdBar", QStringLiteral("Código de barras"), 13);
+    SomenteDigitos(edtCdBar);
+    edtCdBar->setProperty("EnterAsTab", false);
+    auto* semCursor = new CaixaSemCursor;
+    semCursor->setParent(edtCdBar);
+    edtCdBar->setStyle(semCursor);
+    edtCdBar->installEventFilter(this);
+    connect(edtCdBar, &QLineEdit::returnPressed, this, [this] { Evento([this] { LeCodigo(); }); });
+    leitura->addWidget(imgCodigoBarras);
+    leitura->addWidget(edtCdBar, 1);
+    btnConfirma = new QPushButton(QStringLiteral("&Confirma "), this);
+    btnConfirma->setObjectName(QStringLiteral("btnConfirma"));
+    connect(btnConfirma, &QPushButton::clicked, this, [this] { Evento([this] { ConfirmaMovimento(); }); });
+    btnRejeitar = new QPushButton(QStringLiteral("&Rejeitar"), this);
+    btnRejeitar->setObjectName(QStringLiteral("btnRejeitar"));
+    connect(btnRejeitar, &QPushButton::clicked, this, [this] { Evento([this] { RejeitaMovimento(); }); });
+    leitura->addWidget(btnConfirma);
+    leitura->addWidget(btnRejeitar);
+    layout->addLayout(leitura);
+    resize(820, 520);
+}
+
+void TfrmVisualizaProdutos::FormShow() {
+    TfrmSimples::FormShow();
+    MontaQry();
+    edtCdBar->setFocus();
+}
+
+bool TfrmVisualizaProdutos::eventFilter(QObject* watched, QEvent* event) {
+    // Leaving the code box gives the focus back to it, so the next label
+    // scanned always lands there; a message or another window taking the
+    // focus away is left alone.
+    if (watched == edtCdBar && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+        if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+            QTimer::singleShot(0, edtCdBar, [e = edtCdBar] {
+                if (e->isVisible() && e->window()->isActiveWindow()) e->setFocus();
+            });
+    }
+    return TfrmSimples::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------ loading
+
+void TfrmVisualizaProdutos::MontaQry() {
+    db::Query cab(DM->ADOConnection1);
+    cab.SQL.setText(QStringLiteral(
+        "SELECT N.cdNota, N.idLoja, M.idMovimento, F.nmRazaoSocial, F.nmFantasia, L.nmLoja, P.nmPessoa AS nmResponsavel "
+        "FROM fisNotaFiscal N "
+        "JOIN estMovimento M ON M.idNota = N.idNota "
+        "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+        "JOIN tbgLoja L ON L.idLoja = N.idLoja "
+        "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
+        "LEFT JOIN tbgPessoa P ON P.idPessoa = N.idUsuarioAutoriza "
+        "WHERE N.idNota = :n "
+        "GROUP BY N.idNota, N.cdNota, N.idLoja, M.idMovimento, F.nmRazaoSocial, F.nmFantasia, L.nmLoja, P.nmPessoa "
+        "ORDER BY M.idMovimento"));
+    cab.ParamByName(QStringLiteral("n")).Value = idNota;
+    Local->AbreConexao(cab);
+    if (cab.RecordCount() > 0) {
+        cab.First();
+        auto f = [&cab](const char* nome) { return cab.FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+        lblNota->setText(QStringLiteral("Nº DA NOTA: ") + f("cdNota"));
+        lblEmitente->setText((f("nmRazaoSocial").isEmpty() ? f("nmFantasia") : f("nmRazaoSocial")).toUpper());
+        lblDestinatario->setText(f("nmLoja").toUpper());
+        lblResponsavel->setText(f("nmResponsavel").toUpper());
+        idLoja = cab.FieldByName(QStringLiteral("idLoja")).AsInteger();
+        idMovimento = cab.FieldByName(QStringLiteral("idMovimento")).AsInteger();
+    }
+
+    qryProdutos.SQL.setText(QStringLiteral(
+        "SELECT MP.idMovimentoProduto, MP.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, MP.qtProduto "
+        "FROM estMovimento M "
+        "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+        "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
+        "WHERE M.idNota = :n "
+        "ORDER BY MP.idMovimentoProduto"));
+    qryProdutos.ParamByName(QStringLiteral("n")).Value = idNota;
+    Local->AbreConexao(qryProdutos);
+    lsvProdutos->clear();
+    ProdutosVerificados.clear();
+    Search = 0;
+    for (qryProdutos.First(); !qryProdutos.Eof(); qryProdutos.Next()) {
+        auto f = [this](const char* nome) { return qryProdutos.FieldByName(QLatin1String(nome)); };
+        auto* i = new QTreeWidgetItem(lsvProdutos);
+        const qint64 quantidade = f("qtProduto").AsLargeInt();
+        i->setText(colProduto, f("dsProduto").AsString().trimmed() + QStringLiteral(" | Ref: ") + f("cdReferencia").AsString().trimmed());
+        i->setText(colCodigo, f("cdProduto").AsString().trimmed());
+        i->setText(colQuantidade, QString::number(quantidade));
+        i->setText(colVerificados, QStringLiteral("0"));
+        i->setData(colProduto, LinhaIdMovimentoProduto, f("idMovimentoProduto").AsInteger());
+        i->setData(colProduto, LinhaIdProduto, f("idProduto").AsInteger());
+        i->setData(colProduto, LinhaQuantidade, quantidade);
+        i->setData(colProduto, LinhaVerificados, qint64(0));
+        Pinta(i);
+    }
+}
+
+QTreeWidgetItem* TfrmVisualizaProdutos::Linha(int idMovimentoProduto) const {
+    for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
+        if (i->data(colProduto, LinhaIdMovimentoProduto).toInt() == idMovimentoProduto) return i;
+    }
+    return nullptr;
+}
+
+void TfrmVisualizaProdutos::Pinta(QTreeWidgetItem* i) {
+    const bool completa = i->data(colProduto, LinhaVerificados).toLongLong() == i->data(colProduto, LinhaQuantidade).toLongLong();
+    for (int c = 0; c < lsvProdutos->columnCount(); ++c) i->setForeground(c, completa ? QColor(Qt::darkGreen) : QColor(Qt::black));
+}
+
+// ------------------------------------------------------------------ scanning
+
+int TfrmVisualizaProdutos::BuscaSubitem(const QString& Conteudo) {
+    // Label codes run up to 13 digits: compared as 64-bit integers.
+    bool lido = false;
+    const qint64 codigo = Conteudo.trimmed().toLongLong(&lido);
+    if (!lido) return 0;
+    for (qryProdutos.First(); !qryProdutos.Eof(); qryProdutos.Next()) {
+        const int id = qryProdutos.FieldByName(QStringLiteral("idMovimentoProduto")).AsInteger();
+        if (ProdutosVerificados.contains(id)) continue;
+        bool ok = false;
+        const qint64 cdProduto = qryProdutos.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed().toLongLong(&ok);
+        if (ok && cdProduto == codigo) return id;
+    }
+    return 0;
+}
+
+void TfrmVisualizaProdutos::LeCodigo() {
+    const QString texto = edtCdBar->text().trimmed();
+    if (texto.isEmpty()) return;
+    Search = BuscaSubitem(TGeral::RemoveZeros(texto));
+    if (QTreeWidgetItem* i = Search ? Linha(Search) : nullptr) {
+        lsvProdutos->setCurrentItem(i);
+        lsvProdutos->setFocus();
+        const qint64 quantidade = i->data(colProduto, LinhaQuantidade).toLongLong();
+        qint64 verificados = i->data(colProduto, LinhaVerificados).toLongLong();
+        if (verificados < quantidade) ++verificados;
+        i->setData(colProduto, LinhaVerificados, verificados);
+        i->setText(colVerificados, QString::number(verificados));
+        if (verificados == quantidade) ProdutosVerificados.append(Search);
+        Pinta(i);
+    } else {
+        Local->MSG_OK(QStringLiteral("Produto não encontrado!"));
+    }
+    edtCdBar->clear();
+    edtCdBar->setFocus();
+    ConfirmaMovimento();
+}
+
+// ------------------------------------------------------------------ confirming
+
+bool TfrmVisualizaProdutos::ReservaRecebimento() {
+    // The note is taken for this user in the same statement that checks it is
+    // still waiting, released, and of one of the user's shops: a second
+    // workstation confirming it waits here and then finds it taken.
+    db::Params p;
+    p.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
+    p.ParamByName(QStringLiteral("n")).Value = idNota;
+    return DM->ADOConnection1->ExecSQL(
+               QStringLiteral("UPDATE fisNotaFiscal SET idUsuarioVerifica = :u "
+                              "WHERE idNota = :n AND idUsuarioVerifica IS NULL AND idUsuarioAutoriza IS NOT NULL "
+                              "AND idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :u)"),
+               p) == 1;
+}
+
+namespace {
+
+// Why the note cannot be confirmed or rejected by the logged-in user now.
+QString MotivoRecebimentoIndisponivel(int idNota) {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT N.idUsuarioVerifica, N.idUsuarioAutoriza, U.nmUsuario, "
+                                 "(SELECT COUNT(*) FROM segUsuarioLoja UL WHERE UL.idLoja = N.idLoja AND UL.idPessoa = :u) AS qtLoja "
+                                 "FROM fisNotaFiscal N LEFT JOIN vwUsuario U ON U.idUsuario = N.idUsuarioVerifica "
+                                 "WHERE N.idNota = :n"));
+    q.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
+    q.ParamByName(QStringLiteral("n")).Value = idNota;
+    Local->AbreConexao(q);
+    if (q.RecordCount() == 0) return QStringLiteral("Esta nota não existe mais!");
+    if (!q.FieldByName(QStringLiteral("idUsuarioVerifica")).IsNull())
+        return QStringLiteral("Este recebimento já foi confirmado por ") + q.FieldByName(QStringLiteral("nmUsuario")).AsString().trimmed() +
+               QStringLiteral("!");
+    if (q.FieldByName(QStringLiteral("qtLoja")).AsInteger() == 0) return QStringLiteral("Esta nota não é de uma loja sua!");
+    return QStringLiteral("O envio desta nota não está mais liberado para a loja!");
+}
+
+} // namespace
+
+void TfrmVisualizaProdutos::ConfirmaMovimento() {
+    const int linhas = lsvProdutos->topLevelItemCount();
+    if (linhas == 0 || ProdutosVerificados.size() != linhas) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral("Confirma o Recebimento dos produtos?")) != mrYes) return;
+    // The right is checked where the receipt is written, not only on the main window's button.
+    if (!Local->PossuiOperacao(OpConfirmaRemessa)) {
+        Local->MSG_OK(QStringLiteral("Você não tem permissão para confirmar o recebimento!"), true);
+        return;
+    }
+    QString recusa;
+    try {
+        db::TransactionGuard tx(DM->ADOConnection1);
+        if (!ReservaRecebimento()) {
+            recusa = MotivoRecebimentoIndisponivel(idNota);
+        } else {
+            db::StoredProc tipo(DM->ADOConnection1, QStringLiteral("SPUestMovimento_TipoMovimento"));
+            tipo.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
+            tipo.ParamByName(QStringLiteral("@idTipoMovimento")).Value = 2;
+            tipo.ExecProc();
+            if (tipo.Retorno().toLongLong() <= 0)
+                throw ivelo::Exception(QStringLiteral("O movimento da nota não foi encontrado: ela foi alterada depois de aberta."));
+            for (int r = 0; r < linhas; ++r) {
+                const QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
+                db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestAlteraEstoqueLoja"));
+                sp.ParamByName(QStringLiteral("@idProduto")).Value = i->data(colProduto, LinhaIdProduto);
+                sp.ParamByName(QStringLiteral("@qtAtual")).Value = i->data(colProduto, LinhaQuantidade);
+                sp.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
+                sp.ParamByName(QStringLiteral("@idNota")).Value = idNota;
+                sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+                sp.ExecProc();
+            }
+            TfrmControleNFe historico;
+            historico.InsereHistorico(idNota, 6, QStringLiteral("Recebimento Confirmado!"));
+            tx.Commit();
+        }
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        return;
+    }
+    if (!recusa.isEmpty()) {
+        // Shown after the rollback, so no transaction waits on the message.
+        Local->MSG_OK(recusa, true);
+        setModalResult(mrCancel);
+        return;
+    }
+    MontaRelatorio();
+    setModalResult(mrOk);
+}
+
+void TfrmVisualizaProdutos::RejeitaMovimento() {
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja rejeitar o envio ?")) != mrYes) return;
+    InputRequest pergunta;
+    pergunta.kind = InputKind::Text;
+    pergunta.title = QStringLiteral("Motivo da Rejeição");
+    pergunta.prompt = QStringLiteral("Descreva o motivo da rejeição:");
+    const std::optional<QString> resposta = DialogSeam::input(pergunta);
+    const QString motivo = resposta ? resposta->trimmed() : QString();
+    if (motivo.isEmpty()) {
+        Local->MSG_OK(QStringLiteral("Informe a justificativa da rejeição"), true);
+        return;
+    }
+    if (!Local->PossuiOperacao(OpConfirmaRemessa)) {
+        Local->MSG_OK(QStringLiteral("Você não tem permissão para rejeitar o recebimento!"), true);
+        return;
+    }
+    // A rejected note goes back to the back office: its dispatch is no longer
+    // released, so it leaves the shop's pending receipts until it is
+    // corrected and released again. No stock and no movement change.
+    QString recusa;
+    try {
+        db::TransactionGuard tx(DM->ADOConnection1);
+        db::Params p;
+        p.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
+        p.ParamByName(QStringLiteral("n")).Value = idNota;
+        if (DM->ADOConnection1->ExecSQL(
+                QStringLiteral("UPDATE fisNotaFiscal SET idUsuarioAutoriza = NULL "
+                               "WHERE idNota = :n AND idUsuarioVerifica IS NULL AND idUsuarioAutoriza IS NOT NULL "
+                               "AND idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :u)"),
+                p) == 1) {
+            TfrmControleNFe historico;
+            historico.InsereHistorico(idNota, 2, QStringLiteral("Motivo da Rejeição: ") + motivo);
+            tx.Commit();
+        } else {
+            recusa = MotivoRecebimentoIndisponivel(idNota);
+        }
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        return;
+    }
+    if (!recusa.isEmpty()) {
+        Local->MSG_OK(recusa, true);
+        setModalResult(mrCancel);
+        return;
+    }
+    setModalResult(mrOk);
+}
+
+// ------------------------------------------------------------------ report
+
+void TfrmVisualizaProdutos::PreparaRelatorio() {
+    // usrConfirma is the user who confirmed the receipt, read from the note:
+    // a reprint names the same person as the first print.
+    qryRelProdutos = std::make_shared<db::Query>(DM->ADOConnection1);
+    qryRelProdutos->SQL.setText(QStringLiteral(
+        "SELECT MP.idProduto, P.dsProduto, P.cdReferencia, P.cdProduto, MP.qtProduto, MP.vlProduto, "
+        "C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
+        "FROM fisNotaFiscal N "
+        "JOIN estMovimento M ON M.idNota = N.idNota "
+        "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+        "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
+        "LEFT JOIN vwUsuario C ON C.idUsuario = N.idUsuarioVerifica "
+        "LEFT JOIN tbgPessoa R ON R.idPessoa = N.idUsuarioAutoriza "
+        "WHERE N.idNota = :n "
+        "ORDER BY MP.idMovimentoProduto"));
+    qryRelProdutos->ParamByName(QStringLiteral("n")).Value = idNota;
+    Local->AbreConexao(*qryRelProdutos);
+
+    qryRelCabecalho = std::make_shared<db::Query>(DM->ADOConnection1);
+    qryRelCabecalho->SQL.setText(QStringLiteral(
+        "SELECT N.cdNota, L.nmLoja, M.idMovimento, N.dtEmissao, F.nmFantasia, N.dsInfAdicionais, T.dsTipoMovimento "
+        "FROM fisNotaFiscal N "
+        "JOIN tbgLoja L ON L.idLoja = N.idLoja "
+        "LEFT JOIN estMovimento M ON M.idNota = N.idNota "
+        "LEFT JOIN estTipoMovimento T ON T.idTipoMovimento = M.idTipoMovimento "
+        "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
+        "WHERE N.idNota = :n "
+        "ORDER BY M.idMovimento"));
+    qryRelCabecalho->ParamByName(QStringLiteral("n")).Value = idNota;
+    Local->AbreConexao(*qryRelCabecalho);
+
+    frxReport.setDataset(QStringLiteral("Produtos"), *qryRelProdutos);
+    frxReport.setDataset(QStringLiteral("Cabecalho"), *qryRelCabecalho);
+}
+
+void TfrmVisualizaProdutos::MontaRelatorio() {
+    PreparaRelatorio();
+    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("CofirmacaoRecebimento.fr3"), {});
+}
