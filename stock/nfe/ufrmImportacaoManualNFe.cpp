@@ -37,6 +37,7 @@
 #include <memory>
 
 namespace {
+namespace manualnfe {
 
 // The right that opens the form (the menu's "Importação de Produtos") also
 // guards its writes.
@@ -93,6 +94,7 @@ QToolButton* botaoBarra(QToolBar* barra, const char* nome, const QString& texto)
     return b;
 }
 
+} // namespace manualnfe
 } // namespace
 
 TfrmImportacaoManualNFe::TfrmImportacaoManualNFe(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
@@ -101,9 +103,9 @@ TfrmImportacaoManualNFe::TfrmImportacaoManualNFe(QWidget* parent) : TfrmCad_SPMe
     SPI.setProcedureName(QStringLiteral("SPIimportacaoManual"));
     SPU.setProcedureName(QStringLiteral("SPUimportacaoManual"));
     SPD.setProcedureName(QStringLiteral("SPDfisNotaFiscal"));
-    setTagInclui(OpImportacaoProdutos);
-    setTagAltera(OpImportacaoProdutos);
-    setTagExclui(OpImportacaoProdutos);
+    setTagInclui(manualnfe::OpImportacaoProdutos);
+    setTagAltera(manualnfe::OpImportacaoProdutos);
+    setTagExclui(manualnfe::OpImportacaoProdutos);
     // A failed save keeps what was typed, lines included, for the next try.
     Documento = true;
     QtdAbasFixas = 2;
@@ -214,16 +216,16 @@ QWidget* TfrmImportacaoManualNFe::montaPrincipal() {
 
     auto* imposto = new QGroupBox(QStringLiteral("Cálculo do Imposto"), w);
     auto* gi = new QGridLayout(imposto);
-    edtBcICMS = leitura(imposto, "edtBcICMS", QStringLiteral("BC. ICMS"));
-    edtVlICMS = leitura(imposto, "edtVlICMS", QStringLiteral("Vl. ICMS"));
-    edtTotalProdutos = leitura(imposto, "edtTotalProdutos", QStringLiteral("Total Produtos"));
-    edtTotalNota = leitura(imposto, "edtTotalNota", QStringLiteral("Total Nota"));
-    edtTotalIPI = leitura(imposto, "edtTotalIPI", QStringLiteral("Vl. Total IPI"));
-    edtDescProd = leitura(imposto, "edtDescProd", QStringLiteral("Desc. Prod"));
-    edtFrete = numerico<TFloatEdt>(imposto, "edtFrete", QStringLiteral("Vl. Frete"));
-    edtSeguro = numerico<TFloatEdt>(imposto, "edtSeguro", QStringLiteral("Vl. Seguro"));
-    edtOutrosCustos = numerico<TFloatEdt>(imposto, "edtOutrosCustos", QStringLiteral("Outros Custos"));
-    edtDescSubtotal = numerico<TFloatEdt>(imposto, "edtDescSubtotal", QStringLiteral("Desc. Subtotal"));
+    edtBcICMS = manualnfe::leitura(imposto, "edtBcICMS", QStringLiteral("BC. ICMS"));
+    edtVlICMS = manualnfe::leitura(imposto, "edtVlICMS", QStringLiteral("Vl. ICMS"));
+    edtTotalProdutos = manualnfe::leitura(imposto, "edtTotalProdutos", QStringLiteral("Total Produtos"));
+    edtTotalNota = manualnfe::leitura(imposto, "edtTotalNota", QStringLiteral("Total Nota"));
+    edtTotalIPI = manualnfe::leitura(imposto, "edtTotalIPI", QStringLiteral("Vl. Total IPI"));
+    edtDescProd = manualnfe::leitura(imposto, "edtDescProd", QStringLiteral("Desc. Prod"));
+    edtFrete = manualnfe::numerico<TFloatEdt>(imposto, "edtFrete", QStringLiteral("Vl. Frete"));
+    edtSeguro = manualnfe::numerico<TFloatEdt>(imposto, "edtSeguro", QStringLiteral("Vl. Seguro"));
+    edtOutrosCustos = manualnfe::numerico<TFloatEdt>(imposto, "edtOutrosCustos", QStringLiteral("Outros Custos"));
+    edtDescSubtotal = manualnfe::numerico<TFloatEdt>(imposto, "edtDescSubtotal", QStringLiteral("Desc. Subtotal"));
     Celula(gi, 0, 0, QStringLiteral("BC. ICMS"), edtBcICMS);
     Celula(gi, 0, 1, QStringLiteral("Vl. ICMS"), edtVlICMS);
     Celula(gi, 0, 2, QStringLiteral("Vl. Total IPI"), edtTotalIPI);
@@ -282,10 +284,10 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     auto* valores = new QHBoxLayout;
     auto* gv = new QGroupBox(QStringLiteral("VALORES"), w);
     auto* lv = new QGridLayout(gv);
-    edtVlUnitario = numerico<TFloatEdt>(gv, "edtVlUnitario", QStringLiteral("Valor(Un.)"));
-    edtQuantidade = numerico<TIntegerEdt>(gv, "edtQuantidade", QStringLiteral("Quantidade"));
-    edtVlDesconto = numerico<TFloatEdt>(gv, "edtVlDesconto", QStringLiteral("Valor(Desc)"));
-    edtVlCusto = numerico<TFloatEdt>(gv, "edtVlCusto", QStringLiteral("Valor(Custo)"));
+    edtVlUnitario = manualnfe::numerico<TFloatEdt>(gv, "edtVlUnitario", QStringLiteral("Valor(Un.)"));
+    edtQuantidade = manualnfe::numerico<TIntegerEdt>(gv, "edtQuantidade", QStringLiteral("Quantidade"));
+    edtVlDesconto = manualnfe::numerico<TFloatEdt>(gv, "edtVlDesconto", QStringLiteral("Valor(Desc)"));
+    edtVlCusto = manualnfe::numerico<TFloatEdt>(gv, "edtVlCusto", QStringLiteral("Valor(Custo)"));
     Celula(lv, 0, 0, QStringLiteral("Valor(Un.)"), edtVlUnitario);
     Celula(lv, 0, 1, QStringLiteral("Quantidade"), edtQuantidade);
     Celula(lv, 0, 2, QStringLiteral("Valor(Desc)"), edtVlDesconto);
@@ -293,9 +295,9 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     valores->addWidget(gv, 2);
     auto* gicms = new QGroupBox(QStringLiteral("ICMS"), w);
     auto* li = new QGridLayout(gicms);
-    edtAliqICMS = numerico<TFloatEdt>(gicms, "edtAliqICMS", QStringLiteral("Aliq. ICMS"));
-    edtBcICMSItem = leitura(gicms, "edtBcICMSItem", QStringLiteral("BC. ICMS"));
-    edtVlICMSItem = leitura(gicms, "edtVlICMSItem", QStringLiteral("Vl. ICMS"));
+    edtAliqICMS = manualnfe::numerico<TFloatEdt>(gicms, "edtAliqICMS", QStringLiteral("Aliq. ICMS"));
+    edtBcICMSItem = manualnfe::leitura(gicms, "edtBcICMSItem", QStringLiteral("BC. ICMS"));
+    edtVlICMSItem = manualnfe::leitura(gicms, "edtVlICMSItem", QStringLiteral("Vl. ICMS"));
     auto* aliq = new QWidget(gicms);
     auto* la = new QHBoxLayout(aliq);
     la->setContentsMargins(0, 0, 0, 0);
@@ -307,8 +309,8 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     valores->addWidget(gicms, 1);
     auto* gipi = new QGroupBox(QStringLiteral("IPI"), w);
     auto* lp = new QGridLayout(gipi);
-    edtAliqIPI = numerico<TFloatEdt>(gipi, "edtAliqIPI", QStringLiteral("Aliq. IPI"));
-    edtVlIPIItem = leitura(gipi, "edtVlIPIItem", QStringLiteral("Vl. IPI"));
+    edtAliqIPI = manualnfe::numerico<TFloatEdt>(gipi, "edtAliqIPI", QStringLiteral("Aliq. IPI"));
+    edtVlIPIItem = manualnfe::leitura(gipi, "edtVlIPIItem", QStringLiteral("Vl. IPI"));
     Celula(lp, 0, 0, QStringLiteral("Aliq. IPI"), edtAliqIPI);
     Celula(lp, 0, 1, QStringLiteral("Vl. IPI"), edtVlIPIItem);
     valores->addWidget(gipi, 1);
@@ -316,10 +318,10 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
 
     auto* barra = new QToolBar(w);
     barra->setObjectName(QStringLiteral("tlbProdutos"));
-    tbtConfirma = botaoBarra(barra, "tbtConfirma", QStringLiteral(" &Confirma"));
-    tbtLimpar = botaoBarra(barra, "tbtLimpar", QStringLiteral(" &Limpar Dados"));
-    tbtExcluirProduto = botaoBarra(barra, "tbtExcluirProduto", QStringLiteral(" &Excluir"));
-    tbtRemoverTodos = botaoBarra(barra, "tbtRemoverTodos", QStringLiteral(" &Remover Todos"));
+    tbtConfirma = manualnfe::botaoBarra(barra, "tbtConfirma", QStringLiteral(" &Confirma"));
+    tbtLimpar = manualnfe::botaoBarra(barra, "tbtLimpar", QStringLiteral(" &Limpar Dados"));
+    tbtExcluirProduto = manualnfe::botaoBarra(barra, "tbtExcluirProduto", QStringLiteral(" &Excluir"));
+    tbtRemoverTodos = manualnfe::botaoBarra(barra, "tbtRemoverTodos", QStringLiteral(" &Remover Todos"));
     // Products of a note leave it only with the whole note.
     tbtExcluirProduto->setEnabled(false);
     tbtRemoverTodos->setEnabled(false);
@@ -424,7 +426,7 @@ void TfrmImportacaoManualNFe::RetornaDados() {
         MontaComboSQL(qryAux, QStringLiteral("SELECT idLoja, nmLoja FROM tbgLoja ORDER BY nmLoja"), QStringLiteral("- LOJAS -"),
                       QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbFiltroLoja);
     }
-    MontaComboSQL(qryAux, QStringLiteral("SELECT idCFOP, cdCFOP FROM fisCFOP WHERE cdCFOP IN (") + kCFOPs + QStringLiteral(") ORDER BY idCFOP"),
+    MontaComboSQL(qryAux, QStringLiteral("SELECT idCFOP, cdCFOP FROM fisCFOP WHERE cdCFOP IN (") + manualnfe::kCFOPs + QStringLiteral(") ORDER BY idCFOP"),
                   QStringLiteral("- CFOP -"), QStringLiteral("idCFOP"), QStringLiteral("cdCFOP"), cmbCFOP);
 }
 
@@ -446,7 +448,7 @@ void TfrmImportacaoManualNFe::Foco() {
 }
 
 void TfrmImportacaoManualNFe::SetFields() {
-    Preenchendo p(m_preenchendo);
+    manualnfe::Preenchendo p(m_preenchendo);
     auto f = [this](const char* nome) { return QRY->FieldByName(QLatin1String(nome)); };
     ChaveID = f("idNota").AsInteger();
     idMovimento = f("idMovimento").AsInteger();
@@ -526,15 +528,15 @@ void TfrmImportacaoManualNFe::MontaListaProdutos() {
         i->setText(colCodigo, p.cdProduto);
         i->setText(colReferencia, p.cdReferencia);
         i->setText(colQtde, QString::number(p.qtProduto));
-        i->setText(colVlUnitario, numero(p.vlProduto));
-        i->setText(colVlDesconto, numero(p.vlDesconto));
-        i->setText(colVlTotal, numero(p.vlTotal()));
-        i->setText(colBcICMS, numero(p.vlBcICMS));
-        i->setText(colVlICMS, numero(p.vlICMS));
-        i->setText(colVlIPI, numero(p.vlIPI));
-        i->setText(colAliqICMS, taxa(p.AliqICMS));
-        i->setText(colAliqIPI, taxa(p.AliqIPI));
-        i->setText(colVlCusto, numero(p.vlCusto));
+        i->setText(colVlUnitario, manualnfe::numero(p.vlProduto));
+        i->setText(colVlDesconto, manualnfe::numero(p.vlDesconto));
+        i->setText(colVlTotal, manualnfe::numero(p.vlTotal()));
+        i->setText(colBcICMS, manualnfe::numero(p.vlBcICMS));
+        i->setText(colVlICMS, manualnfe::numero(p.vlICMS));
+        i->setText(colVlIPI, manualnfe::numero(p.vlIPI));
+        i->setText(colAliqICMS, manualnfe::taxa(p.AliqICMS));
+        i->setText(colAliqIPI, manualnfe::taxa(p.AliqIPI));
+        i->setText(colVlCusto, manualnfe::numero(p.vlCusto));
         for (int c = colQtde; c <= colVlCusto; ++c) i->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
 }
@@ -546,7 +548,7 @@ void TfrmImportacaoManualNFe::tbtIncluiClick() {
     const int tipo = cmbLocalizaPor->currentIndex();
     const QString busca = EdtTextoLocaliza->text();
     {
-        Preenchendo p(m_preenchendo);
+        manualnfe::Preenchendo p(m_preenchendo);
         const QSignalBlocker b1(cmbFiltroLoja), b2(chkImportacoesXML), b3(cmbLocalizaPor);
         TfrmCad_SPMestreDetalhe::tbtIncluiClick();
         cmbFiltroLoja->setCurrentIndex(loja);
@@ -555,7 +557,7 @@ void TfrmImportacaoManualNFe::tbtIncluiClick() {
         EdtTextoLocaliza->setText(busca);
     }
     if (Op != TOperacao::i) return;
-    Preenchendo p(m_preenchendo);
+    manualnfe::Preenchendo p(m_preenchendo);
     ProdutosImportacao.clear();
     MontaListaProdutos();
     LimpaProduto();
@@ -586,7 +588,7 @@ void TfrmImportacaoManualNFe::tbtCancelaClick() {
     tbtRemoverTodos->setEnabled(false);
     m_arquivoEscolhido.clear();
     m_chaveEscolhida.clear();
-    Preenchendo p(m_preenchendo);
+    manualnfe::Preenchendo p(m_preenchendo);
     if (TemRegistros()) SetFields();
     else {
         ProdutosImportacao.clear();
@@ -611,10 +613,10 @@ void TfrmImportacaoManualNFe::ParametrosNota(db::StoredProc& sp) {
     sp.ParamByName(QStringLiteral("@cdSerie")).Value = TGeral::RetornaNulo(edtSerie->text());
     sp.ParamByName(QStringLiteral("@chNota")).Value = TGeral::RetornaNulo(edtChaveNota->text());
     sp.ParamByName(QStringLiteral("@dsInfAdicionais")).Value = TGeral::RetornaNulo(mmoObservacoes->toPlainText().left(300));
-    sp.ParamByName(QStringLiteral("@vlFrete")).Value = TGeral::RetornaNulo(valor(edtFrete));
-    sp.ParamByName(QStringLiteral("@vlSeguro")).Value = TGeral::RetornaNulo(valor(edtSeguro));
-    sp.ParamByName(QStringLiteral("@vlDesconto")).Value = TGeral::RetornaNulo(valor(edtDescSubtotal));
-    sp.ParamByName(QStringLiteral("@vlOutrosCustos")).Value = TGeral::RetornaNulo(valor(edtOutrosCustos));
+    sp.ParamByName(QStringLiteral("@vlFrete")).Value = TGeral::RetornaNulo(manualnfe::valor(edtFrete));
+    sp.ParamByName(QStringLiteral("@vlSeguro")).Value = TGeral::RetornaNulo(manualnfe::valor(edtSeguro));
+    sp.ParamByName(QStringLiteral("@vlDesconto")).Value = TGeral::RetornaNulo(manualnfe::valor(edtDescSubtotal));
+    sp.ParamByName(QStringLiteral("@vlOutrosCustos")).Value = TGeral::RetornaNulo(manualnfe::valor(edtOutrosCustos));
     sp.ParamByName(QStringLiteral("@vlTotalNota")).Value = TGeral::RetornaNulo(t.TotalNota);
 }
 
@@ -683,7 +685,7 @@ void TfrmImportacaoManualNFe::tbtGravaClick() {
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            Local->MSG_OK(kFalhaArquivo + QStringLiteral("\r\r") + ivelo::exceptionMessage(e), true);
+            Local->MSG_OK(manualnfe::kFalhaArquivo + QStringLiteral("\r\r") + ivelo::exceptionMessage(e), true);
             return;
         }
         enviado = NomeArquivo();
@@ -764,7 +766,7 @@ bool TfrmImportacaoManualNFe::GravaDetalhes() {
         ins.ParamByName(QStringLiteral("@idNotaFiscal")).Value = ChaveID;
         ins.ParamByName(QStringLiteral("@nmArquivo")).Value = m_enviado;
         ins.ExecProc();
-        if (Falhou(del.Retorno()) || ins.Retorno().toLongLong() <= 0) return RecusaGravacao(kFalhaArquivo);
+        if (Falhou(del.Retorno()) || ins.Retorno().toLongLong() <= 0) return RecusaGravacao(manualnfe::kFalhaArquivo);
     }
     return true;
 }
@@ -883,7 +885,7 @@ void TfrmImportacaoManualNFe::EscolheFornecedor() {
 // ------------------------------------------------------------------ products
 
 void TfrmImportacaoManualNFe::LimpaProduto() {
-    Preenchendo p(m_preenchendo);
+    manualnfe::Preenchendo p(m_preenchendo);
     idProduto = 0;
     idProdutoNovo = 0;
     for (QLineEdit* e : {edtDsProduto, edtReferencia, edtBcICMSItem, edtVlICMSItem, edtVlIPIItem}) e->clear();
@@ -901,7 +903,7 @@ bool TfrmImportacaoManualNFe::MostraProduto(int id, const QString& cdProduto, co
         Local->MSG_OK(QStringLiteral("Produto já adicionado!"));
         return false;
     }
-    Preenchendo p(m_preenchendo);
+    manualnfe::Preenchendo p(m_preenchendo);
     idProduto = id;
     edtCdProduto->setText(cdProduto);
     edtDsProduto->setText(dsProduto);
@@ -957,11 +959,12 @@ void TfrmImportacaoManualNFe::EscolheProduto() {
 void TfrmImportacaoManualNFe::CalculaImpostos(TProduto& p) {
     const Currency base = p.vlTotal();
     p.vlBcICMS = p.AliqICMS.raw() > 0 ? base : Currency();
-    p.vlICMS = p.AliqICMS.raw() > 0 ? percentual(base, p.AliqICMS) : Currency();
-    p.vlIPI = p.AliqIPI.raw() > 0 ? percentual(base, p.AliqIPI) : Currency();
+    p.vlICMS = p.AliqICMS.raw() > 0 ? manualnfe::percentual(base, p.AliqICMS) : Currency();
+    p.vlIPI = p.AliqIPI.raw() > 0 ? manualnfe::percentual(base, p.AliqIPI) : Currency();
 }
 
 namespace {
+namespace manualnfe {
 
 // The line being typed, as its edits hold it.
 TfrmImportacaoManualNFe::TProduto linhaDigitada(const TfrmImportacaoManualNFe& f) {
@@ -971,11 +974,11 @@ TfrmImportacaoManualNFe::TProduto linhaDigitada(const TfrmImportacaoManualNFe& f
     p.cdProduto = f.edtCdProduto->text().trimmed();
     p.cdReferencia = f.edtReferencia->text().trimmed();
     p.qtProduto = f.edtQuantidade->Valor();
-    p.vlProduto = valor(f.edtVlUnitario);
-    p.vlDesconto = valor(f.edtVlDesconto);
-    p.AliqICMS = valor(f.edtAliqICMS);
-    p.AliqIPI = valor(f.edtAliqIPI);
-    p.vlCusto = valor(f.edtVlCusto);
+    p.vlProduto = manualnfe::valor(f.edtVlUnitario);
+    p.vlDesconto = manualnfe::valor(f.edtVlDesconto);
+    p.AliqICMS = manualnfe::valor(f.edtAliqICMS);
+    p.AliqIPI = manualnfe::valor(f.edtAliqIPI);
+    p.vlCusto = manualnfe::valor(f.edtVlCusto);
     TfrmImportacaoManualNFe::CalculaImpostos(p);
     return p;
 }
@@ -984,7 +987,7 @@ TfrmImportacaoManualNFe::TProduto linhaDigitada(const TfrmImportacaoManualNFe& f
 // cleared, the faulty field focused) after telling the user.
 bool aliquotaAceita(TFloatEdt* aliquota, TFloatEdt* unitario, bool& preenchendo) {
     QWidget* foco = nullptr;
-    if (valor(aliquota) > Currency::fromInt(100)) {
+    if (manualnfe::valor(aliquota) > Currency::fromInt(100)) {
         Local->MSG_OK(QStringLiteral("Aliquita não pode ser superior a 100%!"));
         foco = aliquota;
     } else if (aliquota->Valor() > 0 && unitario->Valor() <= 0) {
@@ -992,7 +995,7 @@ bool aliquotaAceita(TFloatEdt* aliquota, TFloatEdt* unitario, bool& preenchendo)
         foco = unitario;
     }
     if (!foco) return true;
-    Preenchendo p(preenchendo);
+    manualnfe::Preenchendo p(preenchendo);
     const QSignalBlocker b(aliquota);
     aliquota->Clear();
     aliquota->MostraValor();
@@ -1000,21 +1003,22 @@ bool aliquotaAceita(TFloatEdt* aliquota, TFloatEdt* unitario, bool& preenchendo)
     return false;
 }
 
+} // namespace manualnfe
 } // namespace
 
 void TfrmImportacaoManualNFe::CalculaICMS() {
     if (m_preenchendo) return;
-    const bool aceita = aliquotaAceita(edtAliqICMS, edtVlUnitario, m_preenchendo);
-    const TProduto p = linhaDigitada(*this);
-    edtBcICMSItem->setText(aceita && p.AliqICMS.raw() > 0 ? numero(p.vlBcICMS) : QString());
-    edtVlICMSItem->setText(aceita && p.AliqICMS.raw() > 0 ? numero(p.vlICMS) : QString());
+    const bool aceita = manualnfe::aliquotaAceita(edtAliqICMS, edtVlUnitario, m_preenchendo);
+    const TProduto p = manualnfe::linhaDigitada(*this);
+    edtBcICMSItem->setText(aceita && p.AliqICMS.raw() > 0 ? manualnfe::numero(p.vlBcICMS) : QString());
+    edtVlICMSItem->setText(aceita && p.AliqICMS.raw() > 0 ? manualnfe::numero(p.vlICMS) : QString());
 }
 
 void TfrmImportacaoManualNFe::CalculaIPI() {
     if (m_preenchendo) return;
-    const bool aceita = aliquotaAceita(edtAliqIPI, edtVlUnitario, m_preenchendo);
-    const TProduto p = linhaDigitada(*this);
-    edtVlIPIItem->setText(aceita && p.AliqIPI.raw() > 0 ? numero(p.vlIPI) : QString());
+    const bool aceita = manualnfe::aliquotaAceita(edtAliqIPI, edtVlUnitario, m_preenchendo);
+    const TProduto p = manualnfe::linhaDigitada(*this);
+    edtVlIPIItem->setText(aceita && p.AliqIPI.raw() > 0 ? manualnfe::numero(p.vlIPI) : QString());
 }
 
 void TfrmImportacaoManualNFe::AdicionaProduto() {
@@ -1034,7 +1038,7 @@ void TfrmImportacaoManualNFe::AdicionaProduto() {
         Local->MSG_OK(QStringLiteral("Produto já adicionado!"));
         return;
     }
-    TProduto p = linhaDigitada(*this);
+    TProduto p = manualnfe::linhaDigitada(*this);
     p.gravado = false;
     // A line added to a saved note waits for the save, like every other change.
     if (!flInserindo && idMovimento > 0)
@@ -1073,21 +1077,21 @@ TfrmImportacaoManualNFe::Totais TfrmImportacaoManualNFe::Soma(const QMap<int, TP
 }
 
 TfrmImportacaoManualNFe::Totais TfrmImportacaoManualNFe::TotaisAtuais() const {
-    return Soma(ProdutosImportacao, valor(edtFrete), valor(edtSeguro), valor(edtOutrosCustos), valor(edtDescSubtotal));
+    return Soma(ProdutosImportacao, manualnfe::valor(edtFrete), manualnfe::valor(edtSeguro), manualnfe::valor(edtOutrosCustos), manualnfe::valor(edtDescSubtotal));
 }
 
 void TfrmImportacaoManualNFe::CalculaTotais() {
     const Totais t = TotaisAtuais();
-    edtDescProd->setText(numero(t.DescProd));
-    edtTotalProdutos->setText(numero(t.TotalProdutos));
-    edtTotalIPI->setText(numero(t.TotalIPI));
-    edtVlICMS->setText(numero(t.VlICMS));
-    edtBcICMS->setText(numero(t.BcICMS));
-    edtTotalNota->setText(numero(t.TotalNota));
+    edtDescProd->setText(manualnfe::numero(t.DescProd));
+    edtTotalProdutos->setText(manualnfe::numero(t.TotalProdutos));
+    edtTotalIPI->setText(manualnfe::numero(t.TotalIPI));
+    edtVlICMS->setText(manualnfe::numero(t.VlICMS));
+    edtBcICMS->setText(manualnfe::numero(t.BcICMS));
+    edtTotalNota->setText(manualnfe::numero(t.TotalNota));
 }
 
 bool TfrmImportacaoManualNFe::ConfereDescontoSubtotal() {
-    if (valor(edtDescSubtotal) < TotaisAtuais().DescProd) {
+    if (manualnfe::valor(edtDescSubtotal) < TotaisAtuais().DescProd) {
         RecusaCampo(QStringLiteral("Verifique o valor do desconto!"), edtDescSubtotal);
         return false;
     }
@@ -1112,7 +1116,7 @@ void TfrmImportacaoManualNFe::EscolheXML() {
     }
     // The key names the file on the portal: only a valid access key may.
     if (!ValidarChaveNFe(chave)) {
-        Local->MSG_OK(kFalhaArquivo);
+        Local->MSG_OK(manualnfe::kFalhaArquivo);
         return;
     }
     m_arquivoEscolhido = *escolhido;
