@@ -309,7 +309,13 @@ void TfrmVisualizaProdutos::ConfirmaMovimento() {
         setModalResult(mrCancel);
         return;
     }
-    MontaRelatorio();
+    // The receipt is confirmed whatever happens to its report: a report that
+    // fails is shown and the form still closes (it can be reprinted from the list).
+    try {
+        MontaRelatorio();
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+    }
     setModalResult(mrOk);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/report/Document.h"
 #include "platform/db/StoredProc.h"
 #include "stock/StockForms.h"
+#include "stock/nfe/ufrmControleNFe.h"
 #include "stock/nfe/ufrmConfirmaRecebimento.h"
 #include "stock/nfe/ufrmVisualizaProdutos.h"
 
@@ -153,6 +154,12 @@ TEST_F(Recebimento, ScanningFillsLinesUpToTheirQuantity) {
             for (int r = 0; r < f->lsvProdutos->topLevelItemCount(); ++r)
                 if (f->lsvProdutos->topLevelItem(r)->data(0, Qt::UserRole).toInt() == id) completas << r;
         EXPECT_EQ(completas, k.completas) << k.nome;
+        for (int r = 0; r < f->lsvProdutos->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* i = f->lsvProdutos->topLevelItem(r);
+            const bool verde = i->foreground(TfrmVisualizaProdutos::colProduto).color() == QColor(Qt::darkGreen);
+            EXPECT_EQ(verde, i->text(TfrmVisualizaProdutos::colVerificados) == i->text(TfrmVisualizaProdutos::colQuantidade))
+                << k.nome << ", row " << r;
+        }
         EXPECT_TRUE(f->edtCdBar->text().isEmpty()) << k.nome;
         dialogs->verifyConsumed();
     }
@@ -166,6 +173,10 @@ TEST_F(Recebimento, ScanningFillsLinesUpToTheirQuantity) {
 TEST_F(Recebimento, ConfirmationWaitsForEveryLineAndCanBeDeclined) {
     const int n = nota(QStringLiteral("1002"), loja, {{a, 2}, {b, 1}});
     auto f = abre(n);
+    EXPECT_EQ(f->lblNota->text(), QStringLiteral("Nº DA NOTA: 1002"));
+    EXPECT_EQ(f->lblEmitente->text(), QStringLiteral("FORNECEDOR X LTDA"));
+    EXPECT_EQ(f->lblDestinatario->text(), QStringLiteral("LOJA CENTRO"));
+    EXPECT_EQ(f->lblResponsavel->text(), QStringLiteral("LIBERADOR DA MATRIZ"));
     escaneia(*f, QStringLiteral("100"));
     escaneia(*f, QStringLiteral("100"));
     QTest::mouseClick(f->btnConfirma, Qt::LeftButton);
@@ -357,6 +368,20 @@ TEST_F(Recebimento, RejectionNeedsAReasonAndSendsTheNoteBack) {
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT dsHistorico FROM fisHistoricoNotaFiscal WHERE idTipoHistorico = 2")).toString(),
               QStringLiteral("Motivo da Rejeição: Caixa avariada"));
+
+    // The back office sees the rejection and, once the note is corrected,
+    // releases it again: the shop has it pending once more.
+    const int rejeitada = scalar(QStringLiteral("SELECT idNota FROM fisHistoricoNotaFiscal WHERE idTipoHistorico = 2")).toInt();
+    logaCom({TfrmControleNFe::OpAutorizarEnvio}, QStringLiteral("MATRIZ"));
+    TfrmControleNFe controle;
+    controle.MontaNota(rejeitada);
+    ASSERT_NE(controle.lsvNotas->currentItem(), nullptr);
+    EXPECT_EQ(controle.lsvNotas->currentItem()->foreground(TfrmControleNFe::colNota).color(), QColor(Qt::red));
+    EXPECT_EQ(controle.lsvNotas->currentItem()->text(TfrmControleNFe::colAutoriza), QStringLiteral("Não"));
+    controle.AutorizaEnvio();
+    Local->idUsuario = conferente;
+    TfrmConfirmaRecebimento lista;
+    EXPECT_TRUE(coluna(lista.lsvRecebimentosPendentes, TfrmConfirmaRecebimento::colNota).contains(QString::number(numero)));
 }
 
 TEST_F(Recebimento, ListsShowOnlyTheUsersShopsAndTheSearchIsAValue) {
