@@ -12,6 +12,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextCursor>
+#include <QSignalBlocker>
+#include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
@@ -81,6 +84,16 @@ QCheckBox* NovaCaixa(QWidget* pai, const char* nome, const QString& texto) {
     auto* c = NovoCampo<QCheckBox>(pai, nome, texto);
     c->setText(texto);
     return c;
+}
+
+void LimitaTexto(QPlainTextEdit* memo, int maximo) {
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, maximo] {
+        const QString t = memo->toPlainText();
+        if (t.size() <= maximo) return;
+        const QSignalBlocker b(memo);
+        memo->setPlainText(t.left(maximo));
+        memo->moveCursor(QTextCursor::End);
+    });
 }
 
 void MaiusculasAoDigitar(QLineEdit* edit) {

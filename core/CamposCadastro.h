@@ -15,6 +15,7 @@ class QGridLayout;
 class QLabel;
 class QTreeWidget;
 class QLineEdit;
+class QPlainTextEdit;
 class QToolButton;
 class QWidget;
 namespace db {
@@ -54,6 +55,9 @@ QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica);
 QDateEdit* NovaDataCalendario(QWidget* pai, const char* nome);
 // A check box whose caption is also its field name.
 QCheckBox* NovaCaixa(QWidget* pai, const char* nome, const QString& texto);
+// What goes beyond `maximo` characters (the column's size) is not taken; the
+// cursor stays at the end.
+void LimitaTexto(QPlainTextEdit* memo, int maximo);
 // Letters typed become upper case at once.
 void MaiusculasAoDigitar(QLineEdit* edit);
 // Only digits can be typed.

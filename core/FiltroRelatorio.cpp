@@ -165,6 +165,8 @@ QString TPeriodo::Texto() const {
     return Inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") + Fim.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+QString TPeriodo::TextoCurto() const { return Inicio == Fim ? Inicio.toString(QStringLiteral("dd/MM/yyyy")) : Texto(); }
+
 // ------------------------------------------------------------------ the panel
 
 TFiltroRelatorio::TFiltroRelatorio(TFonteLojas Fonte, QObject* parent) : QObject(parent), Fonte(Fonte) {}

@@ -101,6 +101,8 @@ struct TPeriodo {
     void Vincula(db::Query& q) const;
     // "dd/MM/yyyy a dd/MM/yyyy"
     QString Texto() const;
+    // The same, or only "dd/MM/yyyy" for a single day.
+    QString TextoCurto() const;
 };
 
 // The panel's own logic, shared by every report form.

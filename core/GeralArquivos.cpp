@@ -334,6 +334,19 @@ void TGeralArquivos::MostraErroFTP(const std::exception& e) {
                    QStringLiteral("Mensagem: ") + ivelo::exceptionMessage(e));
 }
 
+bool TGeralArquivos::SessaoFTP(const std::function<void()>& operacao) {
+    try {
+        FTP_Conectar();
+        operacao();
+        FTP_Desconectar();
+        return true;
+    } catch (const std::exception& e) {
+        FTP_Desconectar();
+        MostraErroFTP(e);
+        return false;
+    }
+}
+
 bool TGeralArquivos::FTPAnexar(const QStringList& OPD, const QString& nmArquivo, const QString& Servidor, const QString& Username,
                                const QString& Password, const QString& Pasta) {
     LembraFTP(Servidor, Username, Password, Pasta);
@@ -352,31 +365,13 @@ bool TGeralArquivos::FTPAnexar(const QStringList& OPD, const QString& nmArquivo,
 bool TGeralArquivos::FTPBaixar(const QString& ArquivoOrigem, const QString& ArquivoDestino, const QString& Servidor,
                                const QString& Username, const QString& Password, const QString& Pasta) {
     LembraFTP(Servidor, Username, Password, Pasta);
-    try {
-        FTP_Conectar();
-        IdFTP1->download(ArquivoOrigem, ArquivoDestino);
-        FTP_Desconectar();
-        return true;
-    } catch (const std::exception& e) {
-        FTP_Desconectar();
-        MostraErroFTP(e);
-        return false;
-    }
+    return SessaoFTP([&] { IdFTP1->download(ArquivoOrigem, ArquivoDestino); });
 }
 
 bool TGeralArquivos::FTPDeletar(const QString& Servidor, const QString& Username, const QString& Password, const QString& Pasta,
                                 const QString& nmArquivo) {
     LembraFTP(Servidor, Username, Password, Pasta);
-    try {
-        FTP_Conectar();
-        IdFTP1->remove(nmArquivo);
-        FTP_Desconectar();
-        return true;
-    } catch (const std::exception& e) {
-        FTP_Desconectar();
-        MostraErroFTP(e);
-        return false;
-    }
+    return SessaoFTP([&] { IdFTP1->remove(nmArquivo); });
 }
 
 // ------------------------------------------------------------ machine

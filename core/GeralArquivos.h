@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TGeral;
@@ -106,4 +107,7 @@ private:
     std::unique_ptr<net::FtpClient> IdFTP1;
     void LembraFTP(const QString& Servidor, const QString& Username, const QString& Password, const QString& Pasta);
     void MostraErroFTP(const std::exception& e);
+    // One operation on the server remembered: connected, run, disconnected
+    // whatever happens; a failure shown and false.
+    bool SessaoFTP(const std::function<void()>& operacao);
 };

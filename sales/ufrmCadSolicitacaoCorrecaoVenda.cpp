@@ -1,5 +1,6 @@
 #include "ufrmCadSolicitacaoCorrecaoVenda.h"
 #include "core/AtendimentoCorrecao.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
@@ -43,11 +44,6 @@ QPushButton* botaoSolic(QWidget* pai, const char* nome, const QString& texto) {
     return b;
 }
 
-void celulaSolic(QGridLayout* g, int linha, int coluna, const QString& rotulo, QWidget* w, int colunas = 1) {
-    g->addWidget(new QLabel(rotulo, w->parentWidget()), linha, coluna, 1, colunas);
-    g->addWidget(w, linha + 1, coluna, 1, colunas);
-}
-
 QString textoData(const db::Field& f) {
     const QDateTime d = f.AsDateTime();
     return f.IsNull() || !d.isValid() ? QString() : d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -68,11 +64,11 @@ TfrmCadSolicitacaoCorrecaoVenda::TfrmCadSolicitacaoCorrecaoVenda(QWidget* parent
     edtdtSolicitacao = edtLeituraSolic(gbSolicitacao, "edtdtSolicitacao");
     mmoSolicitacao = memoSolic(gbSolicitacao, "mmoSolicitacao");
     auto* g1 = new QGridLayout(gbSolicitacao);
-    celulaSolic(g1, 0, 0, QStringLiteral("Usuário Solicita"), edtUsuarioSolicita, 3);
-    celulaSolic(g1, 2, 0, QStringLiteral("Nº Solicitação"), edtnnSolicitacao);
-    celulaSolic(g1, 2, 1, QStringLiteral("Status Solicitação"), edtStatusSolicitacao);
-    celulaSolic(g1, 2, 2, QStringLiteral("Data Solicitação"), edtdtSolicitacao);
-    celulaSolic(g1, 4, 0, QStringLiteral("Descrição Solicitação"), mmoSolicitacao, 3);
+    Celula(g1, 0, 0, QStringLiteral("Usuário Solicita"), edtUsuarioSolicita, 3);
+    Celula(g1, 1, 0, QStringLiteral("Nº Solicitação"), edtnnSolicitacao);
+    Celula(g1, 1, 1, QStringLiteral("Status Solicitação"), edtStatusSolicitacao);
+    Celula(g1, 1, 2, QStringLiteral("Data Solicitação"), edtdtSolicitacao);
+    Celula(g1, 2, 0, QStringLiteral("Descrição Solicitação"), mmoSolicitacao, 3);
 
     gbAtendimento = new QGroupBox(QStringLiteral("Dados Atendimento"), this);
     gbAtendimento->setObjectName(QStringLiteral("gbAtendimento"));
@@ -80,9 +76,9 @@ TfrmCadSolicitacaoCorrecaoVenda::TfrmCadSolicitacaoCorrecaoVenda(QWidget* parent
     edtdtAtendimento = edtLeituraSolic(gbAtendimento, "edtdtAtendimento");
     mmoAtendimento = memoSolic(gbAtendimento, "mmoAtendimento");
     auto* g2 = new QGridLayout(gbAtendimento);
-    celulaSolic(g2, 0, 0, QStringLiteral("Usuário Atendente"), edtUsuarioAtende, 2);
-    celulaSolic(g2, 0, 2, QStringLiteral("Data Atendimento"), edtdtAtendimento);
-    celulaSolic(g2, 2, 0, QStringLiteral("Descrição Atendimento"), mmoAtendimento, 3);
+    Celula(g2, 0, 0, QStringLiteral("Usuário Atendente"), edtUsuarioAtende, 2);
+    Celula(g2, 0, 2, QStringLiteral("Data Atendimento"), edtdtAtendimento);
+    Celula(g2, 1, 0, QStringLiteral("Descrição Atendimento"), mmoAtendimento, 3);
 
     btnNova = botaoSolic(this, "btnNova", QStringLiteral("Nova"));
     btnGravar = botaoSolic(this, "btnGravar", QStringLiteral("Gravar"));

@@ -1,6 +1,7 @@
 #include "ufrmCancelamentoCF.h"
 #include "CFe.h"
 #include "CancelamentoFiscal.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Connection.h"
@@ -9,8 +10,6 @@
 #include "ufrmAguardando.h"
 
 #include <QFormLayout>
-#include <QSignalBlocker>
-#include <QTextCursor>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -64,14 +63,7 @@ TfrmCancelamentoCF::TfrmCancelamentoCF(QWidget* parent) : TfrmSimples(parent) {
     resize(560, 380);
 
     // The reason is cut to what the coupon's event can hold.
-    connect(mmoMotivo, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = mmoMotivo->toPlainText();
-        if (t.size() > manager::TCFe::TamanhoMaximoMotivo()) {
-            QSignalBlocker b(mmoMotivo);
-            mmoMotivo->setPlainText(t.left(manager::TCFe::TamanhoMaximoMotivo()));
-            mmoMotivo->moveCursor(QTextCursor::End);
-        }
-    });
+    LimitaTexto(mmoMotivo, manager::TCFe::TamanhoMaximoMotivo());
     connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { Gravar(); }); });
     connect(btnVoltar, &QPushButton::clicked, this, [this] { Evento([this] { setModalResult(mrCancel); }); });
 

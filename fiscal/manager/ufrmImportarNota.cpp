@@ -288,14 +288,12 @@ void TfrmImportarNota::gravaCupom(const DocFiscal& doc, bool insere) {
         throw ivelo::Exception(QStringLiteral("O cupom não foi gravado: a chave já está registrada em outro cupom, ou a venda não existe mais."));
 }
 
-void TfrmImportarNota::btnEnviarCupomClick() {
-    const DocFiscal* doc = docEscolhido();
-    if (!doc) return;
-    const DocFiscal escolhido = *doc;
+// The entry is a copy: reloading the sales replaces the list it came from.
+void TfrmImportarNota::enviaCupom(DocFiscal doc, bool insere) {
     try {
         enviaSeMarcado();
         db::TransactionGuard tx(DM->ADOConnection1);
-        gravaCupom(escolhido, true);
+        gravaCupom(doc, insere);
         tx.Commit();
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
@@ -303,6 +301,12 @@ void TfrmImportarNota::btnEnviarCupomClick() {
     }
     Local->MSG_OK(QStringLiteral("Cupom Enviado com sucesso!!"));
     CarregaVendas(cmbPessoa->currentData().toInt());
+}
+
+void TfrmImportarNota::btnEnviarCupomClick() {
+    const DocFiscal* doc = docEscolhido();
+    if (!doc) return;
+    enviaCupom(*doc, true);
 }
 
 void TfrmImportarNota::btnCorrigirEventoClick() {
@@ -314,15 +318,5 @@ void TfrmImportarNota::btnCorrigirEventoClick() {
         Local->MSG_OK(QStringLiteral("Não Encontrado Evento pro Cupom Fiscal Informado!"), true);
         return;
     }
-    try {
-        enviaSeMarcado();
-        db::TransactionGuard tx(DM->ADOConnection1);
-        gravaCupom(escolhido, !tecnoSpeed && escolhido.idCupomFiscal <= 0);
-        tx.Commit();
-    } catch (const std::exception& e) {
-        Local->MSG_ERRO(e);
-        return;
-    }
-    Local->MSG_OK(QStringLiteral("Cupom Enviado com sucesso!!"));
-    CarregaVendas(cmbPessoa->currentData().toInt());
+    enviaCupom(escolhido, !tecnoSpeed && escolhido.idCupomFiscal <= 0);
 }

@@ -84,4 +84,7 @@ private:
     void sistemaMudou(int indice);
     // Writes the coupon of the entry: a new row (insert) or the entry's row.
     void gravaCupom(const DocFiscal& doc, bool insere);
+    // Sends the file when ticked, writes the coupon in one transaction and
+    // reloads the sales; a failure is shown.
+    void enviaCupom(DocFiscal doc, bool insere);
 };

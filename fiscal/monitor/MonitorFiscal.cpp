@@ -66,10 +66,7 @@ QIcon IconeStatus(Icone i) {
 }
 
 QString TextoPeriodo(bool filtro, const QDate& ini, const QDate& fim) {
-    if (!filtro) return QStringLiteral("- TODO O PERÍODO -");
-    const QString a = ini.toString(QStringLiteral("dd/MM/yyyy"));
-    if (ini == fim) return a;
-    return (a + QStringLiteral(" a ") + fim.toString(QStringLiteral("dd/MM/yyyy"))).toUpper();
+    return filtro ? TPeriodo{ini, fim}.TextoCurto().toUpper() : QStringLiteral("- TODO O PERÍODO -");
 }
 
 namespace {

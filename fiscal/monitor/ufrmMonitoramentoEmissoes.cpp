@@ -226,11 +226,8 @@ void TfrmMonitoramentoEmissoes::Ordena(int coluna) {
 }
 
 void TfrmMonitoramentoEmissoes::PreparaRelatorio(report::Report& rep) {
-    QString periodo = QStringLiteral("- Todo o período -");
-    if (chkFiltroData->isChecked()) {
-        periodo = dedtIni->date().toString(QStringLiteral("dd/MM/yyyy"));
-        if (dedtIni->date() != dedtFim->date()) periodo += QStringLiteral(" a ") + dedtFim->date().toString(QStringLiteral("dd/MM/yyyy"));
-    }
+    const QString periodo = chkFiltroData->isChecked() ? TPeriodo{dedtIni->date(), dedtFim->date()}.TextoCurto()
+                                                       : QStringLiteral("- Todo o período -");
     rep.setDataset(QStringLiteral("Relatorio"), *qry);
     TFiltroRelatorio::Carrega(rep, QStringLiteral("AcompanhamentoEmissoes.fr3"),
                               {{QStringLiteral("LOJAVISUALIZA"), Loja ? Loja->nmLoja : QString()}, {QStringLiteral("PERIODO"), periodo}});

@@ -157,12 +157,16 @@ void TfrmNotaFiscal::selecionaNaLista() {
     ChaveID = it && it->isSelected() ? it->data(cNumero, rIdNFe).toInt() : 0;
 }
 
-static void leLinhaEmissao(const QTreeWidgetItem* it, int& idNFe, int& situacao, int& loja, QString& empresa, bool& eNotas) {
-    idNFe = it->data(cNumero, rIdNFe).toInt();
-    situacao = it->data(cNumero, rSituacao).toInt();
-    loja = it->data(cNumero, rIdLoja).toInt();
-    empresa = it->data(cNumero, rEmpresa).toString();
-    eNotas = it->data(cNumero, rENotas).toBool();
+void TfrmNotaFiscal::leLinha(const QTreeWidgetItem* it, Linha& l) {
+    l.idNFe = it->data(cNumero, rIdNFe).toInt();
+    l.idSituacao = it->data(cNumero, rSituacao).toInt();
+    l.idLojaOrigem = it->data(cNumero, rIdLoja).toInt();
+    l.EmpresaENotas = it->data(cNumero, rEmpresa).toString();
+    l.flENotas = it->data(cNumero, rENotas).toBool();
+    l.cdNFe = it->text(cNumero);
+    l.cdSerie = it->text(cSerie);
+    l.chNFe = it->text(cChave);
+    l.dsIDNota = it->text(cIdNota).trimmed();
 }
 
 bool TfrmNotaFiscal::linhaSelecionada(Linha& l) const {
@@ -171,11 +175,7 @@ bool TfrmNotaFiscal::linhaSelecionada(Linha& l) const {
         Local->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
         return false;
     }
-    leLinhaEmissao(it, l.idNFe, l.idSituacao, l.idLojaOrigem, l.EmpresaENotas, l.flENotas);
-    l.cdNFe = it->text(cNumero);
-    l.cdSerie = it->text(cSerie);
-    l.chNFe = it->text(cChave);
-    l.dsIDNota = it->text(cIdNota).trimmed();
+    leLinha(it, l);
     return true;
 }
 
@@ -183,11 +183,7 @@ bool TfrmNotaFiscal::linhaDaNota(int idNFe, Linha& l) const {
     for (int i = 0; i < lsvEmissoes->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvEmissoes->topLevelItem(i);
         if (it->data(cNumero, rIdNFe).toInt() != idNFe) continue;
-        leLinhaEmissao(it, l.idNFe, l.idSituacao, l.idLojaOrigem, l.EmpresaENotas, l.flENotas);
-        l.cdNFe = it->text(cNumero);
-        l.cdSerie = it->text(cSerie);
-        l.chNFe = it->text(cChave);
-        l.dsIDNota = it->text(cIdNota).trimmed();
+        leLinha(it, l);
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #include "ufrmCartaCorrecao.h"
 #include "NotaNFe.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/ModalResult.h"
@@ -29,14 +30,8 @@ TfrmCartaCorrecao::TfrmCartaCorrecao(QWidget* parent) : TfrmSimples(parent) {
     lblEmitente = rotulo("lblEmitente");
     mmoCorrecao = new QPlainTextEdit(this);
     mmoCorrecao->setObjectName(QStringLiteral("mmoCorrecao"));
-    // A letter holds at most this much: longer text is not taken in.
-    connect(mmoCorrecao, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = mmoCorrecao->toPlainText();
-        if (t.size() <= nfe::TamanhoMaximoCorrecao) return;
-        QSignalBlocker b(mmoCorrecao);
-        mmoCorrecao->setPlainText(t.left(nfe::TamanhoMaximoCorrecao));
-        mmoCorrecao->moveCursor(QTextCursor::End);
-    });
+    // A letter holds at most this much.
+    LimitaTexto(mmoCorrecao, nfe::TamanhoMaximoCorrecao);
     Button1 = new QPushButton(QStringLiteral("Confirmar"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);

@@ -285,6 +285,7 @@ private:
         QString EmpresaENotas;
         bool flENotas = false;
     };
+    static void leLinha(const QTreeWidgetItem* it, Linha& l);
     bool linhaSelecionada(Linha& l) const;
     bool linhaDaNota(int idNFe, Linha& l) const;
     void enviar(const Linha& l, const QString& mensagemSucesso, bool recarrega);

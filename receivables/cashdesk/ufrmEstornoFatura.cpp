@@ -84,13 +84,9 @@ TfrmEstornoFatura::TfrmEstornoFatura(QWidget* parent) : TfrmSimples(parent) {
     connect(chkMarca, &QCheckBox::clicked, this, [this] { Evento([this] { chkMarcaClick(); }); });
     connect(lsvFaturas, &QTreeWidget::itemChanged, this, [this] { AtualizaTotal(); });
     connect(btnConfirma, &QPushButton::clicked, this, [this] { Evento([this] { btnConfirmaClick(); }); });
+    // The justification's column holds 350 characters.
+    LimitaTexto(mmoMotivo, ecMaxMotivo);
     connect(mmoMotivo, &QPlainTextEdit::textChanged, this, [this] {
-        // The justification's column holds 350 characters: no more are taken.
-        if (mmoMotivo->toPlainText().size() > ecMaxMotivo) {
-            const QSignalBlocker b(mmoMotivo);
-            mmoMotivo->setPlainText(mmoMotivo->toPlainText().left(ecMaxMotivo));
-            mmoMotivo->moveCursor(QTextCursor::End);
-        }
         Label2->setText(QStringLiteral("JUSTIFICATIVA (%1 Caracteres)").arg(mmoMotivo->toPlainText().trimmed().size()));
     });
 }

@@ -112,13 +112,8 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
     pgcDados->addTab(tbsFaturas, QStringLiteral("Faturas"));
     resize(820, 560);
 
-    // The description's column holds 300 characters: no more are taken.
-    connect(mmoObservacoes, &QPlainTextEdit::textChanged, this, [this] {
-        if (mmoObservacoes->toPlainText().size() <= dsMaxDescricao) return;
-        const QSignalBlocker b(mmoObservacoes);
-        mmoObservacoes->setPlainText(mmoObservacoes->toPlainText().left(dsMaxDescricao));
-        mmoObservacoes->moveCursor(QTextCursor::End);
-    });
+    // The description's column holds 300 characters.
+    LimitaTexto(mmoObservacoes, dsMaxDescricao);
     connect(rgTipoCarne, &RadioGroup::itemIndexChanged, this, [this] { Evento([this] { rgTipoCarneClick(); }); });
     connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCodigoKeyDown(); }); });
     connect(edtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { edtCodigoRightButtonClick(); }); });

@@ -20,12 +20,7 @@ TfrmCadMotivoDispensa::TfrmCadMotivoDispensa(QWidget* parent) : TfrmCad_SP(paren
     Celula(g, 0, 0, QStringLiteral("Motivo:"), edtMotivo);
     Celula(g, 2, 0, QStringLiteral("Descrição:"), mmoDescricao);
     // The description's column holds 250 characters.
-    connect(mmoDescricao, &QPlainTextEdit::textChanged, this, [this] {
-        if (mmoDescricao->toPlainText().size() <= 250) return;
-        const QSignalBlocker b(mmoDescricao);
-        mmoDescricao->setPlainText(mmoDescricao->toPlainText().left(250));
-        mmoDescricao->moveCursor(QTextCursor::End);
-    });
+    LimitaTexto(mmoDescricao, 250);
     resize(560, 400);
 }
 

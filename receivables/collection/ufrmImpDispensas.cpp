@@ -86,11 +86,7 @@ bool TfrmImpDispensas::MontaDados() {
     return !qryDispensa->IsEmpty();
 }
 
-QString TfrmImpDispensas::Periodo() const {
-    const QString ini = dtpIni->date().toString(QStringLiteral("dd/MM/yyyy"));
-    if (dtpIni->date() == dtpFim->date()) return ini;
-    return ini + QStringLiteral(" a ") + dtpFim->date().toString(QStringLiteral("dd/MM/yyyy"));
-}
+QString TfrmImpDispensas::Periodo() const { return TPeriodo{dtpIni->date(), dtpFim->date()}.TextoCurto(); }
 
 void TfrmImpDispensas::btnVisualizarClick() {
     if (!dtpIni->date().isValid()) {

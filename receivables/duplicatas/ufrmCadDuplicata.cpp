@@ -125,10 +125,7 @@ void TfrmCadDuplicata::montaInformacoes() {
     edtNumNfe = NovoCampo<TIntegerEdt>(tbsPrincipal, "edtNumNfe", QStringLiteral("Nº NFe"));
     mmoObservacao = NovoCampo<QPlainTextEdit>(tbsPrincipal, "mmoObservacao", QStringLiteral("Observação"));
     mmoObservacao->setMaximumHeight(70);
-    connect(mmoObservacao, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = mmoObservacao->toPlainText();
-        if (t.size() > 250) mmoObservacao->setPlainText(t.left(250));
-    });
+    LimitaTexto(mmoObservacao, 250);
 
     Celula(g, 0, 0, QStringLiteral("Código"), edtCodigo);
     Celula(g, 0, 1, QStringLiteral("Tipo"), cmbTipo);

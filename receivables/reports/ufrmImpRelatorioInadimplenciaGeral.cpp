@@ -122,11 +122,7 @@ void TfrmImpRelatorioInadimplenciaGeral::MontaRelatorio() {
                         report::Value(l.aVencer), report::Value(l.taxa)});
 }
 
-QString TfrmImpRelatorioInadimplenciaGeral::Periodo() const {
-    const QString ini = dtpIni->date().toString(QStringLiteral("dd/MM/yyyy"));
-    if (dtpIni->date() == dtpFim->date()) return ini;
-    return ini + QStringLiteral(" a ") + dtpFim->date().toString(QStringLiteral("dd/MM/yyyy"));
-}
+QString TfrmImpRelatorioInadimplenciaGeral::Periodo() const { return TPeriodo{dtpIni->date(), dtpFim->date()}.TextoCurto(); }
 
 bool TfrmImpRelatorioInadimplenciaGeral::Prepara() {
     const TSelecaoFiltro lojas = Filtro->SelecaoLojas();
