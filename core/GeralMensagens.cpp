@@ -7,47 +7,36 @@
 
 TGeral& TGeralMensagens::geral() { return static_cast<TGeral&>(*this); }
 
-static QString appTitle() { return QApplication::applicationDisplayName(); }
+namespace {
+
+// A standard box under the application's title; of two buttons the second
+// answers Esc.
+int mensagem(const QString& texto, MsgIcon icone, const QList<int>& botoes) {
+    MessageRequest r;
+    r.title = QApplication::applicationDisplayName();
+    r.text = texto;
+    r.icon = icone;
+    r.standardButtons = botoes;
+    if (botoes.size() > 1) r.cancelIndex = 1;
+    return DialogSeam::message(r);
+}
+
+} // namespace
 
 int TGeralMensagens::MSG_OK(const QString& Texto, bool IconeDeErro) {
-    MessageRequest r;
-    r.title = appTitle();
-    r.text = Texto;
-    r.icon = IconeDeErro ? MsgIcon::Error : MsgIcon::Information;
-    r.standardButtons = {mrOk};
-    DialogSeam::message(r);
+    mensagem(Texto, IconeDeErro ? MsgIcon::Error : MsgIcon::Information, {mrOk});
     return mrOk;
 }
 
 int TGeralMensagens::MSG_ERRO(const std::exception& E) {
-    MessageRequest r;
-    r.title = appTitle();
-    r.text = QStringLiteral("Erro: ") + ivelo::exceptionClassName(E) + QStringLiteral(".") + QChar(13) +
-             QStringLiteral("Menssagem: ") + ivelo::exceptionMessage(E);
-    r.icon = MsgIcon::Error;
-    r.standardButtons = {mrOk};
-    DialogSeam::message(r);
+    mensagem(QStringLiteral("Erro: ") + ivelo::exceptionClassName(E) + QStringLiteral(".") + QChar(13) + QStringLiteral("Menssagem: ") +
+                 ivelo::exceptionMessage(E),
+             MsgIcon::Error, {mrOk});
     return mrOk;
 }
 
-int TGeralMensagens::MSG_OK_CANCELAR(const QString& Texto) {
-    MessageRequest r;
-    r.title = appTitle();
-    r.text = Texto;
-    r.icon = MsgIcon::Question;
-    r.standardButtons = {mrOk, mrCancel};
-    r.cancelIndex = 1;
-    return DialogSeam::message(r);
-}
+int TGeralMensagens::MSG_OK_CANCELAR(const QString& Texto) { return mensagem(Texto, MsgIcon::Question, {mrOk, mrCancel}); }
 
-int TGeralMensagens::MSG_SIM_NAO(const QString& Texto) {
-    MessageRequest r;
-    r.title = appTitle();
-    r.text = Texto;
-    r.icon = MsgIcon::Question;
-    r.standardButtons = {mrYes, mrNo};
-    r.cancelIndex = 1;
-    return DialogSeam::message(r);
-}
+int TGeralMensagens::MSG_SIM_NAO(const QString& Texto) { return mensagem(Texto, MsgIcon::Question, {mrYes, mrNo}); }
 
 int TGeralMensagens::ShowModal(QDialog& form) { return DialogSeam::showModal(form); }
