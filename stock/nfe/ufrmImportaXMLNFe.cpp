@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -213,8 +214,8 @@ QList<TfrmImportaXMLNFe::LinhaCatalogo> TfrmImportaXMLNFe::Catalogo() {
     if (flValidado) {
         // The note's movement lines, with every supplier code of their products.
         qry.SQL.setText(QStringLiteral(
-            "SELECT P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, C.cdCFOP, PF.cdProdutoFornecedor, PF.cEAN, "
-            "MP.qtProduto, MP.vlProduto "
+            "SELECT MP.idMovimentoProduto, P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, C.cdCFOP, "
+            "PF.cdProdutoFornecedor, PF.cEAN, MP.qtProduto, MP.vlProduto "
             "FROM estMovimento M "
             "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
             "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
@@ -224,8 +225,8 @@ QList<TfrmImportaXMLNFe::LinhaCatalogo> TfrmImportaXMLNFe::Catalogo() {
         qry.ParamByName(QStringLiteral("n")).Value = idNota;
     } else {
         qry.SQL.setText(QStringLiteral(
-            "SELECT P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, '' AS cdCFOP, PF.cdProdutoFornecedor, PF.cEAN, "
-            "0 AS qtProduto, 0 AS vlProduto "
+            "SELECT 0 AS idMovimentoProduto, P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, '' AS cdCFOP, "
+            "PF.cdProdutoFornecedor, PF.cEAN, 0 AS qtProduto, 0 AS vlProduto "
             "FROM tbgProdutoFornecedor PF JOIN tbgProduto P ON P.idProduto = PF.idProduto "
             "WHERE PF.idFornecedor = :f ORDER BY PF.idProdutoFornecedor"));
         qry.ParamByName(QStringLiteral("f")).Value = idFornecedor;
@@ -237,6 +238,7 @@ QList<TfrmImportaXMLNFe::LinhaCatalogo> TfrmImportaXMLNFe::Catalogo() {
         LinhaCatalogo l;
         auto f = [&qry](const char* n) { return qry.FieldByName(QLatin1String(n)); };
         l.idProduto = f("idProduto").AsInteger();
+        l.idMovimentoProduto = f("idMovimentoProduto").Value().toLongLong();
         l.dsProduto = f("dsProduto").AsString().trimmed();
         l.cdProduto = f("cdProduto").AsString().trimmed();
         l.cdReferencia = f("cdReferencia").AsString().trimmed();
@@ -273,7 +275,12 @@ void TfrmImportaXMLNFe::PoeProduto(QTreeWidgetItem* linha, int idProduto, const 
 void TfrmImportaXMLNFe::MontaProdutos() {
     lsvProdutos->clear();
     const QList<LinhaCatalogo> catalogo = Catalogo();
+    // A confirmed note answers each of its rows with one saved line of its
+    // own, in order, so a product the supplier billed on two rows keeps the
+    // values of each row.
+    QSet<qint64> usadas;
     for (const ItemNFeXml& it : Nota.itens) {
+        qint64 usada = 0;
         auto* linha = new QTreeWidgetItem(lsvProdutos);
         linha->setText(colCaption, it.cProd);
         linha->setData(colCaption, Valor, it.nItem);
@@ -283,10 +290,15 @@ void TfrmImportaXMLNFe::MontaProdutos() {
         for (const LinhaCatalogo& c : catalogo) {
             if (c.cdProdutoFornecedor != it.cProd) continue;
             if (c.qtdPorCodigo > 1 && c.cEAN != it.cEAN.trimmed()) continue;
+            if (flValidado) {
+                if (usadas.contains(c.idMovimentoProduto) || (usada != 0 && usada != c.idMovimentoProduto)) continue;
+                usada = c.idMovimentoProduto;
+            }
             PoeProduto(linha, c.idProduto, c.cdProduto, c.cdReferencia, c.dsProduto);
             linha->setText(colCFOP, c.cdCFOP);
             if (flValidado && flPersonalizada) PoeValores(linha, c.qtProduto, c.vlProduto);
         }
+        if (usada != 0) usadas.insert(usada);
         if (flValidado && linha->text(colDescS).isEmpty()) delete linha;
     }
     AtualizaTotal();

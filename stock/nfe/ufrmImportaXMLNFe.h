@@ -81,6 +81,7 @@ protected:
 private:
     struct LinhaCatalogo {
         int idProduto = 0;
+        qint64 idMovimentoProduto = 0; // the saved line it comes from, when the note was confirmed before
         QString dsProduto, cdProduto, cdReferencia, cdProdutoFornecedor, cEAN, cdCFOP;
         Currency qtProduto, vlProduto;
         int qtdPorCodigo = 0;

@@ -208,7 +208,9 @@ TEST_F(NFeFornecedorTest, LocalCopyPathsAreOnlyMadeFromValidKeys) {
 TEST_F(NFeFornecedorTest, ConfirmationBringsTheNoteIntoStockOnceAndRemovalTakesItBack) {
     NFeTeste nota;
     nota.itens = {{QStringLiteral("F-1"), QStringLiteral("7891234567895"), QStringLiteral("ARMACAO A"), QStringLiteral("2.0000"), QStringLiteral("10.00")},
-                  {QStringLiteral("F-2"), QStringLiteral("SEM GTIN"), QStringLiteral("LENTE B"), QStringLiteral("3.0000"), QStringLiteral("5.50")}};
+                  {QStringLiteral("F-2"), QStringLiteral("SEM GTIN"), QStringLiteral("LENTE B"), QStringLiteral("3.0000"), QStringLiteral("5.50")},
+                  // The same frame again on a row of its own: both rows reach the stock.
+                  {QStringLiteral("F-1"), QStringLiteral("7891234567895"), QStringLiteral("ARMACAO A"), QStringLiteral("4.0000"), QStringLiteral("10.00")}};
     TfrmControleNFe controle;
     importa(controle, arquivo(QStringLiteral("n.xml"), nota.assinada()), 1);
     ASSERT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
@@ -235,7 +237,7 @@ TEST_F(NFeFornecedorTest, ConfirmationBringsTheNoteIntoStockOnceAndRemovalTakesI
     {
         TfrmImportaXMLNFe f;
         abre(f, false);
-        ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 2);
+        ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 3);
         EXPECT_EQ(f.lsvProdutos->topLevelItem(0)->text(TfrmImportaXMLNFe::colCod), QStringLiteral("100")) << "matched by the remembered code";
         EXPECT_TRUE(f.lsvProdutos->topLevelItem(1)->text(TfrmImportaXMLNFe::colCod).isEmpty());
         dialogs->answer(mrOk, QStringLiteral("Informe o CFOP!"));
@@ -254,27 +256,27 @@ TEST_F(NFeFornecedorTest, ConfirmationBringsTheNoteIntoStockOnceAndRemovalTakesI
         f.Confirmar();
         EXPECT_EQ(f.ModalResult(), mrOk) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     }
-    EXPECT_EQ(estoque(a, idLoja).toInt(), 7);
+    EXPECT_EQ(estoque(a, idLoja).toInt(), 11);
     EXPECT_EQ(estoque(b, idLoja).toInt(), 3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT idTipoMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT C.cdCFOP FROM estMovimento M JOIN fisCFOP C ON C.idCFOP = M.idCFOP WHERE M.idNota = :n"),
                      {{QStringLiteral("n"), idNota}}).toString(),
               QStringLiteral("2101")) << "the CFOP the lines carry";
-    EXPECT_EQ(contaLinhas(QStringLiteral("tbgTributacaoProduto")), 2);
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgTributacaoProduto")), 3);
 
     // Confirming again (a revision) replaces the movement: the stock is not added twice.
     {
         TfrmImportaXMLNFe f;
         abre(f, true);
-        ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 2);
+        ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 3);
         EXPECT_EQ(f.lsvProdutos->topLevelItem(0)->text(TfrmImportaXMLNFe::colCFOP), QStringLiteral("2101"));
         dialogs->answer(mrOk, QStringLiteral("Associação concluída!"));
         f.Confirmar();
         EXPECT_EQ(f.ModalResult(), mrOk) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     }
-    EXPECT_EQ(estoque(a, idLoja).toInt(), 7);
+    EXPECT_EQ(estoque(a, idLoja).toInt(), 11);
     EXPECT_EQ(estoque(b, idLoja).toInt(), 3);
-    EXPECT_EQ(contaLinhas(QStringLiteral("tbgTributacaoProduto")), 2) << "tax rows are written once";
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgTributacaoProduto")), 3) << "tax rows are written once";
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fisHistoricoNotaFiscal WHERE idNota = :n AND dsHistorico = 'Produtos Validados!'"),
                      {{QStringLiteral("n"), idNota}}).toInt(), 2);
 

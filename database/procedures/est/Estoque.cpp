@@ -68,6 +68,29 @@ qint64 quantidadeInteira(const db::ProcContext& c, const QString& p) {
     return q.raw() / Currency::Scale;
 }
 
+QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVariant& idProduto, const QVariant& idLoja,
+                         qint64 quantidade) {
+    const db::ResultSet linhas = c.exec(
+        QStringLiteral("SELECT MP.idMovimentoProduto, MP.qtProduto, MP.idProdutoLoja FROM estMovimentoProduto MP "
+                       "JOIN estMovimento M ON M.idMovimento = MP.idMovimento "
+                       "WHERE M.idNota = :n AND MP.idProduto = :p ORDER BY MP.idMovimentoProduto") +
+            c.dialect().forUpdate(),
+        {{QStringLiteral("n"), idNota}, {P, idProduto}});
+    if (linhas.rowCount() == 0)
+        throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O produto %1 não está no movimento da nota %2.")
+                                                         .arg(idProduto.toString(), idNota.toString()));
+    int escolhida = -1;
+    for (int i = 0; i < linhas.rowCount() && escolhida < 0; ++i)
+        if (linhas.cell(i, 2).isNull() && linhas.cell(i, 1).toLongLong() == quantidade) escolhida = i;
+    for (int i = 0; i < linhas.rowCount() && escolhida < 0; ++i)
+        if (linhas.cell(i, 2).isNull()) escolhida = i;
+    if (escolhida < 0) return linhas.cell(0, 2);
+    const QVariant linhaEstoque = somaEstoque(c, idProduto, idLoja, quantidade);
+    c.exec(QStringLiteral("UPDATE estMovimentoProduto SET idProdutoLoja = :pl, qtEstoque = :q WHERE idMovimentoProduto = :id"),
+           {{QStringLiteral("pl"), linhaEstoque}, {Q, quantidade}, {QStringLiteral("id"), linhas.cell(escolhida, 0)}});
+    return linhaEstoque;
+}
+
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& ids) {
     if (ids.isEmpty()) return;
     // Only what this delete removed is given back: a line another client

@@ -31,6 +31,15 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
 // nothing) is refused by name instead of being cut by a conversion below.
 qint64 quantidadeInteira(const db::ProcContext& c, const QString& p);
 
+// Brings `quantidade` units of a product of a supplier note into the stock of
+// `idLoja` through one of the note's movement lines for the product that has
+// not been brought in yet (the first of that quantity, else the first); the
+// line keeps the stock row and the quantity, so removing the movement takes
+// exactly that back. A product whose lines were all brought in is not brought
+// in twice. Returns the shop's stock row of the product.
+QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVariant& idProduto, const QVariant& idLoja,
+                         qint64 quantidade);
+
 // Undoes what the given lines did to the stock and deletes them.
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& idsMovimentoProduto);
 

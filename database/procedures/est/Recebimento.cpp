@@ -38,10 +38,7 @@ void registerEstRecebimento() {
     });
 
     // Brings the received quantity of a product of a note into the stock of
-    // the note's shop through one of the note's movement lines for the
-    // product not brought in yet (the first of the same quantity, else the
-    // first): the line keeps the stock row and the quantity added. A product
-    // whose lines were all brought in already is not brought in twice.
+    // the note's shop through the note's movement lines (see entradaPelaNota).
     // @idProdutoLoja and @Retorno: the shop's stock row of the product.
     db::ProcRegistry::add(QStringLiteral("SPIestAlteraEstoqueLoja"), {idProdutoLoja, idProduto, qtAtual, idLoja, idNota, idUsuario},
         [](ProcContext& c) {
@@ -50,28 +47,7 @@ void registerEstRecebimento() {
                                                {{QStringLiteral("n"), c.in(idNota)}});
             if (lojaNota.isNull() || lojaNota.toLongLong() != c.inInt(idLoja))
                 throw recusa(QStringLiteral("A nota %1 não é da loja %2.").arg(c.inText(idNota), c.inText(idLoja)));
-            const db::ResultSet linhas = c.exec(
-                QStringLiteral("SELECT MP.idMovimentoProduto, MP.qtProduto, MP.idProdutoLoja FROM estMovimentoProduto MP "
-                               "JOIN estMovimento M ON M.idMovimento = MP.idMovimento "
-                               "WHERE M.idNota = :n AND MP.idProduto = :p ORDER BY MP.idMovimentoProduto") +
-                    c.dialect().forUpdate(),
-                {{QStringLiteral("n"), c.in(idNota)}, {QStringLiteral("p"), c.in(idProduto)}});
-            if (linhas.rowCount() == 0)
-                throw recusa(QStringLiteral("O produto %1 não está no movimento da nota %2.").arg(c.inText(idProduto), c.inText(idNota)));
-            int escolhida = -1;
-            for (int i = 0; i < linhas.rowCount() && escolhida < 0; ++i)
-                if (linhas.cell(i, 2).isNull() && linhas.cell(i, 1).toLongLong() == quantidade) escolhida = i;
-            for (int i = 0; i < linhas.rowCount() && escolhida < 0; ++i)
-                if (linhas.cell(i, 2).isNull()) escolhida = i;
-            if (escolhida < 0) {
-                c.out(idProdutoLoja, linhas.cell(0, 2));
-                c.setRetorno(linhas.cell(0, 2));
-                return;
-            }
-            const QVariant linhaEstoque = estoque::somaEstoque(c, c.in(idProduto), lojaNota, quantidade);
-            c.exec(QStringLiteral("UPDATE estMovimentoProduto SET idProdutoLoja = :pl, qtEstoque = :q WHERE idMovimentoProduto = :id"),
-                   {{QStringLiteral("pl"), linhaEstoque}, {QStringLiteral("q"), quantidade},
-                    {QStringLiteral("id"), linhas.cell(escolhida, 0)}});
+            const QVariant linhaEstoque = estoque::entradaPelaNota(c, c.in(idNota), c.in(idProduto), lojaNota, quantidade);
             c.out(idProdutoLoja, linhaEstoque);
             c.setRetorno(linhaEstoque);
         });

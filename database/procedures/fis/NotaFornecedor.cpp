@@ -294,33 +294,12 @@ void registerFisNotaFornecedor() {
         });
 
     // Brings a product of a note into the shop's stock through the note's
-    // movement line for it, which records what it added: removing the
-    // movement takes exactly that back, and a line already brought in is not
-    // brought in twice.
+    // movement lines (see entradaPelaNota): each row of the note that carries
+    // the product brings its own quantity in once.
     db::ProcRegistry::add(QStringLiteral("SPIestAlteraEstoqueImportacao"),
         {idProdutoLoja, idProduto, qtAtual, idLoja, idNota, idUsuario}, [](ProcContext& c) {
             const qint64 quantidade = quantidadeInteira(c, qtAtual);
-            const db::ResultSet linhas = c.exec(
-                QStringLiteral("SELECT MP.idMovimentoProduto, MP.qtEstoque, MP.idProdutoLoja FROM estMovimentoProduto MP "
-                               "JOIN estMovimento M ON M.idMovimento = MP.idMovimento "
-                               "WHERE M.idNota = :n AND MP.idProduto = :p ORDER BY MP.idMovimentoProduto") +
-                    c.dialect().forUpdate(),
-                {{QStringLiteral("n"), c.in(idNota)}, {QStringLiteral("p"), c.in(idProduto)}});
-            if (linhas.rowCount() == 0)
-                throw db::DbError(db::ErrorKind::Constraint,
-                                  QStringLiteral("O produto %1 não está no movimento da nota %2.")
-                                      .arg(c.inText(idProduto), c.inText(idNota)));
-            for (int i = 0; i < linhas.rowCount(); ++i) {
-                if (linhas.cell(i, 1).toLongLong() != 0) {
-                    c.out(idProdutoLoja, linhas.cell(i, 2));
-                    c.setRetorno(linhas.cell(i, 2));
-                    return;
-                }
-            }
-            const QVariant linhaEstoque = estoque::somaEstoque(c, c.in(idProduto), c.in(idLoja), quantidade);
-            c.exec(QStringLiteral("UPDATE estMovimentoProduto SET idProdutoLoja = :pl, qtEstoque = :q WHERE idMovimentoProduto = :id"),
-                   {{QStringLiteral("pl"), linhaEstoque}, {QStringLiteral("q"), quantidade},
-                    {QStringLiteral("id"), linhas.cell(0, 0)}});
+            const QVariant linhaEstoque = estoque::entradaPelaNota(c, c.in(idNota), c.in(idProduto), c.in(idLoja), quantidade);
             c.out(idProdutoLoja, linhaEstoque);
             c.setRetorno(linhaEstoque);
         });
