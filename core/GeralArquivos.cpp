@@ -295,6 +295,15 @@ bool TGeralArquivos::VerificaArquivo(const QString& URLOrigem) {
     }
 }
 
+bool TGeralArquivos::ExisteArquivo(const QString& URLOrigem) {
+    if (enderecoSobe(URLOrigem)) throw ivelo::Exception(QStringLiteral("Endereço inválido: %1").arg(URLOrigem));
+    net::HttpClient http(OpcoesPortal());
+    const net::HttpResponse r = http.get(URLOrigem);
+    if (r.status == 404 || r.status == 410) return false;
+    r.raiseForStatus();
+    return true;
+}
+
 // ------------------------------------------------------------ FTP
 
 void TGeralArquivos::LembraFTP(const QString& Servidor, const QString& Username, const QString& Password, const QString& Pasta) {

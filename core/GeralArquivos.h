@@ -53,6 +53,11 @@ public:
     bool BaixarArquivo(const QString& URLOrigem, const QString& ArquivoDestino);
     // Whether the address answers a GET with success; no message.
     bool VerificaArquivo(const QString& URLOrigem);
+    // Whether the address holds a file: true on success, false only when the
+    // server answers that it is not there (404 or 410); any other answer and
+    // a failed transfer raise, so a caller never takes "could not ask" for
+    // "not there".
+    bool ExisteArquivo(const QString& URLOrigem);
 
     // ------------------------------------------------------ FTP
     void FTP_Conectar();

@@ -66,6 +66,7 @@ void registerAllProcedures() {
         registerFinMovimentoFinanceiro();
         registerFinBoletosLegado();
         registerFisNotaFornecedor();
+        registerFisNotaManual();
         registerFisRemocaoCupom();
     });
 }

@@ -67,6 +67,7 @@ void registerFinDuplicata();
 void registerFinMovimentoFinanceiro();
 void registerFinBoletosLegado();
 void registerFisNotaFornecedor();
+void registerFisNotaManual();
 // SPDfisCupomFiscal: a coupon whose emission failed, removed by a user who
 // holds OperacaoRemoverCupom.
 void registerFisRemocaoCupom();

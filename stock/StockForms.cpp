@@ -23,6 +23,7 @@
 #include "ufrmImpMovimentoProduto.h"
 #include "nfe/ufrmConfirmaRecebimento.h"
 #include "nfe/ufrmControleNFe.h"
+#include "nfe/ufrmImportacaoManualNFe.h"
 #include "nfe/ufrmImpressaoEtiqueta.h"
 #include "ufrmImpPerdas.h"
 
@@ -50,6 +51,7 @@ void registerStockForms() {
     r.add<TfrmImpMovimentoProduto>(QStringLiteral("TfrmImpMovimentoProduto"));
     r.add<TfrmConfirmaRecebimento>(QStringLiteral("TfrmConfirmaRecebimento"));
     r.add<TfrmControleNFe>(QStringLiteral("TfrmControleNFe"));
+    r.add<TfrmImportacaoManualNFe>(QStringLiteral("TfrmImportacaoManualNFe"));
     r.add<TfrmImpressaoEtiqueta>(QStringLiteral("TfrmImpressaoEtiqueta"));
     r.add<TfrmImpPerdas>(QStringLiteral("TfrmImpPerdas"));
 }

@@ -212,26 +212,28 @@ void TfrmCadMovimento::cmbLocalizaPorChange() {
     ui::setEditMask(EdtTextoLocaliza, cmbLocalizaPor->currentIndex() == 0 ? MascaraData : QString());
 }
 
-void TfrmCadMovimento::btnLocalizaClick() {
-    if (cmbLocalizaPor->currentIndex() == 0) {
-        const QString texto = ui::maskEditText(EdtTextoLocaliza);
-        const struct {
-            int posicao;
-            QDate* data;
-            const char* mensagem;
-        } datas[] = {{4, &m_dtInicial, "A data inicial foi digitada errada."},
-                     {22, &m_dtFinal, "A data final foi digitada errada."}};
-        for (const auto& d : datas) {
-            QDateTime lida;
-            const QString parte = texto.mid(d.posicao, 10);
-            if (!TGeral::ValidaData(parte, true) || !regional::parseDateTime(parte, lida)) {
-                Local->MSG_OK(QString::fromUtf8(d.mensagem));
-                EdtTextoLocaliza->setFocus();
-                EdtTextoLocaliza->setSelection(d.posicao, 1);
-                return;
-            }
-            *d.data = lida.date();
+bool TfrmCadMovimento::LePeriodo(QLineEdit* edit, QDate& inicial, QDate& final) {
+    const QString texto = ui::maskEditText(edit);
+    const struct {
+        int posicao;
+        QDate* data;
+        const char* mensagem;
+    } datas[] = {{4, &inicial, "A data inicial foi digitada errada."}, {22, &final, "A data final foi digitada errada."}};
+    for (const auto& d : datas) {
+        QDateTime lida;
+        const QString parte = texto.mid(d.posicao, 10);
+        if (!TGeral::ValidaData(parte, true) || !regional::parseDateTime(parte, lida)) {
+            Local->MSG_OK(QString::fromUtf8(d.mensagem));
+            edit->setFocus();
+            edit->setSelection(d.posicao, 1);
+            return false;
         }
+        *d.data = lida.date();
     }
+    return true;
+}
+
+void TfrmCadMovimento::btnLocalizaClick() {
+    if (cmbLocalizaPor->currentIndex() == 0 && !LePeriodo(EdtTextoLocaliza, m_dtInicial, m_dtFinal)) return;
     TfrmCad_SP::btnLocalizaClick();
 }
