@@ -1,4 +1,5 @@
 #include "ufrmControleNFe.h"
+#include "EscolhaXmlNFe.h"
 #include "ufrmHistoricoNotaFiscal.h"
 #include "ufrmImportaXMLNFe.h"
 #include "ufrmVisualizaXML.h"
@@ -303,12 +304,8 @@ QTreeWidgetItem* TfrmControleNFe::Selecionado() {
 
 void TfrmControleNFe::ImportarXML() {
     Nota = NFeXml{};
-    InputRequest r;
-    r.kind = InputKind::OpenFile;
-    r.title = QStringLiteral("Selecione o XML da NFE");
-    r.filter = QStringLiteral("Arquivos XML (.xml) (*.xml)");
-    const std::optional<QString> escolhido = DialogSeam::input(r);
-    if (!escolhido || escolhido->isEmpty()) return;
+    const std::optional<QString> escolhido = EscolheXmlNFe();
+    if (!escolhido) return;
 
     QByteArray xml;
     try {

@@ -1,4 +1,5 @@
 #include "ufrmImportacaoManualNFe.h"
+#include "EscolhaXmlNFe.h"
 #include "core/CamposCadastro.h"
 #include "core/ChaveNFe.h"
 #include "core/CodigoBarras.h"
@@ -47,6 +48,37 @@ const QString kFalhaArquivo = QStringLiteral("Não foi possível enviar o arquiv
 
 // The CFOP codes a supplier note typed in by hand may carry.
 const QString kCFOPs = QStringLiteral("'1102', '2101', '2102', '2124', '2401', '2403', '2910', '2949'");
+
+// Where a party panel puts its fields.
+struct CamposParte {
+    QLineEdit** codigo;
+    QToolButton** botao;
+    QLineEdit** nome;
+    QLineEdit** cnpj;
+    QLineEdit** ie;
+};
+
+// A party of the note (the recipient shop, the emitting supplier): its code,
+// typed or picked with the button, and its read-only name, CNPJ and state
+// registration. The fields are named after `sufixo` (edtCd<sufixo>, ...).
+QGroupBox* NovaParte(QWidget* pai, const QString& titulo, const char* sufixo, const QString& dicaCodigo, int tamanhoCodigo,
+                     const QString& dicaBotao, const QString& rotuloNome, const CamposParte& campos) {
+    auto* caixa = new QGroupBox(titulo, pai);
+    auto* g = new QGridLayout(caixa);
+    const auto nome = [sufixo](const char* prefixo) { return QByteArray(prefixo) + sufixo; };
+    QLineEdit* codigo = *campos.codigo = NovoEdit(caixa, nome("edtCd").constData(), dicaCodigo, tamanhoCodigo);
+    SomenteDigitos(codigo);
+    codigo->setProperty("EnterAsTab", false);
+    *campos.botao = NovoBotao(caixa, nome("btn").constData(), dicaBotao, QStringLiteral("..."));
+    *campos.nome = NovoEditLeitura(caixa, nome("edtNm").constData(), rotuloNome);
+    *campos.cnpj = NovoEditLeitura(caixa, nome("edtCNPJ").constData(), QStringLiteral("CNPJ"), 18);
+    *campos.ie = NovoEditLeitura(caixa, nome("edtIE").constData(), QStringLiteral("Inscrição Estadual"), 14);
+    Celula(g, 0, 0, QStringLiteral("Código"), ComBotao(codigo, *campos.botao));
+    Celula(g, 0, 1, rotuloNome, *campos.nome, 2);
+    Celula(g, 2, 0, QStringLiteral("CNPJ"), *campos.cnpj);
+    Celula(g, 2, 1, QStringLiteral("Inscrição Estadual"), *campos.ie);
+    return caixa;
+}
 
 QString numero(Currency v) { return regional::formatGrouped(v.toDouble(), 2); }
 QString taxa(Currency v) { return regional::formatGeneral(v.toDouble()) + QLatin1Char('%'); }
@@ -151,34 +183,13 @@ QWidget* TfrmImportacaoManualNFe::montaPrincipal() {
     lay->setContentsMargins(0, 0, 0, 0);
 
     auto* topo = new QHBoxLayout;
-    auto* dest = new QGroupBox(QStringLiteral("Destinatário"), w);
-    auto* gd = new QGridLayout(dest);
-    edtCdLoja = NovoEdit(dest, "edtCdLoja", QStringLiteral("Código da Loja"), 6);
-    SomenteDigitos(edtCdLoja);
-    edtCdLoja->setProperty("EnterAsTab", false);
-    btnLoja = NovoBotao(dest, "btnLoja", QStringLiteral("Pesquisar loja"), QStringLiteral("..."));
-    edtNmLoja = NovoEditLeitura(dest, "edtNmLoja", QStringLiteral("Loja"));
-    edtCNPJLoja = NovoEditLeitura(dest, "edtCNPJLoja", QStringLiteral("CNPJ"), 18);
-    edtIELoja = NovoEditLeitura(dest, "edtIELoja", QStringLiteral("Inscrição Estadual"), 14);
-    Celula(gd, 0, 0, QStringLiteral("Código"), ComBotao(edtCdLoja, btnLoja));
-    Celula(gd, 0, 1, QStringLiteral("Loja"), edtNmLoja, 2);
-    Celula(gd, 2, 0, QStringLiteral("CNPJ"), edtCNPJLoja);
-    Celula(gd, 2, 1, QStringLiteral("Inscrição Estadual"), edtIELoja);
+    auto* dest = manualnfe::NovaParte(w, QStringLiteral("Destinatário"), "Loja", QStringLiteral("Código da Loja"), 6,
+                                      QStringLiteral("Pesquisar loja"), QStringLiteral("Loja"),
+                                      {&edtCdLoja, &btnLoja, &edtNmLoja, &edtCNPJLoja, &edtIELoja});
     topo->addWidget(dest, 1);
-
-    auto* emitente = new QGroupBox(QStringLiteral("Emitente"), w);
-    auto* ge = new QGridLayout(emitente);
-    edtCdFornecedor = NovoEdit(emitente, "edtCdFornecedor", QStringLiteral("Código do Fornecedor"), 9);
-    SomenteDigitos(edtCdFornecedor);
-    edtCdFornecedor->setProperty("EnterAsTab", false);
-    btnFornecedor = NovoBotao(emitente, "btnFornecedor", QStringLiteral("Pesquisar fornecedor"), QStringLiteral("..."));
-    edtNmFornecedor = NovoEditLeitura(emitente, "edtNmFornecedor", QStringLiteral("Fornecedor"));
-    edtCNPJFornecedor = NovoEditLeitura(emitente, "edtCNPJFornecedor", QStringLiteral("CNPJ"), 18);
-    edtIEFornecedor = NovoEditLeitura(emitente, "edtIEFornecedor", QStringLiteral("Inscrição Estadual"), 14);
-    Celula(ge, 0, 0, QStringLiteral("Código"), ComBotao(edtCdFornecedor, btnFornecedor));
-    Celula(ge, 0, 1, QStringLiteral("Fornecedor"), edtNmFornecedor, 2);
-    Celula(ge, 2, 0, QStringLiteral("CNPJ"), edtCNPJFornecedor);
-    Celula(ge, 2, 1, QStringLiteral("Inscrição Estadual"), edtIEFornecedor);
+    auto* emitente = manualnfe::NovaParte(w, QStringLiteral("Emitente"), "Fornecedor", QStringLiteral("Código do Fornecedor"), 9,
+                                          QStringLiteral("Pesquisar fornecedor"), QStringLiteral("Fornecedor"),
+                                          {&edtCdFornecedor, &btnFornecedor, &edtNmFornecedor, &edtCNPJFornecedor, &edtIEFornecedor});
     topo->addWidget(emitente, 1);
     lay->addLayout(topo);
 
@@ -1102,12 +1113,8 @@ bool TfrmImportacaoManualNFe::ConfereDescontoSubtotal() {
 // ------------------------------------------------------------------ XML file
 
 void TfrmImportacaoManualNFe::EscolheXML() {
-    InputRequest r;
-    r.kind = InputKind::OpenFile;
-    r.title = QStringLiteral("Selecione o XML da NFE");
-    r.filter = QStringLiteral("Arquivos XML (.xml) (*.xml)");
-    const std::optional<QString> escolhido = DialogSeam::input(r);
-    if (!escolhido || escolhido->isEmpty()) return;
+    const std::optional<QString> escolhido = EscolheXmlNFe();
+    if (!escolhido) return;
     QString chave;
     try {
         chave = LeArquivoNFeXml(*escolhido).chave.trimmed();

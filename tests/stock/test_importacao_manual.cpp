@@ -3,7 +3,7 @@
 // transaction, the replaced file removed after it), line taxes and totals,
 // the product lookup, reopening, changing and deleting a note, the list.
 #include "NFeFornecedor.h"
-#include "StockTest.h"
+#include "NotaPortalTest.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/TestCertificates.h"
 #include "platform/ui/DateTimePicker.h"
@@ -49,19 +49,11 @@ private:
 
 } // namespace
 
-class ImportacaoManualTest : public StockTest {
+class ImportacaoManualTest : public NotaPortalTest {
 protected:
     void SetUp() override {
-        StockTest::SetUp();
-        ASSERT_TRUE(TestCertificates::instance().ok()) << TestCertificates::instance().error.toStdString();
-        ASSERT_TRUE(portal.listening()) << portal.error().toStdString();
-        ambiente("IVELO_WEBSERVER", portal.baseUrl().toUtf8());
-        ambiente("IVELO_EXTRACAFILE", TestCertificates::instance().caFile.toUtf8());
-        ambiente("IVELO_ALLOWPLAINHTTP", "0");
-        ambiente("IVELO_PORTALUSER", "portal-notas");
-        ambiente("IVELO_PORTALPASSWORD", "segredo-do-portal");
-        ambiente("IVELO_NETTIMEOUT", "20");
-        Local->DiretorioAnexos = portal.url(QStringLiteral("/ArquivosAnexados/Dexmora/"));
+        NotaPortalTest::SetUp();
+        if (HasFatalFailure()) return;
         // The portal keeps what is uploaded, removes what is deleted and serves
         // both pages' folder under the public attachments address.
         portal.setHandler([this](const fakes::HttpRequestRecord& r) {
@@ -96,17 +88,6 @@ protected:
         produtoB = criaProduto({QStringLiteral("200"), QStringLiteral("LENTE B")});
         exec(QStringLiteral("UPDATE tbgProduto SET vlCusto = 10, vlCustoNota = 8"));
         criaEstoque(produtoA, idLoja, 5);
-    }
-    void TearDown() override {
-        for (auto it = antigos.rbegin(); it != antigos.rend(); ++it) {
-            if (it->second.isNull()) qunsetenv(it->first);
-            else qputenv(it->first, it->second);
-        }
-        StockTest::TearDown();
-    }
-    void ambiente(const char* nome, const QByteArray& valor) {
-        antigos.append({nome, qEnvironmentVariableIsSet(nome) ? qgetenv(nome) : QByteArray()});
-        qputenv(nome, valor);
     }
     // An XML of a note whose key carries the number.
     QString xml(const QString& nNF, bool digitoErrado = false) {
@@ -190,9 +171,6 @@ protected:
         return f;
     }
 
-    FakeHttpServer portal{TestCertificates::instance()};
-    QTemporaryDir pasta;
-    QList<std::pair<const char*, QByteArray>> antigos;
     QMutex mutex;
     QHash<QString, QByteArray> guardados;
     QStringList eventos;

@@ -2,7 +2,7 @@
 // through the control screen (portal upload, supplier, note, history), and the
 // product association confirmed into stock.
 #include "NFeFornecedor.h"
-#include "StockTest.h"
+#include "NotaPortalTest.h"
 #include "core/AssinaturaNFe.h"
 #include "core/LeituraNFe.h"
 #include "fakes/FakeHttpServer.h"
@@ -80,19 +80,11 @@ TEST(AssinaturaNFe, AcceptsOnlyTheNoteItsEmitterSigned) {
     }
 }
 
-class NFeFornecedorTest : public StockTest {
+class NFeFornecedorTest : public NotaPortalTest {
 protected:
     void SetUp() override {
-        StockTest::SetUp();
-        ASSERT_TRUE(TestCertificates::instance().ok()) << TestCertificates::instance().error.toStdString();
-        ASSERT_TRUE(portal.listening()) << portal.error().toStdString();
-        ambiente("IVELO_WEBSERVER", portal.baseUrl().toUtf8());
-        ambiente("IVELO_EXTRACAFILE", TestCertificates::instance().caFile.toUtf8());
-        ambiente("IVELO_ALLOWPLAINHTTP", "0");
-        ambiente("IVELO_PORTALUSER", "portal-notas");
-        ambiente("IVELO_PORTALPASSWORD", "segredo-do-portal");
-        ambiente("IVELO_NETTIMEOUT", "20");
-        Local->DiretorioAnexos = portal.url(QStringLiteral("/ArquivosAnexados/Dexmora/"));
+        NotaPortalTest::SetUp();
+        if (HasFatalFailure()) return;
         Local->DiretorioTemp = pasta.filePath(QStringLiteral("Temp")) + QLatin1Char('/');
         // The portal keeps what it receives and serves it back by the uploaded name.
         portal.setHandler([this](const fakes::HttpRequestRecord& r) {
@@ -109,17 +101,6 @@ protected:
         exec(QStringLiteral("UPDATE tbgLoja SET idPessoaJuridica = :p WHERE idLoja = :l"), {{QStringLiteral("p"), pj}, {QStringLiteral("l"), idLoja}});
         // The emitter's city, by its IBGE code.
         exec(QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado, cdCidade) VALUES ('SÃO PAULO', 35, 3550308)"));
-    }
-    void TearDown() override {
-        for (auto it = antigos.rbegin(); it != antigos.rend(); ++it) {
-            if (it->second.isNull()) qunsetenv(it->first);
-            else qputenv(it->first, it->second);
-        }
-        StockTest::TearDown();
-    }
-    void ambiente(const char* nome, const QByteArray& valor) {
-        antigos.append({nome, qEnvironmentVariableIsSet(nome) ? qgetenv(nome) : QByteArray()});
-        qputenv(nome, valor);
     }
     QString arquivo(const QString& nome, const QByteArray& dados) {
         const QString p = pasta.filePath(nome);
@@ -138,9 +119,6 @@ protected:
         form.ImportarXML();
     }
 
-    FakeHttpServer portal{TestCertificates::instance()};
-    QTemporaryDir pasta;
-    QList<std::pair<const char*, QByteArray>> antigos;
     QHash<QString, QByteArray> guardados;
     int idLoja = 0;
 };
