@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int maximo) {
@@ -85,6 +86,15 @@ QPushButton* NovoBotaoAcao(QWidget* pai, const char* nome, const QString& texto)
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(QLatin1String(nome));
     b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton* NovoBotaoBarra(QToolBar* barra, const char* nome, const QString& texto) {
+    auto* b = new QToolButton(barra);
+    b->setObjectName(QLatin1String(nome));
+    b->setText(texto);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    barra->addWidget(b);
     return b;
 }
 

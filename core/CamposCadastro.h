@@ -17,6 +17,7 @@ class QTreeWidget;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolBar;
 class QToolButton;
 class QWidget;
 namespace db {
@@ -82,6 +83,8 @@ void MontaComboCRT(db::Query* qry, QComboBox* cmb, const QString& padrao, int id
 
 // A push button named `nome` that Enter does not press (never the default button).
 QPushButton* NovoBotaoAcao(QWidget* pai, const char* nome, const QString& texto);
+// A text-only button named `nome` at the end of a toolbar.
+QToolButton* NovoBotaoBarra(QToolBar* barra, const char* nome, const QString& texto);
 // A small button beside a control (new district, new street...), a Tab stop of its own.
 QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica, const QString& texto = QStringLiteral("+"));
 // A label above its control, in a grid cell spanning `colunas` columns.

@@ -60,14 +60,7 @@ void TfrmVendaProdutos::montaProdutos() {
     auto* lay = new QVBoxLayout(tbsProduto);
     auto* barra = new QToolBar(tbsProduto);
     barra->setObjectName(QStringLiteral("tlbProdutos"));
-    auto botao = [&](const char* nome, const QString& texto) {
-        auto* b = new QToolButton(barra);
-        b->setObjectName(QLatin1String(nome));
-        b->setText(texto);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        barra->addWidget(b);
-        return b;
-    };
+    auto botao = [barra](const char* nome, const QString& texto) { return NovoBotaoBarra(barra, nome, texto); };
     tbtConfirma = botao("tbtConfirma", QStringLiteral(" &Confirma"));
     tbtLimpar = botao("tbtLimpar", QStringLiteral(" &Limpar Dados"));
     tbtExcluirProduto = botao("tbtExcluirProduto", QStringLiteral(" &Excluir"));

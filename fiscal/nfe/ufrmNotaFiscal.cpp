@@ -31,15 +31,6 @@ namespace {
 const QString InfAdicionaisPadrao = QStringLiteral(
     "DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL NÃO GERA DIREITO A CREDITO FISCAL DE ICMS, ISS E DE IPI");
 
-QToolButton* botaoBarra(QToolBar* barra, const char* nome, const QString& texto) {
-    auto* b = new QToolButton(barra);
-    b->setObjectName(QLatin1String(nome));
-    b->setText(texto);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    barra->addWidget(b);
-    return b;
-}
-
 QAction* itemMenu(QMenu* m, const char* nome, const QString& texto) {
     QAction* a = m->addAction(texto);
     a->setObjectName(QLatin1String(nome));
@@ -76,27 +67,27 @@ void TfrmNotaFiscal::FormShow() { TfrmSimples::FormShow(); }
 void TfrmNotaFiscal::montaLayout() {
     auto* barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("ToolBar1"));
-    tbtNova = botaoBarra(barra, "tbtNova", QStringLiteral("&Nova NFe"));
-    tbtAlterar = botaoBarra(barra, "tbtAlterar", QStringLiteral("&Alterar NFe"));
-    tbtExcluir = botaoBarra(barra, "tbtExcluir", QStringLiteral("&Excluir NFe"));
+    tbtNova = NovoBotaoBarra(barra, "tbtNova", QStringLiteral("&Nova NFe"));
+    tbtAlterar = NovoBotaoBarra(barra, "tbtAlterar", QStringLiteral("&Alterar NFe"));
+    tbtExcluir = NovoBotaoBarra(barra, "tbtExcluir", QStringLiteral("&Excluir NFe"));
     barra->addSeparator();
-    tbtCancelar = botaoBarra(barra, "tbtCancelar", QStringLiteral("&Cancelar"));
-    tbtGravar = botaoBarra(barra, "tbtGravar", QStringLiteral("&Gravar"));
+    tbtCancelar = NovoBotaoBarra(barra, "tbtCancelar", QStringLiteral("&Cancelar"));
+    tbtGravar = NovoBotaoBarra(barra, "tbtGravar", QStringLiteral("&Gravar"));
     barra->addSeparator();
-    tbtEnviar = botaoBarra(barra, "tbtEnviar", QStringLiteral("Enviar"));
-    tbtConsultar = botaoBarra(barra, "tbtConsultar", QStringLiteral("Consultar"));
-    tbtDANFE = botaoBarra(barra, "tbtDANFE", QStringLiteral("DANFE"));
-    tbtCCe = botaoBarra(barra, "tbtCCe", QStringLiteral("CCe"));
+    tbtEnviar = NovoBotaoBarra(barra, "tbtEnviar", QStringLiteral("Enviar"));
+    tbtConsultar = NovoBotaoBarra(barra, "tbtConsultar", QStringLiteral("Consultar"));
+    tbtDANFE = NovoBotaoBarra(barra, "tbtDANFE", QStringLiteral("DANFE"));
+    tbtCCe = NovoBotaoBarra(barra, "tbtCCe", QStringLiteral("CCe"));
     auto* popCCe = new QMenu(tbtCCe);
     mniNovaCarta = itemMenu(popCCe, "mniNovaCarta", QStringLiteral("Nova Carta de Correção"));
     popCCe->addSeparator();
     mniImprimirCarta = itemMenu(popCCe, "mniImprimirCarta", QStringLiteral("Imprimir Carta de Correção"));
     tbtCCe->setMenu(popCCe);
     tbtCCe->setPopupMode(QToolButton::InstantPopup);
-    tbtCancelarNFe = botaoBarra(barra, "tbtCancelarNFe", QStringLiteral("Cancelar"));
-    tbtInutilizar = botaoBarra(barra, "tbtInutilizar", QStringLiteral("&Inutilizar"));
+    tbtCancelarNFe = NovoBotaoBarra(barra, "tbtCancelarNFe", QStringLiteral("Cancelar"));
+    tbtInutilizar = NovoBotaoBarra(barra, "tbtInutilizar", QStringLiteral("&Inutilizar"));
     barra->addSeparator();
-    tbtOutros = botaoBarra(barra, "tbtOutros", QStringLiteral("Outros"));
+    tbtOutros = NovoBotaoBarra(barra, "tbtOutros", QStringLiteral("Outros"));
     auto* popOutros = new QMenu(tbtOutros);
     mniGerarMovimento = itemMenu(popOutros, "mniGerarMovimento", QStringLiteral("Gerar Movimento"));
     mniDuplicar = itemMenu(popOutros, "mniDuplicar", QStringLiteral("Duplicar Registro"));

@@ -117,15 +117,6 @@ T* numerico(QWidget* pai, const char* nome, const QString& dica) {
     return e;
 }
 
-QToolButton* botaoBarra(QToolBar* barra, const char* nome, const QString& texto) {
-    auto* b = new QToolButton(barra);
-    b->setObjectName(QLatin1String(nome));
-    b->setText(texto);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    barra->addWidget(b);
-    return b;
-}
-
 } // namespace manualnfe
 } // namespace
 
@@ -329,10 +320,10 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
 
     auto* barra = new QToolBar(w);
     barra->setObjectName(QStringLiteral("tlbProdutos"));
-    tbtConfirma = manualnfe::botaoBarra(barra, "tbtConfirma", QStringLiteral(" &Confirma"));
-    tbtLimpar = manualnfe::botaoBarra(barra, "tbtLimpar", QStringLiteral(" &Limpar Dados"));
-    tbtExcluirProduto = manualnfe::botaoBarra(barra, "tbtExcluirProduto", QStringLiteral(" &Excluir"));
-    tbtRemoverTodos = manualnfe::botaoBarra(barra, "tbtRemoverTodos", QStringLiteral(" &Remover Todos"));
+    tbtConfirma = NovoBotaoBarra(barra, "tbtConfirma", QStringLiteral(" &Confirma"));
+    tbtLimpar = NovoBotaoBarra(barra, "tbtLimpar", QStringLiteral(" &Limpar Dados"));
+    tbtExcluirProduto = NovoBotaoBarra(barra, "tbtExcluirProduto", QStringLiteral(" &Excluir"));
+    tbtRemoverTodos = NovoBotaoBarra(barra, "tbtRemoverTodos", QStringLiteral(" &Remover Todos"));
     // Products of a note leave it only with the whole note.
     tbtExcluirProduto->setEnabled(false);
     tbtRemoverTodos->setEnabled(false);
