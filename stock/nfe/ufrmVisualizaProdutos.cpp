@@ -264,6 +264,25 @@ QString MotivoRecebimentoIndisponivel(int idNota) {
 
 } // namespace
 
+bool TfrmVisualizaProdutos::GravaNaNota(const std::function<bool()>& escreve) {
+    QString recusa;
+    try {
+        db::TransactionGuard tx(DM->ADOConnection1);
+        if (escreve()) tx.Commit();
+        else recusa = MotivoRecebimentoIndisponivel(idNota);
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        return false;
+    }
+    if (!recusa.isEmpty()) {
+        // Shown after the rollback, so no transaction waits on the message.
+        Local->MSG_OK(recusa, true);
+        setModalResult(mrCancel);
+        return false;
+    }
+    return true;
+}
+
 void TfrmVisualizaProdutos::ConfirmaMovimento() {
     const int linhas = lsvProdutos->topLevelItemCount();
     if (linhas == 0 || ProdutosVerificados.size() != linhas) return;
@@ -273,42 +292,29 @@ void TfrmVisualizaProdutos::ConfirmaMovimento() {
         Local->MSG_OK(QStringLiteral("Você não tem permissão para confirmar o recebimento!"), true);
         return;
     }
-    QString recusa;
-    try {
-        db::TransactionGuard tx(DM->ADOConnection1);
-        if (!ReservaRecebimento()) {
-            recusa = MotivoRecebimentoIndisponivel(idNota);
-        } else {
-            db::StoredProc tipo(DM->ADOConnection1, QStringLiteral("SPUestMovimento_TipoMovimento"));
-            tipo.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
-            tipo.ParamByName(QStringLiteral("@idTipoMovimento")).Value = 2;
-            tipo.ExecProc();
-            if (tipo.Retorno().toLongLong() <= 0)
-                throw ivelo::Exception(QStringLiteral("O movimento da nota não foi encontrado: ela foi alterada depois de aberta."));
-            for (int r = 0; r < linhas; ++r) {
-                const QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
-                db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestAlteraEstoqueLoja"));
-                sp.ParamByName(QStringLiteral("@idProduto")).Value = i->data(colProduto, LinhaIdProduto);
-                sp.ParamByName(QStringLiteral("@qtAtual")).Value = i->data(colProduto, LinhaQuantidade);
-                sp.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
-                sp.ParamByName(QStringLiteral("@idNota")).Value = idNota;
-                sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-                sp.ExecProc();
-            }
-            TfrmControleNFe historico;
-            historico.InsereHistorico(idNota, 6, QStringLiteral("Recebimento Confirmado!"));
-            tx.Commit();
+    const bool gravou = GravaNaNota([&] {
+        if (!ReservaRecebimento()) return false;
+        db::StoredProc tipo(DM->ADOConnection1, QStringLiteral("SPUestMovimento_TipoMovimento"));
+        tipo.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
+        tipo.ParamByName(QStringLiteral("@idTipoMovimento")).Value = 2;
+        tipo.ExecProc();
+        if (tipo.Retorno().toLongLong() <= 0)
+            throw ivelo::Exception(QStringLiteral("O movimento da nota não foi encontrado: ela foi alterada depois de aberta."));
+        for (int r = 0; r < linhas; ++r) {
+            const QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
+            db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestAlteraEstoqueLoja"));
+            sp.ParamByName(QStringLiteral("@idProduto")).Value = i->data(colProduto, LinhaIdProduto);
+            sp.ParamByName(QStringLiteral("@qtAtual")).Value = i->data(colProduto, LinhaQuantidade);
+            sp.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
+            sp.ParamByName(QStringLiteral("@idNota")).Value = idNota;
+            sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+            sp.ExecProc();
         }
-    } catch (const std::exception& e) {
-        Local->MSG_ERRO(e);
-        return;
-    }
-    if (!recusa.isEmpty()) {
-        // Shown after the rollback, so no transaction waits on the message.
-        Local->MSG_OK(recusa, true);
-        setModalResult(mrCancel);
-        return;
-    }
+        TfrmControleNFe historico;
+        historico.InsereHistorico(idNota, 6, QStringLiteral("Recebimento Confirmado!"));
+        return true;
+    });
+    if (!gravou) return;
     // The receipt is confirmed whatever happens to its report: a report that
     // fails is shown and the form still closes (it can be reprinted from the list).
     try {
@@ -338,9 +344,7 @@ void TfrmVisualizaProdutos::RejeitaMovimento() {
     // A rejected note goes back to the back office: its dispatch is no longer
     // released, so it leaves the shop's pending receipts until it is
     // corrected and released again. No stock and no movement change.
-    QString recusa;
-    try {
-        db::TransactionGuard tx(DM->ADOConnection1);
+    const bool gravou = GravaNaNota([&] {
         db::Params p;
         p.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
         p.ParamByName(QStringLiteral("n")).Value = idNota;
@@ -348,22 +352,13 @@ void TfrmVisualizaProdutos::RejeitaMovimento() {
                 QStringLiteral("UPDATE fisNotaFiscal SET idUsuarioAutoriza = NULL "
                                "WHERE idNota = :n AND idUsuarioVerifica IS NULL AND idUsuarioAutoriza IS NOT NULL "
                                "AND idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :u)"),
-                p) == 1) {
-            TfrmControleNFe historico;
-            historico.InsereHistorico(idNota, 2, QStringLiteral("Motivo da Rejeição: ") + motivo);
-            tx.Commit();
-        } else {
-            recusa = MotivoRecebimentoIndisponivel(idNota);
-        }
-    } catch (const std::exception& e) {
-        Local->MSG_ERRO(e);
-        return;
-    }
-    if (!recusa.isEmpty()) {
-        Local->MSG_OK(recusa, true);
-        setModalResult(mrCancel);
-        return;
-    }
+                p) != 1)
+            return false;
+        TfrmControleNFe historico;
+        historico.InsereHistorico(idNota, 2, QStringLiteral("Motivo da Rejeição: ") + motivo);
+        return true;
+    });
+    if (!gravou) return;
     setModalResult(mrOk);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -73,6 +74,11 @@ private:
     // Takes the receipt for the logged-in user inside the open transaction;
     // false (after saying why) when it is no longer theirs to confirm.
     bool ReservaRecebimento();
+    // Runs one write of the receipt in a transaction of its own. `escreve`
+    // answers false when the note is no longer there to take it: nothing is
+    // kept, the reason is shown after the rollback and the form closes. An
+    // error is shown and the form stays open. True once committed.
+    bool GravaNaNota(const std::function<bool()>& escreve);
 
     db::Query qryProdutos;
 };
