@@ -1,11 +1,16 @@
 #include "QuadroAlvo.h"
+#include "Acordos.h"
 #include "Campos.h"
 #include "core/CamposCadastro.h"
+#include "core/DM.h"
 #include "core/Local.h"
+#include "core/ModalResult.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace recebiveis {
@@ -71,6 +76,32 @@ void QuadroAlvo::MostraAlvo(const AlvoAcordo& alvo, const QString& tipo, qint64 
     fedtOriginal->setValor(alvo.vlOriginal().toDouble());
     fedtMulta->setValor(alvo.vlMulta().toDouble());
     edtVlNegociar->setValor((alvo.vlOriginal() + alvo.vlMulta()).toDouble());
+}
+
+QHBoxLayout* QuadroAlvo::MontaBotoesAcordo(QWidget* form, QPushButton*& outra, QPushButton*& cancela, QPushButton*& grava) {
+    outra = NovoBotaoAcao(form, "btnOutraContrato", QStringLiteral("&Outra Venda"));
+    cancela = NovoBotaoAcao(form, "btnCancela", QStringLiteral("&Cancelar"));
+    grava = NovoBotaoAcao(form, "btnGrava", QStringLiteral("&Gravar"));
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(outra);
+    botoes->addStretch();
+    botoes->addWidget(cancela);
+    botoes->addWidget(grava);
+    return botoes;
+}
+
+std::optional<int> QuadroAlvo::LeDiasQuebra() {
+    try {
+        return DiasQuebraAcordo(*DM->ADOConnection1);
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        return std::nullopt;
+    }
+}
+
+bool QuadroAlvo::ConfirmaAcordo(const AlvoAcordo& alvo) {
+    return Local->MSG_SIM_NAO(QStringLiteral("Acordo para o cliente: \n") + alvo.nmPessoa.toUpper() +
+                              QStringLiteral("\n\nDeseja confirmar a transação ?")) == mrYes;
 }
 
 } // namespace recebiveis

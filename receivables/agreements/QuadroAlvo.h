@@ -4,7 +4,11 @@
 // open instalments.
 #include "AlvoAcordo.h"
 
+#include <optional>
+
 class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
 class QLabel;
 class QTreeWidget;
 class QWidget;
@@ -34,6 +38,13 @@ protected:
     // instalments are ticked one by one where `marcaveis`, otherwise red once
     // due before the login day.
     void MostraAlvo(const AlvoAcordo& alvo, const QString& tipo, qint64 codigo, bool marcaveis);
+    // The bottom row: "&Outra Venda" on the left, "&Cancelar" and "&Gravar" on the right.
+    static QHBoxLayout* MontaBotoesAcordo(QWidget* form, QPushButton*& outra, QPushButton*& cancela, QPushButton*& grava);
+    // The days after which a missed instalment breaks an agreement; a failure
+    // to read them is shown and gives nothing (the form then closes).
+    static std::optional<int> LeDiasQuebra();
+    // The last question before an agreement for `alvo`'s customer is written.
+    static bool ConfirmaAcordo(const AlvoAcordo& alvo);
 };
 
 } // namespace recebiveis

@@ -52,9 +52,7 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao",
                                 {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
                                  QStringLiteral("Forma de Pagamento")});
-    btnOutraContrato = NovoBotaoAcao(this, "btnOutraContrato", QStringLiteral("&Outra Venda"));
-    btnCancela = NovoBotaoAcao(this, "btnCancela", QStringLiteral("&Cancelar"));
-    btnGrava = NovoBotaoAcao(this, "btnGrava", QStringLiteral("&Gravar"));
+    QHBoxLayout* botoes = MontaBotoesAcordo(this, btnOutraContrato, btnCancela, btnGrava);
 
     auto* valores = new QGridLayout;
     Celula(valores, 0, 0, QStringLiteral("Dt. Acordo"), dtpAcordo);
@@ -76,11 +74,6 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     auto* listas = new QGridLayout;
     Celula(listas, 0, 0, QStringLiteral("Parcelas em aberto:"), lsvParcelas);
     Celula(listas, 0, 1, QStringLiteral("Visualização do Acordo: "), lsvVisualizacao);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnOutraContrato);
-    botoes->addStretch();
-    botoes->addWidget(btnCancela);
-    botoes->addWidget(btnGrava);
     auto* l = new QVBoxLayout(this);
     l->addWidget(cliente);
     l->addLayout(valores);
@@ -106,13 +99,12 @@ bool TfrmAcordo::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmAcordo::FormShow() {
     TfrmSimples::FormShow();
-    try {
-        nnQtdDiasVencimentoQA = DiasQuebraAcordo(*DM->ADOConnection1);
-    } catch (const std::exception& e) {
-        Local->MSG_ERRO(e);
+    const std::optional<int> dias = LeDiasQuebra();
+    if (!dias) {
         Fechar();
         return;
     }
+    nnQtdDiasVencimentoQA = *dias;
     if (!CarregaAlvo()) Fechar();
 }
 
@@ -313,9 +305,7 @@ void TfrmAcordo::btnGravaClick() {
         MontaVisualizacao();
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Acordo para o cliente: \n") + m_alvo.nmPessoa.toUpper() +
-                           QStringLiteral("\n\nDeseja confirmar a transação ?")) != mrYes)
-        return;
+    if (!ConfirmaAcordo(m_alvo)) return;
     if (!Grava()) {
         Local->MSG_OK(QStringLiteral("Ocorreu um Erro ao Gravar o Acordo!"), true);
         return;

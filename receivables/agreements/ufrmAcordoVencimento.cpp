@@ -37,9 +37,7 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
     btnAdd = NovoBotaoAcao(this, "btnAdd", QStringLiteral("Adicionar"));
     btnRem = NovoBotaoAcao(this, "btnRem", QStringLiteral("Remover"));
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao", {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
-    btnOutraContrato = NovoBotaoAcao(this, "btnOutraContrato", QStringLiteral("&Outra Venda"));
-    btnCancela = NovoBotaoAcao(this, "btnCancela", QStringLiteral("&Cancelar"));
-    btnGrava = NovoBotaoAcao(this, "btnGrava", QStringLiteral("&Gravar"));
+    QHBoxLayout* botoes = MontaBotoesAcordo(this, btnOutraContrato, btnCancela, btnGrava);
 
     auto* valores = new QGridLayout;
     Celula(valores, 0, 0, QStringLiteral("Dt. Acordo"), dtpAcordo);
@@ -59,11 +57,6 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
     Celula(listas, 0, 0, QStringLiteral("Parcelas em aberto:"), lsvParcelas);
     listas->addLayout(meio, 1, 1);
     Celula(listas, 0, 2, QStringLiteral("Visualização do Acordo: "), lsvVisualizacao);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnOutraContrato);
-    botoes->addStretch();
-    botoes->addWidget(btnCancela);
-    botoes->addWidget(btnGrava);
     auto* l = new QVBoxLayout(this);
     l->addWidget(cliente);
     l->addLayout(valores);
@@ -80,13 +73,12 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
 
 void TfrmAcordoVencimento::FormShow() {
     TfrmSimples::FormShow();
-    try {
-        nnQtdDiasVencimentoQA = DiasQuebraAcordo(*DM->ADOConnection1);
-    } catch (const std::exception& e) {
-        Local->MSG_ERRO(e);
+    const std::optional<int> dias = LeDiasQuebra();
+    if (!dias) {
         Fechar();
         return;
     }
+    nnQtdDiasVencimentoQA = *dias;
     db::Query q(DM->ADOConnection1);
     MontaComboSQL(&q, QStringLiteral("SELECT idUsuario, nmUsuario FROM vwUsuario ORDER BY nmUsuario"),
                   QStringLiteral("- SEM FUNCIONÁRIO DEFINIDO -"), QStringLiteral("idUsuario"), QStringLiteral("nmUsuario"), cmbFuncionario);
@@ -197,9 +189,7 @@ void TfrmAcordoVencimento::btnGravaClick() {
         RecusaCampo(QStringLiteral("Informe as Faturas que terão o Vencimento alterado"), lsvVisualizacao);
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Acordo para o cliente: \n") + m_alvo.nmPessoa.toUpper() +
-                           QStringLiteral("\n\nDeseja confirmar a transação ?")) != mrYes)
-        return;
+    if (!ConfirmaAcordo(m_alvo)) return;
     AcordoNovo a;
     a.idVenda = flVenda ? idVenda : 0;
     a.idDuplicata = flVenda ? 0 : idDuplicata;
