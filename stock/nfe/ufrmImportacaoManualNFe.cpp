@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
@@ -96,23 +97,8 @@ Currency percentual(Currency base, Currency percentualAliquota) {
     return Currency::fromRaw(static_cast<int64_t>(centavos * 100));
 }
 
-// Values the code sets raise no recalculation and no message.
-struct Preenchendo {
-    explicit Preenchendo(bool& f) : flag(f), antes(f) { flag = true; }
-    ~Preenchendo() { flag = antes; }
-    bool& flag;
-    bool antes;
-};
-
 QLineEdit* leitura(QWidget* pai, const char* nome, const QString& dica) {
     QLineEdit* e = NovoEditLeitura(pai, nome, dica);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return e;
-}
-
-template <typename T>
-T* numerico(QWidget* pai, const char* nome, const QString& dica) {
-    auto* e = NovoCampo<T>(pai, nome, dica);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return e;
 }
@@ -224,10 +210,10 @@ QWidget* TfrmImportacaoManualNFe::montaPrincipal() {
     edtTotalNota = manualnfe::leitura(imposto, "edtTotalNota", QStringLiteral("Total Nota"));
     edtTotalIPI = manualnfe::leitura(imposto, "edtTotalIPI", QStringLiteral("Vl. Total IPI"));
     edtDescProd = manualnfe::leitura(imposto, "edtDescProd", QStringLiteral("Desc. Prod"));
-    edtFrete = manualnfe::numerico<TFloatEdt>(imposto, "edtFrete", QStringLiteral("Vl. Frete"));
-    edtSeguro = manualnfe::numerico<TFloatEdt>(imposto, "edtSeguro", QStringLiteral("Vl. Seguro"));
-    edtOutrosCustos = manualnfe::numerico<TFloatEdt>(imposto, "edtOutrosCustos", QStringLiteral("Outros Custos"));
-    edtDescSubtotal = manualnfe::numerico<TFloatEdt>(imposto, "edtDescSubtotal", QStringLiteral("Desc. Subtotal"));
+    edtFrete = NovoCampo<TFloatEdt>(imposto, "edtFrete", QStringLiteral("Vl. Frete"));
+    edtSeguro = NovoCampo<TFloatEdt>(imposto, "edtSeguro", QStringLiteral("Vl. Seguro"));
+    edtOutrosCustos = NovoCampo<TFloatEdt>(imposto, "edtOutrosCustos", QStringLiteral("Outros Custos"));
+    edtDescSubtotal = NovoCampo<TFloatEdt>(imposto, "edtDescSubtotal", QStringLiteral("Desc. Subtotal"));
     Celula(gi, 0, 0, QStringLiteral("BC. ICMS"), edtBcICMS);
     Celula(gi, 0, 1, QStringLiteral("Vl. ICMS"), edtVlICMS);
     Celula(gi, 0, 2, QStringLiteral("Vl. Total IPI"), edtTotalIPI);
@@ -286,10 +272,10 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     auto* valores = new QHBoxLayout;
     auto* gv = new QGroupBox(QStringLiteral("VALORES"), w);
     auto* lv = new QGridLayout(gv);
-    edtVlUnitario = manualnfe::numerico<TFloatEdt>(gv, "edtVlUnitario", QStringLiteral("Valor(Un.)"));
-    edtQuantidade = manualnfe::numerico<TIntegerEdt>(gv, "edtQuantidade", QStringLiteral("Quantidade"));
-    edtVlDesconto = manualnfe::numerico<TFloatEdt>(gv, "edtVlDesconto", QStringLiteral("Valor(Desc)"));
-    edtVlCusto = manualnfe::numerico<TFloatEdt>(gv, "edtVlCusto", QStringLiteral("Valor(Custo)"));
+    edtVlUnitario = NovoCampo<TFloatEdt>(gv, "edtVlUnitario", QStringLiteral("Valor(Un.)"));
+    edtQuantidade = NovoCampo<TIntegerEdt>(gv, "edtQuantidade", QStringLiteral("Quantidade"));
+    edtVlDesconto = NovoCampo<TFloatEdt>(gv, "edtVlDesconto", QStringLiteral("Valor(Desc)"));
+    edtVlCusto = NovoCampo<TFloatEdt>(gv, "edtVlCusto", QStringLiteral("Valor(Custo)"));
     Celula(lv, 0, 0, QStringLiteral("Valor(Un.)"), edtVlUnitario);
     Celula(lv, 0, 1, QStringLiteral("Quantidade"), edtQuantidade);
     Celula(lv, 0, 2, QStringLiteral("Valor(Desc)"), edtVlDesconto);
@@ -297,7 +283,7 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     valores->addWidget(gv, 2);
     auto* gicms = new QGroupBox(QStringLiteral("ICMS"), w);
     auto* li = new QGridLayout(gicms);
-    edtAliqICMS = manualnfe::numerico<TFloatEdt>(gicms, "edtAliqICMS", QStringLiteral("Aliq. ICMS"));
+    edtAliqICMS = NovoCampo<TFloatEdt>(gicms, "edtAliqICMS", QStringLiteral("Aliq. ICMS"));
     edtBcICMSItem = manualnfe::leitura(gicms, "edtBcICMSItem", QStringLiteral("BC. ICMS"));
     edtVlICMSItem = manualnfe::leitura(gicms, "edtVlICMSItem", QStringLiteral("Vl. ICMS"));
     auto* aliq = new QWidget(gicms);
@@ -311,7 +297,7 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     valores->addWidget(gicms, 1);
     auto* gipi = new QGroupBox(QStringLiteral("IPI"), w);
     auto* lp = new QGridLayout(gipi);
-    edtAliqIPI = manualnfe::numerico<TFloatEdt>(gipi, "edtAliqIPI", QStringLiteral("Aliq. IPI"));
+    edtAliqIPI = NovoCampo<TFloatEdt>(gipi, "edtAliqIPI", QStringLiteral("Aliq. IPI"));
     edtVlIPIItem = manualnfe::leitura(gipi, "edtVlIPIItem", QStringLiteral("Vl. IPI"));
     Celula(lp, 0, 0, QStringLiteral("Aliq. IPI"), edtAliqIPI);
     Celula(lp, 0, 1, QStringLiteral("Vl. IPI"), edtVlIPIItem);
@@ -450,7 +436,7 @@ void TfrmImportacaoManualNFe::Foco() {
 }
 
 void TfrmImportacaoManualNFe::SetFields() {
-    manualnfe::Preenchendo p(m_preenchendo);
+    const QScopedValueRollback<bool> p(m_preenchendo, true);
     auto f = [this](const char* nome) { return QRY->FieldByName(QLatin1String(nome)); };
     ChaveID = f("idNota").AsInteger();
     idMovimento = f("idMovimento").AsInteger();
@@ -550,7 +536,7 @@ void TfrmImportacaoManualNFe::tbtIncluiClick() {
     const int tipo = cmbLocalizaPor->currentIndex();
     const QString busca = EdtTextoLocaliza->text();
     {
-        manualnfe::Preenchendo p(m_preenchendo);
+        const QScopedValueRollback<bool> p(m_preenchendo, true);
         const QSignalBlocker b1(cmbFiltroLoja), b2(chkImportacoesXML), b3(cmbLocalizaPor);
         TfrmCad_SPMestreDetalhe::tbtIncluiClick();
         cmbFiltroLoja->setCurrentIndex(loja);
@@ -559,7 +545,7 @@ void TfrmImportacaoManualNFe::tbtIncluiClick() {
         EdtTextoLocaliza->setText(busca);
     }
     if (Op != TOperacao::i) return;
-    manualnfe::Preenchendo p(m_preenchendo);
+    const QScopedValueRollback<bool> p(m_preenchendo, true);
     ProdutosImportacao.clear();
     MontaListaProdutos();
     LimpaProduto();
@@ -590,7 +576,7 @@ void TfrmImportacaoManualNFe::tbtCancelaClick() {
     tbtRemoverTodos->setEnabled(false);
     m_arquivoEscolhido.clear();
     m_chaveEscolhida.clear();
-    manualnfe::Preenchendo p(m_preenchendo);
+    const QScopedValueRollback<bool> p(m_preenchendo, true);
     if (TemRegistros()) SetFields();
     else {
         ProdutosImportacao.clear();
@@ -887,7 +873,7 @@ void TfrmImportacaoManualNFe::EscolheFornecedor() {
 // ------------------------------------------------------------------ products
 
 void TfrmImportacaoManualNFe::LimpaProduto() {
-    manualnfe::Preenchendo p(m_preenchendo);
+    const QScopedValueRollback<bool> p(m_preenchendo, true);
     idProduto = 0;
     idProdutoNovo = 0;
     for (QLineEdit* e : {edtDsProduto, edtReferencia, edtBcICMSItem, edtVlICMSItem, edtVlIPIItem}) e->clear();
@@ -905,7 +891,7 @@ bool TfrmImportacaoManualNFe::MostraProduto(int id, const QString& cdProduto, co
         Local->MSG_OK(QStringLiteral("Produto já adicionado!"));
         return false;
     }
-    manualnfe::Preenchendo p(m_preenchendo);
+    const QScopedValueRollback<bool> p(m_preenchendo, true);
     idProduto = id;
     edtCdProduto->setText(cdProduto);
     edtDsProduto->setText(dsProduto);
@@ -997,7 +983,7 @@ bool aliquotaAceita(TFloatEdt* aliquota, TFloatEdt* unitario, bool& preenchendo)
         foco = unitario;
     }
     if (!foco) return true;
-    manualnfe::Preenchendo p(preenchendo);
+    const QScopedValueRollback<bool> p(preenchendo, true);
     const QSignalBlocker b(aliquota);
     aliquota->Clear();
     aliquota->MostraValor();
