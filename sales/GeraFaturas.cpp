@@ -129,7 +129,7 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
                 ins.ParamByName(QStringLiteral("@idLojaLanca")).Value = atuante.idLoja;
                 ins.ParamByName(QStringLiteral("@nmLoginConectado")).Value = atuante.nmLogin.left(20);
                 ins.ExecProc();
-                const qint64 idFatura = ins.Retorno().toLongLong();
+                const qint64 idFatura = ins.Chave();
                 if (idFatura <= 0)
                     falha(QStringLiteral("A fatura %1 da venda não pôde ser gravada.").arg(Referencia(n, total)));
                 if (l.baixaAutomatica) {
@@ -144,7 +144,7 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
                     baixa.ParamByName(QStringLiteral("@idLojaBaixa")).Value = cartaoOuCrediario ? atuante.idLoja : idLojaVenda;
                     baixa.ParamByName(QStringLiteral("@nmLoginConectado")).Value = atuante.nmLogin.left(20);
                     baixa.ExecProc();
-                    if (baixa.Retorno().toLongLong() != 1)
+                    if (!baixa.Sucesso())
                         falha(QStringLiteral("A fatura %1 da venda não pôde ser baixada.").arg(Referencia(n, total)));
                 }
                 ++geradas;
@@ -154,7 +154,7 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
         marca.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value = l.id;
         marca.ParamByName(QStringLiteral("@flGeradoParcela")).Value = true;
         marca.ExecProc();
-        if (marca.Retorno().toLongLong() != 1) falha(QStringLiteral("A forma de pagamento da venda não pôde ser marcada como gerada."));
+        if (!marca.Sucesso()) falha(QStringLiteral("A forma de pagamento da venda não pôde ser marcada como gerada."));
     }
 
     if (database::ExecutaAuditado(conn, atuante.nmLogin,
@@ -182,7 +182,7 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
     ev.ParamByName(QStringLiteral("@idPessoa")).Value = atuante.idUsuario;
     ev.ParamByName(QStringLiteral("@idTipoEvento")).Value = 5;
     ev.ExecProc();
-    if (ev.Retorno().toLongLong() <= 0) falha(QStringLiteral("O evento da venda não pôde ser gravado."));
+    if (ev.Chave() == 0) falha(QStringLiteral("O evento da venda não pôde ser gravado."));
     tx.Commit();
     return geradas;
 }

@@ -249,8 +249,7 @@ void TfrmVendaProdutos::ExcluiFaturas() {
                 sp.ParamByName(QStringLiteral("@idFatura")).Value = f.idFatura;
                 sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin;
                 sp.ExecProc();
-                if (sp.Retorno().toInt() != 1)
-                    throw ivelo::Exception(QStringLiteral("A fatura já foi paga ou excluída por outra estação."));
+                sp.ExigeSucesso(QStringLiteral("A fatura já foi paga ou excluída por outra estação."));
             }
             GravaEvento(QStringLiteral("Faturas Excluidas com Sucesso!"), ChaveID, Local->idUsuario, 5);
             tx.Commit();

@@ -172,7 +172,7 @@ int TfrmVendaProdutos::InsereFormaPagamento(int idFormaPagamento, int qtParcela,
     sp.ParamByName(QStringLiteral("@cdNSU")).Value = TGeral::RetornaNulo(cdNSU.trimmed());
     sp.ParamByName(QStringLiteral("@idVendaCredito")).Value = TGeral::RetornaNulo(idVendaCredito);
     sp.ExecProc();
-    return sp.Retorno().toInt() > 0 ? sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value.toInt() : 0;
+    return sp.Chave() > 0 ? sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value.toInt() : 0;
 }
 
 bool TfrmVendaProdutos::RemoveFormaPagamento(int idVendaFormaPagamento, const QString& forma, const QString& motivo) {
@@ -183,7 +183,7 @@ bool TfrmVendaProdutos::RemoveFormaPagamento(int idVendaFormaPagamento, const QS
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 void TfrmVendaProdutos::btnAdicionarClick() {

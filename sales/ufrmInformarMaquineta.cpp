@@ -59,7 +59,7 @@ void TfrmInformarMaquineta::btnGravarClick() {
     sp.ParamByName(QStringLiteral("@cdAutorizacao")).Value = autorizacao;
     sp.ParamByName(QStringLiteral("@cdNSU")).Value = nsu;
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1) {
+    if (!sp.Sucesso()) {
         Local->MSG_OK(QStringLiteral("Não foi possível gravar os dados da maquineta!"), true);
         return;
     }

@@ -249,8 +249,7 @@ bool TfrmSimulaVenda::LancaFaturas() {
                     sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = campo("idFormaPagamento").AsInteger();
                 }
                 sp.ExecProc();
-                if (sp.Retorno().toLongLong() <= 0)
-                    throw ivelo::Exception(QStringLiteral("A fatura %1 da venda não pôde ser gravada.").arg(p->text(0)));
+                sp.ExigeChave(QStringLiteral("A fatura %1 da venda não pôde ser gravada.").arg(p->text(0)));
             }
         }
         tx.Commit();
@@ -428,7 +427,7 @@ void TfrmSimulaVenda_ENotas::btnGravaClick() {
         sp.ParamByName(QStringLiteral("@cdAutorizacao")).Value = d.edtautorizacao->text().trimmed().left(50);
         sp.ParamByName(QStringLiteral("@cdNSU")).Value = d.edtNSU->text().trimmed().left(50);
         sp.ExecProc();
-        if (sp.Retorno().toInt() < 0) {
+        if (sp.Recusou()) {
             Local->MSG_OK(QStringLiteral("Não foi possível gravar a autorização do cartão."), true);
             return;
         }

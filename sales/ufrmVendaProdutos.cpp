@@ -827,7 +827,7 @@ void TfrmVendaProdutos::GravaEvento(const QString& dsEvento, int idVenda, int id
     sp.ParamByName(QStringLiteral("@idPessoa")).Value = idPessoaEvento;
     sp.ParamByName(QStringLiteral("@idTipoEvento")).Value = idTipoEvento;
     sp.ExecProc();
-    if (Falhou(sp.Retorno())) throw ivelo::Exception(QStringLiteral("O evento da venda não pôde ser gravado."));
+    sp.ExigeAceite(QStringLiteral("O evento da venda não pôde ser gravado."));
 }
 
 bool TfrmVendaProdutos::InsereEvento(const QString& dsEvento, int idVenda, int idPessoaEvento, int idTipoEvento) {

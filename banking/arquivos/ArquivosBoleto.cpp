@@ -296,7 +296,7 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
             baixaBoleto.ParamByName(QStringLiteral("@vlTarifa")).Value = deCentavos(o.vlTarifaCentavos).toVariant();
             baixaBoleto.ParamByName(QStringLiteral("@idUsuarioProcessa")).Value = idUsuario;
             baixaBoleto.ExecProc();
-            if (baixaBoleto.Retorno().toInt() != 1) {
+            if (!baixaBoleto.Sucesso()) {
                 r.naoLancadas << LinhaNaoLancada{o.linha, nosso, QStringLiteral("boleto já baixado; a ocorrência paga repetida não foi lançada de novo"), false};
                 continue;
             }

@@ -258,7 +258,7 @@ Retorno ProcessaRetorno(db::Connection& c, int empresa, const QString& caminho, 
         baixaBoleto.ParamByName(QStringLiteral("@idUsuarioProcessa")).Value = idUsuario;
         baixaBoleto.ExecProc();
         // A repeated settlement (the same file again, or a second occurrence) posts nothing twice.
-        if (baixaBoleto.Retorno().toInt() != 1) continue;
+        if (!baixaBoleto.Sucesso()) continue;
         if (!boleto.FieldByName(QStringLiteral("vlPago")).IsNull() || boleto.FieldByName(QStringLiteral("flExcluida")).AsInteger() != 0) continue;
         baixaFatura.ParamByName(QStringLiteral("@idFatura")).Value = boleto.FieldByName(QStringLiteral("idFatura")).Value();
         baixaFatura.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = FormaBoleto;

@@ -29,7 +29,7 @@ qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a) {
         a.idStatusAdimplencia > 0 ? QVariant(a.idStatusAdimplencia) : QVariant();
     sp.ExecProc();
     const qint64 id = sp.ParamByName(QStringLiteral("@idAcordo")).Value.toLongLong();
-    if (sp.Retorno().toLongLong() <= 0 || id <= 0) falha(QStringLiteral("Ocorreu um Erro ao Gravar o Acordo!"));
+    if (sp.Chave() == 0 || id <= 0) falha(QStringLiteral("Ocorreu um Erro ao Gravar o Acordo!"));
     return id;
 }
 
@@ -112,14 +112,14 @@ qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<P
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
         sp.ParamByName(QStringLiteral("@dtVencimentoQA")).Value = prazoQuebra(p.dtVencimento, a.diasQuebra);
         sp.ExecProc();
-        if (sp.Retorno().toLongLong() <= 0) falha(QStringLiteral("Erro ao gravar as parcelas do acordo!"));
+        if (sp.Chave() == 0) falha(QStringLiteral("Erro ao gravar as parcelas do acordo!"));
     }
     for (qint64 f : substituidas) {
         db::StoredProc sp(&conn, QStringLiteral("prAlteraFaturaParaExcluida"));
         sp.ParamByName(QStringLiteral("@idFatura")).Value = f;
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
         sp.ExecProc();
-        if (sp.Retorno().toInt() == -1) falha(QStringLiteral("Erro ao excluir faturas!"));
+        if (sp.Recusou()) falha(QStringLiteral("Erro ao excluir faturas!"));
     }
     evento(conn, a);
     tx.Commit();
@@ -135,13 +135,13 @@ qint64 GravaAcordoVencimento(db::Connection& conn, const AcordoNovo& a, const QL
         link.ParamByName(QStringLiteral("@idFatura")).Value = fatura;
         link.ParamByName(QStringLiteral("@dtVencimentoQA")).Value = prazoQuebra(vencimento, a.diasQuebra);
         link.ExecProc();
-        if (link.Retorno().toInt() != 1) falha(QStringLiteral("A parcela %1 não pode entrar no acordo.").arg(fatura));
+        if (!link.Sucesso()) falha(QStringLiteral("A parcela %1 não pode entrar no acordo.").arg(fatura));
         db::StoredProc venc(&conn, QStringLiteral("SPUtbgFatura_Vencimento"));
         venc.ParamByName(QStringLiteral("@idFatura")).Value = fatura;
         venc.ParamByName(QStringLiteral("@dtVencimento")).Value = vencimento.startOfDay();
         venc.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
         venc.ExecProc();
-        if (venc.Retorno().toInt() != 1) falha(QStringLiteral("O vencimento da parcela %1 não foi alterado.").arg(fatura));
+        if (!venc.Sucesso()) falha(QStringLiteral("O vencimento da parcela %1 não foi alterado.").arg(fatura));
     }
     evento(conn, a);
     tx.Commit();
@@ -154,7 +154,7 @@ bool CancelaAcordo(db::Connection& conn, qint64 idAcordo, bool flVenda, const QS
     sp.ParamByName(QStringLiteral("@flVenda")).Value = flVenda ? 1 : 0;
     sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin;
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 } // namespace recebiveis

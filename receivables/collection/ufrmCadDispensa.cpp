@@ -309,7 +309,7 @@ bool TfrmCadDispensa::GravaDetalhes() {
     db::StoredProc limpa(DM->ADOConnection1, QStringLiteral("SPdfinFaturaDispensa"));
     limpa.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID;
     limpa.ExecProc();
-    if (limpa.Retorno().toInt() != 1) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
+    if (!limpa.Sucesso()) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
         if (it->checkState(dsRef) != Qt::Checked) continue;
@@ -317,7 +317,7 @@ bool TfrmCadDispensa::GravaDetalhes() {
         sp.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID;
         sp.ParamByName(QStringLiteral("@idFatura")).Value = it->data(dsRef, Qt::UserRole).toInt();
         sp.ExecProc();
-        if (sp.Retorno().toInt() != 1) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
+        if (!sp.Sucesso()) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
     }
     return true;
 }

@@ -98,8 +98,15 @@ TfrmImpContasLiquidadas::TfrmImpContasLiquidadas(QWidget* parent) : TfrmSimples(
     cmbNegativacao = new QComboBox(this);
     cmbNegativacao->setObjectName(QStringLiteral("cmbNegativacao"));
     cmbNegativacao->addItems({QStringLiteral("TODOS"), QStringLiteral("SIM"), QStringLiteral("NÃO")});
-    edtInicio = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtInicio"));
-    edtFinal = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtFinal"));
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("edtInicio");
+    definicao.NomeFim = QStringLiteral("edtFinal");
+    definicao.RotuloInicio = QStringLiteral("Parcelas pagas entre:");
+    definicao.RotuloFim = QStringLiteral("e");
+    definicao.Padrao = TPadraoPeriodo::Hoje;
+    TCampoPeriodo* periodo = Filtro->CriaPeriodo(this, definicao);
+    edtInicio = periodo->edtInicio;
+    edtFinal = periodo->edtFim;
     auto pagina = [this](const char* nome, const QString& texto) {
         auto* c = new QCheckBox(texto, this);
         c->setObjectName(QLatin1String(nome));
@@ -115,10 +122,7 @@ TfrmImpContasLiquidadas::TfrmImpContasLiquidadas(QWidget* parent) : TfrmSimples(
     Button1->setObjectName(QStringLiteral("Button1"));
 
     auto* topo = new QHBoxLayout;
-    topo->addWidget(new QLabel(QStringLiteral("Parcelas pagas entre:"), this));
-    topo->addWidget(edtInicio);
-    topo->addWidget(new QLabel(QStringLiteral("e"), this));
-    topo->addWidget(edtFinal);
+    topo->addWidget(periodo);
     topo->addStretch();
     topo->addWidget(new QLabel(QStringLiteral("Negativação no SPC"), this));
     topo->addWidget(cmbNegativacao);
@@ -147,9 +151,6 @@ void TfrmImpContasLiquidadas::FormShow() {
     TfrmSimples::FormShow();
     Filtro->Monta();
     Endereco->MontaBairros();
-    const QString hoje = Local->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy"));
-    edtInicio->setText(hoje);
-    edtFinal->setText(hoje);
 }
 
 void TfrmImpContasLiquidadas::MontaRelatorio() {
@@ -229,12 +230,10 @@ bool TfrmImpContasLiquidadas::Prepara() {
     Convenios = clbConvenio->Selecao().IdLista();
     Regiao = Filtro->SelecaoRegioes().IdLista();
     idVendedorDomiciliar = clbVendedorDomiciliar->Selecao().IdLista();
-    const auto inicio = TFiltroRelatorio::LeData(edtInicio, QStringLiteral("Verifique a data inicial!"));
-    if (!inicio) return false;
-    const auto fim = TFiltroRelatorio::LeData(edtFinal, QStringLiteral("Verifique a data final!"));
-    if (!fim) return false;
-    dtInicio = *inicio;
-    dtFinal = *fim;
+    const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
+    if (!periodo) return false;
+    dtInicio = periodo->Inicio;
+    dtFinal = periodo->Fim;
     if (!chkDetalhes->isChecked() && !chkResumoGeral->isChecked() && !chkVendedor->isChecked() && !chkFormaPagamento->isChecked() &&
         !chkCompetencia->isChecked()) {
         Local->MSG_OK(QStringLiteral("Selececione ao menos uma opção!"));

@@ -345,7 +345,7 @@ bool TfrmImportaXMLNFe::AssociaProduto(int idProduto, const QString& codigo, con
     sp.ParamByName(QStringLiteral("@cEAN")).Value = cEAN.trimmed();
     sp.ParamByName(QStringLiteral("@idFornecedor")).Value = idFornecedor;
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 bool TfrmImportaXMLNFe::RemoveAssociacao(int idProduto, const QString& codigo, const QString& cEAN) {
@@ -355,7 +355,7 @@ bool TfrmImportaXMLNFe::RemoveAssociacao(int idProduto, const QString& codigo, c
     sp.ParamByName(QStringLiteral("@idFornecedor")).Value = idFornecedor;
     sp.ParamByName(QStringLiteral("@cEAN")).Value = cEAN.trimmed();
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 int TfrmImportaXMLNFe::BuscaLinhaSemProduto() {
