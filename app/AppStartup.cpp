@@ -9,6 +9,7 @@
 #include "core/Segredo.h"
 #include "core/ufrmPrincipal.h"
 #include "database/Setup.h"
+#include "platform/os/FusoHorario.h"
 #include "platform/os/PrivateFiles.h"
 #include "platform/report/CommandLine.h"
 #include "registrations/ImportaCFOP.h"
@@ -122,6 +123,7 @@ bool modoSemJanela(int argc, char** argv) {
 } // namespace
 
 int runApplication(int argc, char** argv) {
+    os::FixaFusoHorarioDoSistema();
     if (modoSemJanela(argc, argv)) qputenv("QT_QPA_PLATFORM", "offscreen");
     TAplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ivelo"));

@@ -18,7 +18,8 @@ bool temNaPagina(char16_t u) {
     return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u <= 0xff) || extras.contains(QChar(u));
 }
 
-QByteArray ansi(const QString& texto) {
+// The text as it will be written: one character per byte of the code page.
+QString limpa(const QString& texto) {
     QString limpo = texto;
     for (QChar& c : limpo) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
@@ -26,45 +27,43 @@ QByteArray ansi(const QString& texto) {
         else if (!temNaPagina(c.unicode()))
             c = QLatin1Char('?');
     }
-    QStringEncoder enc("windows-1252");
-    if (!enc.isValid()) recusa(QStringLiteral("Código de página Windows-1252 indisponível"));
-    return enc.encode(limpo);
+    return limpo;
 }
 
-QByteArray repete(char c, int n) { return QByteArray(n, c); }
-QByteArray brancos(int n) { return repete(' ', n); }
-QByteArray zeros(int n) { return repete('0', n); }
+QString repete(char c, int n) { return QString(n, QLatin1Char(c)); }
+QString brancos(int n) { return repete(' ', n); }
+QString zeros(int n) { return repete('0', n); }
 
 // x right-filled with blanks to n bytes; a longer text keeps its first n.
-QByteArray texto(const QString& x, int n) {
-    QByteArray b = ansi(x).left(n);
+QString texto(const QString& x, int n) {
+    const QString b = limpa(x).left(n);
     return b + brancos(n - int(b.size()));
 }
 
 // x left-filled with "0" to n bytes; a longer text keeps its first n.
-QByteArray pad(const QString& x, int n) {
-    QByteArray b = ansi(x).left(n);
+QString pad(const QString& x, int n) {
+    const QString b = limpa(x).left(n);
     return zeros(n - int(b.size())) + b;
 }
 
 // A number the bank reads as one: it must fit its width whole.
-QByteArray numero(qint64 v, int n) {
-    const QByteArray b = QByteArray::number(v);
+QString numero(qint64 v, int n) {
+    const QString b = QString::number(v);
     if (v < 0 || b.size() > n) recusa(QStringLiteral("O número %1 não cabe em %2 posições do arquivo").arg(v).arg(n));
     return zeros(n - int(b.size())) + b;
 }
 
 // A field copied as it is: it must already have its width.
-QByteArray fixo(const QString& x, int n, const char* campo) {
-    const QByteArray b = ansi(x);
+QString fixo(const QString& x, int n, const char* campo) {
+    const QString b = limpa(x);
     if (b.size() != n)
         recusa(QStringLiteral("O campo %1 ('%2') deve ter %3 caracteres").arg(QLatin1String(campo), x).arg(n));
     return b;
 }
 
-QByteArray data(const QDate& d) {
+QString data(const QDate& d) {
     if (!d.isValid()) recusa(QStringLiteral("Data inválida para o arquivo"));
-    return d.toString(QStringLiteral("ddMMyy")).toLatin1();
+    return d.toString(QStringLiteral("ddMMyy"));
 }
 
 QString antesDoHifen(const QString& t) {
@@ -86,9 +85,12 @@ bool soDigitos(const QString& t) {
 
 // One record built in the order of its layout: each field states the position
 // it starts at, so a field of the wrong width is caught where it is written.
+// Fields are already one character per byte (limpa), so the record is encoded
+// once, when it is complete.
 class Registro {
 public:
-    Registro& operator()(int posicao, const QByteArray& valor) {
+    Registro() { m_b.reserve(TamanhoRegistro); }
+    Registro& operator()(int posicao, const QString& valor) {
         if (posicao != m_b.size() + 1)
             recusa(QStringLiteral("Registro montado fora de posição: campo na posição %1, registro com %2 posições")
                        .arg(posicao)
@@ -96,17 +98,25 @@ public:
         m_b += valor;
         return *this;
     }
+    Registro& operator()(int posicao, const char* valor) { return (*this)(posicao, QString::fromLatin1(valor)); }
     QByteArray fim() const {
         if (m_b.size() != TamanhoRegistro)
             recusa(QStringLiteral("Registro com %1 posições em vez de %2").arg(m_b.size()).arg(TamanhoRegistro));
-        return m_b;
+        // One encoder for the thread: opening the code page costs more than
+        // encoding a record, and a single-byte page keeps no state between texts.
+        thread_local QStringEncoder enc("windows-1252");
+        if (!enc.isValid()) recusa(QStringLiteral("Código de página Windows-1252 indisponível"));
+        QByteArray b = enc.encode(m_b);
+        if (b.size() != TamanhoRegistro)
+            recusa(QStringLiteral("Registro com %1 bytes em vez de %2").arg(b.size()).arg(TamanhoRegistro));
+        return b;
     }
 
 private:
-    QByteArray m_b;
+    QString m_b;
 };
 
-QByteArray tipoInscricao(bool pessoaFisica) { return pessoaFisica ? "01" : "02"; }
+QString tipoInscricao(bool pessoaFisica) { return QLatin1String(pessoaFisica ? "01" : "02"); }
 
 QByteArray cabecalho(const Conta& c, const QDate& hoje, qint64 nnArquivo) {
     const bool bradesco = c.idBanco == uBoleto::BancoBradesco;
@@ -127,7 +137,7 @@ QByteArray detalheBradesco(const Conta& c, const Titulo& t, int sequencia) {
                              QStringLiteral(", ") + t.nmCidadeSacado + QStringLiteral(", ") + t.cdUFSacado;
     Registro r;
     r(1, "1")(2, zeros(5))(7, " ")(8, zeros(5))(13, zeros(7))(20, " ");
-    r(21, "0" + pad(c.cdCarteira, 3) + pad(antesDoHifen(c.cdAgencia), 5) + pad(antesDoHifen(c.cdConta), 7) +
+    r(21, QLatin1Char('0') + pad(c.cdCarteira, 3) + pad(antesDoHifen(c.cdAgencia), 5) + pad(antesDoHifen(c.cdConta), 7) +
               pad(depoisDoHifen(c.cdConta), 1));
     r(38, numero(t.idBoleto, 25))(63, "000")(66, "0")(67, "0000")(71, pad(t.nnNossoNumero, 11));
     r(82, texto(depoisDoHifen(t.dsNossoNumero), 1))(83, zeros(10))(93, "2")(94, "N")(95, brancos(10))(105, " ")(106, "2");
@@ -143,7 +153,7 @@ QByteArray detalheSantander(const Conta& c, const Titulo& t, int sequencia) {
     const QString endereco = t.nmEnderecoSacado.trimmed() + QStringLiteral(", ") + t.nnEnderecoSacado.trimmed();
     Registro r;
     r(1, "1")(2, "02")(4, pad(c.cdCNPJ, 14))(18, fixo(c.cdTransmissao400, 20, "cdTransmissao400"))(38, numero(t.idBoleto, 25));
-    r(63, pad(t.nnNossoNumero, 7))(70, ansi(QString(uBoleto::DigitoNossoNumero(t.nnNossoNumero, uBoleto::BancoSantander))));
+    r(63, pad(t.nnNossoNumero, 7))(70, limpa(QString(uBoleto::DigitoNossoNumero(t.nnNossoNumero, uBoleto::BancoSantander))));
     r(71, data(t.dtVencimento))(77, " ")(78, "0")(79, "0000")(83, "00")(85, zeros(13))(98, brancos(4))(102, "000000");
     r(108, pad(c.cdCarteira, 1))(109, pad(t.cdMovimento, 2))(111, texto(t.nnDocumento, 10))(121, data(t.dtVencimento));
     r(127, numero(t.vlDocumentoCentavos, 13))(140, fixo(c.cdBanco, 3, "cdBanco"))(143, pad(antesDoHifen(c.cdAgencia), 5));

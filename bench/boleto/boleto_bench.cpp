@@ -20,8 +20,9 @@
 
 namespace {
 
-// IVELO_BENCH_BOLETOS changes the count (to see how the times grow with it).
-const int kBoletos = qEnvironmentVariableIsSet("IVELO_BENCH_BOLETOS") ? qEnvironmentVariableIntValue("IVELO_BENCH_BOLETOS") : 10000;
+// IVELO_BENCH_BOLETOS changes the count (to see how the times grow with it);
+// any count from 1 up works.
+const int kBoletos = qMax(1, qEnvironmentVariableIsSet("IVELO_BENCH_BOLETOS") ? qEnvironmentVariableIntValue("IVELO_BENCH_BOLETOS") : 10000);
 constexpr int kParcelasPorVenda = 4;
 const QDate kHoje(2026, 12, 16);
 
@@ -71,16 +72,19 @@ void povoa(Ambiente& a) {
                                      "'1234567-8', '432-1', '0054321-7', '09', 'N', 1) RETURNING idContaBancaria"))
                             .toInt();
     db::TransactionGuard tx(c);
+    // Enough sales for the count, the last one with fewer instalments when the
+    // count is not a multiple of four.
     c.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                              "INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja) SELECT 800000 + i, '2026-11-01', %2, %3 FROM n")
-                  .arg(kBoletos / kParcelasPorVenda)
+                  .arg((kBoletos + kParcelasPorVenda - 1) / kParcelasPorVenda)
                   .arg(a.usuario)
                   .arg(loja));
     c.ExecSQL(QStringLiteral("INSERT INTO tbgFatura (idVenda, cdReferencia, dtVencimento, vlFatura) "
                              "SELECT V.idVenda, CAST(p.i AS VARCHAR(2)) || '/4', '2027-01-20', 10 FROM tbgVenda V "
                              "CROSS JOIN (SELECT 1 AS i UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) p "
-                             "WHERE V.idLoja = %1 ORDER BY V.idVenda, p.i")
-                  .arg(loja));
+                             "WHERE V.idLoja = %1 ORDER BY V.idVenda, p.i LIMIT %2")
+                  .arg(loja)
+                  .arg(kBoletos));
     const db::ResultSet faturas = c.execute(QStringLiteral("SELECT idFatura FROM tbgFatura ORDER BY idFatura"));
     const QString insere = QStringLiteral(
         "INSERT INTO finBoleto (idFatura, idContaBancaria, idBanco, nnNossoNumero, dsNossoNumero, nnDocumento, nnEspecieDoc, vlDocumento, "
@@ -193,7 +197,8 @@ void retornoPrograma(benchmark::State& st, Ambiente* a) {
 }
 
 // The return's reads and writes: the file row, then per occurrence the boleto
-// looked up, the occurrence stored, the boleto and the instalment settled.
+// looked up, the occurrence stored, the boleto settled, and the instalment
+// posted as any posting is (its sale locked, its agreements read).
 void retornoBruto(benchmark::State& st, Ambiente* a) {
     a->ativa();
     db::Connection& c = a->c();
@@ -222,10 +227,19 @@ void retornoBruto(benchmark::State& st, Ambiente* a) {
                                      "WHERE idBoleto = :b AND dtPago IS NULL"),
                       params({{"b", b.cell(0, 0)}, {"u", a->usuario}}));
             c.execute(QStringLiteral("SELECT vlPago, flExcluida FROM tbgFatura WHERE idFatura = :f"), params({{"f", b.cell(0, 1)}}));
+            // A posting locks the instalment's sale, so two workstations never
+            // post its instalments at once, and brings its agreements up to date.
+            const QVariant venda = c.execute(QStringLiteral("SELECT idVenda, idDuplicata FROM tbgFatura WHERE idFatura = :f"),
+                                             params({{"f", b.cell(0, 1)}}))
+                                       .cell(0, 0);
+            c.execute(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") + c.dialect().forUpdate(), params({{"v", venda}}));
             baixados += int(c.ExecSQL(QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = 117, dtPago = '2026-12-15', vlPago = 10, "
                                                      "idUsuario = 54404, idLojaBaixa = :l WHERE idFatura = :f AND vlPago IS NULL "
                                                      "AND flExcluida = 0"),
                                       params({{"f", b.cell(0, 1)}, {"l", b.cell(0, 2)}})));
+            c.execute(QStringLiteral("SELECT A.idAcordo, A.idVenda, A.idDuplicata, A.idStatusAcordo, A.idUsuarioGrava FROM finAcordo A "
+                                     "WHERE A.idStatusAcordo IN (1, 2) AND A.idVenda = :v ORDER BY A.idAcordo"),
+                      params({{"v", venda}}));
         }
         tx.Commit();
         if (baixados != kBoletos) st.SkipWithError("not every instalment was posted");
@@ -247,5 +261,8 @@ void registra(Ambiente* a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_boleto"), povoa, registra);
+    const std::string q = std::to_string(kBoletos);
+    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_boleto"), povoa, registra,
+                                    {{"remessa_" + q + "_programa", "remessa_" + q + "_bruta"},
+                                     {"retorno_" + q + "_programa", "retorno_" + q + "_bruto"}});
 }

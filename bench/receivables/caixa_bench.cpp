@@ -1,7 +1,7 @@
 // The cash desk posting 10,000 instalments one after another (each its own
 // action: the owner locked, the instalment re-checked as still open, the
 // posting written, the agreements of the owner brought up to date), against
-// the same postings written as bare UPDATE statements, in one run. Each
+// the same postings written raw (the same reads, lock and update), in one run. Each
 // iteration rolls its postings back, so every one starts from the same ledger.
 // SQLite always; PostgreSQL when IVELO_TEST_PGHOST/PGPORT/PGUSER name a server.
 #include "bench/support/ExecutaBench.h"
@@ -79,15 +79,29 @@ void caixa(benchmark::State& st, Ambiente* a) {
     st.counters["parcelas"] = benchmark::Counter(a->faturas.size() * st.iterations(), benchmark::Counter::kIsRate);
 }
 
-// The same postings as bare updates.
+// The same postings done raw, each the work a posting must do: the
+// instalment's owner read and locked (two workstations never post one sale's
+// instalments at once), the instalment posted only while still open, and the
+// owner's agreements read to bring them up to date.
 void bruto(benchmark::State& st, Ambiente* a) {
     a->ativa();
     db::Connection& c = *DM->ADOConnection1;
-    const QString sql = QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = :forma, dtPago = :dt, vlPago = 100, idUsuario = :u, "
-                                       "idLojaBaixa = :l WHERE idFatura = :f AND vlPago IS NULL");
+    const QString dono = QStringLiteral("SELECT idVenda, idDuplicata FROM tbgFatura WHERE idFatura = :f");
+    const QString trava = QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") + c.dialect().forUpdate();
+    const QString sql = QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = :forma, dtPago = :dt, vlJuros = NULL, vlDesconto = NULL, "
+                                       "vlPago = 100, cdAutorizacaoMaquineta = NULL, idUsuario = :u, idLojaBaixa = :l, "
+                                       "idUnidadeBaixa = NULL, cdNSUMaquineta = NULL "
+                                       "WHERE idFatura = :f AND vlPago IS NULL AND flExcluida = 0");
+    const QString acordos = QStringLiteral("SELECT A.idAcordo, A.idVenda, A.idDuplicata, A.idStatusAcordo, A.idUsuarioGrava FROM finAcordo A "
+                                           "WHERE A.idStatusAcordo IN (1, 2) AND A.idVenda = :v ORDER BY A.idAcordo");
     for (auto _ : st) {
         db::TransactionGuard tudo(c);
         for (qint64 f : a->faturas) {
+            db::Params pf;
+            pf.ParamByName(QStringLiteral("f")).Value = f;
+            db::Params pv;
+            pv.ParamByName(QStringLiteral("v")).Value = c.execute(dono, pf).cell(0, 0);
+            c.execute(trava, pv);
             db::Params p;
             p.ParamByName(QStringLiteral("forma")).Value = a->dinheiro;
             p.ParamByName(QStringLiteral("dt")).Value = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
@@ -95,6 +109,7 @@ void bruto(benchmark::State& st, Ambiente* a) {
             p.ParamByName(QStringLiteral("l")).Value = a->loja;
             p.ParamByName(QStringLiteral("f")).Value = f;
             if (c.ExecSQL(sql, p) != 1) st.SkipWithError("an instalment was not open");
+            c.execute(acordos, pv);
         }
         tudo.Rollback();
     }
@@ -104,11 +119,12 @@ void bruto(benchmark::State& st, Ambiente* a) {
 void registra(Ambiente* a) {
     const std::string n = a->nome.toStdString();
     benchmark::RegisterBenchmark((n + "/caixa_10k_parcelas").c_str(), caixa, a)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark((n + "/update_bruto_10k_parcelas").c_str(), bruto, a)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark((n + "/bruto_10k_parcelas").c_str(), bruto, a)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_caixa"), [](Ambiente& a) { povoa(a.c(), a); }, registra);
+    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_caixa"), [](Ambiente& a) { povoa(a.c(), a); }, registra,
+                                    {{"caixa_10k_parcelas", "bruto_10k_parcelas"}});
 }

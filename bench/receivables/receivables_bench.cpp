@@ -142,5 +142,6 @@ void registra(Ambiente* a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_recebiveis"), [](Ambiente& a) { povoa(a.c(), a); }, registra);
+    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_recebiveis"), [](Ambiente& a) { povoa(a.c(), a); }, registra,
+                                    {{"importacao_relatorio_100k", "insercao_bruta_mesmas_linhas"}});
 }

@@ -1,7 +1,8 @@
 // The stock-per-store report over 50,000 product rows in 20 shops (2,500
 // products each) to PDF: the form's run (query, datasets, three-page report
 // through the engine) against the raw query plus the same product rows drawn
-// straight with QPainter, in the same run. SQLite.
+// straight with QPainter, in the same run. SQLite always; PostgreSQL when
+// IVELO_TEST_PGHOST/PGPORT/PGUSER name a server.
 #include "bench/support/ExecutaBench.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -55,7 +56,8 @@ void povoa(db::Connection& c) {
 
 int paginasMotor = 0;
 
-void comOFormulario(benchmark::State& st) {
+void comOFormulario(benchmark::State& st, bench::AmbienteBase* a) {
+    a->ativa();
     for (auto _ : st) {
         TfrmImpEstoqueLojas f;
         f.show();
@@ -73,7 +75,8 @@ void comOFormulario(benchmark::State& st) {
 
 // The raw query and the product pages drawn by hand: a heading per shop, one
 // line per product, the shop's totals.
-void consultaEPintor(benchmark::State& st) {
+void consultaEPintor(benchmark::State& st, bench::AmbienteBase* a) {
+    a->ativa();
     for (auto _ : st) {
         db::Params p;
         p.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
@@ -132,25 +135,16 @@ void consultaEPintor(benchmark::State& st) {
     }
 }
 
+void registra(bench::AmbienteBase* a) {
+    const std::string n = a->nome.toStdString();
+    benchmark::RegisterBenchmark((n + "/consulta_e_qpainter").c_str(), consultaEPintor, a)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark((n + "/relatorio_estoque_lojas").c_str(), comOFormulario, a)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_DATA_HOME", pasta().filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", pasta().filePath(QStringLiteral("config")).toUtf8());
-    qputenv("IVELO_PROBEADDRESS", "");
-    qputenv("IVELO_PUBLICSERVERHOST", "");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::AmbienteBase ambiente;
-    bench::Conecta(ambiente, pasta().filePath(QStringLiteral("bench.sqlite")), QString());
-    povoa(*DM->ADOConnection1);
-    benchmark::RegisterBenchmark("sqlite/consulta_e_qpainter", consultaEPintor)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("sqlite/relatorio_estoque_lojas", comOFormulario)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DM->ADOConnection1->Close();
-    Local = nullptr;
-    DM = nullptr;
-    return 0;
+    return bench::Executa<bench::AmbienteBase>(argc, argv, QStringLiteral("ivelo_bench_estoque_lojas"),
+                                               [](bench::AmbienteBase& a) { povoa(a.c()); }, registra,
+                                               {{"relatorio_estoque_lojas", "consulta_e_qpainter"}});
 }

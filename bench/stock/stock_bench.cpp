@@ -113,5 +113,5 @@ int main(int argc, char** argv) {
     return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_estoque"), [](Ambiente& a) {
         Local->idLoja = 1;
         povoa(a.c(), a);
-    }, registra);
+    }, registra, {{"abre_formulario", "consulta_da_arvore"}});
 }

@@ -9,14 +9,53 @@
 #include "database/Migrations.h"
 #include "database/Procedures.h"
 #include "platform/db/Connection.h"
+#include "platform/os/FusoHorario.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
+
+// The console's report, and the time of every run kept to print the ratios.
+class Coletor : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                ms[r.run_name.function_name] = r.GetAdjustedRealTime() * 1000.0 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+};
+
+// A benchmark of the program's work and the one of the same work done raw:
+// the names they were registered with after "<engine>/".
+struct Par {
+    std::string programa;
+    std::string bruto;
+};
+
+// One line per engine and pair: both times and their ratio.
+inline void ImprimeRazoes(const Coletor& c, const std::vector<std::string>& motores, const std::vector<Par>& pares) {
+    if (pares.empty()) return;
+    std::printf("\n%-9s %-36s %12s %12s %7s\n", "engine", "work", "program ms", "raw ms", "ratio");
+    for (const std::string& m : motores) {
+        for (const Par& p : pares) {
+            const auto a = c.ms.find(m + "/" + p.programa), b = c.ms.find(m + "/" + p.bruto);
+            if (a == c.ms.end() || b == c.ms.end()) continue;
+            std::printf("%-9s %-36s %12.1f %12.1f %7.2f\n", m.c_str(), p.programa.c_str(), a->second, b->second,
+                        b->second > 0 ? a->second / b->second : 0.0);
+        }
+    }
+    std::fflush(stdout);
+}
 
 // What every environment holds: its own data module and session, made the
 // global ones by ativa() so that forms and services run against it.
@@ -48,7 +87,9 @@ inline void Conecta(AmbienteBase& a, const QString& servidor, const QString& dat
 // Ambiente derives from AmbienteBase; povoa(Ambiente&) fills a connected
 // environment; registra(Ambiente*) adds its benchmarks.
 template <class Ambiente, class Povoa, class Registra>
-int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Registra registra) {
+int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Registra registra, const std::vector<Par>& pares = {}) {
+    // As the program does at start.
+    os::FixaFusoHorarioDoSistema();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
@@ -85,7 +126,11 @@ int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Re
         ambientes.push_back(prepara(QStringLiteral("postgres"), host + QLatin1Char(',') + porta, bancoPostgres));
     }
     for (auto& a : ambientes) registra(a.get());
-    benchmark::RunSpecifiedBenchmarks();
+    Coletor coletor;
+    benchmark::RunSpecifiedBenchmarks(&coletor);
+    std::vector<std::string> motores;
+    for (auto& a : ambientes) motores.push_back(a->nome.toStdString());
+    ImprimeRazoes(coletor, motores, pares);
     benchmark::Shutdown();
     for (auto& a : ambientes) {
         a->ativa();

@@ -108,6 +108,13 @@ class Backend {
 public:
     virtual ~Backend() = default;
     virtual ResultSet run(const QString& sql, const Params& params) = 0;
+    // Runs `before` (statements without parameters or rows: savepoints and
+    // their release) and then `sql`; a backend with round trips sends them
+    // in one.
+    virtual ResultSet runAfter(const QStringList& before, const QString& sql, const Params& params) {
+        for (const QString& b : before) run(b, {});
+        return run(sql, params);
+    }
     virtual bool alive() = 0;
     virtual void setClock(const QDateTime& when) = 0;
 };
@@ -291,10 +298,16 @@ public:
             const bool wantRows = !rs.hasColumns() && sqlite3_column_count(st) > 0;
             const int ncol = sqlite3_column_count(st);
             if (wantRows) {
-                rs.columns.resize(static_cast<size_t>(ncol));
-                for (int c = 0; c < ncol; ++c) {
-                    rs.columns[static_cast<size_t>(c)].name = QString::fromUtf8(sqlite3_column_name(st, c));
-                    rs.columns[static_cast<size_t>(c)].kind = kindFromDecl(sqlite3_column_decltype(st, c));
+                const int preparo = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+                if (prep.colunas && prep.colunas->preparo == preparo && prep.colunas->columns.size() == static_cast<size_t>(ncol)) {
+                    rs.columns = prep.colunas->columns;
+                } else {
+                    rs.columns.resize(static_cast<size_t>(ncol));
+                    for (int c = 0; c < ncol; ++c) {
+                        rs.columns[static_cast<size_t>(c)].name = QString::fromUtf8(sqlite3_column_name(st, c));
+                        rs.columns[static_cast<size_t>(c)].kind = kindFromDecl(sqlite3_column_decltype(st, c));
+                    }
+                    if (prep.colunas) *prep.colunas = Colunas{rs.columns, preparo};
                 }
             }
             const auto celulasAntes = rs.cells.size();
@@ -325,15 +338,23 @@ public:
     void setClock(const QDateTime& when) override { m_state.clock = when; }
 
 private:
+    // The columns of a kept statement, read once: names and declared types
+    // stay until SQLite prepares it again for a changed schema.
+    struct Colunas {
+        std::vector<Column> columns;
+        int preparo = -1; // SQLITE_STMTSTATUS_REPREPARE when they were read
+    };
     struct Prepared {
         ParsedSql parsed;
         sqlite3_stmt* stmt = nullptr;
         bool cached = false;
+        std::shared_ptr<Colunas> colunas;
     };
     struct CacheEntry {
         QString sql;
         ParsedSql parsed;
         sqlite3_stmt* stmt;
+        std::shared_ptr<Colunas> colunas;
     };
 
     // A single statement is prepared once and kept (the forms run the same
@@ -342,7 +363,7 @@ private:
         for (size_t i = 0; i < m_cache.size(); ++i) {
             if (m_cache[i].sql == sql) {
                 if (i != 0) std::rotate(m_cache.begin(), m_cache.begin() + static_cast<long>(i), m_cache.begin() + static_cast<long>(i) + 1);
-                return {Prepared{m_cache[0].parsed, m_cache[0].stmt, true}};
+                return {Prepared{m_cache[0].parsed, m_cache[0].stmt, true, m_cache[0].colunas}};
             }
         }
         const QStringList statements = splitStatements(sql);
@@ -363,8 +384,9 @@ private:
                 sqlite3_finalize(m_cache.back().stmt);
                 m_cache.pop_back();
             }
-            m_cache.insert(m_cache.begin(), CacheEntry{sql, out[0].parsed, out[0].stmt});
+            m_cache.insert(m_cache.begin(), CacheEntry{sql, out[0].parsed, out[0].stmt, std::make_shared<Colunas>()});
             out[0].cached = true;
+            out[0].colunas = m_cache.front().colunas;
         }
         return out;
     }
@@ -454,12 +476,13 @@ class PgBackend : public Backend {
 public:
     explicit PgBackend(PGconn* c) : m_c(c) {}
 
-    ResultSet run(const QString& sql, const Params& params) override {
+    ResultSet run(const QString& sql, const Params& params) override { return runAfter({}, sql, params); }
+
+    ResultSet runAfter(const QStringList& before, const QString& sql, const Params& params) override {
         ResultSet rs;
-        const QStringList statements = splitStatements(sql);
-        for (const QString& stmtText : statements) {
-            const ParsedSql p = parseSql(stmtText, PlaceholderStyle::Dollar);
-            const QByteArray utf8 = p.text.toUtf8();
+        const std::vector<Parsed>& statements = parsed(sql);
+        bool first = true;
+        for (const Parsed& p : statements) {
             const int n = static_cast<int>(p.names.size());
             std::vector<QByteArray> storage(static_cast<size_t>(n));
             std::vector<const char*> values(static_cast<size_t>(n));
@@ -469,8 +492,11 @@ public:
                 if (!prm) throw DbError(ErrorKind::Other, QStringLiteral("Parameter '%1' has no value").arg(p.names[i]));
                 encode(prm->Value, storage[static_cast<size_t>(i)], values[static_cast<size_t>(i)], types[static_cast<size_t>(i)]);
             }
-            PGresult* r = n == 0 ? PQexec(m_c, utf8.constData())
-                                 : PQexecParams(m_c, utf8.constData(), n, types.data(), values.data(), nullptr, nullptr, 0);
+            PGresult* r = nullptr;
+            if (first && !before.isEmpty()) r = pipeline(before, p.utf8, n, types.data(), values.data());
+            else if (n == 0) r = PQexec(m_c, p.utf8.constData());
+            else r = PQexecParams(m_c, p.utf8.constData(), n, types.data(), values.data(), nullptr, nullptr, 0);
+            first = false;
             struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clr{r};
             const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
             if (status == PGRES_TUPLES_OK) {
@@ -481,6 +507,10 @@ public:
             } else {
                 throw error(r);
             }
+        }
+        if (first && !before.isEmpty()) {
+            // Only a comment: the statements before still run.
+            for (const QString& b : before) run(b, {});
         }
         return rs;
     }
@@ -500,6 +530,78 @@ public:
     }
 
 private:
+    struct Parsed {
+        QByteArray utf8;
+        QStringList names;
+    };
+    struct CacheEntry {
+        QString sql;
+        std::vector<Parsed> statements;
+    };
+
+    // A text is split and its placeholders numbered once: the forms and the
+    // procedures run the same texts again and again.
+    const std::vector<Parsed>& parsed(const QString& sql) {
+        for (size_t i = 0; i < m_cache.size(); ++i) {
+            if (m_cache[i].sql == sql) {
+                if (i != 0) std::rotate(m_cache.begin(), m_cache.begin() + static_cast<long>(i), m_cache.begin() + static_cast<long>(i) + 1);
+                return m_cache.front().statements;
+            }
+        }
+        CacheEntry e{sql, {}};
+        for (const QString& text : splitStatements(sql)) {
+            ParsedSql p = parseSql(text, PlaceholderStyle::Dollar);
+            e.statements.push_back(Parsed{p.text.toUtf8(), std::move(p.names)});
+        }
+        if (m_cache.size() >= kCacheSize) m_cache.pop_back();
+        m_cache.insert(m_cache.begin(), std::move(e));
+        return m_cache.front().statements;
+    }
+
+    // The statements `before` and then one statement, sent together and
+    // answered together (libpq's pipeline mode): a savepoint costs no round
+    // trip of its own. The first failure is the result; later ones were
+    // skipped by the server.
+    PGresult* pipeline(const QStringList& before, const QByteArray& sql, int n, const Oid* types, const char* const* values) {
+        if (PQenterPipelineMode(m_c) != 1) {
+            for (const QString& b : before) run(b, {});
+            return n == 0 ? PQexec(m_c, sql.constData()) : PQexecParams(m_c, sql.constData(), n, types, values, nullptr, nullptr, 0);
+        }
+        bool enviado = true;
+        for (const QString& b : before)
+            enviado = enviado && PQsendQueryParams(m_c, b.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        enviado = enviado && PQsendQueryParams(m_c, sql.constData(), n, types, values, nullptr, nullptr, 0) == 1;
+        enviado = enviado && PQpipelineSync(m_c) == 1;
+        PGresult* falha = nullptr;
+        PGresult* ultimo = nullptr;
+        const int total = enviado ? static_cast<int>(before.size()) + 1 : 0;
+        for (int i = 0; i < total; ++i) {
+            PGresult* r = PQgetResult(m_c);
+            if (!r) break;
+            while (PGresult* resto = PQgetResult(m_c)) PQclear(resto);
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_FATAL_ERROR && !falha) falha = r;
+            else if (i == total - 1 && st != PGRES_PIPELINE_ABORTED && !falha) ultimo = r;
+            else PQclear(r);
+        }
+        if (enviado) {
+            while (PGresult* r = PQgetResult(m_c)) {
+                const bool fim = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+                if (fim) break;
+            }
+        }
+        PQexitPipelineMode(m_c);
+        if (falha) {
+            PQclear(ultimo);
+            return falha;
+        }
+        return ultimo; // null when the connection failed: read as lost
+    }
+
+    static constexpr size_t kCacheSize = 64;
+    std::vector<CacheEntry> m_cache;
+
     DbError error(PGresult* r) {
         QString state, msg;
         if (r) {
@@ -683,6 +785,8 @@ void Connection::Open() {
 }
 
 void Connection::Close() {
+    m_session.clear();
+    m_pending.clear();
     m_backend.reset();
     if (m_db.isValid() && m_db.isOpen()) m_db.close();
     m_txDepth = 0;
@@ -699,6 +803,8 @@ void Connection::requireOpen() const {
 void Connection::failOnError(const DbError& e) {
     if (e.connectionLost()) {
         m_txDepth = 0;
+        m_session.clear();
+        m_pending.clear();
         Q_EMIT connectionLost();
     }
 }
@@ -706,7 +812,10 @@ void Connection::failOnError(const DbError& e) {
 ResultSet Connection::execute(const QString& sql, const Params& params) {
     requireOpen();
     try {
-        return m_backend->run(sql, params);
+        if (m_pending.isEmpty()) return m_backend->run(sql, params);
+        // The savepoints (and releases) owed so far go ahead of this statement.
+        const QStringList antes = std::exchange(m_pending, {});
+        return m_backend->runAfter(antes, sql, params);
     } catch (const DbError& e) {
         failOnError(e);
         throw;
@@ -719,27 +828,80 @@ QVariant Connection::scalar(const QString& sql, const Params& params) {
     return typedValue(rs.cell(0, 0), rs.columns.front().kind);
 }
 
+// A savepoint is opened on the server only when a statement runs inside it,
+// and its release travels with the next statement: a procedure called inside
+// its caller's transaction costs no round trips of its own for them, and one
+// that ran nothing costs none at all.
+namespace {
+QString abertura(Engine e, int nivel) {
+    if (nivel == 0) return e == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    return QStringLiteral("SAVEPOINT ivelo_sp%1").arg(nivel);
+}
+} // namespace
+
+// Drops what is owed for levels deeper than `nivel` (a release or rollback of
+// `nivel` covers them); true when the opening of `nivel` itself was still owed,
+// i.e. nothing ran inside it.
+bool Connection::dropPendingFrom(int nivel) {
+    const QString propria = abertura(m_settings.engine, nivel);
+    const qsizetype i = m_pending.indexOf(propria);
+    if (i >= 0) {
+        m_pending.resize(i);
+        return true;
+    }
+    // Everything owed now belongs to levels opened after this one.
+    m_pending.clear();
+    return false;
+}
+
 void Connection::BeginTrans() {
-    if (m_txDepth == 0)
-        execute(m_settings.engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    else
-        execute(QStringLiteral("SAVEPOINT ivelo_sp%1").arg(m_txDepth));
+    requireOpen();
+    // The outermost block starts at once: on the embedded engine that is where
+    // another station's write lock is waited for, and reported.
+    if (m_txDepth == 0) execute(abertura(m_settings.engine, 0));
+    else m_pending << abertura(m_settings.engine, m_txDepth);
     ++m_txDepth;
 }
 
 void Connection::CommitTrans() {
     if (m_txDepth <= 0) throw DbError(ErrorKind::Other, QStringLiteral("No transaction is active"));
     --m_txDepth;
+    for (SessionValue& v : m_session)
+        if (v.depth > m_txDepth) v.depth = m_txDepth;
+    const bool vazio = dropPendingFrom(m_txDepth);
+    if (vazio) return;
     if (m_txDepth == 0) execute(QStringLiteral("COMMIT"));
-    else execute(QStringLiteral("RELEASE SAVEPOINT ivelo_sp%1").arg(m_txDepth));
+    else m_pending << QStringLiteral("RELEASE SAVEPOINT ivelo_sp%1").arg(m_txDepth);
 }
 
 void Connection::RollbackTrans() {
     if (m_txDepth <= 0) throw DbError(ErrorKind::Other, QStringLiteral("No transaction is active"));
     --m_txDepth;
+    m_session.removeIf([this](const auto& it) { return it.value().depth > m_txDepth; });
+    const bool vazio = dropPendingFrom(m_txDepth);
+    if (vazio) return;
     if (m_txDepth == 0) execute(QStringLiteral("ROLLBACK"));
     else execute(QStringLiteral("ROLLBACK TO SAVEPOINT ivelo_sp%1; RELEASE SAVEPOINT ivelo_sp%1").arg(m_txDepth));
 }
+
+void Connection::refreshStatistics(const QStringList& tables) {
+    if (m_settings.engine != Engine::Postgres || tables.isEmpty()) return;
+    QStringList nomes;
+    for (const QString& t : tables) {
+        QString nome;
+        for (QChar c : t)
+            if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.')) nome += c;
+        if (!nome.isEmpty()) nomes << nome;
+    }
+    if (!nomes.isEmpty()) execute(QStringLiteral("ANALYZE ") + nomes.join(QStringLiteral(", ")));
+}
+
+const QString* Connection::sessionValue(const QString& key) const {
+    const auto it = m_session.constFind(key);
+    return it == m_session.cend() ? nullptr : &it->value;
+}
+
+void Connection::rememberSessionValue(const QString& key, const QString& value) { m_session.insert(key, SessionValue{value, m_txDepth}); }
 
 void Connection::setClock(const QDateTime& when) {
     requireOpen();

@@ -5,6 +5,8 @@
 #include "ResultSet.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QStringList>
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
@@ -53,6 +55,7 @@ public:
     bool ping();
 
     // Nested blocks become savepoints; the outermost commits or rolls back.
+    // Both are sent with the first statement that runs inside them.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -65,8 +68,21 @@ public:
     // One value of the first row, or a null variant.
     QVariant scalar(const QString& sql, const Params& params = {});
 
+    // After a bulk load: PostgreSQL's planner learns the tables' new sizes and
+    // values, so the plans of later statements (and of the triggers of the
+    // next load) fit the data. Table names come from the code, never from
+    // input. SQLite plans without statistics: nothing to do there.
+    void refreshStatistics(const QStringList& tables);
+
     // Server clock override for tests; an invalid date-time goes back to the real clock.
     void setClock(const QDateTime& when);
+
+    // What the program keeps in the server session (a temporary table's row,
+    // a setting), remembered so that it is written only when it changes. A
+    // rollback that undoes the write forgets it; so do closing, reopening and
+    // a lost connection, which end the session.
+    const QString* sessionValue(const QString& key) const;
+    void rememberSessionValue(const QString& key, const QString& value);
 
     QSqlDatabase& database() { return m_db; }
 
@@ -76,6 +92,7 @@ signals:
 private:
     void requireOpen() const;
     void failOnError(const DbError& e);
+    bool dropPendingFrom(int level);
 
     ConnectionSettings m_settings;
     Dialect m_dialect{Engine::Sqlite};
@@ -83,6 +100,12 @@ private:
     QSqlDatabase m_db;
     std::unique_ptr<Backend> m_backend;
     int m_txDepth = 0;
+    struct SessionValue {
+        QString value;
+        int depth; // transaction depth it was written at; 0 once committed
+    };
+    QHash<QString, SessionValue> m_session;
+    QStringList m_pending; // openings and releases not yet sent (see BeginTrans)
 };
 
 // Rolls back whatever was not committed when it goes out of scope, so an early

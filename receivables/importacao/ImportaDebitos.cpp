@@ -59,6 +59,10 @@ bool gravaParcela(db::StoredProc& sp, qint64 idDuplicata, const TFaturaCliente& 
 
 } // namespace
 
+void AtualizaEstatisticas(db::Connection& conn) {
+    conn.refreshStatistics({QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura")});
+}
+
 TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& relatorio, const TParametrosGravacao& p,
                                 const std::function<void(int linha)>& progresso) {
     TResultadoGravacao r;

@@ -102,6 +102,14 @@ void TfrmImportaDebitos::Button1Click() {
             Local->MSG_ERRO(e);
         }
     }
+    if (!resumo.desfeita) {
+        // The import stands whatever happens here; a failure is shown, not hidden.
+        try {
+            debitos::AtualizaEstatisticas(*DM->ADOConnection1);
+        } catch (const std::exception& e) {
+            Local->MSG_ERRO(e);
+        }
+    }
     resumo.comErro = static_cast<int>(erros.size());
     mmoLog->setPlainText(erros.join(QLatin1Char('\n')));
     Conclui(resumo, erros, QStringLiteral(".csv"));

@@ -140,6 +140,52 @@ TEST_F(DbTest, NestedTransactionsUseSavepoints) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tst_pessoa")).toInt(), 3);
 }
 
+// Savepoints reach the server with the first statement inside them and their
+// releases with the next one; an empty block sends nothing. The order of what
+// is undone must stay the one the blocks say.
+TEST_F(DbTest, SavepointsSentLateUndoExactlyTheirOwnBlocks) {
+    const auto nome = [&](int id) {
+        return scalar(QStringLiteral("SELECT nome FROM tst_pessoa WHERE id = %1").arg(id)).toString();
+    };
+    conn().BeginTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'a' WHERE id = 1"));
+    conn().BeginTrans();
+    conn().BeginTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'b' WHERE id = 2"));
+    conn().CommitTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'c' WHERE id = 3"));
+    conn().BeginTrans();
+    conn().CommitTrans();
+    conn().RollbackTrans(); // undoes b and c, released or not
+    EXPECT_EQ(nome(2), QStringLiteral("MARIA ÁVILA"));
+    EXPECT_EQ(nome(3), QStringLiteral("O'Brien 100%"));
+    conn().BeginTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'd' WHERE id = 3"));
+    conn().CommitTrans();
+    conn().BeginTrans();
+    conn().RollbackTrans(); // empty: undoes nothing
+    conn().CommitTrans();
+    EXPECT_EQ(nome(1), QStringLiteral("a"));
+    EXPECT_EQ(nome(2), QStringLiteral("MARIA ÁVILA"));
+    EXPECT_EQ(nome(3), QStringLiteral("d"));
+    EXPECT_EQ(conn().InTransaction(), 0);
+}
+
+// A statement that fails inside a savepoint (its opening sent with it) leaves
+// the enclosing transaction usable once the savepoint is rolled back.
+TEST_F(DbTest, AFailureInsideASavepointLeavesTheCallersTransactionUsable) {
+    db::TransactionGuard tx(conn());
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'a' WHERE id = 1"));
+    {
+        db::TransactionGuard sp(conn());
+        EXPECT_THROW(exec(QStringLiteral("INSERT INTO tst_pessoa (id, nome) VALUES (1, 'repetido')")), db::DbError);
+    }
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'e' WHERE id = 2"));
+    tx.Commit();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nome FROM tst_pessoa WHERE id = 1")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nome FROM tst_pessoa WHERE id = 2")).toString(), QStringLiteral("e"));
+}
+
 TEST_F(DbTest, ExecSqlReturnsRowsAffected) {
     Query q(&conn());
     q.SQL.Add(QStringLiteral("UPDATE tst_pessoa SET ativo = 1 WHERE ativo = :a"));

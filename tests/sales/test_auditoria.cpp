@@ -3,6 +3,8 @@
 #include "TestDatabase.h"
 #include "database/UsuarioConectado.h"
 
+#include <functional>
+
 namespace {
 
 class Auditoria : public IveloTest {
@@ -76,6 +78,40 @@ TEST_F(Auditoria, ARolledBackWriteLeavesNeitherAuditNorItsLogin) {
     }
     EXPECT_EQ(contaLinhas(QStringLiteral("segFaturaBAK")), 0);
     EXPECT_EQ(database::UsuarioConectado(conn()), QStringLiteral("ana"));
+}
+
+// The session remembers which login it holds so that a batch acting as one
+// user writes it once; a rollback that undid the change must not leave it
+// believing the undone login is in place.
+TEST_F(Auditoria, ALoginChangeUndoneByARollbackIsMadeAgainByTheNextWrite) {
+    struct Case {
+        const char* name;
+        bool confirmaFora; // the enclosing transaction commits
+        std::function<void()> desfeita;
+    };
+    const Case cases[] = {
+        {"defined in a rolled-back transaction", false, [&] { database::DefineUsuarioConectado(conn(), QStringLiteral("bruno")); }},
+        {"written with a rolled-back audited write", false, [&] { insereFatura(QStringLiteral("bruno"), 5); }},
+        {"defined in a savepoint rolled back inside a committed transaction", true, [&] {
+             db::TransactionGuard dentro(conn());
+             database::DefineUsuarioConectado(conn(), QStringLiteral("bruno"));
+             dentro.Rollback();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        database::DefineUsuarioConectado(conn(), QStringLiteral("ana"));
+        {
+            db::TransactionGuard tx(conn());
+            c.desfeita();
+            if (c.confirmaFora) tx.Commit();
+            else tx.Rollback();
+        }
+        EXPECT_EQ(database::UsuarioConectado(conn()), QStringLiteral("ana"));
+        const int f = insereFatura(QStringLiteral("bruno"), 20);
+        EXPECT_EQ(auditoria(f), QStringList{QStringLiteral("bruno I 20 VENDA")});
+        EXPECT_EQ(database::UsuarioConectado(conn()), QStringLiteral("bruno"));
+    }
 }
 
 TEST_F(Auditoria, EachSessionKeepsItsOwnLogin) {

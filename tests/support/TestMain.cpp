@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "TestDatabase.h"
+#include "platform/os/FusoHorario.h"
 
 int main(int argc, char** argv) {
+    // The tests run with the time zone set up as the program sets it.
+    os::FixaFusoHorarioDoSistema();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // Working folders and settings of the program go to a throw-away home.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ivelo-home-XXXXXX"));

@@ -6,7 +6,7 @@ namespace database::recebiveis {
 
 void AtuaComo(db::ProcContext& c, const QString& nmLogin) {
     if (nmLogin.trimmed().isEmpty()) return;
-    ExecutaAuditado(c.conn, nmLogin.trimmed(), QStringLiteral("DELETE FROM UsuarioConectado WHERE 1 = 0"));
+    DefineUsuarioConectado(c.conn, nmLogin.trimmed());
 }
 
 void Recusa(const QString& mensagem) { throw db::DbError(db::ErrorKind::Constraint, mensagem); }
