@@ -72,7 +72,7 @@ void TfrmVendaProdutos::montaFaturamento() {
         barra->addWidget(b);
         return b;
     };
-    tbtGerarFaturas = botao("tbtGerarFaturas", QStringLiteral("Gerar Faturas"), 0);
+    tbtGerarFaturas = botao("tbtGerarFaturas", QStringLiteral("Gerar Faturas"), Faturamento::OpGerarFaturas);
     tbtExcluirFaturas = botao("tbtExcluirFaturas", QStringLiteral("Excluir"), OpExcluirFaturas);
     tbtBoleto = botao("tbtBoleto", QStringLiteral("Boleto"), 0);
     tbtBoleto->setPopupMode(QToolButton::InstantPopup);
@@ -194,6 +194,11 @@ void TfrmVendaProdutos::MontaFaturas() {
         if (cor.isValid())
             for (int c = 0; c < lsvFaturas->columnCount(); ++c) it->setForeground(c, cor);
     }
+}
+
+int TfrmVendaProdutos::FaturaSelecionada() const {
+    const QTreeWidgetItem* it = lsvFaturas->currentItem();
+    return it && it->isSelected() ? it->data(colReferencia, Qt::UserRole).toInt() : 0;
 }
 
 QList<TfrmVendaProdutos::FaturaMarcada> TfrmVendaProdutos::faturasMarcadas() const {

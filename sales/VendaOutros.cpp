@@ -266,7 +266,7 @@ void TfrmVendaProdutos::btnDesativarClick() {
 
 void TfrmVendaProdutos::btnNegociarClick() {
     if (!ExigeRegistro()) return;
-    const bool emAberto = !Local->Volte(QStringLiteral("SELECT 1 AS x FROM tbgFatura WHERE idVenda = :v AND dtPago IS NULL") +
+    const bool emAberto = !Local->Volte(QStringLiteral("SELECT 1 AS x FROM tbgFatura WHERE idVenda = :v AND dtPago IS NULL AND flExcluida = 0") +
                                             db::Dialect::limit(1),
                                         QStringLiteral("x"), Binds{{QStringLiteral("v"), ChaveID}})
                                .isNull();

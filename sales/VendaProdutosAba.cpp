@@ -153,7 +153,7 @@ void TfrmVendaProdutos::montaProdutos() {
     connect(fedtPorcentagem, &QLineEdit::editingFinished, this, [this] {
         if (fedtPorcentagem->Valor() > 100) fedtPorcentagem->setValor(100);
         const Currency bruto = dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor());
-        fedtDesconto->setValor((bruto * (fedtPorcentagem->Valor() / 100.0)).roundedToCents().toDouble());
+        fedtDesconto->setValor(bruto.percent(fedtPorcentagem->Valor()).toDouble());
     });
     for (QLineEdit* e : {static_cast<QLineEdit*>(fedtDesconto), static_cast<QLineEdit*>(fedtPorcentagem)}) {
         e->setProperty("EnterAsTab", false);

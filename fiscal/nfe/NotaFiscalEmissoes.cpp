@@ -81,17 +81,18 @@ void TfrmNotaFiscal::MontaEmissoes(bool SelecionaID) {
     } else if (Op == rr && !texto.isEmpty() && !(cmbFiltro->currentText() == QLatin1String("Data") && !DtDe.isValid())) {
         const QString filtro = cmbFiltro->currentText();
         if (filtro == QLatin1String("Código")) {
-            sql += QStringLiteral(" AND NF.cdNFE LIKE :t");
+            sql += QStringLiteral(" AND ") + DM->ADOConnection1->dialect().likeAsTyped(QStringLiteral("NF.cdNFE"), QStringLiteral(":t"));
             q.ParamByName(QStringLiteral("t")).Value = texto;
         } else if (filtro == QLatin1String("Chave")) {
-            sql += QStringLiteral(" AND NF.chNFE LIKE :t");
+            sql += QStringLiteral(" AND ") + DM->ADOConnection1->dialect().likeAsTyped(QStringLiteral("NF.chNFE"), QStringLiteral(":t"));
             q.ParamByName(QStringLiteral("t")).Value = QLatin1Char('%') + texto + QLatin1Char('%');
         } else if (filtro == QLatin1String("Data")) {
             sql += QStringLiteral(" AND NF.dtRegistro >= :de AND NF.dtRegistro < :ate");
             q.ParamByName(QStringLiteral("de")).Value = QDateTime(DtDe, QTime(0, 0));
             q.ParamByName(QStringLiteral("ate")).Value = QDateTime(DtAte.addDays(1), QTime(0, 0));
         } else {
-            sql += QStringLiteral(" AND COALESCE(S.nmSituacaoNFe, 'Não Enviada') LIKE :t");
+            sql += QStringLiteral(" AND ") +
+                   DM->ADOConnection1->dialect().likeAsTyped(QStringLiteral("COALESCE(S.nmSituacaoNFe, 'Não Enviada')"), QStringLiteral(":t"));
             q.ParamByName(QStringLiteral("t")).Value = texto;
         }
     }

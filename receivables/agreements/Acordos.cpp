@@ -12,7 +12,7 @@ namespace {
 
 QVariant nulo(Currency v) { return v == Currency() ? QVariant() : v.toVariant(); }
 
-qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a) {
+qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a, const QList<qint64>& faturas) {
     if ((a.idVenda > 0) == (a.idDuplicata > 0)) falha(QStringLiteral("O acordo deve ser de uma venda ou de uma duplicata."));
     db::StoredProc sp(&conn, QStringLiteral("SPIfinAcordo2"));
     sp.ParamByName(QStringLiteral("@idAcordo")).Value = QVariant();
@@ -27,6 +27,10 @@ qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a) {
     sp.ParamByName(QStringLiteral("@dsObservacao")).Value = a.dsObservacao.trimmed().isEmpty() ? QVariant() : QVariant(a.dsObservacao.trimmed());
     sp.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value =
         a.idStatusAdimplencia > 0 ? QVariant(a.idStatusAdimplencia) : QVariant();
+    QStringList chaves;
+    for (qint64 f : faturas) chaves << QString::number(f);
+    sp.ParamByName(QStringLiteral("@dsFaturas")).Value = chaves.join(QLatin1Char(','));
+    sp.ParamByName(QStringLiteral("@vlAcrescimo")).Value = nulo(a.vlAcrescimo);
     sp.ExecProc();
     const qint64 id = sp.ParamByName(QStringLiteral("@idAcordo")).Value.toLongLong();
     if (sp.Chave() == 0 || id <= 0) falha(QStringLiteral("Ocorreu um Erro ao Gravar o Acordo!"));
@@ -72,7 +76,7 @@ ParcelaAcordo ParcelaDoAcordo(const EntradaAcordo& e, const ParcelaSimulada& p, 
     r.dtVencimento = p.dtVencimento;
     r.vlFatura = p.vlFatura;
     r.idLojaLanca = idLojaLanca;
-    if (e.vlTaxaMaquineta > 0) r.vlFaturaTaxa = (p.vlFatura - p.vlFatura * (e.vlTaxaMaquineta / 100)).roundedToCents();
+    if (e.vlTaxaMaquineta > 0) r.vlFaturaTaxa = p.vlFatura.roundedToCents() - p.vlFatura.percent(e.vlTaxaMaquineta);
     if (e.idTipoVenda == 2 || (e.idTipoVenda == 3 && !e.flEmiteCarne)) {
         r.quitada = true;
         r.idFormaPagamentoBaixa = e.idFormaPagamento;
@@ -87,9 +91,9 @@ qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<P
                         const QList<qint64>& substituidas) {
     Currency soma;
     for (const ParcelaAcordo& p : novas) soma += p.vlFatura;
-    if (soma != a.vlOriginal + a.vlMulta - a.vlDesconto) falha(QStringLiteral("Verifique o valor restante!"));
+    if (soma != a.vlOriginal + a.vlMulta - a.vlDesconto + a.vlAcrescimo) falha(QStringLiteral("Verifique o valor restante!"));
     db::TransactionGuard tx(conn);
-    const qint64 id = insereAcordo(conn, a);
+    const qint64 id = insereAcordo(conn, a, substituidas);
     for (const ParcelaAcordo& p : novas) {
         db::StoredProc sp(&conn, QStringLiteral("SPItbgFaturaAcordo2"));
         sp.ParamByName(QStringLiteral("@idFatura")).Value = QVariant();
@@ -128,7 +132,9 @@ qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<P
 
 qint64 GravaAcordoVencimento(db::Connection& conn, const AcordoNovo& a, const QList<QPair<qint64, QDate>>& novosVencimentos) {
     db::TransactionGuard tx(conn);
-    const qint64 id = insereAcordo(conn, a);
+    QList<qint64> faturas;
+    for (const auto& n : novosVencimentos) faturas << n.first;
+    const qint64 id = insereAcordo(conn, a, faturas);
     for (const auto& [fatura, vencimento] : novosVencimentos) {
         db::StoredProc link(&conn, QStringLiteral("SPIfinFaturaAcordo2"));
         link.ParamByName(QStringLiteral("@idAcordo")).Value = id;

@@ -6,7 +6,7 @@ namespace recebiveis {
 Currency DescontoDaForma(const RegraDesconto& r) {
     if (r.dinheiro) return r.descontoCarne;
     if (r.vencida) return r.descontoAtual;
-    return (r.vlFatura * (r.prcForma / 100.0)).roundedToCents();
+    return r.vlFatura.percent(r.prcForma);
 }
 
 bool DescontoDigitadoAceito(bool vencida, Currency desconto, Currency juros) {

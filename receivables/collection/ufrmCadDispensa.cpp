@@ -37,7 +37,7 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
     SPI.setProcedureName(QStringLiteral("SPIfinDispensa"));
     SPD.setProcedureName(QStringLiteral("SPDfinDispensa"));
     Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
-        return d.castText(QStringLiteral("D.cdDispensa")) + QStringLiteral(" LIKE ") + p;
+        return d.likeAsTyped(d.castText(QStringLiteral("D.cdDispensa")), p);
     });
     Localiza.Adiciona(QStringLiteral("Cód. Venda"), [](const db::Dialect& d, const QString& p) {
         return d.castText(QStringLiteral("D.cdVendaDuplicata")) + QStringLiteral(" = ") + p + QStringLiteral(" AND D.Tipo = 'Venda'");

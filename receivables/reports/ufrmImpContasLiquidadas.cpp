@@ -22,14 +22,22 @@ enum class Ramo { Duplicata, Venda, VendaAVista };
 // One branch of the selection: an owner (duplicata or sale) with its customer
 // and, outer-joined, the customer's street and the seller, so a sale to a
 // customer without address or by a seller no longer registered still counts;
-// its store (one the user may see), settled instalments with the interest and
-// discount posted at payment, and what the method's fee needs.
+// its store (one the user may see), settled instalments with the interest the
+// store's rule gives up to the payment day and the discount posted, and what
+// the method's fee needs.
 QString ramo(Ramo r) {
     const bool venda = r != Ramo::Duplicata;
     const QString chave = venda ? QStringLiteral("idVenda") : QStringLiteral("idDuplicata");
     // Instalments of the same owner and method: their count and sum.
     const QString mesmas = QStringLiteral("FROM tbgFatura X WHERE X.%1 = V.%1 AND X.idFormaPagamento = F.idFormaPagamento").arg(chave);
     const QString competencia = r == Ramo::VendaAVista ? QStringLiteral("VFP.dtRegistro") : QStringLiteral("F.dtPago");
+    // The store's interest rule counted to the payment day, rounded as the
+    // program rounds it; the interest actually charged at payment is not read.
+    const db::Dialect& d = DM->ADOConnection1->dialect();
+    const QString fimCarencia = d.addDays(QStringLiteral("F.dtVencimento"), QStringLiteral("COALESCE(E.qtDiasJuros, 0)"));
+    const QString multa = QStringLiteral("CASE WHEN %1 < %2 THEN ivelo_mul_div(F.vlFatura, COALESCE(E.vlJuros, 0) * %3, 3000) ELSE 0 END")
+                              .arg(fimCarencia, d.addDays(QStringLiteral("F.dtPago"), QStringLiteral("0")),
+                                   d.daysBetween(fimCarencia, QStringLiteral("F.dtPago")));
     QString sql = QStringLiteral("SELECT ") + contasreceber::ColunasCliente() +
                   QStringLiteral(", COALESCE(V.idUnidade, 0) AS idUnidade, COALESCE(UPPER(U.nmUnidade), 'UNIDADE NÃO INFORMADA') AS nmUnidade, "
                                  "S.nmStatusAdimplencia, ") +
@@ -37,7 +45,8 @@ QString ramo(Ramo r) {
                          : QStringLiteral("V.idDuplicata AS ID, V.cdDuplicata AS CD, 0 AS cdTipo, 'DUPLICATA' AS Tipo, "
                                           "COALESCE(V.dtEmissao, V.dtRegistro) AS dtVenda, ")) +
                   QStringLiteral("F.cdReferencia, F.dtVencimento, F.vlFatura, F.idFormaPagamento, FP.dsFormaPagamento, F.dtPago, F.vlPago, "
-                                 "COALESCE(F.vlDesconto, 0) AS vlDesconto, COALESCE(F.vlJuros, 0) AS vlMulta, "
+                                 "COALESCE(F.vlDesconto, 0) AS vlDesconto, ") + multa +
+                  QStringLiteral(" AS vlMulta, "
                                  "V.idVendedor AS idVendedor, COALESCE(US.NomeEUsuario, 'N/D') AS nmVendedor, ") +
                   competencia + QStringLiteral(" AS dtCompetencia, (SELECT COUNT(*) ") + mesmas +
                   QStringLiteral(") AS qtParcelasForma, (SELECT SUM(X.vlFatura) ") + mesmas +
@@ -47,6 +56,7 @@ QString ramo(Ramo r) {
                   QStringLiteral("JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
                                  "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
                                  "JOIN tbgLoja L ON L.idLoja = V.idLoja "
+                                 "LEFT JOIN vwParametroLoja E ON E.idLoja = V.idLoja "
                                  "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
                                  "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
                                  "LEFT JOIN tbgUnidade U ON U.idUnidade = V.idUnidade ") +

@@ -86,16 +86,7 @@ QString taxa(Currency v) { return regional::formatGeneral(v.toDouble()) + QLatin
 Currency valor(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()); }
 
 // `base` x `percentual` / 100, to the cent (halves away from zero), in exact arithmetic.
-Currency percentual(Currency base, Currency percentualAliquota) {
-    const __int128 produto = static_cast<__int128>(base.raw()) * percentualAliquota.raw();
-    // raw x raw carries 10^8; the percent another 10^2; cents are 10^-2: 10^8.
-    constexpr __int128 divisor = 100000000;
-    __int128 centavos = produto / divisor;
-    const __int128 resto = produto % divisor;
-    if (resto * 2 >= divisor) ++centavos;
-    else if (resto * 2 <= -divisor) --centavos;
-    return Currency::fromRaw(static_cast<int64_t>(centavos * 100));
-}
+Currency percentual(Currency base, Currency percentualAliquota) { return base.percent(percentualAliquota); }
 
 QLineEdit* leitura(QWidget* pai, const char* nome, const QString& dica) {
     QLineEdit* e = NovoEditLeitura(pai, nome, dica);
