@@ -145,7 +145,9 @@ TEST(RemessaCnab400, AnAccountOrRecordThatWouldShiftTheLineIsRefused) {
     };
     const Caso casos[] = {
         {"transmission code of 19", [](Conta& c, Titulo&) { c.cdTransmissao400.chop(1); }, "O Cód. Chave 400 deve ter 20 caracteres"},
-        {"complement of 2", [](Conta& c, Titulo&) { c.cdComplemento = QStringLiteral("12"); }, "O Complemento deve ter 3 caracteres"},
+        {"complement of 2", [](Conta& c, Titulo&) { c.cdComplemento = QStringLiteral("I2"); }, "O Complemento deve ter 3 caracteres, começando por I"},
+        {"complement without its I", [](Conta& c, Titulo&) { c.cdComplemento = QStringLiteral("123"); },
+         "O Complemento deve ter 3 caracteres, começando por I"},
         {"acceptance empty", [](Conta& c, Titulo&) { c.cdAceite.clear(); }, "Informe o Aceite (N ou A)"},
         {"bank code of 2", [](Conta& c, Titulo&) { c.cdBanco = QStringLiteral("33"); }, "Código do banco '33' deve ter 3 dígitos"},
         {"nosso-número of 8 digits", [](Conta&, Titulo& t) { t.nnNossoNumero = QStringLiteral("10000000"); },
