@@ -3,7 +3,7 @@
 // setting NFeTrustStore names a PEM file, or a folder of PEM files, holding
 // the root certificates (and intermediate authorities) that signers must
 // chain to. Without it the chain is not checked, and the import asks the user.
-#include "core/AssinaturaNFe.h"
+#include "platform/nfe/AssinaturaNFe.h"
 
 #include <QByteArray>
 #include <QString>
