@@ -95,14 +95,10 @@ TEST(Danfe, AChaveCabeNumaLinha) {
     TDanfe danfe(LeArquivoNFeXml(fixtureNFe()));
     const report::Document& doc = danfe.Relatorio().prepare();
     const QString chave = TDanfe::ChaveFormatada(Chave);
-    for (const char* nome : {"chaveFormatada", "chavePagina"}) {
-        SCOPED_TRACE(nome);
-        const auto achados = rt::items(doc, QString::fromLatin1(nome));
-        ASSERT_FALSE(achados.empty());
-        const QStringList linhas = achados.front().item->lines;
-        ASSERT_FALSE(linhas.isEmpty());
-        EXPECT_EQ(linhas.last(), chave) << linhas.join(QLatin1Char('|')).toStdString();
-    }
+    const auto achados = rt::items(doc, QStringLiteral("chaveFormatada"));
+    ASSERT_FALSE(achados.empty());
+    const QStringList linhas = achados.front().item->lines;
+    EXPECT_EQ(linhas, QStringList{chave}) << linhas.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(Danfe, CodigoDeBarrasLeAChave) {

@@ -165,7 +165,7 @@ TEST_F(ENotasNFe, GatewayRecusaChaveReferenciadaComDigitoErradoENadaFicaGravado)
     const QString errada = ChaveReferenciada.left(43) + QStringLiteral("8");
     exec(QStringLiteral("UPDATE fisDocReferenciadoNFe SET chDoc = :c WHERE idNFe = :n"), {{QStringLiteral("c"), errada}, {QStringLiteral("n"), id}});
     EXPECT_FALSE(clienteNFe()->EnviarNFe(QStringLiteral("NFe-9"), id, false, gateway.empresaId()));
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("HOUVE UM ERRO! \r\rCódigo: 5\r\rMensagem: Chave de acesso referenciada inválida: ") + errada))
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("HOUVE UM ERRO! \r\rMensagem: Chave de acesso referenciada inválida: ") + errada))
         << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(gateway.recusados(), 1);
     EXPECT_FALSE(gateway.temDocumento(QStringLiteral("NFe-9")));

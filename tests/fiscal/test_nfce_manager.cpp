@@ -274,8 +274,9 @@ TEST_F(NFCeManagerTest, EachWayTheCloudFailsGivesItsMessageAndLeavesTheRowAsItWa
             const QString m = ivelo::exceptionMessage(e);
             EXPECT_FALSE(m.trimmed().isEmpty());
             EXPECT_TRUE(m.contains(QString::fromUtf8(c.mensagem))) << m.toStdString();
-            if (c.falha == Falha::Excecao || c.falha == Falha::ExcecaoHttp500)
+            if (c.falha == Falha::Excecao || c.falha == Falha::ExcecaoHttp500) {
                 EXPECT_EQ(m, QStringLiteral("Rejeição: CEP do emitente inválido"));
+            }
         }
         EXPECT_TRUE(pedidos(QStringLiteral("nfce/consulta")).isEmpty());
         EXPECT_TRUE(campo(n, QStringLiteral("chNFC")).isNull());

@@ -194,9 +194,9 @@ TEST_F(NFeFornecedorTest, NoForgedOrUnauthenticatedNoteReachesSuppliersOrStockAn
 
     // The genuine note comes in once.
     const QString caminho = arquivo(QStringLiteral("genuina.xml"), boa.assinada());
+    const qsizetype mensagens = dialogs->texts().size();
     importa(form, caminho);
-    ASSERT_TRUE(dialogs->texts().isEmpty() || !dialogs->texts().last().contains(QStringLiteral("não pode ser importada")))
-        << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(dialogs->texts().size(), mensagens) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscal")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT flCadeiaVerificada FROM fisNotaFiscal")).toInt(), 1);
     dialogs->input(caminho);

@@ -195,12 +195,13 @@ FakeResponse FakeENotas::responde(const HttpRequestRecord& r) {
         const QString id = pedido.value(QStringLiteral("id")).toString();
         if (id.isEmpty()) return json(erroCodigoLista(QStringLiteral("1"), QStringLiteral("ID obrigatório")), 400);
         if (m_documentos.contains(id)) return json(erroCodigoLista(QStringLiteral("2"), QStringLiteral("ID já utilizado")), 400);
-        // A coupon's refusal comes as an object with its message, any other
-        // document's as a list of codes and messages.
+        // An NFC-e's refusal comes as a list of codes and messages, a
+        // coupon's or an NF-e's as an object with its message.
         if (const QString motivo = recusaDocumento(pedido); !motivo.isEmpty()) {
             ++m_recusados;
-            return id.startsWith(QLatin1String("CFe-")) ? json(erroMensagem(QStringLiteral("Message"), motivo), 400)
-                                                        : json(erroCodigoLista(QStringLiteral("5"), motivo), 400);
+            const bool nfce = base == caminho(QStringLiteral("/nfc-e")) && !id.startsWith(QLatin1String("CFe-"));
+            return nfce ? json(erroCodigoLista(QStringLiteral("5"), motivo), 400)
+                        : json(erroMensagem(QStringLiteral("Message"), motivo), 400);
         }
         Desfecho desfecho;
         if (!m_proximos.empty()) {

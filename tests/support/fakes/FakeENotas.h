@@ -7,8 +7,8 @@
 // of any resource (the three error-body shapes, 404, plain-text 500). A
 // document without what the gateway requires (environment, items with CFOP,
 // code, description and quantity, referenced keys with their check digit) is
-// refused as the gateway does: 400 with the coupon's object shape or the
-// other documents' list shape.
+// refused as the gateway does: 400 with the list shape for an NFC-e, the
+// object shape for a coupon or an NF-e.
 #include "FakeHttpServer.h"
 
 #include <QByteArray>
