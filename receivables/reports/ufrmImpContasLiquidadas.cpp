@@ -34,8 +34,8 @@ QString ramo(Ramo r) {
     // The store's interest rule counted to the payment day, rounded as the
     // program rounds it; the interest actually charged at payment is not read.
     const db::Dialect& d = DM->ADOConnection1->dialect();
-    const QString fimCarencia = d.addDays(QStringLiteral("F.dtVencimento"), QStringLiteral("COALESCE(E.qtDiasJuros, 0)"));
-    const QString multa = QStringLiteral("CASE WHEN %1 < %2 THEN ivelo_mul_div(F.vlFatura, COALESCE(E.vlJuros, 0) * %3, 3000) ELSE 0 END")
+    const QString fimCarencia = d.addDays(QStringLiteral("F.dtVencimento"), QStringLiteral("COALESCE(PJ.qtDiasJuros, 0)"));
+    const QString multa = QStringLiteral("CASE WHEN %1 < %2 THEN ivelo_mul_div(F.vlFatura, COALESCE(PJ.vlJuros, 0) * %3, 3000) ELSE 0 END")
                               .arg(fimCarencia, d.addDays(QStringLiteral("F.dtPago"), QStringLiteral("0")),
                                    d.daysBetween(fimCarencia, QStringLiteral("F.dtPago")));
     QString sql = QStringLiteral("SELECT ") + contasreceber::ColunasCliente() +
@@ -56,7 +56,7 @@ QString ramo(Ramo r) {
                   QStringLiteral("JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
                                  "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
                                  "JOIN tbgLoja L ON L.idLoja = V.idLoja "
-                                 "LEFT JOIN vwParametroLoja E ON E.idLoja = V.idLoja "
+                                 "LEFT JOIN vwParametroLoja PJ ON PJ.idLoja = V.idLoja "
                                  "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
                                  "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
                                  "LEFT JOIN tbgUnidade U ON U.idUnidade = V.idUnidade ") +

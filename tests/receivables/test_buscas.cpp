@@ -2,7 +2,7 @@
 // treats specially (%, _ and the backslash) without an error, on both
 // engines, and a text no row holds finds nothing.
 #include "RecebiveisTest.h"
-#include "core/CoreForms.h"
+#include "admin/AdminForms.h"
 #include "core/FormRegistry.h"
 #include "core/ufrmCad_SP.h"
 #include "receivables/ReceivablesForms.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         RecebiveisTest::SetUp();
         if (HasFatalFailure()) return;
-        registerCoreForms();
+        registerAdminForms();
         registerRegistrationsForms();
         registerStockForms();
         registerSalesForms();
