@@ -128,6 +128,8 @@ void TfrmImportaClientes::Button1Click() {
                 sp.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
                 try {
                     sp.ExecProc();
+                    // The new customer's key; a row without one is not counted as written.
+                    ok = sp.Chave() > 0;
                     break;
                 } catch (const std::exception& e) {
                     if (TGeral::ErroNaRede(e) && tentativa == 0) {
