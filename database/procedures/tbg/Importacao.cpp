@@ -359,11 +359,14 @@ void registraEstoque() {
                            {{QStringLiteral("r"), texto(c, QStringLiteral("@cdReferencia"))}});
             if (produto.isNull())
                 recusaImportacao(QStringLiteral("Produto %1 não cadastrado.").arg(codigo.isEmpty() ? texto(c, QStringLiteral("@cdReferencia")) : codigo));
+            const qint64 qt = c.inInt(QStringLiteral("@qtProduto"));
+            if (qt < 0 || qt > estoque::QuantidadeMaxima)
+                recusaImportacao(QStringLiteral("Quantidade %1 fora do aceito (0 a %2).").arg(qt).arg(estoque::QuantidadeMaxima));
             db::StoredProc sp(&c.conn, QStringLiteral("SPIestMovimentoProduto"));
             sp.ParamByName(QStringLiteral("@idMovimentoProduto")).Value = QVariant();
             sp.ParamByName(QStringLiteral("@idMovimento")).Value = c.in(QStringLiteral("@idMovimento"));
             sp.ParamByName(QStringLiteral("@idProduto")).Value = produto;
-            sp.ParamByName(QStringLiteral("@qtProduto")).Value = c.inInt(QStringLiteral("@qtProduto"));
+            sp.ParamByName(QStringLiteral("@qtProduto")).Value = qt;
             sp.ExecProc();
             c.out(QStringLiteral("@idMovimentoProduto"), sp.ParamByName(QStringLiteral("@idMovimentoProduto")).Value);
             c.setRetorno(sp.Retorno());
