@@ -1,4 +1,5 @@
 #include "ImportaCFOP.h"
+#include "ImportacaoLegado.h"
 
 #include <QFile>
 #include <QHash>
@@ -15,50 +16,6 @@ struct LinhaCFOP {
     QString codigo;
     QString descricao;
 };
-
-// The file's text in one encoding for the whole file: UTF-8 when every byte
-// sequence is UTF-8, otherwise Windows-1252. A file that is not UTF-8 but holds
-// UTF-8 sequences mixes the two (lines pasted from another file): whichever way
-// it is read some lines come out garbled, so those lines are refused.
-QString decodificaArquivoCFOP(const QByteArray& bruto, QStringList& erros) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texto = utf8(bruto);
-    if (utf8.hasError()) {
-        // Saved by a Windows program in its ANSI code page.
-        QStringDecoder ansi("windows-1252");
-        texto = ansi(bruto);
-        const QList<QByteArray> linhas = bruto.split('\n');
-        int primeiraAnsi = 0;
-        QList<int> emUtf8;
-        for (qsizetype i = 0; i < linhas.size(); ++i) {
-            const QByteArray& l = linhas[i];
-            QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString comoUtf8 = d(l);
-            Q_UNUSED(comoUtf8);
-            if (d.hasError()) {
-                if (primeiraAnsi == 0) primeiraAnsi = static_cast<int>(i) + 1;
-            } else if (std::any_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-                emUtf8 << static_cast<int>(i) + 1;
-            }
-        }
-        for (int n : emUtf8)
-            erros << QStringLiteral("Linha %1: texto em UTF-8 num arquivo em Windows-1252 (veja a linha %2); "
-                                    "salve o arquivo inteiro numa só codificação.")
-                         .arg(n)
-                         .arg(primeiraAnsi);
-    }
-    if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
-    return texto;
-}
-
-// The code of the first character of a line that is no text: a control
-// character (NUL, tab, the C1 codes) or a byte the encoding has no character
-// for; -1 when there is none.
-int caractereInvalidoCFOP(const QString& linha) {
-    for (QChar c : linha)
-        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter) return c.unicode();
-    return -1;
-}
 
 // The ";"-separated fields of one line; a field may be enclosed in double
 // quotes, with a quote inside written twice. False when a quote is left open.
@@ -115,10 +72,8 @@ QList<LinhaCFOP> leLinhasCFOP(const QString& texto, QStringList& erros) {
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const int numero = static_cast<int>(i) + 1;
         if (linhas[i].trimmed().isEmpty()) continue;
-        if (const int c = caractereInvalidoCFOP(linhas[i]); c >= 0) {
-            erros << QStringLiteral("Linha %1: caractere de controle ou inválido (código %2) no texto.")
-                         .arg(numero)
-                         .arg(QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper());
+        if (const int c = importacao::CaractereInvalido(linhas[i]); c >= 0) {
+            erros << QStringLiteral("Linha %1: %2.").arg(numero).arg(importacao::DescreveCaractereInvalido(c));
             primeira = false;
             continue;
         }
@@ -173,7 +128,7 @@ db::Params valoresCFOP(std::initializer_list<std::pair<QString, QVariant>> v) {
 
 TResultadoImportacaoCFOP ImportaCFOP(db::Connection& conn, const QByteArray& conteudo) {
     TResultadoImportacaoCFOP r;
-    const QString texto = decodificaArquivoCFOP(conteudo, r.Erros);
+    const QString texto = importacao::DecodificaTexto(conteudo, r.Erros);
     if (!r.Erros.isEmpty()) return r;
     const QList<LinhaCFOP> linhas = leLinhasCFOP(texto, r.Erros);
     if (!r.Erros.isEmpty()) return r;

@@ -3,6 +3,7 @@
 #include "platform/db/Exception.h"
 #include "platform/ui/Regional.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,11 +11,75 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace importacao {
 
+QString DecodificaTexto(const QByteArray& conteudo, QStringList& erros) {
+    // The BOM says UTF-8; what follows it is judged like any other text.
+    const QByteArray bruto = conteudo.startsWith("\xEF\xBB\xBF") ? conteudo.mid(3) : conteudo;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texto = utf8(bruto);
+    if (utf8.hasError()) {
+        // Saved by a Windows program in its ANSI code page.
+        QStringDecoder ansi("windows-1252");
+        texto = ansi(bruto);
+        const QList<QByteArray> linhas = bruto.split('\n');
+        int primeiraAnsi = 0;
+        QList<int> emUtf8;
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            const QByteArray& l = linhas[i];
+            QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString comoUtf8 = d(l);
+            Q_UNUSED(comoUtf8);
+            if (d.hasError()) {
+                if (primeiraAnsi == 0) primeiraAnsi = static_cast<int>(i) + 1;
+            } else if (std::any_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+                emUtf8 << static_cast<int>(i) + 1;
+            }
+        }
+        for (int n : emUtf8)
+            erros << QStringLiteral("Linha %1: texto em UTF-8 num arquivo em Windows-1252 (veja a linha %2); "
+                                    "salve o arquivo inteiro numa só codificação.")
+                         .arg(n)
+                         .arg(primeiraAnsi);
+    }
+    if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
+    return texto;
+}
+
+int CaractereInvalido(const QString& texto) {
+    for (QChar c : texto)
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter) return c.unicode();
+    return -1;
+}
+
+QString DescreveCaractereInvalido(int codigo) {
+    return QStringLiteral("caractere de controle ou inválido (código %1) no texto")
+        .arg(QStringLiteral("U+%1").arg(static_cast<uint>(codigo), 4, 16, QLatin1Char('0')).toUpper());
+}
+
+QString DefeitoLinha(const QString& linha, int campos, QChar separador) {
+    if (const int c = CaractereInvalido(linha); c >= 0) return DescreveCaractereInvalido(c);
+    const qsizetype lidos = linha.count(separador) + 1;
+    if (lidos < campos)
+        return QStringLiteral("a linha tem %1 campos e o título %2: linha incompleta ou cortada").arg(lidos).arg(campos);
+    return {};
+}
+
+QString DigestArquivo(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ivelo::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, f.errorString()));
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f)) throw ivelo::Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho));
+    return QString::fromLatin1(h.result().toHex());
+}
+
 QStringList DecodificaLinhas(const QByteArray& conteudo) {
-    QStringDecoder ansi("windows-1252");
-    QString texto = ansi(conteudo);
+    QStringList erros;
+    QString texto = DecodificaTexto(conteudo, erros);
+    if (!erros.isEmpty()) throw ArquivoRecusado(erros.join(QLatin1Char('\n')));
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (texto.endsWith(QLatin1Char('\n'))) texto.chop(1);

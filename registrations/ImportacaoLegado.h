@@ -3,6 +3,7 @@
 // Windows code page, CR LF or LF), its columns, its numbers as the reports
 // write them, and the error file the user may save at the end of a run.
 #include "platform/db/Currency.h"
+#include "platform/db/Exception.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,9 +13,37 @@
 
 namespace importacao {
 
-// The text of a report file, one entry per line, decoded from Windows-1252.
-// A final line break does not make an extra empty line. Throws
-// ivelo::Exception when the file cannot be read.
+// A file refused for what it holds (not for being unreadable): the message
+// names the lines.
+class ArquivoRecusado : public ivelo::Exception {
+public:
+    explicit ArquivoRecusado(const QString& mensagem) : ivelo::Exception(mensagem, QStringLiteral("ArquivoRecusado")) {}
+};
+
+// A file's text in one encoding for the whole file: UTF-8 (with or without
+// BOM, the BOM dropped) when every byte sequence is UTF-8, otherwise
+// Windows-1252. A file that is not UTF-8 but holds UTF-8 sequences mixes the
+// two (lines pasted from another file): whichever way it is read some lines
+// come out garbled, so each such line is named in `erros`.
+QString DecodificaTexto(const QByteArray& conteudo, QStringList& erros);
+// The code of the first character of a text that is no text: a control
+// character (NUL, tab, escape, the C1 codes) or a byte the encoding has no
+// character for; -1 when there is none.
+int CaractereInvalido(const QString& texto);
+// "caractere de controle ou inválido (código U+001B) no texto"
+QString DescreveCaractereInvalido(int codigo);
+// Why a line split at `separador` cannot be a row of a file whose title line
+// has `campos` fields: a control character, or fewer fields than that (a
+// short line, or the last one cut). Empty when it can.
+QString DefeitoLinha(const QString& linha, int campos, QChar separador);
+// The SHA-256 of a file's bytes in hexadecimal: the file's identity for an
+// import that must not run twice. Throws ivelo::Exception when it cannot be read.
+QString DigestArquivo(const QString& caminho);
+
+// The text of a report file, one entry per line, decoded as DecodificaTexto
+// says. A final line break does not make an extra empty line. Throws
+// ivelo::Exception when the file cannot be read, ArquivoRecusado when it
+// mixes encodings.
 QStringList LeLinhas(const QString& caminho);
 QStringList DecodificaLinhas(const QByteArray& conteudo);
 // How many lines the file has, for the progress bar (0 when it cannot be read).

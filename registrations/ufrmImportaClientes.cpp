@@ -80,7 +80,9 @@ void TfrmImportaClientes::Button1Click() {
     mmoLog->clear();
     importacao::Resumo resumo;
     resumo.lidas = static_cast<int>(linhas.size());
-    QStringList log;
+    QStringList log, motivos;
+    // With the line, the key of a customer the old system identifies by nothing.
+    const QString digest = importacao::DigestArquivo(arquivo);
     if (!linhas.isEmpty()) {
         log << linhas.first();
         ++resumo.ignoradas;
@@ -97,6 +99,16 @@ void TfrmImportaClientes::Button1Click() {
         const QStringList campos = linha.split(QLatin1Char('|'));
         // Fifteen fields, each ended by "|".
         bool ok = campos.size() > CamposCliente;
+        const int numero = static_cast<int>(i) + 1;
+        QString motivo;
+        if (const int invalido = importacao::CaractereInvalido(linha); invalido >= 0) {
+            motivo = importacao::DescreveCaractereInvalido(invalido);
+            ok = false;
+        } else if (!ok) {
+            motivo = QStringLiteral("a linha tem %1 campos e o leiaute %2: linha incompleta ou cortada")
+                         .arg(campos.size() - 1)
+                         .arg(CamposCliente);
+        }
         std::optional<qint64> codigo;
         if (ok && !arquivo2.isEmpty()) {
             codigo = TiraCodigo(codigos, campos[0].trimmed());
@@ -123,6 +135,7 @@ void TfrmImportaClientes::Button1Click() {
             sp.ParamByName(QStringLiteral("@sgEstado")).Value = campo(13);
             sp.ParamByName(QStringLiteral("@cdTelefoneC1")).Value = campo(14);
             sp.ParamByName(QStringLiteral("@cdTelefoneC2")).Value = campo(15);
+            sp.ParamByName(QStringLiteral("@dsChaveImportacao")).Value = digest + QStringLiteral(":") + QString::number(numero);
             for (int tentativa = 0;; ++tentativa) {
                 sp.ParamByName(QStringLiteral("@idPessoa")).Value = QVariant();
                 sp.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
@@ -137,6 +150,7 @@ void TfrmImportaClientes::Button1Click() {
                         continue;
                     }
                     if (TGeral::ErroNaRede(e)) throw;
+                    motivo = ivelo::exceptionMessage(e);
                     ok = false;
                     break;
                 }
@@ -146,10 +160,12 @@ void TfrmImportaClientes::Button1Click() {
             ++resumo.gravadas;
         } else {
             log << linha;
+            motivos << QStringLiteral("Linha %1: %2").arg(numero).arg(motivo.isEmpty() ? QStringLiteral("código do cliente não encontrado no arquivo 2") : motivo);
             ++resumo.comErro;
         }
     }
     mmoLog->setPlainText(log.join(QLatin1Char('\n')));
+    MostraMotivos(motivos);
     if (resumo.comErro == 0 && geraCodigo && resumo.gravadas > 0) {
         // The codes the database gave, newest first.
         const db::ResultSet r = DM->ADOConnection1->execute(

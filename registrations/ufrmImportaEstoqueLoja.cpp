@@ -3,6 +3,7 @@
 #include "core/DialogMessage.h"
 #include "core/Local.h"
 #include "platform/db/StoredProc.h"
+#include "database/procedures/est/Estoque.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,13 +81,20 @@ std::optional<QStringList> TfrmImportaEstoqueLoja::Prepara() {
     return linhas;
 }
 
+// The fields a line must have: as many as the title line, and at least the
+// ones the action reads.
+int TfrmImportaEstoqueLoja::CamposDoArquivo(const QStringList& linhas, int lidos) {
+    return qMax(lidos, linhas.isEmpty() ? 0 : static_cast<int>(linhas.first().count(QLatin1Char(';'))) + 1);
+}
+
 void TfrmImportaEstoqueLoja::Button1Click() {
     const std::optional<QStringList> linhas = Prepara();
     if (!linhas) return;
     const bool incrementa = chkIncrementa->isChecked();
+    const int campos = CamposDoArquivo(*linhas, incrementa ? CampoQuantidadeInteira : CampoQuantidade);
     importacao::Resumo resumo;
     resumo.lidas = static_cast<int>(linhas->size());
-    QStringList log;
+    QStringList log, motivos;
     if (!linhas->isEmpty()) {
         log << linhas->first(); // the titles
         ++resumo.ignoradas;
@@ -95,33 +103,54 @@ void TfrmImportaEstoqueLoja::Button1Click() {
     db::StoredProc SPI(DM->ADOConnection1, QStringLiteral("SPUestProdutoLoja_IMPORTACAO2"));
     try {
         db::TransactionGuard tx(*DM->ADOConnection1);
+        // Adding the same file twice would add its quantities twice.
+        if (incrementa && !RegistraArquivo(QStringLiteral("ESTOQUE_INCREMENTO"), ChaveArquivo())) {
+            ProgressBar1->setValue(0);
+            return;
+        }
+        QVariant idMovimento; // the adjustment movement of the run, written with its first change
         for (qsizetype i = 1; i < linhas->size(); ++i) {
             const QString& linha = (*linhas)[i];
+            const int numero = static_cast<int>(i) + 1;
             Avanca();
-            if (linha.trimmed().isEmpty()) {
+            if (linha.trimmed().isEmpty() && i == linhas->size() - 1) {
                 ++resumo.ignoradas;
                 continue;
             }
+            QString motivo = importacao::DefeitoLinha(linha, campos, QLatin1Char(';'));
             const importacao::Colunas c(linha, QLatin1Char(';'));
-            const std::optional<qint64> codigo = importacao::LeInteiro(c[1]);
-            const std::optional<qint64> qt = incrementa ? importacao::LeInteiro(c[8]) : QuantidadeArredondada(c[4]);
-            bool falhou = !codigo || !qt;
-            if (!falhou) {
+            std::optional<qint64> qt;
+            if (motivo.isEmpty() && !importacao::LeInteiro(c[1])) motivo = QStringLiteral("código \"%1\" não é um número").arg(c.aparada(1));
+            if (motivo.isEmpty()) {
+                qt = incrementa ? importacao::LeInteiro(c[CampoQuantidadeInteira]) : QuantidadeArredondada(c[CampoQuantidade]);
+                if (!qt) motivo = QStringLiteral("quantidade \"%1\" inválida").arg(c.aparada(incrementa ? CampoQuantidadeInteira : CampoQuantidade));
+            }
+            if (motivo.isEmpty()) {
                 SPI.ParamByName(QStringLiteral("@cdProduto")).Value = c.aparada(1);
                 SPI.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::ChaveComboBox(cmbLoja);
                 SPI.ParamByName(QStringLiteral("@qtAtual")).Value = *qt;
                 SPI.ParamByName(QStringLiteral("@flIncrementaEstoqueAtual")).Value = incrementa;
+                SPI.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
+                SPI.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
                 SPI.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
                 try {
+                    // A line that fails leaves nothing of its own behind.
+                    db::TransactionGuard linhaTx(*DM->ADOConnection1);
                     SPI.ExecProc();
-                    falhou = SPI.Recusou(); // "Produto não cadastrado"
+                    if (SPI.Recusou()) {
+                        motivo = QStringLiteral("Produto não cadastrado");
+                    } else {
+                        linhaTx.Commit();
+                        idMovimento = SPI.ParamByName(QStringLiteral("@idMovimento")).Value;
+                    }
                 } catch (const std::exception& e) {
                     if (TGeral::ErroNaRede(e)) throw;
-                    falhou = true;
+                    motivo = ivelo::exceptionMessage(e);
                 }
             }
-            if (falhou) {
+            if (!motivo.isEmpty()) {
                 log << linha;
+                motivos << QStringLiteral("Linha %1: %2").arg(numero).arg(motivo);
                 ++resumo.comErro;
             } else {
                 ++resumo.gravadas;
@@ -141,13 +170,20 @@ void TfrmImportaEstoqueLoja::Button1Click() {
         resumo.desfeita = true;
         resumo.gravadas = 0;
         mmoLog->setPlainText(log.join(QLatin1Char('\n')));
+        MostraMotivos(motivos);
         lblResumo->setText(resumo.texto());
         ProgressBar1->setValue(0);
         Local->MSG_OK(MsgConexaoPerdidaEstoque, true);
         return;
     }
     mmoLog->setPlainText(log.join(QLatin1Char('\n')));
+    MostraMotivos(motivos);
     Conclui(resumo, resumo.comErro > 0 ? log : QStringList(), QStringLiteral(".csv"));
+}
+
+QString TfrmImportaEstoqueLoja::ChaveArquivo() {
+    return importacao::DigestArquivo(beditArquivo->text().trimmed()) + QStringLiteral(":") +
+           QString::number(TGeral::ChaveComboBox(cmbLoja));
 }
 
 void TfrmImportaEstoqueLoja::Button2Click() {
@@ -158,26 +194,48 @@ void TfrmImportaEstoqueLoja::Button2Click() {
         QString codigo;
         qint64 quantidade;
     };
+    const int campos = CamposDoArquivo(*linhas, CampoQuantidadeInteira);
     // Every line is checked before anything is written.
     QList<LinhaMovimento> validas;
+    QStringList motivos;
     importacao::Resumo resumo;
     resumo.lidas = static_cast<int>(linhas->size());
     resumo.ignoradas = linhas->isEmpty() ? 0 : 1;
     for (qsizetype i = 1; i < linhas->size(); ++i) {
-        const importacao::Colunas c((*linhas)[i], QLatin1Char(';'));
-        if (!importacao::LeInteiro(c[1]) || c.aparada(2).isEmpty()) {
-            ++resumo.ignoradas; // blank lines, lines without code or reference
+        const QString& linha = (*linhas)[i];
+        const int numero = static_cast<int>(i) + 1;
+        if (linha.trimmed().isEmpty()) {
+            ++resumo.ignoradas;
             continue;
         }
-        const std::optional<qint64> qt = importacao::LeInteiro(c[8]);
-        if (!qt) {
-            ProgressBar1->setValue(0);
-            TDialogMessage::ShowErrorMessage(QStringLiteral("Linha %1: a quantidade \"%2\" não é um número inteiro. Nenhum movimento foi gerado.")
-                                                 .arg(i + 1)
-                                                 .arg(c.aparada(8)));
-            return;
+        const importacao::Colunas c(linha, QLatin1Char(';'));
+        if (const QString defeito = importacao::DefeitoLinha(linha, campos, QLatin1Char(';')); !defeito.isEmpty()) {
+            motivos << QStringLiteral("Linha %1: %2").arg(numero).arg(defeito);
+            continue;
         }
-        validas.append({static_cast<int>(i) + 1, c.aparada(1), *qt});
+        if (!importacao::LeInteiro(c[1]) || c.aparada(2).isEmpty()) {
+            ++resumo.ignoradas; // lines without code or reference
+            continue;
+        }
+        const std::optional<qint64> qt = importacao::LeInteiro(c[CampoQuantidadeInteira]);
+        if (!qt) {
+            motivos << QStringLiteral("Linha %1: a quantidade \"%2\" não é um número inteiro").arg(numero).arg(c.aparada(CampoQuantidadeInteira));
+            continue;
+        }
+        if (*qt < 0 || *qt > database::estoque::QuantidadeMaxima) {
+            motivos << QStringLiteral("Linha %1: a quantidade %2 está fora do aceito (0 a %3)")
+                           .arg(numero)
+                           .arg(*qt)
+                           .arg(database::estoque::QuantidadeMaxima);
+            continue;
+        }
+        validas.append({numero, c.aparada(1), *qt});
+    }
+    if (!motivos.isEmpty()) {
+        ProgressBar1->setValue(0);
+        MostraMotivos(motivos);
+        TDialogMessage::ShowErrorMessage(motivos.join(QLatin1Char('\n')) + QStringLiteral("\nNenhum movimento foi gerado."));
+        return;
     }
     if (validas.isEmpty()) {
         ProgressBar1->setValue(0);
@@ -188,6 +246,11 @@ void TfrmImportaEstoqueLoja::Button2Click() {
     Avanca(ProgressBar1->maximum() - static_cast<int>(validas.size()));
     try {
         db::TransactionGuard tx(*DM->ADOConnection1);
+        // The same file twice would be a second movement of the same quantities.
+        if (!RegistraArquivo(QStringLiteral("ESTOQUE_MOVIMENTO"), ChaveArquivo())) {
+            ProgressBar1->setValue(0);
+            return;
+        }
         db::StoredProc spiMovimento(DM->ADOConnection1, QStringLiteral("SPIestMovimento2"));
         spiMovimento.ParamByName(QStringLiteral("@idMovimento")).Value = QVariant();
         spiMovimento.ParamByName(QStringLiteral("@dsMovimento")).Value = DescricaoMovimentoEstoque;

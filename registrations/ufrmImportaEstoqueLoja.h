@@ -32,4 +32,9 @@ protected:
 private:
     // The shop and the file's lines, or nothing after telling the user what is missing.
     std::optional<QStringList> Prepara();
+    static constexpr int CampoQuantidade = 4;        // money-style, set mode
+    static constexpr int CampoQuantidadeInteira = 8; // whole units, increment and movement
+    static int CamposDoArquivo(const QStringList& linhas, int lidos);
+    // The file's digest and the shop it goes into.
+    QString ChaveArquivo();
 };

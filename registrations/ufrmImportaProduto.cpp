@@ -60,7 +60,7 @@ void TfrmImportaProduto::MontaGrupos() {
     Local->MontaComboBox(QStringLiteral("- TODOS OS GRUPOS -"), QStringLiteral("idGrupo"), QStringLiteral("nmGrupo"), cmbGrupo, &q);
 }
 
-bool TfrmImportaProduto::GravaLinha(const QStringList& campos, const QString& codigo) {
+QString TfrmImportaProduto::GravaLinha(const QStringList& campos, const QString& codigo) {
     const bool atualiza = chkAtualizar->isChecked();
     db::StoredProc sp(DM->ADOConnection1, atualiza ? QStringLiteral("SPUtbgProduto_IMPORTACAO") : QStringLiteral("SPItbgProduto_IMPORTACAO"));
     sp.ParamByName(QStringLiteral("@idProduto")).Value = QVariant();
@@ -72,7 +72,9 @@ bool TfrmImportaProduto::GravaLinha(const QStringList& campos, const QString& co
         const std::optional<Currency> custo = importacao::LeMoeda(campos[9]);
         const std::optional<qint64> situacao = importacao::LeInteiro(campos[10]);
         const std::optional<qint64> origem = importacao::LeInteiro(campos[11]);
-        if (!venda || !custo || (!campos[10].isEmpty() && !situacao) || (!campos[11].isEmpty() && !origem)) return false;
+        if (!venda || !custo) return QStringLiteral("preço inválido");
+        if (*venda < Currency() || *custo < Currency()) return QStringLiteral("preço negativo");
+        if ((!campos[10].isEmpty() && !situacao) || (!campos[11].isEmpty() && !origem)) return QStringLiteral("código fiscal inválido");
         sp.ParamByName(QStringLiteral("@dsProduto")).Value = campos[1];
         sp.ParamByName(QStringLiteral("@vlVenda")).Value = venda->toVariant();
         sp.ParamByName(QStringLiteral("@vlCusto")).Value = custo->toVariant();
@@ -85,9 +87,10 @@ bool TfrmImportaProduto::GravaLinha(const QStringList& campos, const QString& co
         sp.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
         try {
             sp.ExecProc();
-            return sp.Chave() > 0;
+            if (sp.Chave() > 0) return {};
+            return atualiza ? QStringLiteral("produto não cadastrado") : QStringLiteral("produto já cadastrado");
         } catch (const std::exception& e) {
-            if (!TGeral::ErroNaRede(e)) return false;
+            if (!TGeral::ErroNaRede(e)) return ivelo::exceptionMessage(e);
             if (tentativa > 0) throw;
             Local->ReestabeleceConexao();
         }
@@ -109,8 +112,9 @@ void TfrmImportaProduto::Button1Click() {
     resumo.lidas = static_cast<int>(linhas.size());
     std::optional<std::vector<qsizetype>> posicoes;
     QString cabecalho;
-    QStringList rejeitadas;
-    for (const QString& linha : linhas) {
+    QStringList rejeitadas, motivos;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QString& linha = linhas[i];
         Avanca();
         if (const auto cab = importaproduto::Cabecalho(linha)) {
             ++resumo.ignoradas;
@@ -132,16 +136,23 @@ void TfrmImportaProduto::Button1Click() {
         }
         // A line before any header has no columns to be cut at: rejected as it is.
         const QString marcada = posicoes ? importaproduto::Marca(linha, *posicoes) : linha;
-        bool gravou = false;
-        if (posicoes) {
+        QString motivo;
+        if (!posicoes) motivo = QStringLiteral("linha antes do cabeçalho");
+        else if (const int c = importacao::CaractereInvalido(linha); c >= 0) motivo = importacao::DescreveCaractereInvalido(c);
+        // Every line of the report reaches its last column: a shorter one was cut.
+        else if (linha.size() <= posicoes->back())
+            motivo = QStringLiteral("a linha termina antes da coluna %1: linha incompleta ou cortada").arg(importaproduto::Titulos().last());
+        if (motivo.isEmpty()) {
             const QStringList campos = importaproduto::Campos(marcada);
-            if (const std::optional<QString> codigo = importaproduto::Codigo(campos[0])) gravou = GravaLinha(campos, *codigo);
+            const std::optional<QString> codigo = importaproduto::Codigo(campos[0]);
+            motivo = codigo ? GravaLinha(campos, *codigo) : QStringLiteral("código \"%1\" inválido").arg(campos[0]);
         }
-        if (gravou) {
+        if (motivo.isEmpty()) {
             ++resumo.gravadas;
         } else {
             ++resumo.comErro;
             rejeitadas << marcada;
+            motivos << QStringLiteral("Linha %1: %2").arg(i + 1).arg(motivo);
         }
     }
     QStringList log;
@@ -150,5 +161,6 @@ void TfrmImportaProduto::Button1Click() {
         log += rejeitadas;
     }
     mmoLog->setPlainText(log.join(QLatin1Char('\n')));
+    MostraMotivos(motivos);
     Conclui(resumo, log, QStringLiteral(".txt"));
 }

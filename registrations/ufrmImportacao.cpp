@@ -4,6 +4,7 @@
 #include "core/Local.h"
 #include "core/ufrmCad_SP.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -38,6 +39,10 @@ TfrmImportacao::TfrmImportacao(const QString& rotuloArquivo, const QString& filt
     mmoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     lblResumo = new QLabel(this);
     lblResumo->setObjectName(QStringLiteral("lblResumo"));
+    mmoMotivos = new QPlainTextEdit(this);
+    mmoMotivos->setObjectName(QStringLiteral("mmoMotivos"));
+    mmoMotivos->setReadOnly(true);
+    mmoMotivos->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(new QLabel(rotuloArquivo, this));
@@ -55,6 +60,8 @@ TfrmImportacao::TfrmImportacao(const QString& rotuloArquivo, const QString& filt
     lay->addWidget(ProgressBar1);
     lay->addWidget(new QLabel(QStringLiteral("Erros:"), this));
     lay->addWidget(mmoLog, 1);
+    lay->addWidget(new QLabel(QStringLiteral("Motivos:"), this));
+    lay->addWidget(mmoMotivos);
     lay->addWidget(lblResumo);
     resize(620, 480);
 
@@ -82,6 +89,9 @@ QString TfrmImportacao::ArquivoInformado() {
 QStringList TfrmImportacao::AbreArquivo(const QString& caminho) {
     try {
         return importacao::LeLinhas(caminho);
+    } catch (const importacao::ArquivoRecusado& e) {
+        Local->MSG_OK(e.Message(), true);
+        throw EAbort();
     } catch (const std::exception&) {
         Local->MSG_OK(importacao::MsgErroAbertura, true);
         throw EAbort();
@@ -92,6 +102,7 @@ void TfrmImportacao::IniciaProgresso(int maximo) {
     ProgressBar1->setRange(0, qMax(1, maximo));
     ProgressBar1->setValue(0);
     lblResumo->clear();
+    mmoMotivos->clear();
 }
 
 void TfrmImportacao::Avanca(int passos) {
@@ -126,3 +137,22 @@ void TfrmImportacao::EscolheLoja(QComboBox* cmb, bool comCodigo) {
     MontaLojas(cmb, comCodigo);
     TGeral::LocalizaItemComboBox(cmb, static_cast<TfrmCad_SP*>(w)->ChaveID);
 }
+
+bool TfrmImportacao::RegistraArquivo(const QString& tipo, const QString& chave) {
+    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPItbgImportacaoChave"));
+    sp.ParamByName(QStringLiteral("@tpImportacao")).Value = tipo;
+    sp.ParamByName(QStringLiteral("@dsChave")).Value = chave;
+    sp.ParamByName(QStringLiteral("@idRegistro")).Value = QVariant();
+    sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+    sp.ParamByName(QStringLiteral("@dtRegistro")).Value = QVariant();
+    sp.ExecProc();
+    if (sp.Retorno().toLongLong() != -1) return true;
+    const QDateTime quando = sp.ParamByName(QStringLiteral("@dtRegistro")).Value.toDateTime();
+    Local->MSG_OK(QStringLiteral("Este arquivo já foi importado em %1: importá-lo de novo lançaria as mesmas quantidades outra vez. "
+                                 "Nada foi gravado.")
+                      .arg(quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
+                  true);
+    return false;
+}
+
+void TfrmImportacao::MostraMotivos(const QStringList& motivos) { mmoMotivos->setPlainText(motivos.join(QLatin1Char('\n'))); }

@@ -27,6 +27,7 @@ public:
     QProgressBar* ProgressBar1;
     QPlainTextEdit* mmoLog;
     QLabel* lblResumo;
+    QPlainTextEdit* mmoMotivos; // "Linha N: why" for each refused line
 
 protected:
     // Shows the chosen file in the field.
@@ -45,6 +46,13 @@ protected:
     // A combo of shops ("- TODAS AS LOJAS -" first) and the button that picks
     // one in the shop registration.
     void MontaLojas(QComboBox* cmb, bool comCodigo);
+    // Inside a run's transaction, before its lines: records that the file
+    // (`chave`: its digest and what it was imported into) came in under
+    // `tipo`. False, after telling the user when it came in, when it did
+    // already: a file whose every run adds must not run twice.
+    bool RegistraArquivo(const QString& tipo, const QString& chave);
+    // The reasons lines were refused, shown under the log.
+    void MostraMotivos(const QStringList& motivos);
     void EscolheLoja(QComboBox* cmb, bool comCodigo);
 
 private:

@@ -1,4 +1,5 @@
 #include "ufrmBalancoEstoque.h"
+#include "database/procedures/est/Balanco.h"
 #include "core/CamposCadastro.h"
 #include "core/CodigoBarras.h"
 #include "core/DM.h"
@@ -35,6 +36,11 @@ constexpr int BalRoleId = Qt::UserRole;          // idProdutoLoja (product lines
 constexpr int BalRoleProduto = Qt::UserRole + 1; // idProduto
 constexpr int BalRoleCusto = Qt::UserRole + 2;   // raw Currency
 constexpr int BalRoleVenda = Qt::UserRole + 3;   // raw Currency
+// What the saved count held when the list was read: a save sends only what
+// this window counted since, so two windows on one count add up.
+constexpr int BalRoleLido = Qt::UserRole + 4;
+// The stock of the line when it was last scanned here (none before a scan).
+constexpr int BalRoleEstoqueScan = Qt::UserRole + 5;
 const QString BalBranco = QStringLiteral("background-color: white;");
 const QString BalFaceBotao = QStringLiteral("background-color: palette(button);");
 const QString BalCinza = QStringLiteral("background-color: rgb(233, 233, 233);");
@@ -340,7 +346,7 @@ void TfrmBalancoEstoque::MontaProdutos() {
                       QStringLiteral("PL.qtAtual AS qtEstoque, 0 AS qtContagem, COALESCE(P.vlCusto, 0) AS vlCusto, "
                                      "COALESCE(P.vlVenda, 0) AS vlVenda FROM estProdutoLoja PL "
                                      "JOIN tbgProduto P ON P.idProduto = PL.idProduto JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
-                                     "WHERE PL.idLoja = :l AND PL.qtAtual > 0") +
+                                     "WHERE PL.idLoja = :l") +
                       TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), grupos) +
                       QStringLiteral(" ORDER BY G.nmGrupo, P.dsProduto, PL.idProdutoLoja"));
         q.ParamByName(QStringLiteral("l")).Value = Loja.idLoja;
@@ -370,6 +376,7 @@ void TfrmBalancoEstoque::MontaProdutos() {
         it->setData(0, BalRoleProduto, q.FieldByName(QStringLiteral("idProduto")).AsInteger());
         it->setData(0, BalRoleCusto, static_cast<qlonglong>(q.FieldByName(QStringLiteral("vlCusto")).AsCurrency().raw()));
         it->setData(0, BalRoleVenda, static_cast<qlonglong>(q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().raw()));
+        it->setData(0, BalRoleLido, q.FieldByName(QStringLiteral("qtContagem")).AsInteger());
         AtualizaLinha(it, q.FieldByName(QStringLiteral("qtEstoque")).AsInteger(), q.FieldByName(QStringLiteral("qtContagem")).AsInteger(),
                       true);
     }
@@ -395,6 +402,7 @@ void TfrmBalancoEstoque::BuscaProduto() {
     if (achado) {
         lsvProdutos->setCurrentItem(achado);
         lsvProdutos->scrollToItem(achado);
+        achado->setData(0, BalRoleEstoqueScan, EstoqueAgora(achado->data(0, BalRoleId)));
         AtualizaLinha(achado, achado->text(colEstoque).toInt(), achado->text(colContagem).toInt() + 1, true);
         lsvUltimo->clear();
         lsvUltimo->addTopLevelItem(achado->clone());
@@ -403,6 +411,14 @@ void TfrmBalancoEstoque::BuscaProduto() {
     }
     bedtCodigo->clear();
     bedtCodigo->setFocus();
+}
+
+QVariant TfrmBalancoEstoque::EstoqueAgora(const QVariant& idProdutoLoja) {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :pl"));
+    q.ParamByName(QStringLiteral("pl")).Value = idProdutoLoja;
+    Local->AbreConexao(q);
+    return q.Eof() ? QVariant() : QVariant(q.FieldByName(QStringLiteral("qtAtual")).AsInteger());
 }
 
 QTreeWidgetItem* TfrmBalancoEstoque::LinhaSelecionada(const QString& mensagem, bool iconeDeErro) {
@@ -467,6 +483,7 @@ void TfrmBalancoEstoque::AlterarQtdEstoque() {
         return;
     }
     AtualizaLinha(it, qt, it->text(colContagem).toInt(), false);
+    if (it->data(0, BalRoleEstoqueScan).isValid()) it->setData(0, BalRoleEstoqueScan, qt);
     Local->MSG_OK(QStringLiteral("Item Estoque Alterado com Sucesso!"));
 }
 
@@ -501,6 +518,17 @@ void TfrmBalancoEstoque::btnComecarClick() {
     if (ids.isEmpty()) {
         Recusa(QStringLiteral("Informe ao menos um grupo para realizar o balanço da loja!"), lsvGrupo);
         return;
+    }
+    if (Op == TOperacao::i) {
+        // Told before the shelves are scanned, not at the save.
+        db::Query q(DM->ADOConnection1);
+        q.SQL.setText(QStringLiteral("SELECT MIN(cdBalanco) AS cdBalanco FROM estBalanco WHERE idLoja = :l AND flPendente = 1"));
+        q.ParamByName(QStringLiteral("l")).Value = Loja.idLoja;
+        Local->AbreConexao(q);
+        if (!q.FieldByName(QStringLiteral("cdBalanco")).IsNull()) {
+            Recusa(database::MensagemBalancoPendente(q.FieldByName(QStringLiteral("cdBalanco")).AsLargeInt()), edtCdLoja);
+            return;
+        }
     }
     MudarEstadoBotoes(true);
     MontaProdutos();
@@ -644,17 +672,24 @@ void TfrmBalancoEstoque::GravaProdutos() {
         sp.ParamByName(QStringLiteral("@qtContagem")).Value = it->text(colContagem).toInt();
         sp.ParamByName(QStringLiteral("@vlCusto")).Value = Currency::fromRaw(it->data(0, BalRoleCusto).toLongLong()).toVariant();
         sp.ParamByName(QStringLiteral("@vlVenda")).Value = Currency::fromRaw(it->data(0, BalRoleVenda).toLongLong()).toVariant();
+        sp.ParamByName(QStringLiteral("@qtEstoqueContagem")).Value = it->data(0, BalRoleEstoqueScan);
         sp.ExecProc();
         if (sp.Recusou()) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
     }
 }
 
+// Only what this window changed, as a difference: another workstation
+// counting the same shop keeps what it saved.
 void TfrmBalancoEstoque::AlteraProdutos() {
     for (QTreeWidgetItem* it : LinhasProdutos()) {
+        const int variacao = it->text(colContagem).toInt() - it->data(0, BalRoleLido).toInt();
+        if (variacao == 0 && !it->data(0, BalRoleEstoqueScan).isValid()) continue;
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPUestBalancoProduto"));
         sp.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
         sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
-        sp.ParamByName(QStringLiteral("@qtContagem")).Value = it->text(colContagem).toInt();
+        sp.ParamByName(QStringLiteral("@qtContagem")).Value = QVariant();
+        sp.ParamByName(QStringLiteral("@qtVariacao")).Value = variacao;
+        sp.ParamByName(QStringLiteral("@qtEstoqueContagem")).Value = it->data(0, BalRoleEstoqueScan);
         sp.ExecProc();
         if (sp.Recusou()) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
     }

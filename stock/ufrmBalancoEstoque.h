@@ -120,6 +120,7 @@ private:
     void AtualizaLinha(QTreeWidgetItem* it, int estoque, int contagem, bool sinal);
     QTreeWidgetItem* LinhaSelecionada(const QString& mensagem, bool iconeDeErro);
     int idBalancoDaLista() const;
+    static QVariant EstoqueAgora(const QVariant& idProdutoLoja);
     bool m_montandoEquipe = false;
 };
 

@@ -306,6 +306,7 @@ bool TfrmExportacaoInventario::GravaDetalhes() {
             sp.ParamByName(QStringLiteral("@vlCusto")).Value =
                 filtroestoque::CustoMedio(q.FieldByName(QStringLiteral("valor")).AsCurrency(), qt).toVariant();
             sp.ParamByName(QStringLiteral("@vlVenda")).Value = q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().toVariant();
+            sp.ParamByName(QStringLiteral("@vlTotal")).Value = q.FieldByName(QStringLiteral("valor")).AsCurrency().roundedToCents().toVariant();
             sp.ExecProc();
         }
     }
@@ -330,7 +331,7 @@ sped::Inventario TfrmExportacaoInventario::DadosSped(int idInventario, int idLoj
     q.SQL.setText(QStringLiteral(
         "SELECT I.dtInventario, I.nnInscricao, I.cdCNPJ AS cdCNPJEscritorio, L.nmRazaoSocial, L.cdCNPJ, L.sgEstado, L.cdIE, "
         "CL.cdCidade AS cdMunicipio, L.cdIM, L.nmLoja, L.cdCEP, L.nmLogradouro, L.nnEndereco, L.dsComplemento, L.nmBairro, "
-        "L.cdTelefoneC1, L.dsEmail, F.nmPessoa, F.cdCPF, F.nnEndereco AS nnEnderecoC, F.dsComplemento AS dsComplementoC, "
+        "L.cdTelefoneC1, L.dsEmail, L.aliqICMS, F.nmPessoa, F.cdCPF, F.nnEndereco AS nnEnderecoC, F.dsComplemento AS dsComplementoC, "
         "F.cdTelefoneC1 AS cdTelefoneC, F.dsEmail AS dsEmailC, E.cdCEP AS cdCEPC, E.nmLogradouro AS nmLogradouroC, "
         "E.nmBairro AS nmBairroC, CE.cdCidade AS cdMunicipioC "
         "FROM fisInventario I "
@@ -348,12 +349,13 @@ sped::Inventario TfrmExportacaoInventario::DadosSped(int idInventario, int idLoj
     inv.loja = {campoInventario(q, "nmRazaoSocial"), campoInventario(q, "cdCNPJ"),     campoInventario(q, "sgEstado"),   campoInventario(q, "cdIE"),
                 campoInventario(q, "cdMunicipio"),   campoInventario(q, "cdIM"),       campoInventario(q, "nmLoja"),     campoInventario(q, "cdCEP"),
                 campoInventario(q, "nmLogradouro"),  campoInventario(q, "nnEndereco"), campoInventario(q, "dsComplemento"), campoInventario(q, "nmBairro"),
-                campoInventario(q, "cdTelefoneC1"),  campoInventario(q, "dsEmail")};
+                campoInventario(q, "cdTelefoneC1"),  campoInventario(q, "dsEmail"),    campoInventario(q, "aliqICMS")};
     inv.contador = {campoInventario(q, "nmPessoa"),      campoInventario(q, "cdCPF"),          campoInventario(q, "nnInscricao"),  campoInventario(q, "cdCNPJEscritorio"),
                     campoInventario(q, "cdCEPC"),        campoInventario(q, "nmLogradouroC"),  campoInventario(q, "nnEnderecoC"),  campoInventario(q, "dsComplementoC"),
                     campoInventario(q, "nmBairroC"),     campoInventario(q, "cdTelefoneC"),    campoInventario(q, "dsEmailC"),     campoInventario(q, "cdMunicipioC")};
     db::Query i(DM->ADOConnection1);
-    i.SQL.setText(QStringLiteral("SELECT P.cdReferencia, P.dsProduto, P.sgUnidade, P.NCM, G.nmGrupo, IP.qtProduto, IP.vlCusto "
+    i.SQL.setText(QStringLiteral("SELECT P.cdReferencia, P.dsProduto, P.sgUnidade, P.NCM, G.nmGrupo, IP.qtProduto, IP.vlCusto, "
+                                 "P.cdProduto, IP.vlTotal "
                                  "FROM fisInventarioProduto IP "
                                  "JOIN estProdutoLoja PL ON PL.idProdutoLoja = IP.idProdutoLoja "
                                  "JOIN tbgProduto P ON P.idProduto = PL.idProduto "
@@ -363,10 +365,14 @@ sped::Inventario TfrmExportacaoInventario::DadosSped(int idInventario, int idLoj
     i.ParamByName(QStringLiteral("loja")).Value = idLoja;
     i.ParamByName(QStringLiteral("inv")).Value = idInventario;
     Local->AbreConexao(i);
-    for (i.First(); !i.Eof(); i.Next())
-        inv.itens << sped::Item{campoInventario(i, "cdReferencia"), campoInventario(i, "dsProduto"), campoInventario(i, "sgUnidade"), campoInventario(i, "NCM"),
-                                campoInventario(i, "nmGrupo"), i.FieldByName(QStringLiteral("qtProduto")).AsLargeInt(),
-                                i.FieldByName(QStringLiteral("vlCusto")).AsCurrency()};
+    for (i.First(); !i.Eof(); i.Next()) {
+        sped::Item item{campoInventario(i, "cdReferencia"), campoInventario(i, "dsProduto"), campoInventario(i, "sgUnidade"), campoInventario(i, "NCM"),
+                        campoInventario(i, "nmGrupo"), i.FieldByName(QStringLiteral("qtProduto")).AsLargeInt(),
+                        i.FieldByName(QStringLiteral("vlCusto")).AsCurrency(), campoInventario(i, "cdProduto")};
+        // Inventories taken before the book value was kept: quantity x unit cost.
+        if (!i.FieldByName(QStringLiteral("vlTotal")).IsNull()) item.vlTotal = i.FieldByName(QStringLiteral("vlTotal")).AsCurrency();
+        inv.itens << item;
+    }
     return inv;
 }
 

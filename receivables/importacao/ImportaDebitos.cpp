@@ -42,6 +42,19 @@ Duplicata abreDuplicata(db::StoredProc& sp, qint64 codigo, const TBlocoCliente& 
     return {sp.ParamByName(QStringLiteral("@idDuplicata")).Value.toLongLong(), {}};
 }
 
+// Records that the block of a file (its digest and line) became the
+// duplicata; false when a run of the same file did already.
+bool registraBloco(db::Connection& conn, const TParametrosGravacao& p, int linha, qint64 idDuplicata) {
+    db::StoredProc sp(&conn, QStringLiteral("SPItbgImportacaoChave"));
+    sp.ParamByName(QStringLiteral("@tpImportacao")).Value = QStringLiteral("DUPLICATA");
+    sp.ParamByName(QStringLiteral("@dsChave")).Value = p.DigestArquivo + QStringLiteral(":") + QString::number(linha);
+    sp.ParamByName(QStringLiteral("@idRegistro")).Value = idDuplicata;
+    sp.ParamByName(QStringLiteral("@idUsuario")).Value = p.idUsuario;
+    sp.ParamByName(QStringLiteral("@dtRegistro")).Value = QVariant();
+    sp.ExecProc();
+    return sp.Retorno().toLongLong() != -1;
+}
+
 bool gravaParcela(db::StoredProc& sp, qint64 idDuplicata, const TFaturaCliente& f, const TParametrosGravacao& p) {
     sp.ParamByName(QStringLiteral("@idFatura")).Value = QVariant();
     sp.ParamByName(QStringLiteral("@idDuplicata")).Value = idDuplicata;
@@ -88,6 +101,13 @@ TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& r
                                    .arg(b.CodigoCliente)
                                    .arg(b.Linha)
                                    .arg(d.recusa);
+                    break;
+                }
+                if (comMovimento == faturas.end() && !p.DigestArquivo.isEmpty() && !registraBloco(conn, p, b.Linha, d.id)) {
+                    r.Erros << QStringLiteral("Cliente %1 (linha %2): este bloco do arquivo já foi importado; nenhuma parcela do "
+                                              "cliente foi gravada.")
+                                   .arg(b.CodigoCliente)
+                                   .arg(b.Linha);
                     break;
                 }
                 idDuplicata = d.id;

@@ -1,7 +1,8 @@
 #pragma once
 // Writes the blocks of a receivables report into the ledger: per customer one
 // duplicata per movement number of the old system (or one numbered from
-// SQ_cdDuplicata when the report shows none) with one instalment per line,
+// SQ_cdDuplicata when the report shows none, known by the file's digest and
+// the block's line) with one instalment per line,
 // through the ledger's procedures. It runs in the caller's transaction and
 // commits nothing: the caller keeps the run only when nothing was refused.
 #include "RelatorioDebitos.h"
@@ -16,6 +17,10 @@ struct TParametrosGravacao {
     int idFormaPagamento = 0;
     int idUsuario = 0;
     QString nmLogin;
+    // The digest of the file's bytes: with the line of a block it is the key
+    // of a duplicata the old system gave no movement number, so the same
+    // file run again is refused instead of billing the customer twice.
+    QString DigestArquivo;
 };
 
 struct TResultadoGravacao {

@@ -75,6 +75,7 @@ void TfrmImportaDebitos::Button1Click() {
     p.idFormaPagamento = idForma;
     p.idUsuario = Local->idUsuario;
     p.nmLogin = Local->nmLogin;
+    p.DigestArquivo = importacao::DigestArquivo(arquivo);
     importacao::Resumo resumo;
     resumo.lidas = rel.Lidas;
     resumo.ignoradas = rel.Ignoradas;

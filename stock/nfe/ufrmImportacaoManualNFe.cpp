@@ -46,6 +46,7 @@ namespace manualnfe {
 constexpr int OpImportacaoProdutos = 100000015;
 
 const QString kFalhaArquivo = QStringLiteral("Não foi possível enviar o arquivo!");
+const QString kDescontoAcimaDoUnitario = QStringLiteral("O desconto por unidade não pode ser maior que o valor unitário!");
 
 // The CFOP codes a supplier note typed in by hand may carry.
 const QString kCFOPs = QStringLiteral("'1102', '2101', '2102', '2124', '2401', '2403', '2910', '2949'");
@@ -641,7 +642,11 @@ bool TfrmImportacaoManualNFe::ValidaGravacao() {
     if (idLoja == 0) return Recusa(QStringLiteral("Informe os dados da loja destinatária!"), edtCdLoja);
     const Totais t = TotaisAtuais();
     if (t.TotalProdutos.raw() == 0) return Recusa(QStringLiteral("Informe os produtos da nota fiscal"), edtCdProduto);
-    if (t.TotalNota.raw() == 0) return Recusa(QStringLiteral("Verifique o valor total da nota!"), edtFrete);
+    for (const TProduto& p : ProdutosImportacao)
+        if (p.vlDesconto > p.vlProduto)
+            return Recusa(manualnfe::kDescontoAcimaDoUnitario + QStringLiteral(" (") + p.dsProduto + QLatin1Char(')'), edtCdProduto);
+    // A note pays for goods: it never totals nothing or less.
+    if (t.TotalNota.raw() <= 0) return Recusa(QStringLiteral("Verifique o valor total da nota!"), edtFrete);
     return true;
 }
 
@@ -1011,6 +1016,10 @@ void TfrmImportacaoManualNFe::AdicionaProduto() {
     }
     if (edtVlUnitario->Valor() <= 0) {
         RecusaCampo(QStringLiteral("Informe o valor unitário!"), edtVlUnitario);
+        return;
+    }
+    if (manualnfe::valor(edtVlDesconto) > manualnfe::valor(edtVlUnitario)) {
+        RecusaCampo(manualnfe::kDescontoAcimaDoUnitario, edtVlDesconto);
         return;
     }
     if (ProdutosImportacao.contains(idProduto)) {

@@ -121,6 +121,38 @@ TEST_F(ImportaClientesTest, GerarCDSemArquivo2MostraOsCodigosDados) {
     EXPECT_TRUE(novos[0].endsWith(QStringLiteral(" - JOSÉ SOUZA"))) << s(novos[0]);
 }
 
+TEST_F(ImportaClientesTest, GerarCDDuasVezesNaoDuplicaQuemNaoTemDocumento) {
+    const QString arquivo = semLinhas(QStringLiteral("clientes.csv"), {"SEM C", "LINHA CURTA"});
+    for (int vez = 0; vez < 2; ++vez) {
+        auto f = abre(true);
+        f->beditArquivo->setText(arquivo);
+        dialogs->answer(mrOk, QStringLiteral("Importação concluída sem erros!"));
+        f->Button1->click();
+        dialogs->verifyConsumed();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = :n"), {{QStringLiteral("n"), u("JOSÉ SOUZA")}}).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = 'MARIA DA SILVA'")).toInt(), 1);
+}
+
+TEST_F(ImportaClientesTest, UmArquivoEmUtf8EUmCaractereDeControle) {
+    const QString arquivo = pasta.filePath(QStringLiteral("clientes_utf8.csv"));
+    QFile o(arquivo);
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write("Nome|Fantasia|Tipo|CPF/CNPJ|RG|Sexo|CEP|Endere\xC3\xA7o|N\xC3\xBAmero|Complemento|Bairro|Cidade|UF|Telefone|Celular|\r\n"
+            "JOS\xC3\x89 UTF||F|||M||||||||||\r\n"
+            "CONTROLE||F|||M||RUA\x1b[2J|1||CENTRO|CAMPINAS|SP|||\r\n");
+    o.close();
+    auto f = abre(true);
+    f->beditArquivo->setText(arquivo);
+    dialogs->answer(mrNo, QStringLiteral("Importação concluída com erros."));
+    f->Button1->click();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = :n"), {{QStringLiteral("n"), u("JOSÉ UTF")}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = 'CONTROLE'")).toInt(), 0);
+    EXPECT_TRUE(f->mmoMotivos->toPlainText().contains(QStringLiteral("Linha 3: caractere de controle ou inválido (código U+001B)")))
+        << s(f->mmoMotivos->toPlainText());
+}
+
 TEST_F(ImportaClientesTest, PedeOArquivo1) {
     auto f = abre();
     f->beditArquivo->clear();

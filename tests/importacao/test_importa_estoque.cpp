@@ -3,6 +3,7 @@
 // unaccounted for.
 #include "ImportacaoTest.h"
 #include "registrations/ufrmImportaEstoqueLoja.h"
+#include "registrations/ImportacaoLegado.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +44,15 @@ protected:
     }
 
     QString arquivoBom() { return semLinhas(QStringLiteral("estoque.csv"), {"9999", "ABC"}); }
+
+    // A file of the old layout written as given.
+    QString arquivo(const QString& nome, const QByteArray& corpo) {
+        const QString destino = pasta.filePath(nome);
+        QFile o(destino);
+        EXPECT_TRUE(o.open(QIODevice::WriteOnly));
+        o.write("CODIGO;REFERENCIA;DESCRICAO;QTDE;UN;LOCAL;OBS;QT\r\n" + corpo);
+        return destino;
+    }
 
     int loja = 0;
 };
@@ -150,6 +160,82 @@ TEST_F(ImportaEstoqueTest, PedeLojaEArquivo) {
     dialogs->answer(mrOk, QStringLiteral("Erro na abertura do arquivo!"));
     f->Button1->click();
     dialogs->verifyConsumed();
+}
+
+TEST_F(ImportaEstoqueTest, AStockImportIsAnAdjustmentMovementTheFiscalInventorySees) {
+    auto f = abre(arquivoBom());
+    dialogs->answer(mrOk, QStringLiteral("Importação concluída sem erros!"));
+    f->Button1->click();
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 1);
+    // The accounting stock the inventory is taken from holds what was imported.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(C.qtProduto) FROM vwEstoqueMovimentoContabil C JOIN tbgProduto P ON P.idProduto = C.idProduto "
+                                    "WHERE P.cdProduto = '1002' AND C.idLoja = :l"),
+                     {{QStringLiteral("l"), loja}})
+                  .toInt(),
+              4);
+    // The same file set again changes nothing and writes no second movement.
+    dialogs->answer(mrOk, QStringLiteral("Importação concluída sem erros!"));
+    f->Button1->click();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(estoque("1002").toInt(), 4);
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 1);
+}
+
+TEST_F(ImportaEstoqueTest, TheSameFileAddedOrMovedTwiceIsRefusedTheSecondTime) {
+    auto f = abre(arquivoBom(), true);
+    dialogs->answer(mrOk, QStringLiteral("Importação concluída sem erros!"));
+    f->Button1->click();
+    dialogs->answer(mrOk, QStringLiteral("Este arquivo já foi importado em 25/03/2026 10:00"));
+    f->Button1->click();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(estoque("1001").toInt(), 3);
+    EXPECT_EQ(estoque("1002").toInt(), 4);
+
+    f->Button2->click();
+    dialogs->answer(mrOk, QStringLiteral("Este arquivo já foi importado em 25/03/2026 10:00"));
+    f->Button2->click();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 2); // the addition's and the movement's
+}
+
+TEST_F(ImportaEstoqueTest, BadLinesAreRefusedNamingTheLineOnBothEngines) {
+    struct Caso {
+        const char* nome;
+        QByteArray corpo;
+        bool incrementa;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"a short line does not borrow another column", "1001;REF1001;A;2,5\r\n", false, "Linha 2: a linha tem 4 campos e o título 8"},
+        {"a last line cut mid-field", "1001;REF1001;A;2,5;UN;;;3\r\n1002;REF10", false, "Linha 3: a linha tem 2 campos"},
+        {"a negative stock set", "1001;REF1001;A;-5;UN;;;3\r\n", false, "Linha 2: Quantidade negativa (-5)"},
+        {"a negative addition", "1001;REF1001;A;1;UN;;;-7\r\n", true, "Linha 2: Quantidade negativa (-7)"},
+        {"an absurd figure", "1001;REF1001;A;1.000.000.000;UN;;;3\r\n", false, "Linha 2: Quantidade 1000000000 acima do máximo"},
+        {"past the column", "1001;REF1001;A;1;UN;;;2147483648\r\n", true, "Linha 2: Quantidade 2147483648 acima do máximo"},
+        {"a control character", "1001;REF\x1b[31m;A;1;UN;;;3\r\n", false, "Linha 2: caractere de controle ou inválido (código U+001B)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto f = abre(arquivo(QStringLiteral("ruim.csv"), c.corpo), c.incrementa);
+        dialogs->answer(mrNo, QStringLiteral("Importação concluída com erros."));
+        f->Button1->click();
+        dialogs->verifyConsumed();
+        EXPECT_TRUE(f->mmoMotivos->toPlainText().contains(u(c.motivo))) << s(f->mmoMotivos->toPlainText());
+        EXPECT_TRUE(estoque("1001").isNull() || estoque("1001").toInt() == 0);
+        EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 0);
+    }
+}
+
+TEST_F(ImportaEstoqueTest, AUtf8FileIsReadAsUtf8AndAMixedOneIsRefused) {
+    EXPECT_EQ(importacao::DecodificaLinhas(QByteArray("\xEF\xBB\xBFJOS\xC3\x89;1\r\nCONCEI\xC3\x87\xC3\x83O;2\r\n")),
+              (QStringList{u("JOSÉ;1"), u("CONCEIÇÃO;2")}));
+    EXPECT_EQ(importacao::DecodificaLinhas(QByteArray("JOS\xC9;1\r\n")), (QStringList{u("JOSÉ;1")}));
+    try {
+        importacao::DecodificaLinhas(QByteArray("JOS\xC9;1\r\nCONCEI\xC3\x87\xC3\x83O;2\r\n"));
+        ADD_FAILURE() << "a mixed file was read";
+    } catch (const importacao::ArquivoRecusado& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Linha 2: texto em UTF-8"))) << s(e.Message());
+    }
 }
 
 } // namespace

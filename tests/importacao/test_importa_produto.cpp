@@ -123,6 +123,28 @@ TEST_F(ImportaProdutoTest, CodigoJaCadastradoERecusado) {
     EXPECT_TRUE(g->lblResumo->text().contains(QStringLiteral("gravadas: 0 | com erro: 3")));
 }
 
+TEST_F(ImportaProdutoTest, UmBomNoInicioPrecoNegativoELinhaCortada) {
+    QByteArray corpo = conteudo(fixture(QStringLiteral("produtos.txt")));
+    corpo.prepend("\xEF\xBB\xBF");
+    corpo += "55555         PRECO NEGATIVO      -10,00    REF-E     01     RESINA    07     PRETO   52     5,00      0      0\r\n";
+    corpo += "66666         CORTADA             10,00     REF-F     01     RESI";
+    const QString arquivo = pasta.filePath(QStringLiteral("produtos_bom.txt"));
+    QFile o(arquivo);
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write(corpo);
+    o.close();
+    auto f = abre(arquivo);
+    dialogs->answer(mrNo, QStringLiteral("Importação concluída com erros."));
+    f->Button1->click();
+    dialogs->verifyConsumed();
+    // The BOM does not hide the header: the good lines come in as without it.
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgProduto")), 3);
+    const QString motivos = f->mmoMotivos->toPlainText();
+    EXPECT_TRUE(motivos.contains(QStringLiteral("Linha 10: preço negativo"))) << s(motivos);
+    EXPECT_TRUE(motivos.contains(QStringLiteral("Linha 11: a linha termina antes da coluna PR_ORI"))) << s(motivos);
+    EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("gravadas: 3 | com erro: 4"))) << s(f->lblResumo->text());
+}
+
 TEST_F(ImportaProdutoTest, PedeGrupoEArquivo) {
     auto f = abre(QString());
     f->cmbGrupo->setCurrentIndex(0);

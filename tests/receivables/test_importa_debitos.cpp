@@ -88,6 +88,32 @@ TEST_F(ImportaDebitosTest, ImportaUmaDuplicataPorMovimento) {
     EXPECT_EQ(f->ProgressBar1->value(), 0);
 }
 
+TEST_F(ImportaDebitosTest, OMesmoArquivoDuasVezesNaoCobraDuasVezes) {
+    const QString arquivo = arquivoSemErro();
+    auto f = abre(arquivo);
+    dialogs->answer(mrOk, QStringLiteral("Importação concluída sem erros!"));
+    f->Button1->click();
+    const int total = conta(QStringLiteral("SELECT CAST(SUM(vlFatura) AS INTEGER) FROM tbgFatura"));
+    // The second run is refused: customer 25's block has no movement number
+    // and is known by the file and its line; the others by their numbers.
+    dialogs->answer(mrNo, QStringLiteral("Importação concluída com erros."));
+    f->Button1->click();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(contaLinhas(QStringLiteral("finDuplicata")), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT CAST(SUM(vlFatura) AS INTEGER) FROM tbgFatura")), total);
+    EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("nada foi gravado")));
+    // Even alone, the block without a number is refused the second time.
+    const debitos::TRelatorioDebitos rel = debitos::LeRelatorioDebitos(importacao::LeLinhas(arquivo));
+    debitos::TRelatorioDebitos so25;
+    for (const debitos::TBlocoCliente& b : rel.Blocos)
+        if (b.CodigoCliente == 25) so25.Blocos << b;
+    ASSERT_EQ(so25.Blocos.size(), 1);
+    debitos::TParametrosGravacao p{loja, carne, 1, QStringLiteral("teste"), importacao::DigestArquivo(arquivo)};
+    const debitos::TResultadoGravacao g = debitos::GravaDebitos(conn(), so25, p);
+    ASSERT_EQ(g.Erros.size(), 1);
+    EXPECT_TRUE(g.Erros[0].contains(QStringLiteral("já foi importado"))) << s(g.Erros[0]);
+}
+
 TEST_F(ImportaDebitosTest, UmaLinhaIlegivelDesfazTudoEVaiParaOArquivoDeErros) {
     auto f = abre(fixtureDebitos());
     dialogs->answer(mrYes, QStringLiteral("Importação concluída com erros."));

@@ -117,6 +117,46 @@ TEST_F(ProdutosDaVendaTest, StockRefusesMoreUnitsThanTheShopHasAndShowsTheWholeQ
     }
 }
 
+// Where the line is written: two workstations cannot both sell the last unit.
+TEST_F(ProdutosDaVendaTest, TheServerRefusesALineOfMoreUnitsThanTheShopHas) {
+    const int rara = estoque(produto(QStringLiteral("610"), QStringLiteral("ARMAÇÃO RARA"), 100), loja1, 2);
+    const int naoContada = estoque(produto(QStringLiteral("611"), QStringLiteral("CORDÃO NÃO CONTADO"), 10, Armacoes, true), loja1, 0);
+    limiteDesconto(0);
+    const struct {
+        const char* nome;
+        int produtoLoja;
+        int qt;
+        bool aceita;
+    } casos[] = {{"one more than the shop has", rara, 3, false}, {"all of it", rara, 2, true}, {"none left", rara, 1, false},
+                 {"stock not counted", naoContada, 5, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int venda = vendaDireta(loja1, cliente);
+        const int antes = qtEstoque(c.produtoLoja);
+        db::StoredProc sp(&conn(), QStringLiteral("SPItbgVendaProduto"));
+        sp.ParamByName(QStringLiteral("@idVendaProduto")).Direction = db::ParamDirection::Output;
+        sp.ParamByName(QStringLiteral("@idVenda")).Value = venda;
+        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = c.produtoLoja;
+        sp.ParamByName(QStringLiteral("@qtProduto")).Value = c.qt;
+        sp.ParamByName(QStringLiteral("@vlVenda")).Value = 100;
+        sp.ParamByName(QStringLiteral("@vlDesconto")).Value = 0;
+        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+        if (c.aceita) {
+            sp.ExecProc();
+            EXPECT_GT(sp.Retorno().toInt(), 0);
+        } else {
+            try {
+                sp.ExecProc();
+                ADD_FAILURE() << "accepted";
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(ivelo::exceptionMessage(e).startsWith(QStringLiteral("Estoque insuficiente"))) << ivelo::exceptionMessage(e).toStdString();
+            }
+            EXPECT_EQ(qtEstoque(c.produtoLoja), antes);
+        }
+        EXPECT_EQ(linhas(venda), c.aceita ? 1 : 0);
+    }
+}
+
 TEST_F(ProdutosDaVendaTest, LinesAddAndRemoveWithTheirStockAndTotals) {
     const int produtoA = produto(QStringLiteral("700"), QStringLiteral("ARMAÇÃO A"), 150);
     const int plA = estoque(produtoA, loja1, 10);

@@ -56,6 +56,33 @@ protected:
             if (it->text(TfrmBalancoEstoque::colCodigo) == codigo) return it;
         return nullptr;
     }
+    // A count of the store's frames saved as it is; its key.
+    int salvaNovo() {
+        TfrmBalancoEstoque f;
+        comeca(f);
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        EXPECT_GT(f.ChaveID, 0) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        return f.ChaveID;
+    }
+    // The saved count opened for scanning in a window of its own.
+    void abre(TfrmBalancoEstoque& f, int id) {
+        f.show();
+        ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idBalanco"), id));
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        f.pgcDados->setCurrentWidget(f.tbsProdutos);
+    }
+    int contagem(int id, int produto) {
+        return scalar(QStringLiteral("SELECT BP.qtContagem FROM estBalancoProduto BP JOIN estProdutoLoja PL ON PL.idProdutoLoja = "
+                                     "BP.idProdutoLoja WHERE BP.idBalanco = :b AND PL.idProduto = :p"),
+                      {{QStringLiteral("b"), id}, {QStringLiteral("p"), produto}})
+            .toInt();
+    }
+    void finaliza(int id) {
+        db::StoredProc sp(&conn(), QStringLiteral("prFinalzaBalanco"));
+        sp.ParamByName(QStringLiteral("@idBalanco")).Value = id;
+        sp.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
+        sp.ExecProc();
+    }
     int loja = 0, armacoes = 0, lentes = 0, a = 0, b = 0, c = 0, zero = 0;
 };
 
@@ -78,7 +105,7 @@ TEST(CodigoBalanco, ScannedCodesAreNormalisedAsInTheSale) {
 TEST_F(Balanco, ScanningCountsAndColoursTheLines) {
     TfrmBalancoEstoque f;
     comeca(f);
-    ASSERT_EQ(f.LinhasProdutos().size(), 2); // the zeroed frame and the lens are not counted
+    ASSERT_EQ(f.LinhasProdutos().size(), 3); // the frames, the zeroed one too; the lens is not counted
     QTreeWidgetItem* la = linha(f, QStringLiteral("123456"));
     ASSERT_NE(la, nullptr);
     EXPECT_EQ(la->text(TfrmBalancoEstoque::colResultado), QStringLiteral("+3"));
@@ -92,7 +119,7 @@ TEST_F(Balanco, ScanningCountsAndColoursTheLines) {
     EXPECT_EQ(f.lsvUltimo->topLevelItem(0)->text(0), QStringLiteral("123456"));
 
     dialogs->answer(mrOk, QStringLiteral("Nenhum produto com esse código foi encontrado!"));
-    escaneia(f, QStringLiteral("500"));
+    escaneia(f, QStringLiteral("900"));
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Nenhum produto com esse código foi encontrado!")));
 
     QTreeWidgetItem* lb = linha(f, QStringLiteral("77"));
@@ -113,7 +140,7 @@ TEST_F(Balanco, CountThenFinishMovesTheStockByTheDifferencesFound) {
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     const int id = f.ChaveID;
     ASSERT_GT(id, 0) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(contaLinhas(QStringLiteral("estBalancoProduto")), 2);
+    EXPECT_EQ(contaLinhas(QStringLiteral("estBalancoProduto")), 3); // the frame at 0 too
     EXPECT_EQ(estoque(a, loja).toInt(), 3); // saving moves nothing
 
     // A sale of one B while the count is open is kept.
@@ -217,4 +244,78 @@ TEST_F(Balanco, TheDialogRefusesNegativeQuantities) {
     dialogs->answer(mrOk, QStringLiteral("A qtd. Informada Não pode Ser Negativa!"));
     d.btnAlterarClick();
     EXPECT_NE(d.result(), QDialog::Accepted);
+}
+
+TEST_F(Balanco, TwoPeopleScanningOneCountAddUp) {
+    const int id = salvaNovo();
+    TfrmBalancoEstoque um, outro;
+    abre(um, id);
+    abre(outro, id);
+    for (int i = 0; i < 3; ++i) escaneia(um, QStringLiteral("123456"));
+    escaneia(outro, QStringLiteral("77"));
+    escaneia(outro, QStringLiteral("123456"));
+    QTest::mouseClick(um.tbtGrava, Qt::LeftButton);
+    QTest::mouseClick(outro.tbtGrava, Qt::LeftButton);
+    EXPECT_EQ(contagem(id, a), 4) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(contagem(id, b), 1);
+    // Finishing sets what both counted: nothing on the shelf is taken away.
+    finaliza(id);
+    EXPECT_EQ(estoque(a, loja).toInt(), 4);
+    EXPECT_EQ(estoque(b, loja).toInt(), 1);
+}
+
+TEST_F(Balanco, AShopHasOnePendingCountAndTheRefusalNamesIt) {
+    const int id = salvaNovo();
+    const int codigo = scalar(QStringLiteral("SELECT cdBalanco FROM estBalanco WHERE idBalanco = :b"), {{QStringLiteral("b"), id}}).toInt();
+    const QString esperado = QStringLiteral("A loja já tem o balanço %1 pendente").arg(codigo);
+    // The form tells it before the shelves are scanned.
+    TfrmBalancoEstoque f;
+    dialogs->answer(mrOk, esperado);
+    comeca(f);
+    dialogs->verifyConsumed();
+    EXPECT_TRUE(f.LinhasProdutos().isEmpty());
+    // The procedure refuses it whoever calls it.
+    db::StoredProc sp(&conn(), QStringLiteral("SPIestBalanco"));
+    sp.ParamByName(QStringLiteral("@idLoja")).Value = loja;
+    sp.ParamByName(QStringLiteral("@idResponsavel")).Value = idUsuario;
+    sp.ParamByName(QStringLiteral("@flPendente")).Value = 1;
+    try {
+        sp.ExecProc();
+        ADD_FAILURE() << "a second pending count was accepted";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(ivelo::exceptionMessage(e).contains(esperado)) << ivelo::exceptionMessage(e).toStdString();
+    }
+    EXPECT_EQ(contaLinhas(QStringLiteral("estBalanco")), 1);
+    // Once finished, the shop counts again.
+    finaliza(id);
+    sp.ExecProc();
+    EXPECT_EQ(contaLinhas(QStringLiteral("estBalanco")), 2);
+}
+
+TEST_F(Balanco, ASaleBeforeTheShelfIsScannedIsNotTakenTwice) {
+    TfrmBalancoEstoque f;
+    comeca(f); // A: 3 in the system
+    movimenta(3, loja, {{a, 1}}); // one A sold before its shelf is scanned
+    escaneia(f, QStringLiteral("123456"));
+    escaneia(f, QStringLiteral("123456")); // the two left on the shelf
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    const int id = f.ChaveID;
+    ASSERT_GT(id, 0);
+    finaliza(id);
+    EXPECT_EQ(estoque(a, loja).toInt(), 2);
+    EXPECT_EQ(estoque(b, loja).toInt(), 0); // not found on the shelf
+}
+
+TEST_F(Balanco, AProductAtZeroOrBelowCanBeCounted) {
+    exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = -2 WHERE idProduto = :p"), {{QStringLiteral("p"), b}});
+    TfrmBalancoEstoque f;
+    comeca(f);
+    ASSERT_NE(linha(f, QStringLiteral("500")), nullptr);
+    escaneia(f, QStringLiteral("500"));
+    escaneia(f, QStringLiteral("77"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    ASSERT_GT(f.ChaveID, 0);
+    finaliza(f.ChaveID);
+    EXPECT_EQ(estoque(zero, loja).toInt(), 1);
+    EXPECT_EQ(estoque(b, loja).toInt(), 1);
 }

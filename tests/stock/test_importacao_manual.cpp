@@ -318,6 +318,28 @@ TEST_F(ImportacaoManualTest, TotalsCountEachUnitsDiscountOnce) {
     EXPECT_EQ(f->edtTotalNota->text(), QStringLiteral("27,00"));
 }
 
+TEST_F(ImportacaoManualTest, ADiscountAboveTheUnitValueOrANegativeTotalIsRefused) {
+    auto f = abre();
+    preenche(*f, QStringLiteral("1600"));
+    f->ProdutosImportacao.clear();
+    dialogs->answer(mrOk, QStringLiteral("O desconto por unidade não pode ser maior que o valor unitário!"));
+    adiciona(*f, QStringLiteral("12345"), 2, 10.0, 10.01);
+    dialogs->verifyConsumed();
+    EXPECT_TRUE(f->ProdutosImportacao.isEmpty());
+    // A note that owes less than nothing is refused: 2 x (10 - 9) + 5 - (30 - 18).
+    adiciona(*f, QStringLiteral("12345"), 2, 10.0, 9.0);
+    ASSERT_EQ(f->ProdutosImportacao.size(), 1);
+    f->edtFrete->setValor(5);
+    f->edtDescSubtotal->setValor(30);
+    EXPECT_LT(f->TotaisAtuais().TotalNota, Currency());
+    const QList<int> antes = escritas();
+    dialogs->answer(mrOk, QStringLiteral("Verifique o valor total da nota!"));
+    f->tbtGravaClick();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(f->Op, TOperacao::i);
+    EXPECT_EQ(escritas(), antes);
+}
+
 TEST_F(ImportacaoManualTest, LineTaxesFollowTheRates) {
     auto f = abre();
     f->tbtIncluiClick();

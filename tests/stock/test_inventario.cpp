@@ -90,3 +90,64 @@ TEST_F(Inventario, NothingIsStoredWithoutAccountantCrcGroupOrStore) {
     EXPECT_EQ(contaLinhas(QStringLiteral("fisInventario")), 0);
     dialogs->verifyConsumed();
 }
+
+// Stock that came in without a purchase (the old system's import, a stock row
+// created with units, a correction by hand) is in the inventory, valued at
+// the product's cost.
+TEST_F(Inventario, StockSetWithoutAPurchaseIsInTheInventory) {
+    const int d = criaProduto({QStringLiteral("400"), QStringLiteral("ARMACAO D"), {}, armacoes, 70, 25});
+    const int e = criaProduto({QStringLiteral("500"), QStringLiteral("ARMACAO E"), {}, armacoes, 60, 10});
+    {
+        db::StoredProc sp(&conn(), QStringLiteral("SPUestProdutoLoja_IMPORTACAO2"));
+        sp.ParamByName(QStringLiteral("@cdProduto")).Value = QStringLiteral("300");
+        sp.ParamByName(QStringLiteral("@idLoja")).Value = centro;
+        sp.ParamByName(QStringLiteral("@qtAtual")).Value = 6; // on top of the 4 bought after the date
+        sp.ParamByName(QStringLiteral("@flIncrementaEstoqueAtual")).Value = false;
+        sp.ExecProc();
+    }
+    int linhaE = 0;
+    {
+        db::StoredProc sp(&conn(), QStringLiteral("SPIestProdutoLoja"));
+        sp.ParamByName(QStringLiteral("@idProduto")).Value = d;
+        sp.ParamByName(QStringLiteral("@idLoja")).Value = centro;
+        sp.ParamByName(QStringLiteral("@qtAtual")).Value = 2;
+        sp.ParamByName(QStringLiteral("@qtIdeal")).Value = 0;
+        sp.ExecProc();
+        sp.ParamByName(QStringLiteral("@idProduto")).Value = e;
+        sp.ParamByName(QStringLiteral("@qtAtual")).Value = 0;
+        sp.ExecProc();
+        linhaE = sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value.toInt();
+    }
+    {
+        db::StoredProc sp(&conn(), QStringLiteral("SPUestProdutoLoja_MANUAL2"));
+        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = linhaE;
+        sp.ParamByName(QStringLiteral("@qtAtual")).Value = 9;
+        sp.ParamByName(QStringLiteral("@qtIdeal")).Value = 1;
+        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+        sp.ParamByName(QStringLiteral("@Descricao")).Value = QStringLiteral("ACHADAS NO DEPÓSITO");
+        sp.ParamByName(QStringLiteral("@qtAtualAnterior")).Value = 0;
+        sp.ExecProc();
+    }
+    EXPECT_EQ(estoque(c, centro).toInt(), 6);
+    EXPECT_EQ(estoque(d, centro).toInt(), 2);
+    EXPECT_EQ(estoque(e, centro).toInt(), 9);
+    // Each change is a movement line, dated before the inventory for the snapshot.
+    exec(QStringLiteral("UPDATE estMovimento SET dtMovimento = :d WHERE idTipoMovimento = 4"),
+         {{QStringLiteral("d"), QDateTime(QDate(2025, 6, 1), QTime(9, 0))}});
+    TfrmExportacaoInventario f;
+    novo(f);
+    dialogs->answer(mrOk, QStringLiteral("Inventário gravado com sucesso!"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    dialogs->verifyConsumed();
+    const db::ResultSet r = conn().execute(QStringLiteral(
+        "SELECT P.cdProduto, IP.qtProduto, IP.vlTotal FROM fisInventarioProduto IP JOIN estProdutoLoja PL ON PL.idProdutoLoja = "
+        "IP.idProdutoLoja JOIN tbgProduto P ON P.idProduto = PL.idProduto ORDER BY P.cdProduto"));
+    ASSERT_EQ(r.rowCount(), 4); // 100 as before, and the three above
+    EXPECT_EQ(r.cell(1, 0).toString(), QStringLiteral("300"));
+    EXPECT_EQ(r.cell(1, 1).toInt(), 2); // 6 set while 4 (bought after the date) were there: +2 at the date
+    EXPECT_EQ(r.cell(2, 0).toString(), QStringLiteral("400"));
+    EXPECT_EQ(r.cell(2, 1).toInt(), 2);
+    EXPECT_EQ(Currency::fromVariant(r.cell(2, 2)).raw(), Currency::fromInt(50).raw()); // 2 at the product's cost of 25
+    EXPECT_EQ(r.cell(3, 0).toString(), QStringLiteral("500"));
+    EXPECT_EQ(r.cell(3, 1).toInt(), 9);
+}

@@ -1,4 +1,6 @@
 #include "database/Procedures.h"
+#include "Balanco.h"
+#include "database/procedures/est/Estoque.h"
 #include "database/procedures/seg/Operacoes.h"
 #include "platform/db/DbError.h"
 
@@ -24,9 +26,8 @@ const QString idPessoa = QStringLiteral("@idPessoa");
 const QString flResponsavel = QStringLiteral("@flResponsavel");
 const QString qtAtual = QStringLiteral("@qtAtual");
 const QString idUsuario = QStringLiteral("@idUsuario");
-
-// Stock adjustment: a line sets the shop's stock to its quantity and keeps the difference.
-constexpr int TipoAcertoEstoque = 4;
+const QString qtVariacao = QStringLiteral("@qtVariacao");
+const QString qtEstoqueContagem = QStringLiteral("@qtEstoqueContagem");
 
 QVariant chave(const QVariant& v) { return v.isNull() || v.toLongLong() <= 0 ? QVariant() : QVariant(v.toLongLong()); }
 QVariant texto(const QVariant& v, int maximo) {
@@ -41,29 +42,29 @@ bool pendente(db::ProcContext& c, const QVariant& id) {
     return r.rowCount() == 1 && r.cell(0, 0).toInt() == 1;
 }
 
-// An adjustment movement of the shop with one line per (product, new stock):
-// each line sets the stock and records the difference, so removing the
-// movement gives the shop back exactly what it had.
-qint64 ajusta(db::ProcContext& c, const QVariant& loja, const QVariant& usuario, const QString& descricao,
-              const QList<std::pair<QVariant, qint64>>& linhas) {
-    db::StoredProc mov(&c.conn, QStringLiteral("SPIestMovimento6"));
-    mov.ParamByName(QStringLiteral("@dsMovimento")).Value = descricao.left(250);
-    mov.ParamByName(QStringLiteral("@idTipoMovimento")).Value = TipoAcertoEstoque;
-    mov.ParamByName(QStringLiteral("@idLoja")).Value = loja;
-    mov.ParamByName(QStringLiteral("@idUsuario")).Value = usuario;
-    mov.ExecProc();
-    const qint64 idMovimento = mov.ParamByName(QStringLiteral("@idMovimento")).Value.toLongLong();
-    for (const auto& [produto, quantidade] : linhas) {
-        db::StoredProc linha(&c.conn, QStringLiteral("SPIestMovimentoProduto"));
-        linha.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
-        linha.ParamByName(QStringLiteral("@idProduto")).Value = produto;
-        linha.ParamByName(QStringLiteral("@qtProduto")).Value = quantidade;
-        linha.ExecProc();
-    }
-    return idMovimento;
+// A shop counts once at a time: the scans of two pending counts would each
+// set its stock. The unique index holds the rule against two clients at the
+// same moment; this names the open count for the user.
+void recusaSegundoPendente(db::ProcContext& c, const QVariant& loja) {
+    const QVariant aberto = c.scalar(QStringLiteral("SELECT MIN(cdBalanco) FROM estBalanco WHERE idLoja = :l AND flPendente = 1"),
+                                     {{QStringLiteral("l"), loja}});
+    if (!aberto.isNull())
+        throw db::DbError(db::ErrorKind::Constraint, MensagemBalancoPendente(aberto.toLongLong()));
+}
+
+// The stock a line is compared with: sent by the workstation as it read it
+// at the scan, else the stock now.
+QVariant estoqueDaContagem(db::ProcContext& c, const QVariant& produtoLoja) {
+    if (!c.isNull(qtEstoqueContagem)) return c.inInt(qtEstoqueContagem);
+    return c.scalar(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :pl"), {{QStringLiteral("pl"), produtoLoja}});
 }
 
 } // namespace
+
+QString MensagemBalancoPendente(qint64 cdBalanco) {
+    return QStringLiteral("A loja já tem o balanço %1 pendente. Continue a contagem nele (Alterar) ou finalize-o antes de começar outro.")
+        .arg(cdBalanco);
+}
 
 // The operations that let a user finish a count and correct a line's system
 // quantity during one; checked here, where the stock is written.
@@ -83,6 +84,7 @@ void registerEstBalanco() {
                                   c.setRetorno(-1);
                                   return;
                               }
+                              recusaSegundoPendente(c, loja);
                               const qint64 codigo =
                                   c.scalar(QStringLiteral("SELECT ") + c.dialect().nextValue(QStringLiteral("SQ_cdBalanco"))).toLongLong();
                               const qint64 id =
@@ -132,31 +134,52 @@ void registerEstBalanco() {
         c.setRetorno(c.in(idBalanco));
     });
 
+    // A line of a count; a line already counted (@qtContagem > 0) keeps the
+    // stock it was compared with (@qtEstoqueContagem, else the stock now).
     db::ProcRegistry::add(QStringLiteral("SPIestBalancoProduto"),
-                          {idBalanco, idProdutoLoja, qtIdentificado, qtContagem, vlCusto, vlVenda}, [](ProcContext& c) {
+                          {idBalanco, idProdutoLoja, qtIdentificado, qtContagem, vlCusto, vlVenda, qtEstoqueContagem},
+                          [](ProcContext& c) {
                               if (!pendente(c, c.in(idBalanco))) {
                                   c.setRetorno(-1);
                                   return;
                               }
+                              const qint64 contados = c.inInt(qtContagem);
+                              if (contados < 0) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("Contagem negativa."));
                               c.exec(QStringLiteral("INSERT INTO estBalancoProduto (idBalanco, idProdutoLoja, qtIdentificado, "
-                                                    "qtContagem, vlCusto, vlVenda) VALUES (:b, :pl, :qi, :qc, :c, :v)"),
+                                                    "qtContagem, vlCusto, vlVenda, qtEstoqueContagem) VALUES (:b, :pl, :qi, :qc, :c, :v, :qe)"),
                                      {{QStringLiteral("b"), c.in(idBalanco)},
                                       {QStringLiteral("pl"), c.in(idProdutoLoja)},
                                       {QStringLiteral("qi"), c.inInt(qtIdentificado)},
-                                      {QStringLiteral("qc"), c.inInt(qtContagem)},
+                                      {QStringLiteral("qc"), contados},
+                                      {QStringLiteral("qe"), contados > 0 ? estoqueDaContagem(c, c.in(idProdutoLoja)) : QVariant()},
                                       {QStringLiteral("c"), c.in(vlCusto)},
                                       {QStringLiteral("v"), c.in(vlVenda)}});
                               c.setRetorno(1);
                           });
 
-    db::ProcRegistry::add(QStringLiteral("SPUestBalancoProduto"), {idBalanco, idProdutoLoja, qtContagem}, [](ProcContext& c) {
+    // What one workstation counted on a line since it read it: @qtVariacao
+    // is added to what the line holds (never below 0), so two people counting
+    // the same shop add up instead of one save writing over the other. The
+    // line then keeps the stock of this scan (@qtEstoqueContagem, else the
+    // stock now) to be compared with. Without @qtVariacao, @qtContagem sets
+    // the line.
+    db::ProcRegistry::add(QStringLiteral("SPUestBalancoProduto"), {idBalanco, idProdutoLoja, qtContagem, qtVariacao, qtEstoqueContagem},
+                          [](ProcContext& c) {
         if (!pendente(c, c.in(idBalanco))) {
             c.setRetorno(-1);
             return;
         }
-        const qint64 n = c.exec(QStringLiteral("UPDATE estBalancoProduto SET qtContagem = :qc "
-                                               "WHERE idBalanco = :b AND idProdutoLoja = :pl"),
-                                {{QStringLiteral("qc"), c.inInt(qtContagem)},
+        const bool variacao = !c.isNull(qtVariacao);
+        const qint64 valor = variacao ? c.inInt(qtVariacao) : c.inInt(qtContagem);
+        if (!variacao && valor < 0) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("Contagem negativa."));
+        const QString novo = variacao ? QStringLiteral("CASE WHEN qtContagem + :qc < 0 THEN 0 ELSE qtContagem + :qc END")
+                                      : QStringLiteral(":qc");
+        const QVariant estoque = c.isNull(qtEstoqueContagem) && variacao && valor <= 0 ? QVariant() : estoqueDaContagem(c, c.in(idProdutoLoja));
+        const qint64 n = c.exec(QStringLiteral("UPDATE estBalancoProduto SET qtContagem = ") + novo +
+                                    QStringLiteral(", qtEstoqueContagem = COALESCE(:qe, qtEstoqueContagem) "
+                                                   "WHERE idBalanco = :b AND idProdutoLoja = :pl"),
+                                {{QStringLiteral("qc"), valor},
+                                 {QStringLiteral("qe"), estoque},
                                  {QStringLiteral("b"), c.in(idBalanco)},
                                  {QStringLiteral("pl"), c.in(idProdutoLoja)}})
                              .rowsAffected;
@@ -201,7 +224,7 @@ void registerEstBalanco() {
                                             .arg(c.scalar(QStringLiteral("SELECT cdBalanco FROM estBalanco WHERE idBalanco = :b"),
                                                           {{QStringLiteral("b"), balanco}})
                                                      .toString());
-                              ajusta(c, r.cell(0, 1), usuario, descricao, {{r.cell(0, 0), c.inInt(qtAtual)}});
+                              estoque::ajustaEstoque(c, r.cell(0, 1), usuario, descricao, {{r.cell(0, 0), c.inInt(qtAtual)}});
                               c.setRetorno(c.in(idProdutoLoja));
                           });
 
@@ -211,7 +234,10 @@ void registerEstBalanco() {
                                   c.setRetorno(-1);
                                   return;
                               }
-                              const qint64 n = c.exec(QStringLiteral("UPDATE estBalancoProduto SET qtIdentificado = :qi "
+                              // A line already scanned is compared with the corrected stock from now on.
+                              const qint64 n = c.exec(QStringLiteral("UPDATE estBalancoProduto SET qtIdentificado = :qi, "
+                                                                     "qtEstoqueContagem = CASE WHEN qtEstoqueContagem IS NULL "
+                                                                     "THEN NULL ELSE :qi END "
                                                                      "WHERE idBalanco = :b AND idProdutoLoja = :pl"),
                                                       {{QStringLiteral("qi"), c.inInt(qtIdentificado)},
                                                        {QStringLiteral("b"), c.in(idBalanco)},
@@ -220,11 +246,13 @@ void registerEstBalanco() {
                               c.setRetorno(n == 1 ? 1 : -1);
                           });
 
-    // Finishes a pending count: each line whose count differs from the
-    // quantity identified at the start moves the shop's stock by that
-    // difference (what was sold or received meanwhile stays), through one
-    // adjustment movement kept with the count. A count finished already is
-    // an error, never a second adjustment; so is a user without the right.
+    // Finishes a pending count: each line's stock becomes what it holds now
+    // plus the difference between what was counted and the stock when it was
+    // scanned, so what was sold or received meanwhile (before or after the
+    // scan) stays; a line never scanned was not found and goes to what was
+    // counted. One adjustment movement kept with the count carries it all. A
+    // count finished already is an error, never a second adjustment; so is a
+    // user without the right.
     db::ProcRegistry::add(QStringLiteral("prFinalzaBalanco"), {idBalanco, idUsuario}, [](ProcContext& c) {
         const QVariant id = c.in(idBalanco);
         const QVariant quem = chave(c.in(idUsuario));
@@ -235,24 +263,19 @@ void registerEstBalanco() {
         const db::ResultSet cab = c.exec(QStringLiteral("SELECT idLoja, cdBalanco, idResponsavel FROM estBalanco WHERE idBalanco = :b"),
                                          {{QStringLiteral("b"), id}});
         const db::ResultSet linhas = c.exec(
-            QStringLiteral("SELECT PL.idProdutoLoja, PL.idProduto, BP.qtContagem - BP.qtIdentificado AS diferenca FROM estBalancoProduto BP "
+            QStringLiteral("SELECT PL.idProduto, BP.qtContagem, BP.qtEstoqueContagem FROM estBalancoProduto BP "
                            "JOIN estProdutoLoja PL ON PL.idProdutoLoja = BP.idProdutoLoja "
-                           "WHERE BP.idBalanco = :b AND BP.qtContagem <> BP.qtIdentificado ORDER BY PL.idProdutoLoja"),
+                           "WHERE BP.idBalanco = :b ORDER BY PL.idProduto"),
             {{QStringLiteral("b"), id}});
-        QVariant movimento;
-        if (linhas.rowCount() > 0) {
-            QList<std::pair<QVariant, qint64>> novos;
-            for (int i = 0; i < linhas.rowCount(); ++i) {
-                // Locked, then set to what it holds now plus the difference found.
-                const qint64 atual = c.exec(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :pl") +
-                                                c.dialect().forUpdate(),
-                                            {{QStringLiteral("pl"), linhas.cell(i, 0)}})
-                                         .cell(0, 0)
-                                         .toLongLong();
-                novos.append({linhas.cell(i, 1), atual + linhas.cell(i, 2).toLongLong()});
-            }
-            movimento = ajusta(c, cab.cell(0, 0), quem, QStringLiteral("BALANÇO %1").arg(cab.cell(0, 1).toString()), novos);
+        QList<std::pair<QVariant, qint64>> novos;
+        for (int i = 0; i < linhas.rowCount(); ++i) {
+            const qint64 atual = estoque::quantidadeTravada(c, linhas.cell(i, 0), cab.cell(0, 0));
+            const qint64 contado = linhas.cell(i, 1).toLongLong();
+            const qint64 base = linhas.cell(i, 2).isNull() ? atual : linhas.cell(i, 2).toLongLong();
+            novos.append({linhas.cell(i, 0), atual + contado - base});
         }
+        const QVariant movimento =
+            estoque::ajustaEstoque(c, cab.cell(0, 0), quem, QStringLiteral("BALANÇO %1").arg(cab.cell(0, 1).toString()), novos);
         c.exec(QStringLiteral("UPDATE estBalanco SET flPendente = 0, dtFim = ") + c.dialect().now() +
                    QStringLiteral(", idMovimento = :m WHERE idBalanco = :b"),
                {{QStringLiteral("m"), movimento}, {QStringLiteral("b"), id}});

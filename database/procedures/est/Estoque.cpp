@@ -91,6 +91,45 @@ QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVari
     return linhaEstoque;
 }
 
+qint64 quantidadeTravada(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja) {
+    garanteLinha(c, idProduto, idLoja);
+    return c.exec(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l") + c.dialect().forUpdate(),
+                  {{P, idProduto}, {L, idLoja}})
+        .cell(0, 0)
+        .toLongLong();
+}
+
+QVariant ajustaEstoque(db::ProcContext& c, const QVariant& idLoja, const QVariant& idUsuario, const QString& descricao,
+                       const QList<std::pair<QVariant, qint64>>& novasQuantidades, const QVariant& idMovimento) {
+    // In product order, so two adjustments of the same products lock them alike.
+    QList<std::pair<QVariant, qint64>> linhas;
+    {
+        std::map<qint64, qint64> porProduto;
+        for (const auto& [produto, quantidade] : novasQuantidades) porProduto[produto.toLongLong()] = quantidade;
+        for (const auto& [produto, quantidade] : porProduto)
+            if (quantidadeTravada(c, produto, idLoja) != quantidade) linhas.append({produto, quantidade});
+    }
+    if (linhas.isEmpty()) return idMovimento;
+    QVariant movimento = idMovimento;
+    if (movimento.isNull()) {
+        db::StoredProc mov(&c.conn, QStringLiteral("SPIestMovimento6"));
+        mov.ParamByName(QStringLiteral("@dsMovimento")).Value = descricao.left(250);
+        mov.ParamByName(QStringLiteral("@idTipoMovimento")).Value = TipoAcertoEstoque;
+        mov.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
+        mov.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
+        mov.ExecProc();
+        movimento = mov.ParamByName(QStringLiteral("@idMovimento")).Value;
+    }
+    for (const auto& [produto, quantidade] : linhas) {
+        db::StoredProc linha(&c.conn, QStringLiteral("SPIestMovimentoProduto"));
+        linha.ParamByName(QStringLiteral("@idMovimento")).Value = movimento;
+        linha.ParamByName(QStringLiteral("@idProduto")).Value = produto;
+        linha.ParamByName(QStringLiteral("@qtProduto")).Value = quantidade;
+        linha.ExecProc();
+    }
+    return movimento;
+}
+
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& ids) {
     if (ids.isEmpty()) return;
     // Only what this delete removed is given back: a line another client

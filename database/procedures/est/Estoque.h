@@ -40,6 +40,29 @@ qint64 quantidadeInteira(const db::ProcContext& c, const QString& p);
 QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVariant& idProduto, const QVariant& idLoja,
                          qint64 quantidade);
 
+// The stock adjustment movement type: its lines set the shop's stock to
+// their quantity and keep the difference.
+constexpr int TipoAcertoEstoque = 4;
+
+// The most units of one product a shop can hold: a figure past it in a file
+// or a form is a mistake (a code in the quantity column, a unit typed as
+// thousands), refused the same on both engines.
+constexpr qint64 QuantidadeMaxima = 999999;
+
+// The units of a product a shop holds now (0 when it has no row), its row
+// created and locked for the rest of the transaction.
+qint64 quantidadeTravada(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja);
+
+// Sets the stock of some products of a shop through one adjustment movement
+// with a line per (product, new quantity): the fiscal inventory and the
+// movement reports see the change, and removing the movement gives the shop
+// back exactly what it had. Lines whose quantity the shop already holds are
+// left out; with none left no movement is written (returns null). Otherwise
+// returns the movement's key; with `idMovimento` the lines go into that
+// movement (of the adjustment type) instead of a new one.
+QVariant ajustaEstoque(db::ProcContext& c, const QVariant& idLoja, const QVariant& idUsuario, const QString& descricao,
+                       const QList<std::pair<QVariant, qint64>>& novasQuantidades, const QVariant& idMovimento = {});
+
 // Undoes what the given lines did to the stock and deletes them.
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& idsMovimentoProduto);
 

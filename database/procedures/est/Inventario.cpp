@@ -1,4 +1,5 @@
 #include "database/Procedures.h"
+#include "platform/db/Currency.h"
 #include "platform/db/DbError.h"
 
 namespace database {
@@ -16,6 +17,7 @@ const QString idProdutoLoja = QStringLiteral("@idProdutoLoja");
 const QString qtProduto = QStringLiteral("@qtProduto");
 const QString vlCusto = QStringLiteral("@vlCusto");
 const QString vlVenda = QStringLiteral("@vlVenda");
+const QString vlTotal = QStringLiteral("@vlTotal");
 
 QVariant chave(const QVariant& v) { return v.isNull() || v.toLongLong() <= 0 ? QVariant() : QVariant(v.toLongLong()); }
 QVariant texto(const QVariant& v, int maximo) {
@@ -68,16 +70,23 @@ void registerFisInventario() {
         c.setRetorno(n == 1 ? c.in(idInventario) : QVariant(-1));
     });
 
-    db::ProcRegistry::add(QStringLiteral("SPIestInventarioProduto"), {idInventario, idProdutoLoja, qtProduto, vlCusto, vlVenda},
+    // A line of an inventory; @vlTotal is its book value (when not sent,
+    // quantity x unit cost).
+    db::ProcRegistry::add(QStringLiteral("SPIestInventarioProduto"), {idInventario, idProdutoLoja, qtProduto, vlCusto, vlVenda, vlTotal},
                           [](ProcContext& c) {
+                              const QVariant total =
+                                  c.isNull(vlTotal)
+                                      ? (Currency::fromVariant(c.in(vlCusto)) * static_cast<int64_t>(c.inInt(qtProduto))).roundedToCents().toVariant()
+                                      : Currency::fromVariant(c.in(vlTotal)).roundedToCents().toVariant();
                               const qint64 id = c.exec(QStringLiteral("INSERT INTO fisInventarioProduto (idInventario, "
-                                                                      "idProdutoLoja, qtProduto, vlCusto, vlVenda) VALUES "
-                                                                      "(:i, :pl, :q, :c, :v) RETURNING idInventarioProduto"),
+                                                                      "idProdutoLoja, qtProduto, vlCusto, vlVenda, vlTotal) VALUES "
+                                                                      "(:i, :pl, :q, :c, :v, :t) RETURNING idInventarioProduto"),
                                                        {{QStringLiteral("i"), c.in(idInventario)},
                                                         {QStringLiteral("pl"), c.in(idProdutoLoja)},
                                                         {QStringLiteral("q"), c.inInt(qtProduto)},
                                                         {QStringLiteral("c"), c.in(vlCusto)},
-                                                        {QStringLiteral("v"), c.in(vlVenda)}})
+                                                        {QStringLiteral("v"), c.in(vlVenda)},
+                                                        {QStringLiteral("t"), total}})
                                                     .cell(0, 0)
                                                     .toLongLong();
                               c.setRetorno(id);

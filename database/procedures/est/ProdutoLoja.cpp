@@ -1,4 +1,5 @@
 #include "database/Procedures.h"
+#include "database/procedures/est/Estoque.h"
 #include "platform/db/DbError.h"
 
 namespace database {
@@ -18,6 +19,12 @@ QVariant chave(const QVariant& v) { return v.isNull() || v.toLongLong() <= 0 ? Q
 QVariant texto(const QVariant& v) {
     const QString t = v.toString().trimmed();
     return t.isEmpty() ? QVariant() : QVariant(t.left(250));
+}
+
+// The description of the adjustment movement of a change made by hand.
+QString descricaoAcerto(db::ProcContext& c) {
+    const QString motivo = c.inText(descricao).trimmed();
+    return motivo.isEmpty() ? QStringLiteral("CORREÇÃO DE ESTOQUE") : QStringLiteral("CORREÇÃO DE ESTOQUE - ") + motivo;
 }
 
 struct Linha {
@@ -80,12 +87,13 @@ void registerEstProdutoLoja() {
                 return;
             }
             Linha nova{{}, produto, loja, c.inInt(qtAtual), c.inInt(qtIdeal)};
+            // Created empty; the units it starts with come in through a
+            // movement line, so the fiscal inventory sees them.
             const db::ResultSet r = c.exec(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) "
-                                                          "VALUES (:p, :l, :qa, :qi) ON CONFLICT (idProduto, idLoja) "
+                                                          "VALUES (:p, :l, 0, :qi) ON CONFLICT (idProduto, idLoja) "
                                                           "DO NOTHING RETURNING idProdutoLoja"),
                                            {{QStringLiteral("p"), produto},
                                             {QStringLiteral("l"), loja},
-                                            {QStringLiteral("qa"), nova.qtAtual},
                                             {QStringLiteral("qi"), nova.qtIdeal}});
             if (r.rowCount() == 0) {
                 c.out(idProdutoLoja, c.scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja "
@@ -95,6 +103,7 @@ void registerEstProdutoLoja() {
                 return;
             }
             nova.idProdutoLoja = r.cell(0, 0);
+            estoque::ajustaEstoque(c, loja, chave(c.in(idUsuario)), descricaoAcerto(c), {{produto, nova.qtAtual.toLongLong()}});
             registraHistorico(c, QStringLiteral("I"), Linha{}, nova);
             c.out(idProdutoLoja, nova.idProdutoLoja);
             c.setRetorno(nova.idProdutoLoja);
@@ -135,10 +144,11 @@ void registerEstProdutoLoja() {
             Linha depois = antes;
             depois.qtAtual = c.inInt(qtAtual);
             depois.qtIdeal = c.inInt(qtIdeal);
-            c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = :qa, qtIdeal = :qi WHERE idProdutoLoja = :id"),
-                   {{QStringLiteral("qa"), depois.qtAtual},
-                    {QStringLiteral("qi"), depois.qtIdeal},
-                    {QStringLiteral("id"), antes.idProdutoLoja}});
+            c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtIdeal = :qi WHERE idProdutoLoja = :id"),
+                   {{QStringLiteral("qi"), depois.qtIdeal}, {QStringLiteral("id"), antes.idProdutoLoja}});
+            // The units through an adjustment movement, as every stock change.
+            estoque::ajustaEstoque(c, antes.idLoja, chave(c.in(idUsuario)), descricaoAcerto(c),
+                                   {{antes.idProduto, depois.qtAtual.toLongLong()}});
             registraHistorico(c, QStringLiteral("U"), antes, depois);
             c.setRetorno(antes.idProdutoLoja);
         });

@@ -84,8 +84,16 @@ void registraClientes() {
          QStringLiteral("@Tipo"), QStringLiteral("@cdCPFCNPJ"), QStringLiteral("@cdRG"), QStringLiteral("@flMasculino"),
          QStringLiteral("@Sexo"), QStringLiteral("@cdCEP"), QStringLiteral("@dsLogradouro"), QStringLiteral("@nnEndereco"),
          QStringLiteral("@dsComplemento"), QStringLiteral("@nmBairro"), QStringLiteral("@nmCidade"), QStringLiteral("@sgEstado"),
-         QStringLiteral("@cdTelefoneC1"), QStringLiteral("@cdTelefoneC2")},
+         QStringLiteral("@cdTelefoneC1"), QStringLiteral("@cdTelefoneC2"), QStringLiteral("@dsChaveImportacao")},
         [](ProcContext& c) {
+            // Control characters would reach names, cities and streets made from them.
+            for (const char* p : {"@nmRazaoSocial", "@nmFantasia", "@cdRG", "@cdCEP", "@dsLogradouro", "@nnEndereco", "@dsComplemento",
+                                  "@nmBairro", "@nmCidade", "@sgEstado", "@cdTelefoneC1", "@cdTelefoneC2"})
+                for (QChar ch : c.inText(QString::fromLatin1(p)))
+                    if (ch.category() == QChar::Other_Control)
+                        recusaImportacao(QStringLiteral("Caractere de controle (código %1) em %2.")
+                                             .arg(ch.unicode())
+                                             .arg(QString::fromLatin1(p + 1)));
             const QString razao = texto(c, QStringLiteral("@nmRazaoSocial"));
             const QString fantasia = texto(c, QStringLiteral("@nmFantasia"));
             if (razao.isEmpty()) recusaImportacao(QStringLiteral("Cliente sem nome."));
@@ -103,6 +111,14 @@ void registraClientes() {
              (QStringLiteral("nn"), logradouro.isNull() ? QVariant() : textoOuNulo(c, QStringLiteral("@nnEndereco")))
              (QStringLiteral("compl"), logradouro.isNull() ? QVariant() : textoOuNulo(c, QStringLiteral("@dsComplemento")));
             qint64 id = pessoaExistente(c, fisica, codigo, fisica ? nome : razao, documento);
+            // A customer the old system gave neither code nor valid document
+            // is known by the line of the file it came from.
+            const QString chaveImportacao = texto(c, QStringLiteral("@dsChaveImportacao"));
+            if (id == 0 && !chaveImportacao.isEmpty())
+                id = c.scalar(QStringLiteral("SELECT K.idRegistro FROM tbgImportacaoChave K JOIN tbgPessoa P ON P.idPessoa = K.idRegistro "
+                                             "WHERE K.tpImportacao = 'CLIENTE' AND K.dsChave = :ch"),
+                              {{QStringLiteral("ch"), chaveImportacao}})
+                         .toLongLong();
             if (id > 0) {
                 v(QStringLiteral("id"), id);
                 // A customer whose address does not resolve keeps the one it has.
@@ -140,6 +156,10 @@ void registraClientes() {
                                           "WHERE idPessoa = :id"), j).rowsAffected == 0)
                     c.exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial) VALUES (:id, :cnpj, :razao)"), j);
             }
+            if (!chaveImportacao.isEmpty())
+                c.exec(QStringLiteral("INSERT INTO tbgImportacaoChave (tpImportacao, dsChave, idRegistro, dtRegistro) "
+                                      "VALUES ('CLIENTE', :ch, :id, ivelo_now()) ON CONFLICT (tpImportacao, dsChave) DO NOTHING"),
+                       {{QStringLiteral("ch"), chaveImportacao}, {QStringLiteral("id"), id}});
             c.out(QStringLiteral("@idPessoa"), id);
             c.setRetorno(id);
         });
@@ -228,6 +248,9 @@ void registraProdutos() {
             const QString nome = texto(c, QStringLiteral("@dsProduto"));
             c.out(QStringLiteral("@idProduto"), QVariant());
             if (codigo.isEmpty() || codigo.size() > 13 || nome.isEmpty()) recusaImportacao(QStringLiteral("Produto sem código ou sem nome."));
+            if (Currency::fromVariant(c.in(QStringLiteral("@vlVenda"))) < Currency() ||
+                Currency::fromVariant(c.in(QStringLiteral("@vlCusto"))) < Currency())
+                recusaImportacao(QStringLiteral("Preço negativo."));
             if (!c.scalar(QStringLiteral("SELECT 1 FROM tbgProduto WHERE cdProduto = :cd"), {{QStringLiteral("cd"), codigo}}).isNull()) {
                 c.setRetorno(-1);
                 return;
@@ -269,15 +292,23 @@ void registraProdutos() {
 
 // ------------------------------------------------------------ shop stock
 
+const QString DescricaoAcertoImportacao = QStringLiteral("Acerto de estoque físico via importação de CSV");
+
 QVariant produtoPorCodigo(ProcContext& c, const QString& codigo) {
     return c.scalar(QStringLiteral("SELECT idProduto FROM tbgProduto WHERE cdProduto = :cd"), {{QStringLiteral("cd"), codigo.trimmed()}});
 }
 
 void registraEstoque() {
     // Sets (or with @flIncrementaEstoqueAtual adds to) a product's stock in a
-    // shop, creating the shop's row when it has none. -1: unknown product.
+    // shop, creating the shop's row when it has none. The change is a line of
+    // an adjustment movement, so the fiscal inventory and the movement
+    // reports see it: the first line of a run writes the movement and returns
+    // it in @idMovimento, the caller sends it back for the next lines. A
+    // quantity below 0 or past what a shop can hold is refused by name.
+    // -1: unknown product.
     db::ProcRegistry::add(QStringLiteral("SPUestProdutoLoja_IMPORTACAO2"),
-        {QStringLiteral("@cdProduto"), QStringLiteral("@idLoja"), QStringLiteral("@qtAtual"), QStringLiteral("@flIncrementaEstoqueAtual")},
+        {QStringLiteral("@cdProduto"), QStringLiteral("@idLoja"), QStringLiteral("@qtAtual"), QStringLiteral("@flIncrementaEstoqueAtual"),
+         QStringLiteral("@idMovimento"), QStringLiteral("@idUsuario")},
         [](ProcContext& c) {
             const QVariant produto = produtoPorCodigo(c, c.inText(QStringLiteral("@cdProduto")));
             const QVariant loja = chaveOuNula(c, QStringLiteral("@idLoja"));
@@ -285,16 +316,20 @@ void registraEstoque() {
                 c.setRetorno(-1);
                 return;
             }
-            const qint64 qt = c.inInt(QStringLiteral("@qtAtual"));
-            if (flag(c, QStringLiteral("@flIncrementaEstoqueAtual"))) {
-                c.setRetorno(estoque::somaEstoque(c, produto, loja, qt));
-                return;
-            }
-            // The row is made first (with nothing) so the quantity is set on a locked row.
-            const QVariant linha = estoque::somaEstoque(c, produto, loja, 0);
-            c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = :q WHERE idProdutoLoja = :id"),
-                   {{QStringLiteral("q"), qt}, {QStringLiteral("id"), linha}});
-            c.setRetorno(linha);
+            const QVariant informado = c.in(QStringLiteral("@qtAtual"));
+            bool inteiro = false;
+            const qint64 qt = informado.toString().trimmed().toLongLong(&inteiro);
+            if (!inteiro) recusaImportacao(QStringLiteral("Quantidade \"%1\" inválida.").arg(informado.toString()));
+            if (qt < 0) recusaImportacao(QStringLiteral("Quantidade negativa (%1) não é aceita.").arg(qt));
+            const bool incrementa = flag(c, QStringLiteral("@flIncrementaEstoqueAtual"));
+            const qint64 novo = incrementa ? estoque::quantidadeTravada(c, produto, loja) + qt : qt;
+            if (qt > estoque::QuantidadeMaxima || novo > estoque::QuantidadeMaxima)
+                recusaImportacao(QStringLiteral("Quantidade %1 acima do máximo aceito (%2).").arg(novo).arg(estoque::QuantidadeMaxima));
+            const QVariant movimento =
+                estoque::ajustaEstoque(c, loja, chaveOuNula(c, QStringLiteral("@idUsuario")), DescricaoAcertoImportacao, {{produto, novo}},
+                                       chaveOuNula(c, QStringLiteral("@idMovimento")));
+            c.out(QStringLiteral("@idMovimento"), movimento);
+            c.setRetorno(estoque::somaEstoque(c, produto, loja, 0));
         });
 
     // The header of a stock movement (no date: the server's clock).
@@ -324,20 +359,58 @@ void registraEstoque() {
                            {{QStringLiteral("r"), texto(c, QStringLiteral("@cdReferencia"))}});
             if (produto.isNull())
                 recusaImportacao(QStringLiteral("Produto %1 não cadastrado.").arg(codigo.isEmpty() ? texto(c, QStringLiteral("@cdReferencia")) : codigo));
+            const qint64 qt = c.inInt(QStringLiteral("@qtProduto"));
+            if (qt < 0 || qt > estoque::QuantidadeMaxima)
+                recusaImportacao(QStringLiteral("Quantidade %1 fora do aceito (0 a %2).").arg(qt).arg(estoque::QuantidadeMaxima));
             db::StoredProc sp(&c.conn, QStringLiteral("SPIestMovimentoProduto"));
             sp.ParamByName(QStringLiteral("@idMovimentoProduto")).Value = QVariant();
             sp.ParamByName(QStringLiteral("@idMovimento")).Value = c.in(QStringLiteral("@idMovimento"));
             sp.ParamByName(QStringLiteral("@idProduto")).Value = produto;
-            sp.ParamByName(QStringLiteral("@qtProduto")).Value = c.inInt(QStringLiteral("@qtProduto"));
+            sp.ParamByName(QStringLiteral("@qtProduto")).Value = qt;
             sp.ExecProc();
             c.out(QStringLiteral("@idMovimentoProduto"), sp.ParamByName(QStringLiteral("@idMovimentoProduto")).Value);
             c.setRetorno(sp.Retorno());
         });
 }
 
+void registraChaves() {
+    // Records that an import brought in what @dsChave names (a file's digest,
+    // or a file's digest and line) under @tpImportacao, with the record it
+    // became (@idRegistro). Known already: @Retorno -1, with the record and
+    // when it came in (@dtRegistro), and nothing changes.
+    db::ProcRegistry::add(QStringLiteral("SPItbgImportacaoChave"),
+        {QStringLiteral("@tpImportacao"), QStringLiteral("@dsChave"), QStringLiteral("@idRegistro"), QStringLiteral("@idUsuario"),
+         QStringLiteral("@dtRegistro")},
+        [](ProcContext& c) {
+            const std::initializer_list<std::pair<QString, QVariant>> chaveImportacao{
+                {QStringLiteral("tp"), texto(c, QStringLiteral("@tpImportacao"))}, {QStringLiteral("ch"), texto(c, QStringLiteral("@dsChave"))}};
+            if (texto(c, QStringLiteral("@tpImportacao")).isEmpty() || texto(c, QStringLiteral("@dsChave")).isEmpty())
+                recusaImportacao(QStringLiteral("Chave de importação vazia."));
+            const db::ResultSet r = c.exec(QStringLiteral("INSERT INTO tbgImportacaoChave (tpImportacao, dsChave, idRegistro, dtRegistro, "
+                                                          "idUsuario) VALUES (:tp, :ch, :reg, ivelo_now(), :u) "
+                                                          "ON CONFLICT (tpImportacao, dsChave) DO NOTHING RETURNING idImportacaoChave"),
+                                           {{QStringLiteral("tp"), texto(c, QStringLiteral("@tpImportacao"))},
+                                            {QStringLiteral("ch"), texto(c, QStringLiteral("@dsChave"))},
+                                            {QStringLiteral("reg"), chaveOuNula(c, QStringLiteral("@idRegistro"))},
+                                            {QStringLiteral("u"), chaveOuNula(c, QStringLiteral("@idUsuario"))}});
+            if (r.rowCount() == 1) {
+                c.out(QStringLiteral("@dtRegistro"), QVariant());
+                c.setRetorno(r.cell(0, 0));
+                return;
+            }
+            const db::ResultSet antes = c.exec(QStringLiteral("SELECT idRegistro, dtRegistro FROM tbgImportacaoChave "
+                                                              "WHERE tpImportacao = :tp AND dsChave = :ch"),
+                                               chaveImportacao);
+            c.out(QStringLiteral("@idRegistro"), antes.cell(0, 0));
+            c.out(QStringLiteral("@dtRegistro"), antes.cell(0, 1));
+            c.setRetorno(-1);
+        });
+}
+
 } // namespace
 
 void registerImportacao() {
+    registraChaves();
     registraClientes();
     registraDuplicatas();
     registraProdutos();

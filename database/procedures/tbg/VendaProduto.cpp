@@ -7,7 +7,10 @@
 #include "database/Procedures.h"
 #include "database/procedures/est/Estoque.h"
 #include "platform/db/ResultSet.h"
+#include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+
+#include <algorithm>
 
 namespace database {
 
@@ -85,6 +88,34 @@ qint64 produtoPermitido(ProcContext& c, qint64 loja, qint64 produtoLoja, qint64 
     return recusa == venda::RecusaLinha::Nenhuma ? p.cell(0, 0).toLongLong() : 0;
 }
 
+// Lenses are ordered for the sale: their stock is not counted.
+constexpr int GrupoLentes = 2;
+
+// Refuses a line of more units than the shop holds, checked on the locked
+// stock row where the line is written: two workstations selling the last
+// unit at once cannot both take it. A product without counted stock
+// (flSemContagem) and lenses pass for any quantity.
+void verificaEstoque(ProcContext& c, qint64 loja, qint64 produto, qint64 qt) {
+    const db::ResultSet p = c.exec(QStringLiteral("SELECT COALESCE(flSemContagem, 0), idGrupo FROM tbgProduto WHERE idProduto = :p"),
+                                   {{QStringLiteral("p"), produto}});
+    if (p.rowCount() == 0 || p.cell(0, 0).toInt() != 0 || p.cell(0, 1).toInt() == GrupoLentes) return;
+    const qint64 atual = estoque::quantidadeTravada(c, produto, loja);
+    if (atual < qt)
+        throw db::DbError(db::ErrorKind::Constraint,
+                          QStringLiteral("Estoque insuficiente: a loja tem %1 unidade(s) do produto e a linha pede %2.").arg(atual).arg(qt));
+}
+
+// Locks the stock rows in key order before a change that touches more than
+// one: two changes of the same products in opposite directions would each
+// hold one row and wait for the other.
+void travaEmOrdem(ProcContext& c, QList<qint64> produtosLoja) {
+    std::sort(produtosLoja.begin(), produtosLoja.end());
+    produtosLoja.erase(std::unique(produtosLoja.begin(), produtosLoja.end()), produtosLoja.end());
+    for (qint64 id : produtosLoja)
+        c.exec(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja = :pl") + c.dialect().forUpdate(),
+               {{QStringLiteral("pl"), id}});
+}
+
 // Takes the units from the shop's stock as a line of the sale's movement; the movement line's key.
 QVariant tiraDoEstoque(ProcContext& c, qint64 venda, qint64 loja, qint64 produto, qint64 qt, Currency valor) {
     QVariant movimento = c.scalar(QStringLiteral("SELECT MIN(idMovimento) FROM estMovimento WHERE idVenda = :v AND idLoja = :l "
@@ -139,7 +170,14 @@ void trocaLinha(ProcContext& c, const LinhaVenda& antes, qint64 produtoLoja, qin
         c.setRetorno(-1);
         return;
     }
+    QList<qint64> linhasEstoque{antes.idProdutoLoja, produtoLoja};
+    if (!antes.idMovimentoProduto.isNull())
+        linhasEstoque << c.scalar(QStringLiteral("SELECT idProdutoLoja FROM estMovimentoProduto WHERE idMovimentoProduto = :m"),
+                                  {{QStringLiteral("m"), antes.idMovimentoProduto}})
+                             .toLongLong();
+    travaEmOrdem(c, linhasEstoque);
     devolveAoEstoque(c, antes);
+    verificaEstoque(c, loja, produto, qt);
     const QVariant movimento = tiraDoEstoque(c, antes.idVenda, loja, produto, qt, valor);
     c.exec(QStringLiteral("UPDATE tbgVendaProduto SET idProdutoLoja = :pl, qtProduto = :q, vlVenda = :vl, vlDesconto = :d, "
                           "idMovimentoProduto = :m, idUsuario = :u WHERE idVendaProduto = :id"),
@@ -179,6 +217,7 @@ void registerTbgVendaProduto() {
                 c.setRetorno(-1);
                 return;
             }
+            verificaEstoque(c, loja, produto, qt);
             const QVariant movimento = tiraDoEstoque(c, venda, loja, produto, qt, valor);
             const QVariant quando = c.in(dtRegistro);
             const qint64 id = c.exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda, vlDesconto, "
