@@ -5,6 +5,7 @@
 #include "database/Setup.h"
 #include "banking/BankingForms.h"
 #include "fiscal/FiscalForms.h"
+#include "laboratory/LaboratoryForms.h"
 #include "receivables/ReceivablesForms.h"
 #include "registrations/RegistrationsForms.h"
 #include "sales/SalesForms.h"
@@ -28,6 +29,7 @@ void registerAllForms() {
     registerSalesForms();
     registerFiscalForms();
     registerReceivablesForms();
+    registerLaboratoryForms();
     registerBankingForms();
 }
 

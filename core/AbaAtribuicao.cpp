@@ -55,6 +55,7 @@ TAbaAtribuicao::TAbaAtribuicao(const Config& config, QWidget* parent) : QWidget(
     rodape->addStretch();
     rodape->addWidget(btnGravar);
     raiz->addLayout(rodape);
+    if (config.exibirSomenteSelecionados) chbExibirTodos->setChecked(true);
     lblObs = new QLabel(QStringLiteral("OBS: As alterações feitas nesta janela só tem efeito após clicar no botão Gravar."), this);
     lblObs->setObjectName(QStringLiteral("lblObs"));
     raiz->addWidget(lblObs);
@@ -67,12 +68,14 @@ TAbaAtribuicao::TAbaAtribuicao(const Config& config, QWidget* parent) : QWidget(
 
 QString TAbaAtribuicao::nomeDono() const { return m_config.parametroDono.mid(1); }
 
+bool TAbaAtribuicao::ExibeTodos() const { return chbExibirTodos->isChecked() != m_config.exibirSomenteSelecionados; }
+
 void TAbaAtribuicao::Monta() {
     const QSignalBlocker bloqueio(lista);
     lista->clear();
     if (idDono <= 0) return;
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(m_config.consulta(chbExibirTodos->isChecked()));
+    q.SQL.setText(m_config.consulta(ExibeTodos()));
     q.ParamByName(nomeDono()).Value = idDono;
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
@@ -99,7 +102,7 @@ void TAbaAtribuicao::btnGravarClick() {
         TAbaAtribuicao* a;
         ~AoFinal() {
             a->btnGravar->setEnabled(true);
-            a->chbExibirTodos->setChecked(false);
+            a->chbExibirTodos->setChecked(a->m_config.exibirSomenteSelecionados);
             evento([this] { a->Monta(); });
         }
     } aoFinal{this};
@@ -132,6 +135,11 @@ void TAbaAtribuicao::grava() {
     db::Params p;
     p.ParamByName(nomeDono()).Value = idDono;
     const db::ResultSet atuais = c.execute(m_config.consultaAtribuidos, p);
+    if (!m_config.procedimentoExclui.isEmpty()) {
+        gravaDiferencas(c, marcados, atuais);
+        tx.Commit();
+        return;
+    }
     for (int r = 0; r < atuais.rowCount(); ++r) {
         const int chave = atuais.cell(r, 0).toInt();
         if (!listados.contains(chave)) marcados.append({chave, QString::number(chave)});
@@ -149,6 +157,35 @@ void TAbaAtribuicao::grava() {
         insere.ExigeAceite(m_config.falhaInsere ? m_config.falhaInsere(texto) : QString());
     }
     tx.Commit();
+}
+
+// Unticked listed assignments go, newly ticked ones come; the rest is not touched.
+void TAbaAtribuicao::gravaDiferencas(db::Connection& c, const QList<std::pair<int, QString>>& marcados, const db::ResultSet& atuais) {
+    QSet<int> atribuidos;
+    for (int r = 0; r < atuais.rowCount(); ++r) atribuidos.insert(atuais.cell(r, 0).toInt());
+    QSet<int> ticados;
+    for (const auto& [chave, texto] : marcados) ticados.insert(chave);
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = lista->topLevelItem(i);
+        const int chave = it->data(0, Qt::UserRole).toInt();
+        if (!atribuidos.contains(chave) || ticados.contains(chave)) continue;
+        db::StoredProc exclui(&c, m_config.procedimentoExclui);
+        exclui.ParamByName(m_config.parametroDono).Value = idDono;
+        exclui.ParamByName(m_config.parametroChave).Value = chave;
+        exclui.ExecProc();
+        if (TfrmCad_SP::Falhou(exclui.Retorno()))
+            throw ivelo::Exception(m_config.falhaExclui.contains(QLatin1String("%1")) ? m_config.falhaExclui.arg(it->text(0))
+                                                                                      : m_config.falhaExclui);
+    }
+    for (const auto& [chave, texto] : marcados) {
+        if (atribuidos.contains(chave)) continue;
+        db::StoredProc insere(&c, m_config.procedimentoInsere);
+        insere.ParamByName(m_config.parametroDono).Value = idDono;
+        insere.ParamByName(m_config.parametroChave).Value = chave;
+        insere.ExecProc();
+        if (TfrmCad_SP::Falhou(insere.Retorno()))
+            throw ivelo::Exception(m_config.falhaInsere ? m_config.falhaInsere(texto) : QString());
+    }
 }
 
 bool TAbaAtribuicao::eventFilter(QObject* watched, QEvent* event) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/db/Connection.h"
+
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -13,6 +15,9 @@ class QTreeWidgetItem;
 // centres...) with a tick for those the record shown (the owner: a user, a
 // parameter set) holds, a show-all box, a tick-all box and "Gravar", which
 // rewrites the owner's assignments of that kind as ticked, in one transaction.
+// Where other rows point to an assignment (workflow steps to a centre's
+// activities), Gravar writes only the differences instead, so the assignments
+// that stay keep their keys.
 class TAbaAtribuicao : public QWidget {
     Q_OBJECT
 public:
@@ -37,9 +42,17 @@ public:
         QString procedimentoExcluiTodos;   // parametroDono: removes every assignment of the owner
         QString procedimentoInsere;        // parametroDono and parametroChave: adds one
         QString parametroChave;
+        // When set, Gravar writes only the differences: this procedure
+        // (parametroDono and parametroChave) removes each listed assignment
+        // no longer ticked, procedimentoInsere adds each newly ticked one;
+        // procedimentoExcluiTodos is not used.
+        QString procedimentoExclui;
+        // The show box reads "show only the owner's" (ticked at first and
+        // again after Gravar) instead of "show all".
+        bool exibirSomenteSelecionados = false;
         // What the error says when a procedure answers @Retorno -1: the
         // removal, or the insert of the item captioned so.
-        QString falhaExclui;
+        QString falhaExclui; // with procedimentoExclui, "%1" is the item's caption
         std::function<QString(const QString& item)> falhaInsere;
         // Runs inside the write's transaction before anything is written; it
         // may refuse (abort) the write.
@@ -59,6 +72,8 @@ public:
 
     // Fills the list for idDono.
     void Monta();
+    // Whether the list shows every candidate, not only the owner's.
+    bool ExibeTodos() const;
     void chbMarcarTodosClick();
     void btnGravarClick();
 
@@ -69,5 +84,6 @@ private:
     QString nomeDono() const;
     void pinta(QTreeWidgetItem* it);
     void grava();
+    void gravaDiferencas(db::Connection& c, const QList<std::pair<int, QString>>& marcados, const db::ResultSet& atuais);
     Config m_config;
 };

@@ -42,11 +42,15 @@ TfrmCad_SubDetalhe::TfrmCad_SubDetalhe(QWidget* parent)
     auto* raiz = new QVBoxLayout(this);
     auto* listas = new QHBoxLayout;
     auto* esquerda = new QVBoxLayout;
-    esquerda->addWidget(new QLabel(QStringLiteral("Selecione um Grupo:"), this));
+    lblGrupo = new QLabel(QStringLiteral("Selecione um Grupo:"), this);
+    lblGrupo->setObjectName(QStringLiteral("lblGrupo"));
+    esquerda->addWidget(lblGrupo);
     LsvGrupo = lista(this, "LsvGrupo", false);
     esquerda->addWidget(LsvGrupo, 1);
     auto* direita = new QVBoxLayout;
-    direita->addWidget(new QLabel(QStringLiteral("Selecione um Item:"), this));
+    lblDetalhe = new QLabel(QStringLiteral("Selecione um Item:"), this);
+    lblDetalhe->setObjectName(QStringLiteral("lblDetalhe"));
+    direita->addWidget(lblDetalhe);
     lsvDetalhe = lista(this, "lsvDetalhe", true);
     lsvDetalhe->header()->setSectionsClickable(true);
     direita->addWidget(lsvDetalhe, 1);

@@ -25,6 +25,8 @@ public:
     QCheckBox* ChbSomenteSelecionados;
     QCheckBox* ChbMarcaDesmarcaTodos;
     QLabel* Label2;
+    QLabel* lblGrupo;   // captions above the two lists, for the derived form to word
+    QLabel* lblDetalhe;
     db::Query* qryGrupo;
     db::Query* qrySubDetalhe;
     db::Query* qrySelecionadas;

@@ -68,6 +68,9 @@ void registerAllProcedures() {
         registerFisNotaFornecedor();
         registerFisNotaManual();
         registerFisRemocaoCupom();
+        registerLabCadastros();
+        registerLabWorkflow();
+        registerLabOS();
     });
 }
 

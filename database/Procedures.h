@@ -71,6 +71,10 @@ void registerFisNotaManual();
 // SPDfisCupomFiscal: a coupon whose emission failed, removed by a user who
 // holds OperacaoRemoverCupom.
 void registerFisRemocaoCupom();
+// The laboratory: activities, centres, workflows, service orders.
+void registerLabCadastros();
+void registerLabWorkflow();
+void registerLabOS();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 

@@ -235,14 +235,14 @@ TEST_F(PrincipalTest, NotificationsAreCountedAndListedAlike) {
     // One listable notification of each type 1 to 4, one of type 5, one whose
     // warranty request is gone and one read.
     exec(QStringLiteral("INSERT INTO proProtocoloEntrega DEFAULT VALUES"));
-    exec(QStringLiteral("INSERT INTO comStatusSolicitacaoGarantia (idStatusSolicitacao, dsStatus) VALUES (1, 'Nova')"));
     exec(QStringLiteral("INSERT INTO comSolicitacaoGarantia (cdSolicitacao, idStatus) VALUES (555, 1)"));
     exec(QStringLiteral("INSERT INTO tbgVenda (cdVenda) VALUES (9001)"));
     exec(QStringLiteral("INSERT INTO tbgVendaSolicitacao (idVenda, idStatus) SELECT MAX(idVenda), 2 FROM tbgVenda"));
     exec(QStringLiteral("INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade) VALUES ('SURFAÇAGEM')"));
     exec(QStringLiteral("INSERT INTO labAtividade (nmAtividade) VALUES ('Montagem')"));
-    exec(QStringLiteral("INSERT INTO labAtividadeCentro (idAtividade, idCentroResponsabilidade) VALUES (1, 1)"));
-    exec(QStringLiteral("INSERT INTO labWorkflow (nmWorkflow) VALUES ('Padrão')"));
+    exec(QStringLiteral("INSERT INTO labAtividadeCentro (idAtividade, idCentroResponsabilidade) "
+                        "SELECT MAX(idAtividade), 1 FROM labAtividade WHERE nmAtividade = 'Montagem'"));
+    exec(QStringLiteral("INSERT INTO labWorkflow (dsWorkflow) VALUES ('Padrão')"));
     exec(QStringLiteral("INSERT INTO labWorkflowLojas (idWorkflow, idLoja) VALUES (1, :l)"), {{QStringLiteral("l"), idLoja}});
     exec(QStringLiteral("INSERT INTO labWorkflowAtividade (idWorkflow, nnOrdem, idAtividadeCentro) VALUES (1, 1, 1)"));
     exec(QStringLiteral("INSERT INTO labOS (cdOS, idLoja, idWorkflowAtividade) VALUES (321, :l, 1)"), {{QStringLiteral("l"), idLoja}});

@@ -236,13 +236,6 @@ void registerTbgVenda() {
             c.setRetorno(n == 1 ? 1 : -1);
         });
 
-    // Removes the lens orders of a sale; @Retorno is how many.
-    db::ProcRegistry::add(QStringLiteral("SPDlabOSVenda"), {idVenda}, [](ProcContext& c) {
-        const qint64 n = c.exec(QStringLiteral("DELETE FROM labOS WHERE idVenda = :v"), {{QStringLiteral("v"), chave(c, idVenda)}})
-                             .rowsAffected;
-        c.setRetorno(n);
-    });
-
     // The delivery protocol of a sale's warranty link, addressed to the user
     // who follows warranties; @idProtocoloEntrega is its key.
     db::ProcRegistry::add(QStringLiteral("SPIproProtocoloEntrega_ComVenda"),

@@ -1,0 +1,15 @@
+// One include and one line per form; kept in class-name order.
+#include "LaboratoryForms.h"
+#include "core/FormRegistry.h"
+#include "workflow/ufrmCadAtividade.h"
+#include "workflow/ufrmCadCentroResponsabilidade.h"
+#include "workflow/ufrmCadUsuarioCentro.h"
+#include "workflow/ufrmCadWorkFlow.h"
+
+void registerLaboratoryForms() {
+    FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmCadAtividade>(QStringLiteral("TfrmCadAtividade"));
+    r.add<TfrmCadCentroResponsabilidade>(QStringLiteral("TfrmCadCentroResponsabilidade"));
+    r.add<TfrmCadUsuarioCentro>(QStringLiteral("TfrmCadUsuarioCentro"));
+    r.add<TfrmCadWorkFlow>(QStringLiteral("TfrmCadWorkFlow"));
+}

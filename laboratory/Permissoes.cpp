@@ -1,0 +1,8 @@
+#include "Permissoes.h"
+#include "core/Local.h"
+
+namespace lab {
+
+bool PossuiOperacao(int codigo) { return Local->VerificaOperacao(QString::number(codigo), true); }
+
+} // namespace lab
