@@ -173,9 +173,8 @@ void TAbaAtribuicao::gravaDiferencas(db::Connection& c, const QList<std::pair<in
         exclui.ParamByName(m_config.parametroDono).Value = idDono;
         exclui.ParamByName(m_config.parametroChave).Value = chave;
         exclui.ExecProc();
-        if (TfrmCad_SP::Falhou(exclui.Retorno()))
-            throw ivelo::Exception(m_config.falhaExclui.contains(QLatin1String("%1")) ? m_config.falhaExclui.arg(it->text(0))
-                                                                                      : m_config.falhaExclui);
+        exclui.ExigeAceite(m_config.falhaExclui.contains(QLatin1String("%1")) ? m_config.falhaExclui.arg(it->text(0))
+                                                                              : m_config.falhaExclui);
     }
     for (const auto& [chave, texto] : marcados) {
         if (atribuidos.contains(chave)) continue;
@@ -183,8 +182,7 @@ void TAbaAtribuicao::gravaDiferencas(db::Connection& c, const QList<std::pair<in
         insere.ParamByName(m_config.parametroDono).Value = idDono;
         insere.ParamByName(m_config.parametroChave).Value = chave;
         insere.ExecProc();
-        if (TfrmCad_SP::Falhou(insere.Retorno()))
-            throw ivelo::Exception(m_config.falhaInsere ? m_config.falhaInsere(texto) : QString());
+        if (insere.Recusou()) throw db::Recusa(m_config.falhaInsere ? m_config.falhaInsere(texto) : QString());
     }
 }
 

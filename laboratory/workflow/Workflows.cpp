@@ -41,7 +41,7 @@ void GravaEtapas(db::Connection& conn, qint64 idWorkflow, QList<PassoWorkflow>& 
         sp.ParamByName(u"@nnOrdem"_s).Value = i + 1;
         sp.ParamByName(u"@flEmiteCFe"_s).Value = p.flEmiteCFe ? 1 : 0;
         sp.ExecProc();
-        if (TfrmCad_SP::Falhou(sp.Retorno())) recusa(u"A etapa %1 não pôde ser gravada."_s.arg(i + 1));
+        if (sp.Recusou()) recusa(u"A etapa %1 não pôde ser gravada."_s.arg(i + 1));
         chaves << (nova ? sp.ParamByName(u"@idWorkflowAtividade"_s).Value.toLongLong() : p.idWorkflowAtividade);
     }
     tx.Commit();
