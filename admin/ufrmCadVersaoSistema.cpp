@@ -444,7 +444,7 @@ void TfrmCadVersaoSistema::gravaVersao() {
         if (e.kind() == db::ErrorKind::Constraint) repetida();
         throw;
     }
-    if (sp.Retorno().toInt() <= 0) repetida();
+    if (sp.Chave() == 0) repetida();
     idVersaoSistema = sp.ParamByName(QStringLiteral("@idVersaoSistema")).Value.toInt();
 }
 
@@ -466,7 +466,7 @@ void TfrmCadVersaoSistema::gravaHistoricos() {
         bool ok = false;
         try {
             SPIproHistorico.ExecProc();
-            ok = SPIproHistorico.Retorno().toInt() > 0;
+            ok = SPIproHistorico.Chave() > 0;
         } catch (const db::DbError& e) {
             if (e.connectionLost()) throw;
         }

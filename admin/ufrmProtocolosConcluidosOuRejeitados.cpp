@@ -180,8 +180,7 @@ void TfrmProtocolosConcluidosOuRejeitados::AlteraStatusProtocolo(int idStatusPro
     spAlteraStatus.ParamByName(QStringLiteral("@idStatusSolicitacao")).Value = idStatusSolicitacao;
     spAlteraStatus.ParamByName(QStringLiteral("@idStatusProducao")).Value = idStatusProducao;
     spAlteraStatus.ExecProc();
-    if (spAlteraStatus.Retorno().toInt() <= 0)
-        throw ivelo::Exception(QStringLiteral("O protocolo nº %1 não foi encontrado.").arg(item->text(colNumero)));
+    spAlteraStatus.ExigeChave(QStringLiteral("O protocolo nº %1 não foi encontrado.").arg(item->text(colNumero)));
 }
 
 void TfrmProtocolosConcluidosOuRejeitados::InsereHistorico(const QString& dsHistorico) {
@@ -196,8 +195,7 @@ void TfrmProtocolosConcluidosOuRejeitados::InsereHistorico(const QString& dsHist
     spHistorico.ParamByName(QStringLiteral("@idEquipamento")).Value = QVariant();
     spHistorico.ExecProc();
     // The author must be a corporate user; a line nobody signs is refused.
-    if (spHistorico.Retorno().toInt() <= 0)
-        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o histórico do protocolo: verifique o seu usuário "
+    spHistorico.ExigeChave(QStringLiteral("Não foi possível gravar o histórico do protocolo: verifique o seu usuário "
                                               "da base 'dbCorporativo'."));
 }
 

@@ -140,14 +140,13 @@ void TAbaAtribuicao::grava() {
     db::StoredProc exclui(&c, m_config.procedimentoExcluiTodos);
     exclui.ParamByName(m_config.parametroDono).Value = idDono;
     exclui.ExecProc();
-    if (TfrmCad_SP::Falhou(exclui.Retorno())) throw ivelo::Exception(m_config.falhaExclui);
+    exclui.ExigeAceite(m_config.falhaExclui);
     for (const auto& [chave, texto] : marcados) {
         db::StoredProc insere(&c, m_config.procedimentoInsere);
         insere.ParamByName(m_config.parametroDono).Value = idDono;
         insere.ParamByName(m_config.parametroChave).Value = chave;
         insere.ExecProc();
-        if (TfrmCad_SP::Falhou(insere.Retorno()))
-            throw ivelo::Exception(m_config.falhaInsere ? m_config.falhaInsere(texto) : QString());
+        insere.ExigeAceite(m_config.falhaInsere ? m_config.falhaInsere(texto) : QString());
     }
     tx.Commit();
 }

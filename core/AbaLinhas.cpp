@@ -94,9 +94,8 @@ bool TAbaLinhas::executa(const QString& proc, const std::function<void(db::Store
     db::StoredProc sp(conexao(), proc);
     parametros(sp);
     sp.ExecProc();
-    const QVariant retorno = sp.Retorno();
     // As for the record itself: only -1 is a refusal.
-    if (!retorno.isNull() && retorno.toLongLong() == -1) {
+    if (sp.Recusou()) {
         m_ultimaFalha = falha;
         return false;
     }

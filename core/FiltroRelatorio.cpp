@@ -1,15 +1,20 @@
 #include "FiltroRelatorio.h"
+#include "CamposCadastro.h"
 #include "DM.h"
 #include "Local.h"
 #include "ufrmSimples.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Exception.h"
 #include "platform/report/Expression.h"
+#include "platform/report/Format.h"
 #include "platform/report/Report.h"
 #include "platform/ui/EditMask.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -152,13 +157,18 @@ void TListaFiltro::MarcaTodos(bool marcado) {
 
 // ------------------------------------------------------------------ periods
 
-QString TPeriodo::Condicao(const QString& coluna) {
-    return coluna + QStringLiteral(" >= :dtInicio AND ") + coluna + QStringLiteral(" < :dtFimMaisUm");
+QString TPeriodo::Condicao(const QString& coluna) { return Condicao(coluna, QStringLiteral("dt")); }
+
+void TPeriodo::Vincula(db::Query& q) const { Vincula(q, QStringLiteral("dt")); }
+
+QString TPeriodo::Condicao(const QString& coluna, const QString& nome) {
+    return coluna + QStringLiteral(" >= :") + nome + QStringLiteral("Inicio AND ") + coluna + QStringLiteral(" < :") + nome +
+           QStringLiteral("FimMaisUm");
 }
 
-void TPeriodo::Vincula(db::Query& q) const {
-    q.ParamByName(QStringLiteral("dtInicio")).Value = QDateTime(Inicio, QTime(0, 0));
-    q.ParamByName(QStringLiteral("dtFimMaisUm")).Value = QDateTime(Fim.addDays(1), QTime(0, 0));
+void TPeriodo::Vincula(db::Query& q, const QString& nome) const {
+    q.ParamByName(nome + QStringLiteral("Inicio")).Value = QDateTime(Inicio, QTime(0, 0));
+    q.ParamByName(nome + QStringLiteral("FimMaisUm")).Value = QDateTime(Fim.addDays(1), QTime(0, 0));
 }
 
 QString TPeriodo::Texto() const {
@@ -166,6 +176,66 @@ QString TPeriodo::Texto() const {
 }
 
 QString TPeriodo::TextoCurto() const { return Inicio == Fim ? Inicio.toString(QStringLiteral("dd/MM/yyyy")) : Texto(); }
+
+// ------------------------------------------------------------------ period controls
+
+TCampoPeriodo::TCampoPeriodo(const TDefinicaoPeriodo& Definicao, QWidget* parent) : QWidget(parent), m_def(Definicao) {
+    setObjectName(QStringLiteral("pnl") + m_def.NomeInicio);
+    lblInicio = new QLabel(m_def.RotuloInicio, this);
+    lblFim = new QLabel(m_def.RotuloFim, this);
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(lblInicio);
+    if (m_def.Controle == TControlePeriodo::Mascara) {
+        edtInicio = TFiltroRelatorio::CriaEditData(this, m_def.NomeInicio);
+        edtFim = TFiltroRelatorio::CriaEditData(this, m_def.NomeFim);
+    } else {
+        dtpInicio = NovaDataCalendario(this, m_def.NomeInicio.toLatin1().constData());
+        dtpFim = NovaDataCalendario(this, m_def.NomeFim.toLatin1().constData());
+    }
+    l->addWidget(Inicio());
+    l->addWidget(lblFim);
+    l->addWidget(Fim());
+    lblInicio->setBuddy(Inicio());
+    lblFim->setBuddy(Fim());
+    // A form may caption the pair with one label.
+    lblInicio->setVisible(!m_def.RotuloInicio.isEmpty());
+    lblFim->setVisible(!m_def.RotuloFim.isEmpty());
+}
+
+QWidget* TCampoPeriodo::Inicio() const { return edtInicio ? static_cast<QWidget*>(edtInicio) : dtpInicio; }
+QWidget* TCampoPeriodo::Fim() const { return edtFim ? static_cast<QWidget*>(edtFim) : dtpFim; }
+
+TPeriodo TCampoPeriodo::Padrao(TPadraoPeriodo padrao, const QDate& hoje) {
+    const QDate primeiro(hoje.year(), hoje.month(), 1);
+    switch (padrao) {
+    case TPadraoPeriodo::MesCorrente: return {primeiro, primeiro.addMonths(1).addDays(-1)};
+    case TPadraoPeriodo::Hoje: return {hoje, hoje};
+    case TPadraoPeriodo::InicioMesAteHoje: break;
+    }
+    return {primeiro, hoje};
+}
+
+void TCampoPeriodo::AplicaPadrao(const QDate& hoje) { Define(Padrao(m_def.Padrao, hoje)); }
+
+void TCampoPeriodo::Define(const TPeriodo& periodo) {
+    if (edtInicio) {
+        edtInicio->setText(periodo.Inicio.toString(QStringLiteral("dd/MM/yyyy")));
+        edtFim->setText(periodo.Fim.toString(QStringLiteral("dd/MM/yyyy")));
+    } else {
+        dtpInicio->setDate(periodo.Inicio);
+        dtpFim->setDate(periodo.Fim);
+    }
+}
+
+std::optional<TPeriodo> TCampoPeriodo::Le() const {
+    if (dtpInicio) return TPeriodo{dtpInicio->date(), dtpFim->date()};
+    const std::optional<QDate> inicio = TFiltroRelatorio::LeData(edtInicio, m_def.MensagemInicio);
+    if (!inicio) return std::nullopt;
+    const std::optional<QDate> fim = TFiltroRelatorio::LeData(edtFim, m_def.MensagemFim);
+    if (!fim) return std::nullopt;
+    return TPeriodo{*inicio, *fim};
+}
 
 // ------------------------------------------------------------------ the panel
 
@@ -270,6 +340,26 @@ QTreeWidget* TFiltroRelatorio::CriaVendedores(QWidget* parent) {
     return lsvVendedores;
 }
 
+TCampoPeriodo* TFiltroRelatorio::CriaPeriodo(QWidget* parent, const TDefinicaoPeriodo& Definicao) {
+    auto* p = new TCampoPeriodo(Definicao, parent);
+    if (!Periodo) Periodo = p;
+    m_periodos << p;
+    return p;
+}
+
+std::optional<TPeriodo> TFiltroRelatorio::LePeriodo() const {
+    if (!Periodo) return std::nullopt;
+    return Periodo->Le();
+}
+
+bool TFiltroRelatorio::ExigeLoja(const QString& Mensagem, bool IconeDeErro) const {
+    if (!SelecaoLojas().Vazia()) return true;
+    Local->MSG_OK(Mensagem, IconeDeErro);
+    if (Lojas) Lojas->clb->setFocus();
+    else if (cmbLoja) cmbLoja->setFocus();
+    return false;
+}
+
 namespace {
 void montaCombo(QComboBox* cmb, const QString& sql) {
     db::Query q(DM->ADOConnection1);
@@ -281,6 +371,10 @@ void montaCombo(QComboBox* cmb, const QString& sql) {
 } // namespace
 
 void TFiltroRelatorio::Monta() {
+    // The defaults come first and once: a second fill keeps the dates typed.
+    if (!m_periodosIniciados)
+        for (TCampoPeriodo* p : std::as_const(m_periodos)) p->AplicaPadrao(Local->dtServidor.date());
+    m_periodosIniciados = true;
     if (Regioes) Regioes->Monta();
     if (cmbRegiao) montaCombo(cmbRegiao, SqlRegioes(Fonte));
     MontaLojas();
@@ -428,4 +522,36 @@ void TFiltroRelatorio::CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas
         f.bold = true;
         f.italic = true;
     }
+}
+
+QString TFiltroRelatorio::TextoColuna(const report::Column& Coluna, const report::Value& Valor) {
+    const report::Value v = report::columnValue(Coluna, Valor);
+    if (Coluna.kind == report::ColumnKind::Date) return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return report::format::display(v, report::columnFormat(Coluna)).trimmed();
+}
+
+int TFiltroRelatorio::LinhasPlanilha(excel::Worksheet& planilha, int Linha, const report::Columns& Colunas,
+                                    const report::DataSource& Dados) {
+    QList<int> indices;
+    for (const report::Column& c : Colunas) {
+        const int i = Dados.columnIndex(c.field);
+        if (i < 0) throw ivelo::Exception(QStringLiteral("O campo %1 não existe nos dados do relatório.").arg(c.field));
+        indices << i;
+    }
+    for (qsizetype c = 0; c < Colunas.size(); ++c) Local->AddCabecalhoExcel(Linha, static_cast<int>(c) + 1, Colunas[c].heading, planilha);
+    int linha = Linha + 1;
+    for (int r = 0; r < Dados.rowCount(); ++r, ++linha) {
+        for (qsizetype c = 0; c < Colunas.size(); ++c) {
+            const report::Column& coluna = Colunas[c];
+            const report::Value v = Dados.value(r, indices[c]);
+            if (coluna.kind == report::ColumnKind::Money)
+                Local->AddConteudoExcel(linha, static_cast<int>(c) + 1, v.isNull() ? QVariant() : QVariant(v.toMoney().toDouble()), true,
+                                        planilha);
+            else if (coluna.kind == report::ColumnKind::Integer) // a number, so the sheet's totals add it
+                Local->AddConteudoExcel(linha, static_cast<int>(c) + 1, v.isNull() ? QVariant() : QVariant(v.toInt()), false, planilha);
+            else
+                Local->AddConteudoExcel(linha, static_cast<int>(c) + 1, TextoColuna(coluna, v), false, planilha);
+        }
+    }
+    return linha;
 }

@@ -9,6 +9,8 @@
 // the user's id and the period are bound parameters.
 #include "platform/db/Query.h"
 #include "platform/excel/Workbook.h"
+#include "platform/report/Columns.h"
+#include "platform/report/DataSource.h"
 
 #include <QDate>
 #include <QGroupBox>
@@ -21,6 +23,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QTreeWidget;
@@ -99,10 +103,68 @@ struct TPeriodo {
     // "col >= :dtInicio AND col < :dtFimMaisUm" (the day after the end).
     static QString Condicao(const QString& coluna);
     void Vincula(db::Query& q) const;
+    // The same for a second period of one query: ":<nome>Inicio" and
+    // ":<nome>FimMaisUm".
+    static QString Condicao(const QString& coluna, const QString& nome);
+    void Vincula(db::Query& q, const QString& nome) const;
     // "dd/MM/yyyy a dd/MM/yyyy"
     QString Texto() const;
     // The same, or only "dd/MM/yyyy" for a single day.
     QString TextoCurto() const;
+};
+
+// The default a period shows when the form opens, from the server date.
+enum class TPadraoPeriodo {
+    InicioMesAteHoje, // the first of the month to today
+    MesCorrente,      // the first to the last day of the month
+    Hoje              // today to today
+};
+
+// Masked edits ("!99/99/9999;1;_") may hold a text that is no date; date
+// pickers always hold one.
+enum class TControlePeriodo { Mascara, Seletor };
+
+// How a report asks for one period: the controls' object names and labels
+// (an empty label is not shown), the default, and the form's messages for a
+// start or an end that is no date.
+struct TDefinicaoPeriodo {
+    QString NomeInicio;
+    QString NomeFim;
+    QString RotuloInicio = QStringLiteral("Data Inicial");
+    QString RotuloFim = QStringLiteral("Data Final");
+    TControlePeriodo Controle = TControlePeriodo::Mascara;
+    TPadraoPeriodo Padrao = TPadraoPeriodo::InicioMesAteHoje;
+    QString MensagemInicio = QStringLiteral("Verifique a data inicial!");
+    QString MensagemFim = QStringLiteral("Verifique a data final!");
+};
+
+// One period of a report: two labelled date controls side by side.
+class TCampoPeriodo : public QWidget {
+    Q_OBJECT
+public:
+    TCampoPeriodo(const TDefinicaoPeriodo& Definicao, QWidget* parent = nullptr);
+
+    QLabel* lblInicio;
+    QLabel* lblFim;
+    // The controls of the definition's kind; the others stay null.
+    QLineEdit* edtInicio = nullptr;
+    QLineEdit* edtFim = nullptr;
+    QDateEdit* dtpInicio = nullptr;
+    QDateEdit* dtpFim = nullptr;
+
+    QWidget* Inicio() const;
+    QWidget* Fim() const;
+    // Shows the definition's default around `hoje`.
+    void AplicaPadrao(const QDate& hoje);
+    void Define(const TPeriodo& periodo);
+    // The period typed; when a date is none, its message with the error icon,
+    // the focus on its control, and nothing.
+    std::optional<TPeriodo> Le() const;
+    // The period a default gives around `hoje`.
+    static TPeriodo Padrao(TPadraoPeriodo padrao, const QDate& hoje);
+
+private:
+    TDefinicaoPeriodo m_def;
 };
 
 // The panel's own logic, shared by every report form.
@@ -139,9 +201,20 @@ public:
     QComboBox* CriaComboLoja(QWidget* parent, const QString& TextoPadrao);
     QComboBox* CriaComboFuncao(QWidget* parent, const QString& TextoPadrao = QStringLiteral("- TODAS AS FUNÇÕES -"));
     QTreeWidget* CriaVendedores(QWidget* parent);
+    // A period of the report; Monta shows its default from the server date.
+    // A form with more than one period creates each (Periodo is the first).
+    TCampoPeriodo* CriaPeriodo(QWidget* parent, const TDefinicaoPeriodo& Definicao);
+    TCampoPeriodo* Periodo = nullptr;
+    // The first period as typed, or nothing after its message.
+    std::optional<TPeriodo> LePeriodo() const;
 
-    // Fills every list in the order regions, stores, units, functions,
-    // sellers, the form's own lists; then the cascade is live.
+    // Reports that need a store chosen: false, after Mensagem (information
+    // icon) and the focus on the store list, when no store is ticked or chosen.
+    bool ExigeLoja(const QString& Mensagem = QStringLiteral("Selecione ao menos uma loja!"), bool IconeDeErro = false) const;
+
+    // Shows the periods' defaults (the first time only), then fills every list
+    // in the order regions, stores, units, functions, sellers, the form's own
+    // lists; then the cascade is live.
     void Monta();
     void MontaLojas();
     void MontaUnidades();
@@ -188,9 +261,18 @@ public:
     // left, A1 the title (14, bold), then one filter line per row from A2 (8,
     // bold, italic).
     static void CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas, const QString& Titulo, const QStringList& Filtros);
+    // The report's declared columns as a sheet: their headings at row Linha
+    // from column 1, then one row per record of Dados (money in the money
+    // format, integers as numbers, every other kind as the text the report
+    // prints). Returns the row after the last record.
+    static int LinhasPlanilha(excel::Worksheet& planilha, int Linha, const report::Columns& Colunas, const report::DataSource& Dados);
+    // The text a declared column writes for a value (dates dd/MM/yyyy).
+    static QString TextoColuna(const report::Column& Coluna, const report::Value& Valor);
 
 private:
     void ligaCascata();
     bool m_ligado = false;
     QList<TListaFiltro*> m_proprias;
+    QList<TCampoPeriodo*> m_periodos;
+    bool m_periodosIniciados = false;
 };

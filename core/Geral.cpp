@@ -249,7 +249,7 @@ bool TGeral::AlteraStatusFinanceiro(int idStatus, int idVendaDuplicata, bool flV
     sp.ParamByName(QStringLiteral("@flVenda")).Value = flVenda;
     sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin.left(20);
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 void TGeral::AtualizaHistoricoAcesso() {

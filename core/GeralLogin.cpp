@@ -153,7 +153,7 @@ void TGeralLogin::GravaNovaSenha(const QString& NovaSenha, bool AlteracaoObrigat
     sp.ParamByName(QStringLiteral("@dtVencimentoSenha")).Value = vencimento;
     sp.ParamByName(QStringLiteral("@dsSenha")).Value = Senha::GeraDigest(NovaSenha);
     sp.ExecProc();
-    if (sp.Retorno().toInt() <= 0) throw ivelo::Exception(QStringLiteral("A senha do usuário não foi gravada."));
+    sp.ExigeChave(QStringLiteral("A senha do usuário não foi gravada."));
 }
 
 void TGeralLogin::AbreHistoricoAcesso() {

@@ -350,8 +350,6 @@ void TfrmCad_SP::tbtCancelaClick() {
     RecarregaLinhas();
 }
 
-bool TfrmCad_SP::Falhou(const QVariant& retorno) { return !retorno.isNull() && retorno.toLongLong() == -1; }
-
 bool TfrmCad_SP::AutorizaEscrita(TOperacao op) {
     QToolButton* botao = nullptr;
     bool* flag = nullptr;
@@ -381,7 +379,7 @@ bool TfrmCad_SP::GravaRegistro() {
         if (inserindo) SetInsert();
         else SetUpdate();
         sp.ExecProc();
-        if (Falhou(sp.Retorno())) {
+        if (sp.Recusou()) {
             m_falhaGravacao = inserindo ? QStringLiteral("Tentativa de Inserir falhou!") : QStringLiteral("Tentativa de Alterar falhou!");
         } else {
             if (inserindo) SetKey();
@@ -429,7 +427,7 @@ bool TfrmCad_SP::ExcluiRegistro() {
     try {
         SetDelete();
         SPD.ExecProc();
-        if (Falhou(SPD.Retorno())) {
+        if (SPD.Recusou()) {
             Local->MSG_OK(QStringLiteral("Tentativa de Excluir falhou!"), true);
             return false;
         }

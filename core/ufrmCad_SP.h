@@ -119,9 +119,6 @@ public:
     // delete: with no row, the key would be the one of a record shown before).
     bool ExigeRegistro();
 
-    // Whether a procedure's @Retorno reports a failure (-1).
-    static bool Falhou(const QVariant& retorno);
-
 protected:
     void FormShow() override;
 

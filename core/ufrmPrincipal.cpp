@@ -5,6 +5,7 @@
 #include "Icones.h"
 #include "Local.h"
 #include "ufrmNovasAtualizacoes.h"
+#include "ufrmSimples.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -607,7 +608,13 @@ void TfrmPrincipal::ExibeNotificacoes() {
         lido->setProperty(PropTag, id);
         lido->setStyleSheet(QStringLiteral("color: blue;"));
         lido->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        connect(lido, &TLabelClicavel::clicked, this, [this, id] { MarcarNotificacaoLida(id); });
+        connect(lido, &TLabelClicavel::clicked, this, [this, id] {
+            try {
+                MarcarNotificacaoLida(id);
+            } catch (const std::exception& e) {
+                TfrmSimples::TrataExcecao(e);
+            }
+        });
         lf->addWidget(lido);
         lc->addWidget(faixa);
         lay->insertWidget(posicao++, card);
@@ -628,7 +635,7 @@ void TfrmPrincipal::MarcarNotificacaoLida(int idNotificacao) {
     SP_NotificacaoLida.ParamByName(QStringLiteral("@idNotificacao")).Value = idNotificacao;
     SP_NotificacaoLida.ParamByName(QStringLiteral("@flLida")).Value = true;
     SP_NotificacaoLida.ExecProc();
-    if (SP_NotificacaoLida.Retorno().toInt() != 1) return;
+    SP_NotificacaoLida.ExigeSucesso(QStringLiteral("A notificação não foi marcada como lida."));
     card->deleteLater();
     card->hide();
     card->setParent(nullptr);

@@ -10,6 +10,7 @@
 #include "ufrmLogin.h"
 #include "ufrmSimples.h"
 #include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -354,6 +355,10 @@ void TfrmPrincipalPai::AppException(const std::exception& E) {
     const QString msg = ivelo::exceptionMessage(E);
     if (TGeral::ErroNaRede(E)) {
         Local->ReestabeleceConexao();
+        return;
+    }
+    if (dynamic_cast<const db::Recusa*>(&E)) {
+        Local->MSG_OK(msg, true);
         return;
     }
     const auto* db = dynamic_cast<const db::DbError*>(&E);

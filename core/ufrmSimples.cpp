@@ -1,5 +1,6 @@
 #include "ufrmSimples.h"
 #include "Local.h"
+#include "platform/db/StoredProc.h"
 #include "platform/ui/EnterAsTab.h"
 #include "platform/ui/FieldSizing.h"
 #include "platform/ui/FieldStyle.h"
@@ -36,6 +37,11 @@ void TfrmSimples::setTratadorExcecoes(std::function<void(const std::exception&)>
 
 void TfrmSimples::TrataExcecao(const std::exception& e) {
     if (dynamic_cast<const EAbort*>(&e)) return;
+    // A procedure's refusal is the answer the user must read, not a fault.
+    if (const auto* recusa = dynamic_cast<const db::Recusa*>(&e)) {
+        if (Local) Local->MSG_OK(recusa->Message(), true);
+        return;
+    }
     if (tratador()) tratador()(e);
     else if (Local) Local->MSG_ERRO(e);
 }

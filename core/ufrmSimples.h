@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <type_traits>
 
 class EnterAsTab;
 class QMdiSubWindow;
@@ -20,6 +21,28 @@ public:
     // goes to the application's handler instead of through Qt's event loop.
     // Helpers that wire a form's controls run their handlers through it too.
     void Evento(const std::function<void()>& fn);
+
+    // Connects a signal to a handler run through Evento, so what it throws
+    // reaches the user like every handler's:
+    //   Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpPerdas::btnVisualizarClick);
+    //   Liga(chkTodos, &QCheckBox::toggled, [this](bool marcado) { ... });
+    // A functor gets the signal's arguments when it takes them.
+    template <typename Emissor, typename Sinal, typename F>
+        requires(!std::is_member_function_pointer_v<std::decay_t<F>>)
+    QMetaObject::Connection Liga(const Emissor* emissor, Sinal sinal, F&& tratador) {
+        return connect(emissor, sinal, this, [this, f = std::forward<F>(tratador)](auto&&... args) mutable {
+            Evento([&] {
+                if constexpr (std::is_invocable_v<decltype(f)&, decltype(args)...>) f(args...);
+                else f();
+            });
+        });
+    }
+    template <typename Emissor, typename Sinal, typename Form>
+        requires std::is_base_of_v<TfrmSimples, Form>
+    QMetaObject::Connection Liga(const Emissor* emissor, Sinal sinal, void (Form::*metodo)()) {
+        Form* form = static_cast<Form*>(this);
+        return Liga(emissor, sinal, [form, metodo] { (form->*metodo)(); });
+    }
 
     // Where the form appears when first shown: poDefault is centred over the
     // main window by the form itself; the others are left to the window system.

@@ -1,5 +1,6 @@
 #include "SqlFunctions.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Currency.h"
 
 #include <algorithm>
 #include <mutex>
@@ -60,6 +61,14 @@ void registerSqlFunctions() {
         db::registerSqliteFunction(QStringLiteral("formatarCelular"), 1, [](const QVariantList& a) -> QVariant {
             if (a.value(0).isNull()) return {};
             return formatarCelular(a.value(0).toString());
+        });
+        // v x num / den rounded once to the cent, as Currency::mulDiv (and as
+        // PostgreSQL's ivelo_mul_div over NUMERIC).
+        db::registerSqliteFunction(QStringLiteral("ivelo_mul_div"), 3, [](const QVariantList& a) -> QVariant {
+            if (a.value(0).isNull() || a.value(1).isNull() || a.value(2).isNull()) return {};
+            const Currency den = Currency::fromVariant(a.value(2));
+            if (den == Currency()) return {};
+            return Currency::fromVariant(a.value(0)).mulDiv(Currency::fromVariant(a.value(1)).raw(), den.raw()).toDouble();
         });
         db::registerSqliteFunction(QStringLiteral("formatarTelefoneFixo"), 1, [](const QVariantList& a) -> QVariant {
             if (a.value(0).isNull()) return {};

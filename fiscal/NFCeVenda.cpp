@@ -59,7 +59,7 @@ bool GeraNFCe(int idVenda, int idLoja) {
     sp.ParamByName(QStringLiteral("@idCFOP")).Value = CFOPNFCe;
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 bool NFCeSemMovimento(int idVenda) {

@@ -88,7 +88,7 @@ void TfrmCadFornecedor::MontaQry(bool PreencherCampos) {
     // After an update that linked the supplier to another legal person its key
     // is that person's; a failed one keeps the old key.
     if (m_chaveAnterior != 0) {
-        if (Falhou(SPU.Retorno())) ChaveID = m_chaveAnterior;
+        if (SPU.Recusou()) ChaveID = m_chaveAnterior;
         m_chaveAnterior = 0;
     }
     QRY->Close();

@@ -158,7 +158,7 @@ bool TfrmCorrigirEndereco::Corrige() {
         SetInsertCorreto();
         SPI.ExecProc();
         const int novo = SPI.ParamByName(m_def.chaveNova).Value.toInt();
-        if (Falhou(SPI.Retorno()) || novo <= 0)
+        if (SPI.Recusou() || novo <= 0)
             recusado(QStringLiteral("Não foi possível incluir \"%1\".").arg(edtCorreto->text().trimmed()));
         for (int i = 0; i < lbSelecionadas->count(); ++i) {
             const QListWidgetItem* item = lbSelecionadas->item(i);
@@ -167,12 +167,12 @@ bool TfrmCorrigirEndereco::Corrige() {
             SPU.ParamByName(m_def.paramNovo).Value = novo;
             SPU.ParamByName(m_def.paramAntigo).Value = antigo;
             SPU.ExecProc();
-            if (Falhou(SPU.Retorno()))
+            if (SPU.Recusou())
                 recusado(QStringLiteral("Não foi possível transferir os endereços de \"%1\".").arg(item->text()));
             SPD.Parameters.Clear();
             SPD.ParamByName(m_def.chaveExclui).Value = antigo;
             SPD.ExecProc();
-            if (Falhou(SPD.Retorno())) recusado(QStringLiteral("Não foi possível excluir \"%1\".").arg(item->text()));
+            if (SPD.Recusou()) recusado(QStringLiteral("Não foi possível excluir \"%1\".").arg(item->text()));
         }
         tx.Commit();
     } catch (const EAbort&) {
@@ -185,5 +185,3 @@ bool TfrmCorrigirEndereco::Corrige() {
     TrocaPai();
     return true;
 }
-
-bool TfrmCorrigirEndereco::Falhou(const QVariant& retorno) { return !retorno.isNull() && retorno.toLongLong() == -1; }

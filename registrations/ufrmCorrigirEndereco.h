@@ -89,6 +89,5 @@ protected:
 
 private:
     static void move(QListWidget* de, QListWidget* para);
-    static bool Falhou(const QVariant& retorno);
     Definicao m_def;
 };

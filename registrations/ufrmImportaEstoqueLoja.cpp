@@ -114,7 +114,7 @@ void TfrmImportaEstoqueLoja::Button1Click() {
                 SPI.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
                 try {
                     SPI.ExecProc();
-                    falhou = SPI.Retorno().toInt() == -1; // "Produto não cadastrado"
+                    falhou = SPI.Recusou(); // "Produto não cadastrado"
                 } catch (const std::exception& e) {
                     if (TGeral::ErroNaRede(e)) throw;
                     falhou = true;

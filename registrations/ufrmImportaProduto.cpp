@@ -85,7 +85,7 @@ bool TfrmImportaProduto::GravaLinha(const QStringList& campos, const QString& co
         sp.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
         try {
             sp.ExecProc();
-            return sp.Retorno().toLongLong() > 0;
+            return sp.Chave() > 0;
         } catch (const std::exception& e) {
             if (!TGeral::ErroNaRede(e)) return false;
             if (tentativa > 0) throw;

@@ -6,6 +6,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "database/UsuarioConectado.h"
+#include "database/procedures/seg/Operacoes.h"
 #include "platform/db/Exception.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Parcelamento.h"
@@ -13,6 +14,7 @@
 #include "platform/db/StoredProc.h"
 
 #include <QList>
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -74,7 +76,7 @@ db::Params parametros(std::initializer_list<std::pair<QString, QVariant>> valore
 // without a fee.
 QVariant liquido(Currency valor, double taxa) {
     if (taxa <= 0) return {};
-    return (valor - valor * (taxa / 100.0)).roundedToCents().toVariant();
+    return (valor.roundedToCents() - valor.percent(taxa)).toVariant();
 }
 
 // The new reference of an existing one for the count `total`: its number kept,
@@ -95,11 +97,21 @@ QString Referencia(int n, int total) {
     return QStringLiteral("%1/%2").arg(n, largura, 10, QLatin1Char('0')).arg(total, largura, 10, QLatin1Char('0'));
 }
 
+bool TemFaturas(db::Connection& conn, int idVenda) {
+    return conn.execute(QStringLiteral("SELECT 1 FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0") + db::Dialect::limit(1),
+                        parametros({{QStringLiteral("v"), idVenda}}))
+               .rowCount() > 0;
+}
+
 int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLojaVenda, const Atuante& atuante) {
     db::TransactionGuard tx(conn);
+    if (!database::UsuarioPossuiOperacao(conn, atuante.idUsuario, OpGerarFaturas))
+        falha(QStringLiteral("Você não tem permissão para gerar faturas."));
     conn.execute(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") + conn.dialect().forUpdate(),
                  parametros({{QStringLiteral("v"), idVenda}}));
     const QList<Linha> ls = linhas(conn, idVenda);
+    // Nothing left to generate: no mark, no invoicing date, no event.
+    if (std::none_of(ls.cbegin(), ls.cend(), [](const Linha& l) { return !l.gerada && l.qtParcela >= 1; })) return 0;
     int total = 0;
     int n = 0;
     for (const Linha& l : ls) {
@@ -112,7 +124,12 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
     for (const Linha& l : ls) {
         if (!l.gerada && l.qtParcela >= 1) {
             // The line's total split to the cent: the instalments sum to it exactly.
-            const QList<Currency> valores = db::DivideEmParcelas((l.vlParcela * static_cast<int64_t>(l.qtParcela)).roundedToCents(), l.qtParcela);
+            const Currency totalLinha = (l.vlParcela * static_cast<int64_t>(l.qtParcela)).roundedToCents();
+            if (totalLinha < Currency::fromRaw(100) * static_cast<int64_t>(l.qtParcela))
+                falha(QStringLiteral("A forma de pagamento de %1 não chega a R$ 0,01 por parcela em %2 parcelas.")
+                          .arg(totalLinha.toPlainString())
+                          .arg(l.qtParcela));
+            const QList<Currency> valores = totalLinha.split(l.qtParcela);
             const bool cartaoOuCrediario = l.idTipoVenda == 2 || l.idTipoVenda == 3;
             for (int k = 0; k < l.qtParcela; ++k) {
                 ++n;
@@ -120,6 +137,7 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
                 db::StoredProc ins(&conn, QStringLiteral("SPItbgFatura"));
                 ins.ParamByName(QStringLiteral("@idFatura")).Direction = db::ParamDirection::Output;
                 ins.ParamByName(QStringLiteral("@idVenda")).Value = idVenda;
+                ins.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value = l.id;
                 ins.ParamByName(QStringLiteral("@idFormaPagamento")).Value = l.idFormaPagamento;
                 ins.ParamByName(QStringLiteral("@cdReferencia")).Value = Referencia(n, total);
                 ins.ParamByName(QStringLiteral("@dtVencimento")).Value = QDateTime(vencimento, QTime(0, 0));
@@ -129,7 +147,7 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
                 ins.ParamByName(QStringLiteral("@idLojaLanca")).Value = atuante.idLoja;
                 ins.ParamByName(QStringLiteral("@nmLoginConectado")).Value = atuante.nmLogin.left(20);
                 ins.ExecProc();
-                const qint64 idFatura = ins.Retorno().toLongLong();
+                const qint64 idFatura = ins.Chave();
                 if (idFatura <= 0)
                     falha(QStringLiteral("A fatura %1 da venda não pôde ser gravada.").arg(Referencia(n, total)));
                 if (l.baixaAutomatica) {
@@ -144,7 +162,7 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
                     baixa.ParamByName(QStringLiteral("@idLojaBaixa")).Value = cartaoOuCrediario ? atuante.idLoja : idLojaVenda;
                     baixa.ParamByName(QStringLiteral("@nmLoginConectado")).Value = atuante.nmLogin.left(20);
                     baixa.ExecProc();
-                    if (baixa.Retorno().toLongLong() != 1)
+                    if (!baixa.Sucesso())
                         falha(QStringLiteral("A fatura %1 da venda não pôde ser baixada.").arg(Referencia(n, total)));
                 }
                 ++geradas;
@@ -154,7 +172,7 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
         marca.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value = l.id;
         marca.ParamByName(QStringLiteral("@flGeradoParcela")).Value = true;
         marca.ExecProc();
-        if (marca.Retorno().toLongLong() != 1) falha(QStringLiteral("A forma de pagamento da venda não pôde ser marcada como gerada."));
+        if (!marca.Sucesso()) falha(QStringLiteral("A forma de pagamento da venda não pôde ser marcada como gerada."));
     }
 
     if (database::ExecutaAuditado(conn, atuante.nmLogin,
@@ -182,14 +200,17 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
     ev.ParamByName(QStringLiteral("@idPessoa")).Value = atuante.idUsuario;
     ev.ParamByName(QStringLiteral("@idTipoEvento")).Value = 5;
     ev.ExecProc();
-    if (ev.Retorno().toLongLong() <= 0) falha(QStringLiteral("O evento da venda não pôde ser gravado."));
+    if (ev.Chave() == 0) falha(QStringLiteral("O evento da venda não pôde ser gravado."));
     tx.Commit();
     return geradas;
 }
 
 bool GeraFaturas(int idVenda, int idUsuarioVenda, int idLojaVenda) {
     try {
-        GravaFaturas(*DM->ADOConnection1, idVenda, idUsuarioVenda, idLojaVenda, {Local->idUsuario, Local->idLoja, Local->nmLogin});
+        if (GravaFaturas(*DM->ADOConnection1, idVenda, idUsuarioVenda, idLojaVenda, {Local->idUsuario, Local->idLoja, Local->nmLogin}) == 0) {
+            Local->MSG_OK(QStringLiteral("Não há faturas a gerar: todas as formas de pagamento desta venda já foram faturadas."));
+            return false;
+        }
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
         return false;

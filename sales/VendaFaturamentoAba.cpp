@@ -72,7 +72,7 @@ void TfrmVendaProdutos::montaFaturamento() {
         barra->addWidget(b);
         return b;
     };
-    tbtGerarFaturas = botao("tbtGerarFaturas", QStringLiteral("Gerar Faturas"), 0);
+    tbtGerarFaturas = botao("tbtGerarFaturas", QStringLiteral("Gerar Faturas"), Faturamento::OpGerarFaturas);
     tbtExcluirFaturas = botao("tbtExcluirFaturas", QStringLiteral("Excluir"), OpExcluirFaturas);
     tbtBoleto = botao("tbtBoleto", QStringLiteral("Boleto"), 0);
     tbtBoleto->setPopupMode(QToolButton::InstantPopup);
@@ -196,6 +196,11 @@ void TfrmVendaProdutos::MontaFaturas() {
     }
 }
 
+int TfrmVendaProdutos::FaturaSelecionada() const {
+    const QTreeWidgetItem* it = lsvFaturas->currentItem();
+    return it && it->isSelected() ? it->data(colReferencia, Qt::UserRole).toInt() : 0;
+}
+
 QList<TfrmVendaProdutos::FaturaMarcada> TfrmVendaProdutos::faturasMarcadas() const {
     QList<FaturaMarcada> r;
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
@@ -249,8 +254,7 @@ void TfrmVendaProdutos::ExcluiFaturas() {
                 sp.ParamByName(QStringLiteral("@idFatura")).Value = f.idFatura;
                 sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin;
                 sp.ExecProc();
-                if (sp.Retorno().toInt() != 1)
-                    throw ivelo::Exception(QStringLiteral("A fatura já foi paga ou excluída por outra estação."));
+                sp.ExigeSucesso(QStringLiteral("A fatura já foi paga ou excluída por outra estação."));
             }
             GravaEvento(QStringLiteral("Faturas Excluidas com Sucesso!"), ChaveID, Local->idUsuario, 5);
             tx.Commit();

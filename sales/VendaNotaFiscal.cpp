@@ -22,7 +22,7 @@ QVariant nulo(Currency v) { return v == Currency() ? QVariant() : v.toVariant();
 
 void exigeUm(db::StoredProc& sp) {
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1) throw ivelo::Exception(MsgErro);
+    sp.ExigeSucesso(MsgErro);
 }
 
 } // namespace

@@ -180,7 +180,7 @@ bool TfrmVendaProdutos::MudaStatus(int status, const QString& evento, const std:
                 db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDlabOSVenda"));
                 sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
                 sp.ExecProc();
-                if (sp.Retorno().toLongLong() < 0) mudou = false;
+                if (sp.Recusou()) mudou = false;
                 else ExcluiProdutos(*motivoDesativacao, true);
             }
             if (mudou) GravaEvento(evento, ChaveID, Local->idUsuario, 10);
@@ -266,7 +266,7 @@ void TfrmVendaProdutos::btnDesativarClick() {
 
 void TfrmVendaProdutos::btnNegociarClick() {
     if (!ExigeRegistro()) return;
-    const bool emAberto = !Local->Volte(QStringLiteral("SELECT 1 AS x FROM tbgFatura WHERE idVenda = :v AND dtPago IS NULL") +
+    const bool emAberto = !Local->Volte(QStringLiteral("SELECT 1 AS x FROM tbgFatura WHERE idVenda = :v AND dtPago IS NULL AND flExcluida = 0") +
                                             db::Dialect::limit(1),
                                         QStringLiteral("x"), Binds{{QStringLiteral("v"), ChaveID}})
                                .isNull();
@@ -296,7 +296,7 @@ bool TfrmVendaProdutos::AlteraVendedorZorvi(int idFuncionario) {
     sp.ParamByName(QStringLiteral("@Alteracoes")).Value =
         idFuncionario > 0 ? QStringLiteral("Definido o vendedor Zorvi") : QStringLiteral("Removido o vendedor Zorvi");
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 void TfrmVendaProdutos::btnLocalizaVendedorZorviClick() {
@@ -381,14 +381,14 @@ void TfrmVendaProdutos::mniLinkGarantiaClick() {
         spi.ParamByName(QStringLiteral("@idVenda")).Value = venda;
         spi.ExecProc();
         protocolo = spi.ParamByName(QStringLiteral("@idProtocoloEntrega")).Value.toLongLong();
-        if (!Falhou(spi.Retorno()) && protocolo > 0) {
+        if (!spi.Recusou() && protocolo > 0) {
             db::StoredProc spn(DM->ADOConnection1, QStringLiteral("SPIproNotificacao"));
             spn.ParamByName(QStringLiteral("@idNotificacao")).Direction = db::ParamDirection::Output;
             spn.ParamByName(QStringLiteral("@idUsuarioNotifica")).Value = Local->idUsuario;
             spn.ParamByName(QStringLiteral("@idTipoNotificacao")).Value = 5;
             spn.ParamByName(QStringLiteral("@idChaveTabela")).Value = protocolo;
             spn.ExecProc();
-            ok = !Falhou(spn.Retorno());
+            ok = !spn.Recusou();
         }
         if (ok) tx.Commit();
     } catch (const std::exception&) {

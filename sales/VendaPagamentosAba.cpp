@@ -172,7 +172,7 @@ int TfrmVendaProdutos::InsereFormaPagamento(int idFormaPagamento, int qtParcela,
     sp.ParamByName(QStringLiteral("@cdNSU")).Value = TGeral::RetornaNulo(cdNSU.trimmed());
     sp.ParamByName(QStringLiteral("@idVendaCredito")).Value = TGeral::RetornaNulo(idVendaCredito);
     sp.ExecProc();
-    return sp.Retorno().toInt() > 0 ? sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value.toInt() : 0;
+    return sp.Chave() > 0 ? sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value.toInt() : 0;
 }
 
 bool TfrmVendaProdutos::RemoveFormaPagamento(int idVendaFormaPagamento, const QString& forma, const QString& motivo) {
@@ -183,7 +183,7 @@ bool TfrmVendaProdutos::RemoveFormaPagamento(int idVendaFormaPagamento, const QS
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 void TfrmVendaProdutos::btnAdicionarClick() {
@@ -250,13 +250,24 @@ void TfrmVendaProdutos::btnRemoverClick() {
         return;
     }
     if (Local->MSG_SIM_NAO(QStringLiteral("Deseja Desativar a solicitação ?")) != mrYes) return;
-    if (!RemoveFormaPagamento(item->data(0, Qt::UserRole).toInt(), item->text(0), j.msg.trimmed()))
-        Local->MSG_OK(QStringLiteral("Não foi possível Excluir a Forma de Pagamento!"), true);
+    try {
+        if (!RemoveFormaPagamento(item->data(0, Qt::UserRole).toInt(), item->text(0), j.msg.trimmed()))
+            Local->MSG_OK(QStringLiteral("Não foi possível Excluir a Forma de Pagamento!"), true);
+    } catch (const std::exception& e) {
+        // The line's own instalments decide (settled, with a boleto): the reason is the database's.
+        Local->MSG_OK(QString::fromUtf8(e.what()), true);
+    }
     MontaFormasPagamento();
+    MontaFaturas();
+    VerificaBotoes();
 }
 
 void TfrmVendaProdutos::btnGerarCarneClick() {
     if (!ExigeRegistro()) return;
+    if (!Local->PossuiOperacao(Faturamento::OpGerarFaturas)) {
+        Local->MSG_OK(QStringLiteral("Você não tem permissão para gerar faturas."), true);
+        return;
+    }
     if (QRY->FieldByName(QStringLiteral("idLogradouro")).AsInteger() <= 0) {
         Local->MSG_OK(QStringLiteral("Endereção não informado!"), true);
         return;

@@ -153,7 +153,7 @@ void TfrmVendaProdutos::montaProdutos() {
     connect(fedtPorcentagem, &QLineEdit::editingFinished, this, [this] {
         if (fedtPorcentagem->Valor() > 100) fedtPorcentagem->setValor(100);
         const Currency bruto = dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor());
-        fedtDesconto->setValor((bruto * (fedtPorcentagem->Valor() / 100.0)).roundedToCents().toDouble());
+        fedtDesconto->setValor(bruto.percent(fedtPorcentagem->Valor()).toDouble());
     });
     for (QLineEdit* e : {static_cast<QLineEdit*>(fedtDesconto), static_cast<QLineEdit*>(fedtPorcentagem)}) {
         e->setProperty("EnterAsTab", false);
@@ -424,7 +424,7 @@ void TfrmVendaProdutos::tbtConfirmaClick() {
                                                               QStringLiteral(").");
         sp.ParamByName(QStringLiteral("@dtRegistro")).Value = Local->DataServidor();
         sp.ExecProc();
-        if (sp.Retorno().toInt() < 0) {
+        if (sp.Recusou()) {
             Local->MSG_OK(QStringLiteral("Erro ao incluir!"), true);
             return;
         }
@@ -470,7 +470,7 @@ void TfrmVendaProdutos::tbtExcluirProdutoClick() {
     sp.ParamByName(QStringLiteral("@dtRegistro")).Value = Local->DataServidor();
     sp.ParamByName(QStringLiteral("@flExcluirMovimento")).Value = false;
     sp.ExecProc();
-    if (sp.Retorno().toInt() < 0) {
+    if (sp.Recusou()) {
         Local->MSG_OK(QStringLiteral("Erro ao excluir!"), true);
         return;
     }
@@ -528,7 +528,7 @@ void TfrmVendaProdutos::ExcluiProdutos(const QString& motivo, bool desativando) 
         sp.ParamByName(QStringLiteral("@dtRegistro")).Value = Local->DataServidor();
         sp.ParamByName(QStringLiteral("@flExcluirMovimento")).Value = desativando;
         sp.ExecProc();
-        if (sp.Retorno().toInt() < 0) throw ivelo::Exception(QStringLiteral("Erro ao excluir!"));
+        sp.ExigeAceite(QStringLiteral("Erro ao excluir!"));
     }
 }
 
@@ -553,7 +553,8 @@ void TfrmVendaProdutos::tbtAlterarProdutoClick() {
             QStringLiteral(" (") + qt + QStringLiteral(").  Para ") + f.Produto.cdProduto + QStringLiteral(" | ") + f.Produto.dsProduto +
             QStringLiteral(" (") + qt + QStringLiteral("). ");
         sp.ExecProc();
-        if (sp.Retorno().toInt() <= 0) return;
+        // A refusal is told like any failure: the line stays as it was.
+        sp.ExigeChave(QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"));
         tx.Commit();
     } catch (const std::exception&) {
         Local->MSG_OK(QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"));

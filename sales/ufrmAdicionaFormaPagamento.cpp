@@ -289,6 +289,8 @@ void TfrmAdicionaFormaPagamento::btnAdicionarClick() {
         return recusa(QStringLiteral("O limite de parcelas é %1!!").arg(MaximoParcelas), iedtParcelas);
     case RecusaPagamento::Valor:
     case RecusaPagamento::AcimaDoRestante: return recusa(QStringLiteral("Verifique o valor informado!"), fedtValor);
+    case RecusaPagamento::CentavoPorParcela:
+        return recusa(QStringLiteral("O valor informado não chega a R$ 0,01 por parcela! Diminua a quantidade de parcelas."), fedtValor);
     case RecusaPagamento::Autorizacao: return recusa(QStringLiteral("Informe o Código de Autorização!"), edtautorizacao);
     case RecusaPagamento::NSU: return recusa(QStringLiteral("Informe o Código NSU!"), edtNSU);
     case RecusaPagamento::Maquineta: return recusa(QStringLiteral("Informe a maquina utilizada!"), cmbMaquineta);

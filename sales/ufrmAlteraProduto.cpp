@@ -203,10 +203,10 @@ void TfrmAlteraProduto::btnAlterarClick() {
         sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
         sp.ParamByName(QStringLiteral("@Alteracoes")).Value = alteracao;
         sp.ExecProc();
-        if (sp.Retorno().toInt() > 0) {
-            tx.Commit();
-            Local->MSG_OK(QStringLiteral("Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!"));
-        }
+        // A refusal is told like any failure: nothing was written.
+        sp.ExigeChave(QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"));
+        tx.Commit();
+        Local->MSG_OK(QStringLiteral("Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!"));
     } catch (const std::exception&) {
         Local->MSG_OK(QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"));
     }

@@ -88,7 +88,9 @@ void TfrmAlteraValorProdutoVenda::btnAlterarClick() {
         sp.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Produto Alterado: ") + lblProduto->text() +
                                                               QStringLiteral("Qtd. Valor. Desconto.");
         sp.ExecProc();
-        if (sp.Retorno().toInt() <= 0) return;
+        // A refusal (the discount cap checked again by the server) is told
+        // like any failure: nothing was written.
+        sp.ExigeChave(QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"));
         tx.Commit();
     } catch (const std::exception&) {
         Local->MSG_OK(QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"));

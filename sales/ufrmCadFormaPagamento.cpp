@@ -285,12 +285,15 @@ bool TfrmCadFormaPagamento::GravaDetalhes() {
     db::StoredProc exclui(SPI.connection(), QStringLiteral("SPDfinTaxaFormaPagamento"));
     exclui.ParamByName(QStringLiteral("@idFormaPagamento")).Value = ChaveID;
     exclui.ExecProc();
+    if (exclui.Chave() == 0) return RecusaGravacao(QStringLiteral("As taxas da forma de pagamento não foram gravadas!"));
     db::StoredProc insere(SPI.connection(), QStringLiteral("SPIfinTaxaFormaPagamento"));
     for (auto it = Taxas.cbegin(); it != Taxas.cend(); ++it) {
         insere.ParamByName(QStringLiteral("@idFormaPagamento")).Value = ChaveID;
         insere.ParamByName(QStringLiteral("@qtParcelas")).Value = it.key();
         insere.ParamByName(QStringLiteral("@vlTaxa")).Value = it.value();
         insere.ExecProc();
+        if (insere.Chave() == 0)
+            return RecusaGravacao(QStringLiteral("A taxa de %1 parcela(s) não foi gravada!").arg(it.key()));
     }
     return TfrmCad_SP::GravaDetalhes();
 }

@@ -196,7 +196,7 @@ void TfrmCadSolicitacaoCorrecaoVenda::btnGravarClick() {
     sp.ParamByName(QStringLiteral("@idUsuarioSolicita")).Value = Local->idUsuario;
     sp.ParamByName(QStringLiteral("@dsSolicitacao")).Value = mmoSolicitacao->toPlainText();
     sp.ExecProc();
-    if (sp.Retorno().toInt() < 0) {
+    if (sp.Recusou()) {
         Local->MSG_OK(QStringLiteral("Erro ao gravar!"), true);
         return;
     }
@@ -215,14 +215,14 @@ bool TfrmCadSolicitacaoCorrecaoVenda::Finaliza(int idStatus) {
     spu.ParamByName(QStringLiteral("@dsAtendimento")).Value = texto.isEmpty() ? QVariant() : QVariant(texto);
     spu.ParamByName(QStringLiteral("@idStatus")).Value = idStatus;
     spu.ExecProc();
-    if (spu.Retorno().toInt() < 0) return false;
+    if (spu.Recusou()) return false;
     db::StoredProc spn(DM->ADOConnection1, QStringLiteral("SPIproNotificacao"));
     spn.ParamByName(QStringLiteral("@idNotificacao")).Value = QVariant();
     spn.ParamByName(QStringLiteral("@idUsuarioNotifica")).Value = idUsuarioSolicita;
     spn.ParamByName(QStringLiteral("@idTipoNotificacao")).Value = NotificacaoCorrecaoVenda;
     spn.ParamByName(QStringLiteral("@idChaveTabela")).Value = idSolicitacao;
     spn.ExecProc();
-    if (spn.Retorno().toInt() < 0) return false;
+    if (spn.Recusou()) return false;
     tx.Commit();
     return true;
 }

@@ -46,7 +46,7 @@ const QString SqlFormas = QStringLiteral(
     "     WHEN FP.idTipoVenda = 2 THEN 'ENVIADO' ELSE '-' END AS Status, "
     "COALESCE(CAST(RF.cdRetorno AS VARCHAR(50)), '0') AS cdRetorno, "
     "CASE VP.idFormaPagamento WHEN 101 THEN 0 WHEN 1 THEN 1 ELSE 3 END AS Ordem, "
-    "CASE WHEN SV.idVenda IS NULL THEN VP.vlParcela ELSE VP.vlParcela * SV.prDesconto / 100 END AS vlVenda "
+    "CASE WHEN SV.idVenda IS NULL THEN VP.vlParcela ELSE ivelo_mul_div(VP.vlParcela, SV.prDesconto, 100) END AS vlVenda "
     "FROM tbgVendaFormaPagamento VP "
     "LEFT JOIN segVendaDesconto SV ON SV.idVenda = VP.idVenda "
     "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = VP.idFormaPagamento "
@@ -178,6 +178,7 @@ void TfrmSimulaVenda::MontaFormasPagamento() {
         it->setText(colResposta, campo("cdRetorno").AsString());
         it->setText(colValorDesconto,
                     Numero((campo("vlVenda").AsCurrency() * static_cast<int64_t>(qt)).roundedToCents().toDouble()));
+        it->setData(colValorDesconto, Qt::UserRole, static_cast<qlonglong>(campo("vlVenda").AsCurrency().raw()));
         it->setData(colForma, Qt::UserRole, campo("idVendaFormaPagamento").AsInteger());
     }
     qryFormasPagamento->First();
@@ -232,12 +233,13 @@ bool TfrmSimulaVenda::LancaFaturas() {
                 sp.ParamByName(QStringLiteral("@idFatura")).Direction = db::ParamDirection::Output;
                 sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = campo("idFormaPagamento").AsInteger();
                 sp.ParamByName(QStringLiteral("@idVenda")).Value = idVenda;
+                sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value = campo("idVendaFormaPagamento").AsInteger();
                 sp.ParamByName(QStringLiteral("@cdReferencia")).Value = p->text(0);
                 sp.ParamByName(QStringLiteral("@dtVencimento")).Value = QDateTime(vencimento, QTime(0, 0));
                 sp.ParamByName(QStringLiteral("@idLojaLanca")).Value = Local->idLoja;
                 sp.ParamByName(QStringLiteral("@vlFatura")).Value = parcela.toVariant();
                 sp.ParamByName(QStringLiteral("@vlFaturaTaxa")).Value =
-                    taxa <= 0 ? QVariant() : (parcela - parcela * (taxa / 100.0)).roundedToCents().toVariant();
+                    taxa <= 0 ? QVariant() : (parcela.roundedToCents() - parcela.percent(taxa)).toVariant();
                 const double prc = campo("prcDesconto").AsFloat();
                 sp.ParamByName(QStringLiteral("@prcDesconto")).Value = prc == 0 ? QVariant() : QVariant(prc);
                 sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin;
@@ -249,8 +251,7 @@ bool TfrmSimulaVenda::LancaFaturas() {
                     sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = campo("idFormaPagamento").AsInteger();
                 }
                 sp.ExecProc();
-                if (sp.Retorno().toLongLong() <= 0)
-                    throw ivelo::Exception(QStringLiteral("A fatura %1 da venda não pôde ser gravada.").arg(p->text(0)));
+                sp.ExigeChave(QStringLiteral("A fatura %1 da venda não pôde ser gravada.").arg(p->text(0)));
             }
         }
         tx.Commit();
@@ -345,6 +346,8 @@ void TfrmSimulaVenda::btnEnvioClick() {
         TfrmInformarMaquineta d(this);
         d.idVendaPagamento = id;
         d.dsForma = linha->text(colForma);
+        d.qtForma = linha->text(colQt).toInt();
+        d.vlParcela = Currency::fromRaw(linha->data(colValorDesconto, Qt::UserRole).toLongLong());
         if (Local->ShowModal(d) != mrOk) continue;
         MontaFormasPagamento();
         MontaVisualizacaoParcelas();
@@ -428,7 +431,7 @@ void TfrmSimulaVenda_ENotas::btnGravaClick() {
         sp.ParamByName(QStringLiteral("@cdAutorizacao")).Value = d.edtautorizacao->text().trimmed().left(50);
         sp.ParamByName(QStringLiteral("@cdNSU")).Value = d.edtNSU->text().trimmed().left(50);
         sp.ExecProc();
-        if (sp.Retorno().toInt() < 0) {
+        if (sp.Recusou()) {
             Local->MSG_OK(QStringLiteral("Não foi possível gravar a autorização do cartão."), true);
             return;
         }

@@ -2,6 +2,7 @@
 #include "VendaNotaFiscal.h"
 #include "SolicitacoesLentesVenda.h"
 #include "VendaAcoes.h"
+#include "GeraFaturas.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/EAbort.h"
@@ -142,6 +143,8 @@ void TfrmVendaProdutos::montaTela() {
     tbtHistorico = menuBarra("tbtHistorico", QStringLiteral("H&istórico"));
     mniHistoricoVenda = tbtHistorico->menu()->addAction(QStringLiteral("Venda"));
     mniHistoricoVenda->setObjectName(QStringLiteral("mniHistoricoVenda"));
+    mniHistoricoFatura = tbtHistorico->menu()->addAction(QStringLiteral("Fatura"));
+    mniHistoricoFatura->setObjectName(QStringLiteral("mniHistoricoFatura"));
     tbtSolicitacao = menuBarra("tbtSolicitacao", QStringLiteral("Solicitação"));
     mniCorrecaoVenda = tbtSolicitacao->menu()->addAction(QStringLiteral("Correção de Venda"));
     mniCorrecaoVenda->setObjectName(QStringLiteral("mniCorrecaoVenda"));
@@ -438,6 +441,8 @@ void TfrmVendaProdutos::ligaEventos() {
     connect(mniLinkGarantia, &QAction::triggered, this, [this] { Evento([this] { mniLinkGarantiaClick(); }); });
     connect(mniImprimirFicha, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::ImprimeFichaVenda(VendaDaLista(), this); }); });
     connect(mniHistoricoVenda, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::HistoricoVenda(VendaDaLista(), this); }); });
+    connect(mniHistoricoFatura, &QAction::triggered, this,
+            [this] { Evento([this] { VendaAcoes::HistoricoFatura(VendaDaLista(), FaturaSelecionada(), this); }); });
     connect(mniCorrecaoVenda, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::CorrecaoVenda(VendaDaLista(), this); }); });
     LigaChecagemTelefones();
 }
@@ -659,11 +664,7 @@ void TfrmVendaProdutos::Foco() {
 
 // ------------------------------------------------------------ buttons
 
-bool TfrmVendaProdutos::TemFaturas(int idVenda) {
-    return !Local->Volte(QStringLiteral("SELECT 1 AS x FROM tbgFatura WHERE idVenda = :v") + db::Dialect::limit(1), QStringLiteral("x"),
-                         Binds{{QStringLiteral("v"), idVenda}})
-                .isNull();
-}
+bool TfrmVendaProdutos::TemFaturas(int idVenda) { return Faturamento::TemFaturas(*DM->ADOConnection1, idVenda); }
 
 QString TfrmVendaProdutos::UltimoCupomVenda(int idVenda) {
     return Local->Volte(QStringLiteral("SELECT cdCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v ORDER BY idCupomFiscal DESC") +
@@ -675,7 +676,10 @@ QString TfrmVendaProdutos::UltimoCupomVenda(int idVenda) {
 
 void TfrmVendaProdutos::VerificaBotoes() {
     tbtOpcoes->setEnabled(false);
-    if (TemRegistros() && ChaveID > 0 && Op == TOperacao::b && TemFaturas(ChaveID)) tbtOpcoes->setEnabled(true);
+    const bool faturas = TemRegistros() && ChaveID > 0 && Op == TOperacao::b && TemFaturas(ChaveID);
+    if (faturas) tbtOpcoes->setEnabled(true);
+    if (tbtGerarFaturas)
+        tbtGerarFaturas->setEnabled(TemRegistros() && ChaveID > 0 && !faturas && Local->PossuiOperacao(Faturamento::OpGerarFaturas));
     VerificaBotoesProdutos();
 }
 
@@ -713,7 +717,7 @@ void TfrmVendaProdutos::tbtExcluiClick() {
                     .isNull();
     };
     QString recusa;
-    if (existe(QStringLiteral("tbgFatura"))) recusa = QStringLiteral("Existem faturas lançadas!");
+    if (TemFaturas(ChaveID)) recusa = QStringLiteral("Existem faturas lançadas!");
     else if (existe(QStringLiteral("labOS"))) recusa = QStringLiteral("Existem OS cadastradas!");
     else if (existe(QStringLiteral("tbgVendaProduto"))) recusa = QStringLiteral("Existem produtos adicionados nesta venda!");
     else if (existe(QStringLiteral("fisCupomFiscal"))) recusa = QStringLiteral("Existe um ou mais CFe para essa venda!");
@@ -754,7 +758,8 @@ void TfrmVendaProdutos::parametros(db::StoredProc& sp) {
     p("@flPessoaFisica") = cmbTipo->currentIndex() == 0;
     p("@dtVenda") = dedtVenda->dateTime();
     p("@idPessoa") = idPessoa;
-    p("@idLoja") = Local->idLoja;
+    // A new sale is the workstation's shop's; an edited one keeps its own.
+    p("@idLoja") = Op == TOperacao::u ? QRY->FieldByName(QStringLiteral("idLoja")).AsInteger() : Local->idLoja;
     p("@idUnidade") = nulo(TGeral::ChaveComboBox(cmbUnidade));
     p("@idVendedor") = nulo(TGeral::ChaveComboBox(cmbVendedor));
     p("@idConsultor") = nulo(TGeral::ChaveComboBox(cmbConsultor));
@@ -827,7 +832,7 @@ void TfrmVendaProdutos::GravaEvento(const QString& dsEvento, int idVenda, int id
     sp.ParamByName(QStringLiteral("@idPessoa")).Value = idPessoaEvento;
     sp.ParamByName(QStringLiteral("@idTipoEvento")).Value = idTipoEvento;
     sp.ExecProc();
-    if (Falhou(sp.Retorno())) throw ivelo::Exception(QStringLiteral("O evento da venda não pôde ser gravado."));
+    sp.ExigeAceite(QStringLiteral("O evento da venda não pôde ser gravado."));
 }
 
 bool TfrmVendaProdutos::InsereEvento(const QString& dsEvento, int idVenda, int idPessoaEvento, int idTipoEvento) {

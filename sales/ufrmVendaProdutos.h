@@ -175,6 +175,7 @@ public:
     QAction* mniImprimirFicha;
     QToolButton* tbtHistorico;
     QAction* mniHistoricoVenda;
+    QAction* mniHistoricoFatura;
     QToolButton* tbtSolicitacao;
     QAction* mniCorrecaoVenda;
 
@@ -348,7 +349,7 @@ public:
     // The process the fiscal manager's local agent runs as on this workstation.
     QString ProcessoAgente;
     QTreeWidget* lsvFaturas;
-    QToolButton* tbtGerarFaturas;
+    QToolButton* tbtGerarFaturas = nullptr;
     QToolButton* tbtExcluirFaturas;
     QToolButton* tbtBoleto;
     QAction* mniGerarBoleto;
@@ -360,6 +361,8 @@ public:
     QAction* mniGerarMovimentos;
     QAction* mniEnviarCFEmail;  // hidden
 
+    // The invoice selected on the "Faturamento" tab; 0 when none is.
+    int FaturaSelecionada() const;
     void MontaFaturas();
     void MontaMenuFiscal();
     void tbtExcluirFaturasClick();

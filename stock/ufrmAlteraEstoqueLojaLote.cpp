@@ -149,7 +149,7 @@ void TfrmAlteraEstoqueLojaLote::btnGravarClick() {
             sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
             sp.ParamByName(QStringLiteral("@Descricao")).Value = QStringLiteral("ALTERAÇÃO DE ESTOQUE - LOTE");
             sp.ExecProc();
-            if (TfrmCad_SP::Falhou(sp.Retorno())) continue; // created meanwhile by someone else
+            if (sp.Recusou()) continue; // created meanwhile by someone else
             ++criadas;
             if (edtDisponiveis->Valor() != 0) {
                 const int id = movimento.InsereMovimento(0, 0, 0, loja, 0, QStringLiteral("ALTERAÇÃO DE ESTOQUE - LOTE"),

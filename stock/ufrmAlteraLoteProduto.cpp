@@ -143,7 +143,7 @@ void TfrmAlteraLoteProduto::MontaQry() {
     QString condicao;
     const QString texto = edtLocaliza->text().trimmed();
     switch (cmbLocalizaPor->currentIndex()) {
-    case 1: condicao = QStringLiteral("P.cdProduto LIKE :texto"); break; // the code as typed, no wildcard added
+    case 1: condicao = d.likeAsTyped(QStringLiteral("P.cdProduto"), QStringLiteral(":texto")); break; // the code as typed, no wildcard added
     case 2: condicao = d.contains(QStringLiteral("P.cdReferencia"), QStringLiteral(":texto")); break;
     default: condicao = d.contains(QStringLiteral("P.dsProduto"), QStringLiteral(":texto")); break;
     }

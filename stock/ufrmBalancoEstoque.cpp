@@ -447,14 +447,14 @@ void TfrmBalancoEstoque::AlterarQtdEstoque() {
         sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
         sp.ParamByName(QStringLiteral("@idBalanco")).Value = TGeral::RetornaNulo(QVariant(Op == TOperacao::i ? 0 : ChaveID));
         sp.ExecProc();
-        bool ok = !Falhou(sp.Retorno());
+        bool ok = !sp.Recusou();
         if (ok && Op != TOperacao::i && ChaveID > 0) {
             db::StoredProc linha(DM->ADOConnection1, QStringLiteral("SPUestBalancoProduto_qtIndentificado"));
             linha.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
             linha.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
             linha.ParamByName(QStringLiteral("@qtIdentificado")).Value = qt;
             linha.ExecProc();
-            ok = !Falhou(linha.Retorno());
+            ok = !linha.Recusou();
         }
         if (!ok) {
             tx.Rollback();
@@ -645,7 +645,7 @@ void TfrmBalancoEstoque::GravaProdutos() {
         sp.ParamByName(QStringLiteral("@vlCusto")).Value = Currency::fromRaw(it->data(0, BalRoleCusto).toLongLong()).toVariant();
         sp.ParamByName(QStringLiteral("@vlVenda")).Value = Currency::fromRaw(it->data(0, BalRoleVenda).toLongLong()).toVariant();
         sp.ExecProc();
-        if (Falhou(sp.Retorno())) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
+        if (sp.Recusou()) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
     }
 }
 
@@ -656,7 +656,7 @@ void TfrmBalancoEstoque::AlteraProdutos() {
         sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
         sp.ParamByName(QStringLiteral("@qtContagem")).Value = it->text(colContagem).toInt();
         sp.ExecProc();
-        if (Falhou(sp.Retorno())) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
+        if (sp.Recusou()) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
     }
 }
 

@@ -214,7 +214,7 @@ bool TfrmCadPerda::GravaDetalhes() {
         spi.ParamByName(QStringLiteral("@qtProduto")).Value = l.qtProduto;
         spi.ParamByName(QStringLiteral("@vlProduto")).Value = l.vlProduto.toVariant();
         spi.ExecProc();
-        if (Falhou(spi.Retorno())) return RecusaGravacao(QStringLiteral("Tentativa de Inserir falhou!"));
+        if (spi.Recusou()) return RecusaGravacao(QStringLiteral("Tentativa de Inserir falhou!"));
     }
     return true;
 }
@@ -306,7 +306,7 @@ bool TfrmCadPerda::CadastraProduto() {
     sp.ParamByName(QStringLiteral("@idMarca")).Value = TGeral::ChaveComboBox(cmbMarca);
     sp.ParamByName(QStringLiteral("@vlCusto")).Value = Currency::fromDouble(edtValor->Valor()).roundedToCents().toVariant();
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1) {
+    if (!sp.Sucesso()) {
         Local->MSG_OK(QStringLiteral("Não foi possível gravar o produto!"));
         return false;
     }

@@ -1,7 +1,6 @@
 #include "ufrmImpEntradaProdutos.h"
 #include "core/DM.h"
 #include "core/Local.h"
-#include "platform/ui/Regional.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -13,10 +12,7 @@
 
 namespace {
 
-const QStringList ColunasListagem{QStringLiteral("Descricao"),     QStringLiteral("vlCustoReal"),
-                                  QStringLiteral("vlVendaReal"),   QStringLiteral("QtdMovimentoEntrada"),
-                                  QStringLiteral("vlCustoMedio"),  QStringLiteral("vlVendaMedio"),
-                                  QStringLiteral("PerMediovlCustoCompra"), QStringLiteral("PerMediovlVendaCompra")};
+using report::ColumnKind;
 
 // The grouping text of each report type; chosen by position, never typed.
 QString descricao(int tipo) {
@@ -28,10 +24,17 @@ QString descricao(int tipo) {
     }
 }
 
-// A share as the sheet shows it: "75", "33,33".
-QString percentual(double v) { return regional::formatGeneral(v); }
-
 } // namespace
+
+const report::Columns TfrmImpEntradaProdutos::ColunasListagem{
+    {QStringLiteral("Descricao"), QStringLiteral("Descricao"), ColumnKind::Text},
+    {QStringLiteral("vlCustoReal"), QStringLiteral("Custo Real"), ColumnKind::Money},
+    {QStringLiteral("vlVendaReal"), QStringLiteral("Venda Real"), ColumnKind::Money},
+    {QStringLiteral("QtdMovimentoEntrada"), QStringLiteral("Qtd. Movimento"), ColumnKind::Integer},
+    {QStringLiteral("vlCustoMedio"), QStringLiteral("Custo Médio"), ColumnKind::Money},
+    {QStringLiteral("vlVendaMedio"), QStringLiteral("Venda Médio"), ColumnKind::Money},
+    {QStringLiteral("PerMediovlCustoCompra"), QStringLiteral("Custo Médio (%)"), ColumnKind::Number},
+    {QStringLiteral("PerMediovlVendaCompra"), QStringLiteral("Venda Médio(%)"), ColumnKind::Number}};
 
 TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmImpEntradaProdutos"));
@@ -46,8 +49,16 @@ TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent) : TfrmSimples(pa
     clbMarcas = Filtro->CriaLista(this, QStringLiteral("MARCAS"), QStringLiteral("Marcas"), filtroestoque::SqlMarcas());
     clbFabricantes = Filtro->CriaLista(this, QStringLiteral("FABRICANTE"), QStringLiteral("Fabricantes"),
                                        filtroestoque::SqlFabricantes());
-    medtDataInicial = TFiltroRelatorio::CriaEditData(this, QStringLiteral("medtDataInicial"));
-    medtDataFinal = TFiltroRelatorio::CriaEditData(this, QStringLiteral("medtDataFinal"));
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("medtDataInicial");
+    definicao.NomeFim = QStringLiteral("medtDataFinal");
+    definicao.RotuloInicio = definicao.RotuloFim = QString();
+    definicao.Padrao = TPadraoPeriodo::MesCorrente;
+    definicao.MensagemInicio = QStringLiteral("A data Inicio é Invalida!");
+    definicao.MensagemFim = QStringLiteral("A data Final é Invalida!");
+    TCampoPeriodo* periodo = Filtro->CriaPeriodo(this, definicao);
+    medtDataInicial = periodo->edtInicio;
+    medtDataFinal = periodo->edtFim;
     cmbTipoRelatorio = new QComboBox(this);
     cmbTipoRelatorio->setObjectName(QStringLiteral("cmbTipoRelatorio"));
     cmbTipoRelatorio->addItems({QStringLiteral("MARCA"), QStringLiteral("FORNECEDOR"), QStringLiteral("LOJA"), QStringLiteral("PRODUTO")});
@@ -63,9 +74,6 @@ TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent) : TfrmSimples(pa
     listas->addWidget(clbMarcas, 1, 0);
     listas->addWidget(clbFabricantes, 1, 1);
     auto* opcoes = new QFormLayout;
-    auto* periodo = new QHBoxLayout;
-    periodo->addWidget(medtDataInicial);
-    periodo->addWidget(medtDataFinal);
     opcoes->addRow(QStringLiteral("Período Movimentos"), periodo);
     opcoes->addRow(QStringLiteral("Tipo de Relatório"), cmbTipoRelatorio);
     auto* botoes = new QHBoxLayout;
@@ -75,26 +83,20 @@ TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent) : TfrmSimples(pa
     listas->addLayout(opcoes, 1, 2);
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas);
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
-    connect(btnExcel, &QPushButton::clicked, this, [this] { Evento([this] { btnExcelClick(); }); });
+    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpEntradaProdutos::btnVisualizarClick);
+    Liga(btnExcel, &QPushButton::clicked, &TfrmImpEntradaProdutos::btnExcelClick);
     resize(860, 600);
 }
 
 void TfrmImpEntradaProdutos::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    const QDate inicio(hoje.year(), hoje.month(), 1);
-    medtDataInicial->setText(inicio.toString(QStringLiteral("dd/MM/yyyy")));
-    medtDataFinal->setText(inicio.addMonths(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
     Filtro->Monta();
 }
 
 bool TfrmImpEntradaProdutos::Prepara() {
-    const std::optional<QDate> inicio = TFiltroRelatorio::LeData(medtDataInicial, QStringLiteral("A data Inicio é Invalida!"));
-    if (!inicio) return false;
-    const std::optional<QDate> fim = TFiltroRelatorio::LeData(medtDataFinal, QStringLiteral("A data Final é Invalida!"));
-    if (!fim) return false;
-    Periodo = {*inicio, *fim};
+    const std::optional<TPeriodo> lido = Filtro->LePeriodo();
+    if (!lido) return false;
+    Periodo = *lido;
     idLoja = Filtro->SelecaoLojas().IdLista();
     idMarca = clbMarcas->Selecao().IdLista();
     idGrupo = clbGrupos->Selecao().IdLista();
@@ -106,6 +108,7 @@ bool TfrmImpEntradaProdutos::Prepara() {
         return false;
     }
     frxReport.setDataset(QStringLiteral("Listagem"), Listagem);
+    frxReport.setColumns(QStringLiteral("Listagem"), ColunasListagem);
     return true;
 }
 
@@ -163,7 +166,7 @@ void TfrmImpEntradaProdutos::MontaMovimentos() {
         totalVenda += l.venda;
         linhas.push_back(l);
     }
-    Listagem = std::make_shared<report::TableDataSource>(ColunasListagem);
+    Listagem = std::make_shared<report::TableDataSource>(report::fieldsOf(ColunasListagem));
     for (const Linha& l : linhas)
         Listagem->appendRow({l.descricao, report::Value(l.custo), report::Value(l.venda), report::Value(l.quantidade),
                              report::Value(filtroestoque::CustoMedio(l.custo, l.quantidade)),
@@ -175,23 +178,9 @@ void TfrmImpEntradaProdutos::MontaMovimentos() {
 void TfrmImpEntradaProdutos::GeraExcel() {
     Excel = excel::Workbook();
     excel::Worksheet& planilha = Excel.addSheet();
-    TFiltroRelatorio::CabecalhoPlanilha(planilha, 8, QStringLiteral("MOVIMENTOS ESTOQUE POR ") + cmbTipoRelatorio->currentText(),
+    TFiltroRelatorio::CabecalhoPlanilha(planilha, static_cast<int>(ColunasListagem.size()),
+                                        QStringLiteral("MOVIMENTOS ESTOQUE POR ") + cmbTipoRelatorio->currentText(),
                                         {QStringLiteral("Movimentos Entre: ") + Periodo.Texto()});
-    const QStringList titulos{QStringLiteral("Descricao"),     QStringLiteral("Custo Real"),  QStringLiteral("Venda Real"),
-                              QStringLiteral("Qtd. Movimento"), QStringLiteral("Custo Médio"), QStringLiteral("Venda Médio"),
-                              QStringLiteral("Custo Médio (%)"), QStringLiteral("Venda Médio(%)")};
-    for (int c = 0; c < titulos.size(); ++c) Local->AddCabecalhoExcel(4, c + 1, titulos[c], planilha);
-    for (int r = 0; r < Listagem->rowCount(); ++r) {
-        const int linha = 5 + r;
-        auto v = [this, r](int c) { return Listagem->value(r, c); };
-        Local->AddConteudoExcel(linha, 1, v(0).toText().trimmed(), false, planilha);
-        Local->AddConteudoExcel(linha, 2, v(1).toMoney().toDouble(), true, planilha);
-        Local->AddConteudoExcel(linha, 3, v(2).toMoney().toDouble(), true, planilha);
-        Local->AddConteudoExcel(linha, 4, QString::number(v(3).toInt()), false, planilha);
-        Local->AddConteudoExcel(linha, 5, v(4).toMoney().toDouble(), true, planilha);
-        Local->AddConteudoExcel(linha, 6, v(5).toMoney().toDouble(), true, planilha);
-        Local->AddConteudoExcel(linha, 7, percentual(v(6).toDouble()), false, planilha);
-        Local->AddConteudoExcel(linha, 8, percentual(v(7).toDouble()), false, planilha);
-    }
+    TFiltroRelatorio::LinhasPlanilha(planilha, 4, ColunasListagem, *Listagem);
     planilha.autoFitColumns();
 }

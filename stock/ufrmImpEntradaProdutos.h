@@ -35,7 +35,8 @@ public:
     QString idLoja, idMarca, idGrupo, idFabricante, idTipoMov;
     TPeriodo Periodo;
 
-    // "Listagem", one row per description.
+    // "Listagem", one row per description, and what the report shows of it.
+    static const report::Columns ColunasListagem;
     std::shared_ptr<report::TableDataSource> Listagem;
     report::Report frxReport;
     // The workbook of the last "Excel".

@@ -22,8 +22,15 @@ TfrmImpMovimentoProduto::TfrmImpMovimentoProduto(QWidget* parent) : TfrmSimples(
     Filtro->CriaLojas(this);
     clbTipoMovimento = Filtro->CriaLista(this, QStringLiteral("TIPO MOVIMENTO"), QStringLiteral("TipoMovimento"),
                                          filtroestoque::SqlTiposMovimento());
-    medtDataInicial = TFiltroRelatorio::CriaEditData(this, QStringLiteral("medtDataInicial"));
-    medtDataFinal = TFiltroRelatorio::CriaEditData(this, QStringLiteral("medtDataFinal"));
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("medtDataInicial");
+    definicao.NomeFim = QStringLiteral("medtDataFinal");
+    definicao.RotuloInicio = QStringLiteral("Vendas do Dia");
+    definicao.RotuloFim = QStringLiteral("Ao Dia");
+    definicao.Padrao = TPadraoPeriodo::Hoje;
+    TCampoPeriodo* datas = Filtro->CriaPeriodo(this, definicao);
+    medtDataInicial = datas->edtInicio;
+    medtDataFinal = datas->edtFim;
     Produtos = new TListaProdutosFiltro(QStringLiteral("PRODUTOS"),
                                         {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Descição")},
                                         QStringLiteral("Selecione ao menos um produto!"), true, this);
@@ -38,11 +45,8 @@ TfrmImpMovimentoProduto::TfrmImpMovimentoProduto(QWidget* parent) : TfrmSimples(
     auto* listas = new QHBoxLayout;
     listas->addWidget(Filtro->Lojas, 1);
     listas->addWidget(clbTipoMovimento, 1);
-    auto* datas = new QFormLayout;
-    datas->addRow(QStringLiteral("Vendas do Dia"), medtDataInicial);
-    datas->addRow(QStringLiteral("Ao Dia"), medtDataFinal);
     auto* opcoes = new QVBoxLayout;
-    opcoes->addLayout(datas);
+    opcoes->addWidget(datas);
     opcoes->addWidget(rgTipoRelatorio);
     opcoes->addStretch(1);
     opcoes->addWidget(btnVisualizar);
@@ -59,26 +63,17 @@ TfrmImpMovimentoProduto::TfrmImpMovimentoProduto(QWidget* parent) : TfrmSimples(
 void TfrmImpMovimentoProduto::FormShow() {
     TfrmSimples::FormShow();
     Filtro->Monta();
-    const QString hoje = Local->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy"));
-    medtDataInicial->setText(hoje);
-    medtDataFinal->setText(hoje);
 }
 
 bool TfrmImpMovimentoProduto::Prepara() {
     idProdutos = TSelecaoFiltro{Produtos->Ids(), {}, true}.IdLista();
     idTipoMov = clbTipoMovimento->Selecao().IdLista();
+    if (!Filtro->ExigeLoja()) return false;
     const TSelecaoFiltro lojas = Filtro->SelecaoLojas();
-    if (lojas.Vazia()) {
-        Local->MSG_OK(QStringLiteral("Selecione ao menos uma loja!"));
-        Filtro->Lojas->clb->setFocus();
-        return false;
-    }
     // A date that is not one stops here, before any query is built.
-    const std::optional<QDate> inicio = TFiltroRelatorio::LeData(medtDataInicial, QStringLiteral("Verifique a data inicial!"));
-    if (!inicio) return false;
-    const std::optional<QDate> fim = TFiltroRelatorio::LeData(medtDataFinal, QStringLiteral("Verifique a data final!"));
-    if (!fim) return false;
-    const TPeriodo periodo{*inicio, *fim};
+    const std::optional<TPeriodo> lido = Filtro->LePeriodo();
+    if (!lido) return false;
+    const TPeriodo& periodo = *lido;
     idLojas = lojas.IdLista();
     // Every ticked store by name, even when all are ticked.
     Lojas = lojas.Textos.join(QStringLiteral(", "));
@@ -92,6 +87,18 @@ bool TfrmImpMovimentoProduto::Prepara() {
                                                            QStringLiteral("idLoja , idProduto, dtMovimento"));
     frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
     frxReport.setDataset(QStringLiteral("Resumo"), *qryResumo);
+    using report::ColumnKind;
+    frxReport.setColumns(QStringLiteral("Relatorio"), {{QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+                                                       {QStringLiteral("dsProduto"), QStringLiteral("Produto"), ColumnKind::Text},
+                                                       {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
+                                                       {QStringLiteral("cdProduto"), QStringLiteral("Código"), ColumnKind::Text},
+                                                       {QStringLiteral("dtMovimento"), QStringLiteral("Data"), ColumnKind::Date},
+                                                       {QStringLiteral("dsTipoMovimento"), QStringLiteral("Descrição"), ColumnKind::Text},
+                                                       {QStringLiteral("nmLogin"), QStringLiteral("Funcionário"), ColumnKind::Text},
+                                                       {QStringLiteral("qtProduto"), QStringLiteral("Qtde"), ColumnKind::Integer}});
+    frxReport.setColumns(QStringLiteral("Resumo"), {{QStringLiteral("dsProduto"), QStringLiteral("Produto"), ColumnKind::Text},
+                                                    {QStringLiteral("TipoMovimento"), QStringLiteral("Tipo Movimento"), ColumnKind::Text},
+                                                    {QStringLiteral("Qtd"), QStringLiteral("Qt. Movimento"), ColumnKind::Integer}});
     Variaveis = {{QStringLiteral("LOJAVISUALIZA"), Lojas}};
     return true;
 }

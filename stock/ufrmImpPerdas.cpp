@@ -3,8 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 
-#include <QGridLayout>
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,50 +15,44 @@ TfrmImpPerdas::TfrmImpPerdas(QWidget* parent) : TfrmSimples(parent) {
     setWindowTitle(QStringLiteral("Relatório de Perdas"));
     Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaLojas(this, QStringLiteral("Lojas:"));
-    dtpInicio = TFiltroRelatorio::CriaEditData(this, QStringLiteral("dtpInicio"));
-    dtpFim = TFiltroRelatorio::CriaEditData(this, QStringLiteral("dtpFim"));
+    TDefinicaoPeriodo periodo;
+    periodo.NomeInicio = QStringLiteral("dtpInicio");
+    periodo.NomeFim = QStringLiteral("dtpFim");
+    periodo.RotuloInicio = QStringLiteral("Vendas do Dia");
+    periodo.RotuloFim = QStringLiteral("Ao Dia");
+    TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
+    dtpInicio = datas->edtInicio;
+    dtpFim = datas->edtFim;
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
     btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
     qryPerdas = new db::Query(DM->ADOConnection1, this);
     qryPerdas->setObjectName(QStringLiteral("qryPerdas"));
 
-    auto* datas = new QGridLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Vendas do Dia"), this), 0, 0);
-    datas->addWidget(new QLabel(QStringLiteral("Ao Dia"), this), 0, 1);
-    datas->addWidget(dtpInicio, 1, 0);
-    datas->addWidget(dtpFim, 1, 1);
-    datas->addWidget(btnVisualizar, 1, 2);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(datas);
+    linha->addWidget(btnVisualizar);
     auto* l = new QVBoxLayout(this);
     l->addWidget(Filtro->Lojas, 1);
-    l->addLayout(datas);
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    l->addLayout(linha);
+    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpPerdas::btnVisualizarClick);
     resize(420, 460);
 }
 
 void TfrmImpPerdas::FormShow() {
     TfrmSimples::FormShow();
     Filtro->Monta();
-    const QDate hoje = Local->dtServidor.date();
-    dtpInicio->setText(QDate(hoje.year(), hoje.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));
-    dtpFim->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 bool TfrmImpPerdas::Prepara() {
-    const std::optional<QDate> inicio = TFiltroRelatorio::LeData(dtpInicio, QStringLiteral("Verifique a data inicial!"));
-    if (!inicio) return false;
-    const std::optional<QDate> fim = TFiltroRelatorio::LeData(dtpFim, QStringLiteral("Verifique a data final!"));
-    if (!fim) return false;
+    const std::optional<TPeriodo> lido = Filtro->LePeriodo();
+    if (!lido) return false;
+    if (!Filtro->ExigeLoja(QStringLiteral("Selecione ao Menos uma Loja!"), true)) return false;
     const TSelecaoFiltro lojas = Filtro->SelecaoLojas();
-    if (lojas.Vazia()) {
-        Local->MSG_OK(QStringLiteral("Selecione ao Menos uma Loja!"), true);
-        Filtro->Lojas->clb->setFocus();
-        return false;
-    }
-    const TPeriodo periodo{*inicio, *fim};
+    const TPeriodo& periodo = *lido;
     // The ticked stores, and only those the user is linked to.
     qryPerdas->SQL.setText(
         QStringLiteral("SELECT P.idPerda, P.dtEvento, P.dsObservacao, PR.idProduto, PR.cdProduto, PR.cdReferencia, "
-                       "PR.dsProduto, G.nmGrupo, M.nmMarca, PP.qtProduto, PP.vlProduto, L.nmLoja "
+                       "PR.dsProduto, G.nmGrupo, M.nmMarca, PP.qtProduto, PP.vlProduto, PP.qtProduto * PP.vlProduto AS vlTotal, L.nmLoja "
                        "FROM estPerda P "
                        "JOIN tbgLoja L ON L.idLoja = P.idLoja "
                        "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :usuario "
@@ -80,6 +73,16 @@ bool TfrmImpPerdas::Prepara() {
     Variaveis = {{QStringLiteral("PERIODO"), periodo.Texto()},
                  {QStringLiteral("LOJAVISUALIZA"), lojas.Legenda(QStringLiteral("TODAS AS LOJAS"))}};
     frxReport.setDataset(QStringLiteral("Relatorio"), *qryPerdas);
+    using report::ColumnKind;
+    frxReport.setColumns(QStringLiteral("Relatorio"), {{QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+                                                       {QStringLiteral("dtEvento"), QStringLiteral("Data"), ColumnKind::DateTime},
+                                                       {QStringLiteral("cdProduto"), QStringLiteral("Código"), ColumnKind::Text},
+                                                       {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
+                                                       {QStringLiteral("dsProduto"), QStringLiteral("Produto"), ColumnKind::Text},
+                                                       {QStringLiteral("nmGrupo"), QStringLiteral("Grupo"), ColumnKind::Text},
+                                                       {QStringLiteral("qtProduto"), QStringLiteral("Qtde."), ColumnKind::Integer},
+                                                       {QStringLiteral("vlProduto"), QStringLiteral("Valor (Un.)"), ColumnKind::Money},
+                                                       {QStringLiteral("vlTotal"), QStringLiteral("Total"), ColumnKind::Money}});
     return true;
 }
 

@@ -332,6 +332,8 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
             baixaBoleto.ParamByName(QStringLiteral("@flParcial")).Value = RetornoCnab::PagamentoParcial(conta.idBanco, a.layout, o.codigo);
             baixaBoleto.ParamByName(QStringLiteral("@vlLiquidoAnterior")).Value = QVariant();
             baixaBoleto.ExecProc();
+            // Three answers: 0 a repeated payment, 1 the boleto settled, 2 the
+            // balance of a boleto paid in part (its instalment takes the rest).
             const int baixa = baixaBoleto.Retorno().toInt();
             if (baixa == 0) {
                 r.naoLancadas << LinhaNaoLancada{o.linha, nosso, QStringLiteral("boleto já baixado; a ocorrência paga repetida não foi lançada de novo"), false};
@@ -356,7 +358,7 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
                 saldoFatura.ParamByName(QStringLiteral("@idUsuario")).Value = usuarioBaixa;
                 saldoFatura.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin;
                 saldoFatura.ExecProc();
-                if (saldoFatura.Retorno().toInt() == 1) ++r.qtdBaixados;
+                if (saldoFatura.Sucesso()) ++r.qtdBaixados;
                 else
                     r.naoLancadas << LinhaNaoLancada{o.linha, nosso,
                                                      QStringLiteral("a parcela não tinha o pagamento parcial deste boleto; o saldo ficou no boleto, "

@@ -338,7 +338,7 @@ bool TfrmCadConta::GravaDetalhes() {
     sp.ParamByName(QStringLiteral("@dsMensagemPix")).Value = edtMensagemPix->text();
     sp.ParamByName(QStringLiteral("@dsURLWebServicePIX")).Value = edtURLWebServicePIX->text();
     sp.ExecProc();
-    if (Falhou(sp.ParamByName(QStringLiteral("@Retorno")).Value))
+    if (sp.Recusou())
         return RecusaGravacao(QStringLiteral("Uma conta que gera PIX precisa da Chave PIX e do endereço do serviço (https://)."));
     // An account just homologated takes its stores at once; a new one waits
     // until it is opened again.

@@ -126,8 +126,7 @@ void TfrmImprimeBoleto::registraImpressao() {
         spiEventoVenda.ParamByName(QStringLiteral("@dtEvento")).Value = Local->DataServidor();
         spiEventoVenda.ParamByName(QStringLiteral("@dsEvento")).Value = EventoImpressao;
         spiEventoVenda.ExecProc();
-        if (spiEventoVenda.Retorno().toInt() <= 0)
-            throw ivelo::Exception(QStringLiteral("O evento de impressão do boleto não foi gravado na venda."));
+        spiEventoVenda.ExigeChave(QStringLiteral("O evento de impressão do boleto não foi gravado na venda."));
     } else if (nnTipo == 2) {
         SPIEventoDuplicata.Parameters.Clear();
         SPIEventoDuplicata.ParamByName(QStringLiteral("@dsEvento")).Value = EventoImpressao;
@@ -135,8 +134,7 @@ void TfrmImprimeBoleto::registraImpressao() {
         SPIEventoDuplicata.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
         SPIEventoDuplicata.ParamByName(QStringLiteral("@idTipoEvento")).Value = TipoEventoImpressao;
         SPIEventoDuplicata.ExecProc();
-        if (SPIEventoDuplicata.Retorno().toInt() <= 0)
-            throw ivelo::Exception(QStringLiteral("O evento de impressão do boleto não foi gravado na duplicata."));
+        SPIEventoDuplicata.ExigeChave(QStringLiteral("O evento de impressão do boleto não foi gravado na duplicata."));
     }
     tx.Commit();
 }

@@ -515,7 +515,7 @@ void TfrmCadLancamentoFinanceiro::ToolButton1Click() {
         sp.ParamByName(QStringLiteral("@idLojaLanca")).Value = QRY->FieldByName(QStringLiteral("idLoja")).AsInteger();
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin.left(20);
         sp.ExecProc();
-        if (sp.Retorno().toInt() != 1) throw ivelo::Exception(QStringLiteral("Erro ao gerar as faturas"));
+        sp.ExigeSucesso(QStringLiteral("Erro ao gerar as faturas"));
         tx.Commit();
     } catch (const EAbort&) {
         throw;

@@ -285,8 +285,8 @@ Retorno ProcessaRetorno(db::Connection& c, int empresa, const QString& caminho, 
         baixaBoleto.ParamByName(QStringLiteral("@dtProcessamento")).Value = QVariant();
         baixaBoleto.ParamByName(QStringLiteral("@idUsuarioProcessa")).Value = idUsuario;
         baixaBoleto.ExecProc();
-        // A repeated settlement (a second occurrence of one boleto) posts nothing twice.
-        if (baixaBoleto.Retorno().toInt() != 1) continue;
+        // A repeated settlement (the same file again, or a second occurrence) posts nothing twice.
+        if (!baixaBoleto.Sucesso()) continue;
         if (!o.dtOcorrencia.isValid() || !o.dtCredito.isValid())
             r.dataServidor << linha(QStringLiteral("data ilegível; lançada com a data do servidor, %1").arg(hoje.toString(QStringLiteral("dd/MM/yyyy"))));
         if (!boleto.FieldByName(QStringLiteral("vlPago")).IsNull() || boleto.FieldByName(QStringLiteral("flExcluida")).AsInteger() != 0) continue;

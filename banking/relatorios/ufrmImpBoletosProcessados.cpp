@@ -37,25 +37,26 @@ TfrmImpBoletosProcessados::TfrmImpBoletosProcessados(QWidget* parent)
         Periodo p;
         p.chb = new QCheckBox(titulo, this);
         p.chb->setObjectName(QLatin1String(chb));
-        p.ini = TFiltroRelatorio::CriaEditData(this, QLatin1String(ini));
-        p.fim = TFiltroRelatorio::CriaEditData(this, QLatin1String(fim));
-        p.lblIni = new QLabel(QStringLiteral("Do dia:"), this);
-        p.lblFim = new QLabel(QStringLiteral("Ao dia:"), this);
+        TDefinicaoPeriodo definicao;
+        definicao.NomeInicio = QLatin1String(ini);
+        definicao.NomeFim = QLatin1String(fim);
+        definicao.RotuloInicio = QStringLiteral("Do dia:");
+        definicao.RotuloFim = QStringLiteral("Ao dia:");
+        definicao.Padrao = TPadraoPeriodo::Hoje;
+        definicao.MensagemInicio = QStringLiteral("Digite uma data Inicial");
+        definicao.MensagemFim = QStringLiteral("Digite uma data Final");
+        p.campo = Filtro->CriaPeriodo(this, definicao);
+        p.ini = p.campo->edtInicio;
+        p.fim = p.campo->edtFim;
         p.coluna = coluna;
-        for (QWidget* w : QList<QWidget*>{p.ini, p.fim, p.lblIni, p.lblFim}) w->setEnabled(false);
+        p.campo->setEnabled(false);
         const int linha = datas->rowCount();
         datas->addWidget(p.chb, linha, 0);
-        datas->addWidget(p.lblIni, linha, 1);
-        datas->addWidget(p.ini, linha, 2);
-        datas->addWidget(p.lblFim, linha, 3);
-        datas->addWidget(p.fim, linha, 4);
+        datas->addWidget(p.campo, linha, 1);
+        // Ticked, a period starts at today.
         connect(p.chb, &QCheckBox::toggled, this, [p](bool marcado) {
-            for (QWidget* w : QList<QWidget*>{p.ini, p.fim, p.lblIni, p.lblFim}) w->setEnabled(marcado);
-            if (marcado) {
-                const QString hoje = Local->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy"));
-                p.ini->setText(hoje);
-                p.fim->setText(hoje);
-            }
+            p.campo->setEnabled(marcado);
+            if (marcado) p.campo->AplicaPadrao(Local->dtServidor.date());
         });
         m_periodos << p;
         return p;
@@ -144,11 +145,9 @@ bool TfrmImpBoletosProcessados::MontaRelatorio() {
             periodos << TPeriodo{};
             continue;
         }
-        const std::optional<QDate> ini = TFiltroRelatorio::LeData(p.ini, QStringLiteral("Digite uma data Inicial"));
-        if (!ini) return false;
-        const std::optional<QDate> fim = TFiltroRelatorio::LeData(p.fim, QStringLiteral("Digite uma data Final"));
-        if (!fim) return false;
-        periodos << TPeriodo{*ini, *fim};
+        const std::optional<TPeriodo> lido = p.campo->Le();
+        if (!lido) return false;
+        periodos << *lido;
     }
 
     QString condicoes;
@@ -170,7 +169,7 @@ bool TfrmImpBoletosProcessados::MontaRelatorio() {
     if (!venda.isEmpty()) condicoes += QStringLiteral(" AND CAST(V.cdVenda AS VARCHAR(20)) = :cdVenda");
     for (int i = 0; i < m_periodos.size(); ++i) {
         if (!periodos[i].Inicio.isValid()) continue;
-        condicoes += QStringLiteral(" AND %1 >= :dtIni%2 AND %1 < :dtFim%2").arg(m_periodos[i].coluna).arg(i);
+        condicoes += QStringLiteral(" AND ") + TPeriodo::Condicao(m_periodos[i].coluna, QStringLiteral("periodo%1").arg(i));
     }
 
     const QString analitico = QStringLiteral(
@@ -206,9 +205,7 @@ bool TfrmImpBoletosProcessados::MontaRelatorio() {
         if (usuario > 0) q.ParamByName(QStringLiteral("usuarioProcessa")).Value = usuario;
         if (!venda.isEmpty()) q.ParamByName(QStringLiteral("cdVenda")).Value = venda;
         for (int i = 0; i < periodos.size(); ++i) {
-            if (!periodos[i].Inicio.isValid()) continue;
-            q.ParamByName(QStringLiteral("dtIni%1").arg(i)).Value = periodos[i].Inicio.startOfDay();
-            q.ParamByName(QStringLiteral("dtFim%1").arg(i)).Value = periodos[i].Fim.addDays(1).startOfDay();
+            if (periodos[i].Inicio.isValid()) periodos[i].Vincula(q, QStringLiteral("periodo%1").arg(i));
         }
         Local->AbreConexao(q);
     };

@@ -25,10 +25,9 @@ public:
     // One optional period: its check box and the two dates it enables.
     struct Periodo {
         QCheckBox* chb;
+        TCampoPeriodo* campo;
         QLineEdit* ini;
         QLineEdit* fim;
-        QLabel* lblIni;
-        QLabel* lblFim;
         QString coluna; // the date it filters
     };
 

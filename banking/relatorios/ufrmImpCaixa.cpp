@@ -2,7 +2,6 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/report/SortedDataSource.h"
-#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Regional.h"
 
 #include <QColor>
@@ -117,12 +116,16 @@ TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
         q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     };
     connect(cmbFuncao, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { clbVendedor->Monta(); }); });
-    dtpIni = new DateTimePicker(this);
-    dtpIni->setObjectName(QStringLiteral("dtpIni"));
-    dtpIni->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpFim = new DateTimePicker(this);
-    dtpFim->setObjectName(QStringLiteral("dtpFim"));
-    dtpFim->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("dtpIni");
+    definicao.NomeFim = QStringLiteral("dtpFim");
+    definicao.RotuloInicio = QStringLiteral("Vendas entre:");
+    definicao.RotuloFim = QStringLiteral("-");
+    definicao.Controle = TControlePeriodo::Seletor;
+    definicao.Padrao = TPadraoPeriodo::Hoje;
+    TCampoPeriodo* datas = Filtro->CriaPeriodo(this, definicao);
+    dtpIni = datas->dtpInicio;
+    dtpFim = datas->dtpFim;
     btnGerarResumo = new QPushButton(QStringLiteral("Visualizar"), this);
     btnGerarResumo->setObjectName(QStringLiteral("btnGerarResumo"));
 
@@ -134,10 +137,7 @@ TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
     grade->addWidget(new QLabel(QStringLiteral("Função:"), this), 2, 0);
     grade->addWidget(cmbFuncao, 2, 1);
     auto* periodo = new QHBoxLayout;
-    periodo->addWidget(new QLabel(QStringLiteral("Vendas entre:"), this));
-    periodo->addWidget(dtpIni);
-    periodo->addWidget(new QLabel(QStringLiteral("-"), this));
-    periodo->addWidget(dtpFim);
+    periodo->addWidget(datas);
     periodo->addStretch();
     periodo->addWidget(btnGerarResumo);
     auto* listas = new QHBoxLayout;
@@ -153,8 +153,6 @@ TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
 
 void TfrmImpCaixa::FormShow() {
     TfrmSimples::FormShow();
-    dtpIni->setDate(Local->dtServidor.date());
-    dtpFim->setDate(Local->dtServidor.date());
     Filtro->Monta();
     clbVendedor->Monta();
     // The store's own sales stand out at the top of the units.
@@ -186,14 +184,9 @@ void TfrmImpCaixa::vincula(db::Query& q) const {
 }
 
 bool TfrmImpCaixa::MontaRelatorio() {
-    for (DateTimePicker* d : {dtpIni, dtpFim}) {
-        if (!TGeral::ValidaData(d->date().toString(QStringLiteral("dd/MM/yyyy")), true)) {
-            Local->MSG_OK(d == dtpIni ? QStringLiteral("Verifique a data inicial!") : QStringLiteral("Verifique a data final!"), true);
-            d->setFocus();
-            return false;
-        }
-    }
-    m_periodo = {dtpIni->date(), dtpFim->date()};
+    const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
+    if (!periodo) return false;
+    m_periodo = *periodo;
     m_loja = TGeral::ChaveComboBox(cmbLoja);
     m_unidades = clbUnidades->Selecao().Ids;
     m_nomes = clbVendedor->Selecao().Ids;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class DateTimePicker;
+class QDateEdit;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -30,8 +30,8 @@ public:
     TListaFiltro* clbUnidades;
     QComboBox* cmbFuncao;
     TListaFiltro* clbVendedor;
-    DateTimePicker* dtpIni;
-    DateTimePicker* dtpFim;
+    QDateEdit* dtpIni;
+    QDateEdit* dtpFim;
     QPushButton* btnGerarResumo;
 
     db::Query qryVendas;

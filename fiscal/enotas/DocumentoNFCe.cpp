@@ -98,15 +98,6 @@ Json blocoItem(const DocumentoNFCe& d, const ItemDoc& i) {
     return o;
 }
 
-qint64 arredonda(__int128 numerador, __int128 denominador) {
-    const bool negativo = (numerador < 0) != (denominador < 0);
-    if (numerador < 0) numerador = -numerador;
-    if (denominador < 0) denominador = -denominador;
-    __int128 q = numerador / denominador;
-    if ((numerador % denominador) * 2 >= denominador) ++q;
-    return static_cast<qint64>(negativo ? -q : q);
-}
-
 } // namespace
 
 QByteArray DocumentoNFCe::json(bool paraDiagnostico) const {
@@ -124,14 +115,11 @@ QByteArray DocumentoNFCe::json(bool paraDiagnostico) const {
         .compacto();
 }
 
-Currency AplicaPercentual(Currency valor, Currency percentual) {
-    // raw(v) * raw(p) / (100 * Scale) keeps 4 decimals.
-    return Currency::fromRaw(arredonda(static_cast<__int128>(valor.raw()) * percentual.raw(), static_cast<__int128>(100) * Currency::Scale));
-}
+Currency AplicaPercentual(Currency valor, Currency percentual) { return valor.percent(percentual, 4); }
 
 Currency Percentual(Currency parte, Currency total) {
     if (total.raw() == 0) return {};
-    return Currency::fromRaw(arredonda(static_cast<__int128>(parte.raw()) * 100 * Currency::Scale, total.raw()));
+    return parte.mulDiv(100 * Currency::Scale, total.raw(), 4);
 }
 
 QString TextoPercentual(Currency p) { return DecimalSemZeros(p, 2); }

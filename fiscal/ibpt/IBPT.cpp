@@ -114,16 +114,7 @@ TImpIBPT Consulta(const ProdutoIBPT& p, const QString& base) {
     return LeResposta(corpo);
 }
 
-Currency Percentual(Currency valor, Currency taxa) {
-    // raw(valor) * raw(taxa) / (10000 * 100) keeps four decimals, rounded half away from zero.
-    const __int128 produto = static_cast<__int128>(valor.raw()) * taxa.raw();
-    constexpr __int128 divisor = static_cast<__int128>(Currency::Scale) * 100;
-    __int128 q = produto / divisor;
-    const __int128 resto = produto % divisor;
-    if (resto * 2 >= divisor) ++q;
-    else if (resto * 2 <= -divisor) --q;
-    return Currency::fromRaw(static_cast<int64_t>(q));
-}
+Currency Percentual(Currency valor, Currency taxa) { return valor.percent(taxa, 4); }
 
 bool ConsultaOnLine(db::Connection& conn) {
     const QVariant v = conn.scalar(QStringLiteral("SELECT vlBoolean FROM tbgParametro WHERE idParametro = 51"));

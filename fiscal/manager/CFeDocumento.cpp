@@ -92,7 +92,7 @@ struct LeituraVenda {
 
 // A percentage of a value.
 Currency percentual(Currency valor, const QVariant& percentual) {
-    return valor * (Currency::fromVariant(percentual).toDouble() / 100.0);
+    return valor.percent(Currency::fromVariant(percentual), 4);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ bool TCFe::RespostaFiscal(const QString& idEnvioPagamento, const QString& idCupo
             sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
             sp.ParamByName(QStringLiteral("@idEnvioPagamento")).Value = idEnvioPagamento.toInt();
             sp.ExecProc();
-            if (sp.Retorno().toInt() <= 0) throw ivelo::Exception(integrador::MsgErroResposta);
+            sp.ExigeChave(integrador::MsgErroResposta);
         });
         return true;
     } catch (const std::exception&) {

@@ -472,8 +472,7 @@ QString TNFCe::ConsultarNota(const QString& chNotaFiscal) {
     sp.ParamByName(QStringLiteral("@dtEmissao")).Value = data(campo(9));
     sp.ParamByName(QStringLiteral("@dtCancelamento")).Value = data(campo(10));
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1)
-        throw ivelo::Exception(QStringLiteral("A situação da NFC-e não foi gravada: NFC-e %1 não encontrada.").arg(idNFC));
+    sp.ExigeSucesso(QStringLiteral("A situação da NFC-e não foi gravada: NFC-e %1 não encontrada.").arg(idNFC));
 
     Local->MSG_OK(campo(3) + QStringLiteral("\r") + campo(4));
     return campo(4);

@@ -282,6 +282,5 @@ void TfrmAguardandoPagamento::GravaPagamento(int qtParcela, Currency vlParcelaNo
     sp.ParamByName(QStringLiteral("@cdAutorizacao")).Value = cdAutorizacao;
     sp.ParamByName(QStringLiteral("@cdNSU")).Value = cdNSU;
     sp.ExecProc();
-    if (sp.Retorno().toInt() <= 0)
-        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o pagamento: as parcelas desta forma de pagamento já foram geradas."));
+    sp.ExigeChave(QStringLiteral("Não foi possível gravar o pagamento: as parcelas desta forma de pagamento já foram geradas."));
 }

@@ -284,8 +284,7 @@ void TfrmImportarNota::gravaCupom(const DocFiscal& doc, bool insere) {
         sp.ParamByName(QStringLiteral("@dtEvento")).Value = QDateTime(Cupom->dtEmissao, QTime(0, 0));
     }
     sp.ExecProc();
-    if (sp.Retorno().toInt() <= 0)
-        throw ivelo::Exception(QStringLiteral("O cupom não foi gravado: a chave já está registrada em outro cupom, ou a venda não existe mais."));
+    sp.ExigeChave(QStringLiteral("O cupom não foi gravado: a chave já está registrada em outro cupom, ou a venda não existe mais."));
 }
 
 // The entry is a copy: reloading the sales replaces the list it came from.

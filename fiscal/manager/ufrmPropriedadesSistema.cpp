@@ -189,8 +189,8 @@ void TfrmPropriedadesSistema::btnOKClick() {
     sp.ParamByName(QStringLiteral("@nnPortaMS")).Value = iedtPortaMS->Valor();
     sp.ParamByName(QStringLiteral("@idSoftwareHouse")).Value = TGeral::RetornaNulo(idSoftwareHouse);
     sp.ExecProc();
-    const int retorno = sp.Retorno().toInt();
-    if (retorno <= 0) {
+    const qint64 retorno = sp.Chave();
+    if (retorno == 0) {
         Local->MSG_OK(QStringLiteral("Não foi possível gravar as propriedades do sistema. Verifique as portas informadas."), true);
         return;
     }

@@ -460,7 +460,7 @@ void TfrmMonitorFiscalBase::ToolButton5Click() {
     sp.ParamByName(QStringLiteral("@idCupomFiscal")).Value = item->data(cStatus, Papel::Id).toInt();
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1) {
+    if (!sp.Sucesso()) {
         Local->MSG_OK(QStringLiteral("O cupom fiscal não foi removido."), true);
         return;
     }

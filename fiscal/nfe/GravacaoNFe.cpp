@@ -25,7 +25,7 @@ QString semQuebras(const QString& t) {
 
 void exigeUm(db::StoredProc& sp, const QString& erro) {
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1) throw ivelo::Exception(erro);
+    sp.ExigeSucesso(erro);
 }
 
 void cabecalho(db::StoredProc& sp, const NotaNFe& n, const TotaisNota& t) {
@@ -202,7 +202,7 @@ bool ExcluiNota(int idNFe) {
     db::StoredProc sp(&conexao(), QStringLiteral("SPDfisNotaFiscalEletronica"));
     sp.ParamByName(QStringLiteral("@idNFe")).Value = idNFe;
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 int QuantidadeMovimentos(int idNFe) {
@@ -264,6 +264,7 @@ int CancelaNotaData_RemoviMovimentos(int idNFe) {
     sp.ParamByName(QStringLiteral("@idNFe")).Value = idNFe;
     sp.ExecProc();
     tx.Commit();
+    // This procedure answers how many movements it removed, not yes or no.
     return sp.Retorno().toInt();
 }
 

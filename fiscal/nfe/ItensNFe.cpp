@@ -2,37 +2,9 @@
 
 namespace nfe {
 
-namespace {
-
-// num / den rounded to a whole number, half to even or half away from zero.
-__int128 divide(__int128 num, __int128 den, bool meioParaPar) {
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    const bool negativo = num < 0;
-    const __int128 a = negativo ? -num : num;
-    __int128 q = a / den;
-    const __int128 r2 = (a % den) * 2;
-    if (r2 > den || (r2 == den && (!meioParaPar || (q % 2) != 0))) ++q;
-    return negativo ? -q : q;
-}
-
-Currency deRaw(__int128 raw) {
-    if (raw > Currency::MaxRaw || raw < Currency::MinRaw) throw CurrencyError(QStringLiteral("Valor monetário fora do limite"));
-    return Currency::fromRaw(static_cast<int64_t>(raw));
-}
-
-} // namespace
-
 Currency Vezes(int quantidade, Currency valor) { return valor * static_cast<int64_t>(quantidade); }
 
-Currency Percentual(Currency valor, Currency percentual, bool meioParaPar) {
-    // raw x raw / Scale is raw; / 100 the percent; / 100 again gives cents.
-    const __int128 num = static_cast<__int128>(valor.raw()) * percentual.raw();
-    const __int128 centavos = divide(num, static_cast<__int128>(Currency::Scale) * 100 * 100, meioParaPar);
-    return deRaw(centavos * 100);
-}
+Currency Percentual(Currency valor, Currency percentual) { return valor.percent(percentual); }
 
 TProdutoNota MontaItem(const EntradaItem& e, bool flDevolucao) {
     TProdutoNota p;
@@ -54,19 +26,19 @@ TProdutoNota MontaItem(const EntradaItem& e, bool flDevolucao) {
     p.vlFrete = e.vlFrete;
     p.vBCST = e.vBCST;
     p.pICMSST = e.pICMSST;
-    p.vICMSST = p.pICMSST > Currency() ? Percentual(Vezes(p.qtProduto, p.vBCST), p.pICMSST, true) : Currency();
+    p.vICMSST = p.pICMSST > Currency() ? Percentual(Vezes(p.qtProduto, p.vBCST), p.pICMSST) : Currency();
     if (p.vBCST > Currency()) {
         p.modBCST = e.modalidadeST;
         p.pMVAST = e.pMVAST;
     }
     if (flDevolucao) {
         p.vlTotal = Vezes(p.qtProduto, p.vlProduto);
-        p.vIPI = Percentual(Vezes(p.qtProduto, p.vlProduto - p.vlDesconto), p.aliqIPI, true);
-        p.vICMS = Percentual(Vezes(p.qtProduto, p.vlBaseICMS), p.aliqICMS, true);
+        p.vIPI = Percentual(Vezes(p.qtProduto, p.vlProduto - p.vlDesconto), p.aliqIPI);
+        p.vICMS = Percentual(Vezes(p.qtProduto, p.vlBaseICMS), p.aliqICMS);
     } else {
         p.vlTotal = Vezes(p.qtProduto, p.vlProduto - p.vlDesconto);
-        p.vIPI = Percentual(p.vlTotal, p.aliqIPI, false);
-        p.vICMS = Percentual(p.vlTotal, p.aliqICMS, false);
+        p.vIPI = Percentual(p.vlTotal, p.aliqIPI);
+        p.vICMS = Percentual(p.vlTotal, p.aliqICMS);
     }
     return p;
 }
@@ -80,9 +52,7 @@ bool AlteraImpostos(TProdutoNota& item, bool flDevolucao, Currency vICMS, Curren
     }
     if (item.vlTotal == Currency()) return false;
     // value x 100 / total, as a rate with four decimals.
-    auto taxa = [&](Currency v) {
-        return deRaw(divide(static_cast<__int128>(v.raw()) * 100 * Currency::Scale, item.vlTotal.raw(), false));
-    };
+    auto taxa = [&](Currency v) { return v.mulDiv(100 * Currency::Scale, item.vlTotal.raw(), 4); };
     item.aliqICMS = taxa(vICMS);
     item.vICMS = vICMS;
     item.aliqIPI = taxa(vIPI);

@@ -98,7 +98,7 @@ TotaisNota CalculaTotais(const ProdutosNota& itens, bool flDevolucao, Currency v
 
 // quantity x value, exact.
 Currency Vezes(int quantidade, Currency valor);
-// value x percent / 100 to the cent: half to even, or half away from zero.
-Currency Percentual(Currency valor, Currency percentual, bool meioParaPar);
+// value x percent / 100 to the cent, half away from zero.
+Currency Percentual(Currency valor, Currency percentual);
 
 } // namespace nfe

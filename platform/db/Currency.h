@@ -5,6 +5,7 @@
 // CurrencyError instead of wrapping round to a wrong amount.
 #include "platform/db/Exception.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <cmath>
@@ -121,6 +122,44 @@ public:
     Currency operator/(int64_t n) const {
         if (n == 0) throw CurrencyError(QStringLiteral("Divisão por zero"), QStringLiteral("EZeroDivide"));
         return fromRaw(m_raw / n);
+    }
+    // This amount x num / den, rounded once, half away from zero, to
+    // `decimals` places (2: the cent; at most 4). Percentages, rates and
+    // proportions of money go through here (and the database's
+    // ivelo_mul_div), so a figure never passes through a second rounding and
+    // both engines agree to the cent.
+    Currency mulDiv(int64_t num, int64_t den, int decimals = 2) const {
+        if (den == 0) throw CurrencyError(QStringLiteral("Divisão por zero"), QStringLiteral("EZeroDivide"));
+        if (decimals < 0 || decimals > 4) decimals = 4;
+        int64_t unidade = 1;
+        for (int i = decimals; i < 4; ++i) unidade *= 10;
+        __int128 p = static_cast<__int128>(m_raw) * num;
+        __int128 d = static_cast<__int128>(den) * unidade;
+        if (d < 0) { d = -d; p = -p; }
+        __int128 q = p / d;
+        const __int128 r = p % d;
+        if (2 * (r < 0 ? -r : r) >= d) q += p < 0 ? -1 : 1;
+        const __int128 raw = q * unidade;
+        if (raw > MaxRaw || raw < MinRaw) outOfRange(toPlainString(4) + QStringLiteral(" * %1 / %2").arg(num).arg(den));
+        return fromRaw(static_cast<int64_t>(raw));
+    }
+    // `rate` percent of this amount (rate with up to four decimals), rounded
+    // once to `decimals` places, half away from zero.
+    Currency percent(Currency rate, int decimals = 2) const { return mulDiv(rate.raw(), 100 * Scale, decimals); }
+    Currency percent(double rate, int decimals = 2) const { return percent(fromDouble(rate), decimals); }
+    // This amount to the cent split into `n` parts of whole cents whose sum is
+    // exactly that amount: each part is the amount / n cut to the cent and the
+    // first takes the remainder (100,00 / 3 = 33,34 + 33,33 + 33,33). Empty
+    // when n < 1.
+    QList<Currency> split(int n) const {
+        QList<Currency> out;
+        if (n < 1) return out;
+        const int64_t centavos = roundedToCents().raw() / 100;
+        const int64_t base = centavos / n; // toward zero, so the remainder keeps the amount's sign
+        const int64_t resto = centavos - base * n;
+        out.reserve(n);
+        for (int i = 0; i < n; ++i) out << fromRaw((base + (i == 0 ? resto : 0)) * 100);
+        return out;
     }
     Currency& operator+=(Currency o) { return *this = *this + o; }
     Currency& operator-=(Currency o) { return *this = *this - o; }

@@ -67,6 +67,10 @@ QString Dialect::likeAsTyped(const QString& column, const QString& param) const 
     return QStringLiteral("%1 LIKE %2").arg(column, param);
 }
 
+QString Dialect::likeBeginningAsTyped(const QString& column, const QString& param) const {
+    return likeAsTyped(column, QStringLiteral("(%1 || '%')").arg(param));
+}
+
 QString Dialect::equalsFolded(const QString& a, const QString& b) const {
     return QStringLiteral("fold(%1) = fold(%2)").arg(a, b);
 }

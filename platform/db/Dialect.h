@@ -39,6 +39,8 @@ public:
     // `column` LIKE the bound parameter as the user typed it: "%" and "_" stay
     // wildcards, every other character (a backslash too) matches itself.
     QString likeAsTyped(const QString& column, const QString& param) const;
+    // The same for "beginning with": `column` starts with the text as typed.
+    QString likeBeginningAsTyped(const QString& column, const QString& param) const;
     // "(1, 2, 3)" from integers only; "(NULL)" when empty, so IN matches nothing.
     static QString inList(const QList<qint64>& keys);
     static QString inList(const QList<int>& keys);

@@ -1,5 +1,7 @@
 #include "StoredProc.h"
 
+#include <optional>
+
 #include <QMutex>
 #include <map>
 
@@ -73,6 +75,39 @@ void StoredProc::ExecProc() {
 QVariant StoredProc::Retorno() const {
     const Param* p = Parameters.FindParam(QStringLiteral("@Retorno"));
     return p ? p->Value : QVariant();
+}
+
+namespace {
+// A missing or non-numeric answer is none of the three meanings.
+std::optional<qint64> numero(const QVariant& v) {
+    if (v.isNull()) return std::nullopt;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+} // namespace
+
+bool StoredProc::Recusou() const { return numero(Retorno()) == -1; }
+
+void StoredProc::ExigeAceite(const QString& mensagem) const {
+    if (Recusou()) throw Recusa(mensagem);
+}
+
+bool StoredProc::Sucesso() const { return numero(Retorno()) == 1; }
+
+void StoredProc::ExigeSucesso(const QString& mensagem) const {
+    if (!Sucesso()) throw Recusa(mensagem);
+}
+
+qint64 StoredProc::Chave() const {
+    const std::optional<qint64> n = numero(Retorno());
+    return n && *n > 0 ? *n : 0;
+}
+
+qint64 StoredProc::ExigeChave(const QString& mensagem) const {
+    const qint64 chave = Chave();
+    if (chave <= 0) throw Recusa(mensagem);
+    return chave;
 }
 
 } // namespace db

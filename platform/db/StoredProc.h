@@ -1,5 +1,6 @@
 #pragma once
 #include "Connection.h"
+#include "DbError.h"
 #include "Query.h"
 
 #include <QStringList>
@@ -51,6 +52,14 @@ public:
     static const Entry* find(const QString& name);
 };
 
+// A procedure said no (its @Retorno), with the text the user is shown. The
+// form's error guard shows the text alone; the transaction it was thrown in
+// rolls back on the way out.
+class Recusa : public ivelo::Exception {
+public:
+    explicit Recusa(const QString& mensagem) : ivelo::Exception(mensagem, QStringLiteral("Recusa")) {}
+};
+
 // The TADOStoredProc stand-in: named "@" parameters and ExecProc. The body runs
 // in a transaction of its own, or a savepoint when the caller has one open.
 class StoredProc {
@@ -63,6 +72,21 @@ public:
     const QString& ProcedureName() const { return m_name; }
     Param& ParamByName(const QString& n) { return Parameters.ParamByName(n); }
     void ExecProc();
+
+    // @Retorno has three meanings, each read by its own pair: the question,
+    // and the demand that throws Recusa(mensagem) when the answer is no. Read
+    // the answer through these, never by comparing the raw value.
+    // "-1 is a refusal"
+    bool Recusou() const;
+    void ExigeAceite(const QString& mensagem) const;
+    // "1 is success"
+    bool Sucesso() const;
+    void ExigeSucesso(const QString& mensagem) const;
+    // "a key > 0": the key, or 0 when the answer is none
+    qint64 Chave() const;
+    qint64 ExigeChave(const QString& mensagem) const;
+
+    // The raw answer, for tests that state what a procedure returns.
     QVariant Retorno() const;
 
 private:

@@ -86,6 +86,7 @@ struct ExportCell {
 struct ExportRow {
     std::vector<ExportCell> cells;
     bool header = false;
+    QString dataset; // of a row written from declared columns
 };
 
 struct Document {

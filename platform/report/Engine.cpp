@@ -75,6 +75,7 @@ public:
 
     Document run() {
         bindAll();
+        bindDeclaredColumns();
         m_totalPages = 0;
         Document doc = pass();
         if (m_doublePass) {
@@ -622,7 +623,9 @@ private:
         }
         const bool dataRow = m_ctx.kind == BandKind::Data && (band.kind == BandKind::Data || band.kind == BandKind::Child);
         const bool headerRow = !m_headerRowDone && (band.kind == BandKind::ColumnHeader || band.kind == BandKind::DataHeader);
-        if ((dataRow || headerRow) && !inst.cells.empty()) {
+        if (m_declaredColumns) {
+            if (band.kind == BandKind::Data && m_ctx.kind == BandKind::Data && m_ctx.dataBand >= 0) exportDeclared(m_ctx.dataBand);
+        } else if ((dataRow || headerRow) && !inst.cells.empty()) {
             std::stable_sort(inst.cells.begin(), inst.cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             ExportRow row;
             row.header = headerRow;
@@ -631,6 +634,49 @@ private:
             if (headerRow) m_headerRowDone = true;
         }
         m_y += inst.height;
+    }
+
+    // One record of a dataset with declared columns, headed by their headings
+    // where the rows of another dataset (or none) came before.
+    void exportDeclared(int band) {
+        const int ds = m_bands[static_cast<size_t>(band)].dataset;
+        if (ds < 0) return;
+        const BoundDataset& b = m_in.datasets[static_cast<size_t>(ds)];
+        if (b.columns.isEmpty()) return;
+        if (m_doc.rows.empty() || m_doc.rows.back().dataset != b.name) {
+            ExportRow h;
+            h.header = true;
+            h.dataset = b.name;
+            for (const Column& c : b.columns) h.cells.push_back({c.heading, Value(c.heading), {}});
+            m_doc.rows.push_back(std::move(h));
+        }
+        ExportRow row;
+        row.dataset = b.name;
+        const int r = m_cursor[static_cast<size_t>(ds)];
+        const std::vector<int>& indices = m_declaredIndex[static_cast<size_t>(ds)];
+        for (qsizetype i = 0; i < b.columns.size(); ++i) {
+            const Column& c = b.columns[i];
+            const Value v = columnValue(c, b.source->value(r, indices[static_cast<size_t>(i)]));
+            const QString f = columnFormat(c);
+            row.cells.push_back({format::display(v, f), v, f});
+        }
+        m_doc.rows.push_back(std::move(row));
+    }
+
+    // Declared columns name fields of their dataset: a missing one is an error
+    // of the program, told before anything is laid out.
+    void bindDeclaredColumns() {
+        m_declaredIndex.assign(m_in.datasets.size(), {});
+        for (size_t ds = 0; ds < m_in.datasets.size(); ++ds) {
+            const BoundDataset& b = m_in.datasets[ds];
+            if (b.columns.isEmpty()) continue;
+            m_declaredColumns = true;
+            for (const Column& c : b.columns) {
+                const int i = b.source ? b.source->columnIndex(c.field) : -1;
+                if (i < 0) throw ReportError(QStringLiteral("the dataset \"%1\" has no field \"%2\"").arg(b.name, c.field));
+                m_declaredIndex[ds].push_back(i);
+            }
+        }
     }
 
     Instance build(const Band& band);
@@ -687,6 +733,8 @@ private:
     double m_y = 0, m_bottom = 0, m_bodyTop = 0;
     bool m_inSetup = false;
     bool m_headerRowDone = false;
+    bool m_declaredColumns = false;
+    std::vector<std::vector<int>> m_declaredIndex;
     std::vector<int> m_cursor;
     std::vector<std::pair<int, int>> m_pageRows;
     Ctx m_ctx;

@@ -1,6 +1,7 @@
 #pragma once
 // The band engine: walks the layout's pages and bands over the datasets and
 // lays the result out on pages. Used through Report.
+#include "Columns.h"
 #include "DataSource.h"
 #include "Document.h"
 #include "Layout.h"
@@ -13,6 +14,8 @@ namespace report {
 struct BoundDataset {
     QString name;
     std::shared_ptr<DataSource> source;
+    // The columns the report declares for it; empty: none declared.
+    Columns columns = {};
 };
 
 struct VariableSlot {

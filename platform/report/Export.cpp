@@ -50,6 +50,7 @@ QString xlsxNumberFormat(const ExportCell& c) {
         if (kind == QLatin1Char('m')) return QStringLiteral("\"R$ \"") + num;
         return num;
     }
+    if (f.startsWith(QLatin1Char('%'))) return {}; // general and text specifiers: the cell's own
     if (!format::isDatePattern(f)) return f; // pictures such as "#,##0.00" read the same in both
     return {};
 }

@@ -109,6 +109,17 @@ void Report::setDataset(const QString& name, const db::Query& query) {
     setDataset(name, std::make_shared<QueryDataSource>(query));
 }
 
+void Report::setColumns(const QString& dataset, const Columns& columns) {
+    m_columns.insert(dataset.toLower(), columns);
+    m_prepared = false;
+}
+
+Columns Report::columns(const QString& dataset) const { return m_columns.value(dataset.toLower()); }
+
+void Report::bind(EngineInput& in) const {
+    for (const auto& [n, s] : m_datasets) in.datasets.push_back({n, s, m_columns.value(n.toLower())});
+}
+
 void Report::removeDataset(const QString& name) {
     m_datasets.erase(std::remove_if(m_datasets.begin(), m_datasets.end(),
                                     [&](const auto& d) { return d.first.compare(name, Qt::CaseInsensitive) == 0; }),
@@ -166,7 +177,7 @@ QString Report::variableExpression(const QString& name) const {
 Value Report::variableValue(const QString& name) {
     EngineInput in;
     in.layout = &m_layout;
-    for (const auto& [n, s] : m_datasets) in.datasets.push_back({n, s});
+    bind(in);
     in.variables = &m_variables;
     in.now = m_clock ? m_clock() : QDateTime::currentDateTime();
     return evaluateVariable(in, name);
@@ -181,7 +192,7 @@ QStringList Report::variableNames() const {
 const Document& Report::prepare() {
     EngineInput in;
     in.layout = &m_layout;
-    for (const auto& [n, s] : m_datasets) in.datasets.push_back({n, s});
+    bind(in);
     in.variables = &m_variables;
     in.now = m_clock ? m_clock() : QDateTime::currentDateTime();
     m_doc = renderDocument(in);

@@ -13,6 +13,7 @@
 #include "Layout.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <functional>
 #include <optional>
 
@@ -66,6 +67,12 @@ public:
     // The query is read when the report is prepared, so it may be reopened in between.
     void setDataset(const QString& name, const db::Query& query);
     void removeDataset(const QString& name);
+    // The columns the report shows of a dataset. Once any dataset has its
+    // columns, the CSV and workbook exports write exactly those: one heading
+    // row and one row per printed record of each declared dataset, group
+    // fields included, whatever the bands place where.
+    void setColumns(const QString& dataset, const Columns& columns);
+    Columns columns(const QString& dataset) const;
 
     // Variables: names are case-insensitive; setting one replaces the layout's value.
     void setVariable(const QString& name, const Value& value);
@@ -109,6 +116,8 @@ private:
     Layout m_layout;
     QString m_file;
     std::vector<std::pair<QString, std::shared_ptr<DataSource>>> m_datasets;
+    QHash<QString, Columns> m_columns; // by lower-case dataset name
+    void bind(EngineInput& in) const;
     std::vector<VariableSlot> m_variables;
     std::function<QDateTime()> m_clock;
     Document m_doc;

@@ -12,7 +12,7 @@ namespace {
 
 QVariant nulo(Currency v) { return v == Currency() ? QVariant() : v.toVariant(); }
 
-qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a) {
+qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a, const QList<qint64>& faturas) {
     if ((a.idVenda > 0) == (a.idDuplicata > 0)) falha(QStringLiteral("O acordo deve ser de uma venda ou de uma duplicata."));
     db::StoredProc sp(&conn, QStringLiteral("SPIfinAcordo2"));
     sp.ParamByName(QStringLiteral("@idAcordo")).Value = QVariant();
@@ -27,9 +27,13 @@ qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a) {
     sp.ParamByName(QStringLiteral("@dsObservacao")).Value = a.dsObservacao.trimmed().isEmpty() ? QVariant() : QVariant(a.dsObservacao.trimmed());
     sp.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value =
         a.idStatusAdimplencia > 0 ? QVariant(a.idStatusAdimplencia) : QVariant();
+    QStringList chaves;
+    for (qint64 f : faturas) chaves << QString::number(f);
+    sp.ParamByName(QStringLiteral("@dsFaturas")).Value = chaves.join(QLatin1Char(','));
+    sp.ParamByName(QStringLiteral("@vlAcrescimo")).Value = nulo(a.vlAcrescimo);
     sp.ExecProc();
     const qint64 id = sp.ParamByName(QStringLiteral("@idAcordo")).Value.toLongLong();
-    if (sp.Retorno().toLongLong() <= 0 || id <= 0) falha(QStringLiteral("Ocorreu um Erro ao Gravar o Acordo!"));
+    if (sp.Chave() == 0 || id <= 0) falha(QStringLiteral("Ocorreu um Erro ao Gravar o Acordo!"));
     return id;
 }
 
@@ -72,7 +76,7 @@ ParcelaAcordo ParcelaDoAcordo(const EntradaAcordo& e, const ParcelaSimulada& p, 
     r.dtVencimento = p.dtVencimento;
     r.vlFatura = p.vlFatura;
     r.idLojaLanca = idLojaLanca;
-    if (e.vlTaxaMaquineta > 0) r.vlFaturaTaxa = (p.vlFatura - p.vlFatura * (e.vlTaxaMaquineta / 100)).roundedToCents();
+    if (e.vlTaxaMaquineta > 0) r.vlFaturaTaxa = p.vlFatura.roundedToCents() - p.vlFatura.percent(e.vlTaxaMaquineta);
     if (e.idTipoVenda == 2 || (e.idTipoVenda == 3 && !e.flEmiteCarne)) {
         r.quitada = true;
         r.idFormaPagamentoBaixa = e.idFormaPagamento;
@@ -87,9 +91,9 @@ qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<P
                         const QList<qint64>& substituidas) {
     Currency soma;
     for (const ParcelaAcordo& p : novas) soma += p.vlFatura;
-    if (soma != a.vlOriginal + a.vlMulta - a.vlDesconto) falha(QStringLiteral("Verifique o valor restante!"));
+    if (soma != a.vlOriginal + a.vlMulta - a.vlDesconto + a.vlAcrescimo) falha(QStringLiteral("Verifique o valor restante!"));
     db::TransactionGuard tx(conn);
-    const qint64 id = insereAcordo(conn, a);
+    const qint64 id = insereAcordo(conn, a, substituidas);
     for (const ParcelaAcordo& p : novas) {
         db::StoredProc sp(&conn, QStringLiteral("SPItbgFaturaAcordo2"));
         sp.ParamByName(QStringLiteral("@idFatura")).Value = QVariant();
@@ -112,14 +116,14 @@ qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<P
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
         sp.ParamByName(QStringLiteral("@dtVencimentoQA")).Value = prazoQuebra(p.dtVencimento, a.diasQuebra);
         sp.ExecProc();
-        if (sp.Retorno().toLongLong() <= 0) falha(QStringLiteral("Erro ao gravar as parcelas do acordo!"));
+        if (sp.Chave() == 0) falha(QStringLiteral("Erro ao gravar as parcelas do acordo!"));
     }
     for (qint64 f : substituidas) {
         db::StoredProc sp(&conn, QStringLiteral("prAlteraFaturaParaExcluida"));
         sp.ParamByName(QStringLiteral("@idFatura")).Value = f;
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
         sp.ExecProc();
-        if (sp.Retorno().toInt() == -1) falha(QStringLiteral("Erro ao excluir faturas!"));
+        if (sp.Recusou()) falha(QStringLiteral("Erro ao excluir faturas!"));
     }
     evento(conn, a);
     tx.Commit();
@@ -128,20 +132,22 @@ qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<P
 
 qint64 GravaAcordoVencimento(db::Connection& conn, const AcordoNovo& a, const QList<QPair<qint64, QDate>>& novosVencimentos) {
     db::TransactionGuard tx(conn);
-    const qint64 id = insereAcordo(conn, a);
+    QList<qint64> faturas;
+    for (const auto& n : novosVencimentos) faturas << n.first;
+    const qint64 id = insereAcordo(conn, a, faturas);
     for (const auto& [fatura, vencimento] : novosVencimentos) {
         db::StoredProc link(&conn, QStringLiteral("SPIfinFaturaAcordo2"));
         link.ParamByName(QStringLiteral("@idAcordo")).Value = id;
         link.ParamByName(QStringLiteral("@idFatura")).Value = fatura;
         link.ParamByName(QStringLiteral("@dtVencimentoQA")).Value = prazoQuebra(vencimento, a.diasQuebra);
         link.ExecProc();
-        if (link.Retorno().toInt() != 1) falha(QStringLiteral("A parcela %1 não pode entrar no acordo.").arg(fatura));
+        if (!link.Sucesso()) falha(QStringLiteral("A parcela %1 não pode entrar no acordo.").arg(fatura));
         db::StoredProc venc(&conn, QStringLiteral("SPUtbgFatura_Vencimento"));
         venc.ParamByName(QStringLiteral("@idFatura")).Value = fatura;
         venc.ParamByName(QStringLiteral("@dtVencimento")).Value = vencimento.startOfDay();
         venc.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
         venc.ExecProc();
-        if (venc.Retorno().toInt() != 1) falha(QStringLiteral("O vencimento da parcela %1 não foi alterado.").arg(fatura));
+        if (!venc.Sucesso()) falha(QStringLiteral("O vencimento da parcela %1 não foi alterado.").arg(fatura));
     }
     evento(conn, a);
     tx.Commit();
@@ -154,7 +160,7 @@ bool CancelaAcordo(db::Connection& conn, qint64 idAcordo, bool flVenda, const QS
     sp.ParamByName(QStringLiteral("@flVenda")).Value = flVenda ? 1 : 0;
     sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin;
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 } // namespace recebiveis

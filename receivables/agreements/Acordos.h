@@ -19,6 +19,9 @@ struct AcordoNovo {
     qint64 idUsuarioGrava = 0;
     QDate dtAcordo;
     Currency vlOriginal, vlMulta, vlDesconto;
+    // Added on top of what is owed by a holder of the surcharge operation; the
+    // new instalments then add up to original + interest - discount + this.
+    Currency vlAcrescimo;
     QString dsObservacao;
     QString nmLogin;
     int diasQuebra = 0; // tbgParametro row 53
@@ -78,8 +81,8 @@ int DiasQuebraAcordo(db::Connection& conn);
 
 // Value agreement: the record, its new instalments, the replaced open ones
 // excluded and the type-1 event. The new instalments must add up to the
-// agreed total (original + interest - discount) to the cent. Returns the
-// agreement's key.
+// agreed total (original + interest - discount + surcharge) to the cent.
+// Returns the agreement's key.
 qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<ParcelaAcordo>& novas,
                         const QList<qint64>& substituidas);
 

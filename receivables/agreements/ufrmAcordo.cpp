@@ -182,9 +182,18 @@ void TfrmAcordo::cmbFormaPagamentoChange() {
     iedtQtParcelas->setStyleSheet(idTipoVenda == 1 ? QStringLiteral("background-color: #F0F0F0;") : QString());
 }
 
-Currency TfrmAcordo::Restante() const {
+Currency TfrmAcordo::Restante() const { return RestanteDosValores() - Acrescimos(); }
+
+Currency TfrmAcordo::Acrescimos() const {
     Currency s;
-    for (const EntradaAcordo& e : FormasParcelamento) s += e.vlForma;
+    for (const EntradaAcordo& e : FormasParcelamento) s += e.vlAcrescimo;
+    return s;
+}
+
+// What the typed values (surcharges aside) still have to cover.
+Currency TfrmAcordo::RestanteDosValores() const {
+    Currency s;
+    for (const EntradaAcordo& e : FormasParcelamento) s += e.vlForma - e.vlAcrescimo;
     return m_alvo.vlOriginal() + m_alvo.vlMulta() - s - valorAcordo(fedtDesconto);
 }
 
@@ -210,12 +219,12 @@ void TfrmAcordo::LimpaEntrada() {
     cmbFormaPagamento->setCurrentIndex(0);
 }
 
-// The surcharge counts towards the remaining amount like the value: the
-// entry as a whole may not go beyond it.
+// The value may not go beyond what is still owed; the surcharge comes on top
+// of it (and takes "Restante:" below zero by exactly its amount).
 void TfrmAcordo::btnIncluirParcelaClick() {
     const Currency vl = valorAcordo(fedtVlForma);
     const Currency acrescimo = valorAcordo(fedtVlAcressimo);
-    if (vl + acrescimo > Restante()) {
+    if (vl > RestanteDosValores()) {
         RecusaCampo(QStringLiteral("Verifique o valor restante!"), fedtVlRestante);
         return;
     }
@@ -282,7 +291,7 @@ void TfrmAcordo::fedtDescontoChange() {
     MontaVisualizacao();
 }
 
-void TfrmAcordo::fedtVlRestanteDblClick() { fedtVlForma->setValor(Restante().toDouble()); }
+void TfrmAcordo::fedtVlRestanteDblClick() { fedtVlForma->setValor(RestanteDosValores().toDouble()); }
 
 void TfrmAcordo::btnCancelaClick() {
     if (Local->MSG_SIM_NAO(QStringLiteral("Deseja sair sem salvar o acordo ?")) != mrYes) return;
@@ -294,9 +303,9 @@ void TfrmAcordo::btnGravaClick() {
         RecusaCampo(QStringLiteral("Verifique se o executante foi informado"), cmbFuncionario);
         return;
     }
-    // Entries must cover the agreed total exactly: nothing left over, nothing
-    // charged beyond it.
-    if (Restante() != Currency()) {
+    // The values must cover the agreed total exactly: nothing left over, and
+    // nothing charged beyond it but the surcharges.
+    if (RestanteDosValores() != Currency()) {
         RecusaCampo(QStringLiteral("Verifique o valor restante!"), fedtVlRestante);
         return;
     }
@@ -325,6 +334,7 @@ bool TfrmAcordo::Grava() {
     a.vlOriginal = m_alvo.vlOriginal();
     a.vlMulta = m_alvo.vlMulta();
     a.vlDesconto = valorAcordo(fedtDesconto);
+    a.vlAcrescimo = Acrescimos();
     a.dsObservacao = edtObservacao->text();
     a.nmLogin = Local->nmLogin;
     a.diasQuebra = nnQtdDiasVencimentoQA;

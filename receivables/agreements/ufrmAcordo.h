@@ -76,6 +76,8 @@ public:
     const QList<recebiveis::ParcelaSimulada>& Simulacao() const { return m_simulacao; }
     const recebiveis::AlvoAcordo& Alvo() const { return m_alvo; }
     Currency Restante() const;
+    Currency RestanteDosValores() const;
+    Currency Acrescimos() const;
 
 protected:
     void FormShow() override;

@@ -196,12 +196,16 @@ void TfrmAcordoVencimento::btnGravaClick() {
     a.idFuncionario = cmbFuncionario->currentData().toInt();
     a.idUsuarioGrava = Local->idUsuario;
     a.dtAcordo = dtpAcordo->date();
-    // What the agreement records is what it moved, not every overdue instalment listed.
+    // What the agreement records is what it moved, not every overdue instalment
+    // listed; and their interest as the ledger's rule gives it now, not as it
+    // stood when the form was opened (the database checks both).
+    const AlvoAcordo atual = LeAlvoAcordo(*DM->ADOConnection1, flVenda, flVenda ? idVenda : idDuplicata, false, QDate());
     for (const auto& n : novos)
-        if (const ParcelaAberta* p = Parcela(n.first)) {
-            a.vlOriginal += p->vlFatura;
-            a.vlMulta += p->vlMulta;
-        }
+        for (const ParcelaAberta& p : atual.parcelas)
+            if (p.idFatura == n.first) {
+                a.vlOriginal += p.vlFatura;
+                a.vlMulta += p.vlMulta;
+            }
     a.dsObservacao = edtObservacao->text();
     a.nmLogin = Local->nmLogin;
     a.diasQuebra = nnQtdDiasVencimentoQA;

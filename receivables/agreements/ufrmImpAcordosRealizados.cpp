@@ -22,14 +22,22 @@
 
 namespace {
 
-QGroupBox* periodoAcordo(QWidget* pai, const QString& titulo, const QString& rotulo, QCheckBox* caixa, QDateEdit* ini, QDateEdit* fim) {
+QGroupBox* periodoAcordo(QWidget* pai, const QString& titulo, QCheckBox* caixa, TCampoPeriodo* periodo) {
     auto* g = new QGroupBox(titulo, pai);
-    auto* l = new QGridLayout(g);
-    if (caixa) l->addWidget(caixa, 0, 0, 1, 3);
-    l->addWidget(new QLabel(rotulo, g), 1, 0);
-    l->addWidget(ini, 1, 1);
-    l->addWidget(fim, 1, 2);
+    auto* l = new QVBoxLayout(g);
+    if (caixa) l->addWidget(caixa);
+    l->addWidget(periodo);
     return g;
+}
+
+TDefinicaoPeriodo definicaoAcordo(const char* inicio, const char* fim, const QString& rotulo) {
+    TDefinicaoPeriodo d;
+    d.NomeInicio = QLatin1String(inicio);
+    d.NomeFim = QLatin1String(fim);
+    d.RotuloInicio = rotulo;
+    d.RotuloFim = QString();
+    d.Controle = TControlePeriodo::Seletor;
+    return d;
 }
 
 // The rows of the detail as the summaries read them.
@@ -53,24 +61,27 @@ TfrmImpAcordosRealizados::TfrmImpAcordosRealizados(QWidget* parent) : TfrmSimple
                                      QStringLiteral("SELECT idStatusAcordo AS id, nmStatusAcordo AS nome FROM finStatusAcordo "
                                                     "ORDER BY idStatusAcordo"));
     StatusAcordo->chkTodos->hide();
-    dtpIni = NovaDataCalendario(this, "dtpIni");
-    dtpFim = NovaDataCalendario(this, "dtpFim");
+    TCampoPeriodo* acordo = Filtro->CriaPeriodo(this, definicaoAcordo("dtpIni", "dtpFim", QStringLiteral("Acordo Realizado Entre:")));
+    dtpIni = acordo->dtpInicio;
+    dtpFim = acordo->dtpFim;
     chkFaturas = new QCheckBox(QStringLiteral("FILTRAR POR PAGAMENTO"), this);
     chkFaturas->setObjectName(QStringLiteral("chkFaturas"));
-    dtiniPag = NovaDataCalendario(this, "dtiniPag");
-    dtFimPag = NovaDataCalendario(this, "dtFimPag");
+    PeriodoPagamento = Filtro->CriaPeriodo(this, definicaoAcordo("dtiniPag", "dtFimPag", QStringLiteral("Pagamento Entre:")));
+    dtiniPag = PeriodoPagamento->dtpInicio;
+    dtFimPag = PeriodoPagamento->dtpFim;
     chkQuebraAcordo = new QCheckBox(QStringLiteral("FILTRAR POR QUEBRA DE ACORDO"), this);
     chkQuebraAcordo->setObjectName(QStringLiteral("chkQuebraAcordo"));
-    dtIniQA = NovaDataCalendario(this, "dtIniQA");
-    dtFimQA = NovaDataCalendario(this, "dtFimQA");
+    PeriodoQuebra = Filtro->CriaPeriodo(this, definicaoAcordo("dtIniQA", "dtFimQA", QStringLiteral("Quebra de Acordo Entre:")));
+    dtIniQA = PeriodoQuebra->dtpInicio;
+    dtFimQA = PeriodoQuebra->dtpFim;
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
     btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
     btnVisualizar->setAutoDefault(false);
 
     auto* datas = new QHBoxLayout;
-    datas->addWidget(periodoAcordo(this, QStringLiteral("PERÍODO DO ACORDO"), QStringLiteral("Acordo Realizado Entre:"), nullptr, dtpIni, dtpFim));
-    datas->addWidget(periodoAcordo(this, QString(), QStringLiteral("Pagamento Entre:"), chkFaturas, dtiniPag, dtFimPag));
-    datas->addWidget(periodoAcordo(this, QString(), QStringLiteral("Quebra de Acordo Entre:"), chkQuebraAcordo, dtIniQA, dtFimQA));
+    datas->addWidget(periodoAcordo(this, QStringLiteral("PERÍODO DO ACORDO"), nullptr, acordo));
+    datas->addWidget(periodoAcordo(this, QString(), chkFaturas, PeriodoPagamento));
+    datas->addWidget(periodoAcordo(this, QString(), chkQuebraAcordo, PeriodoQuebra));
     auto* listas = new QHBoxLayout;
     listas->addWidget(Filtro->Lojas);
     listas->addWidget(Vendedores);
@@ -84,25 +95,17 @@ TfrmImpAcordosRealizados::TfrmImpAcordosRealizados(QWidget* parent) : TfrmSimple
     l->addLayout(baixo);
     resize(900, 520);
 
-    const auto liga = [](QCheckBox* c, QDateEdit* a, QDateEdit* b) {
-        connect(c, &QCheckBox::toggled, a, [a, b](bool on) {
-            a->setEnabled(on);
-            b->setEnabled(on);
-        });
-    };
-    liga(chkFaturas, dtiniPag, dtFimPag);
-    liga(chkQuebraAcordo, dtIniQA, dtFimQA);
+    connect(chkFaturas, &QCheckBox::toggled, PeriodoPagamento, &QWidget::setEnabled);
+    connect(chkQuebraAcordo, &QCheckBox::toggled, PeriodoQuebra, &QWidget::setEnabled);
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
 }
 
 void TfrmImpAcordosRealizados::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    for (QDateEdit* d : {dtpIni, dtiniPag, dtIniQA}) d->setDate(QDate(hoje.year(), hoje.month(), 1));
-    for (QDateEdit* d : {dtpFim, dtFimPag, dtFimQA}) d->setDate(hoje);
     chkFaturas->setChecked(false);
     chkQuebraAcordo->setChecked(false);
-    for (QDateEdit* d : {dtiniPag, dtFimPag, dtIniQA, dtFimQA}) d->setEnabled(false);
+    PeriodoPagamento->setEnabled(false);
+    PeriodoQuebra->setEnabled(false);
     Filtro->Monta();
     for (int i = 0; i < StatusAcordo->clb->count(); ++i)
         if (StatusAcordo->clb->item(i)->data(Qt::UserRole).toInt() == 1) StatusAcordo->clb->item(i)->setCheckState(Qt::Checked);
@@ -137,19 +140,13 @@ bool TfrmImpAcordosRealizados::MontaDados() {
                   TPeriodo::Condicao(QStringLiteral("X.dtAcordo")) + Filtro->CondicaoLojas(QStringLiteral("X.idLoja")) +
                   TFiltroRelatorio::CondicaoIn(QStringLiteral("X.idFuncionario"), Vendedores->Selecao().Ids) +
                   TFiltroRelatorio::CondicaoIn(QStringLiteral("X.idStatusAcordo"), StatusAcordo->Selecao().Ids);
-    if (chkFaturas->isChecked()) sql += QStringLiteral(" AND X.dtPago >= :pagIni AND X.dtPago < :pagFimMaisUm");
-    if (chkQuebraAcordo->isChecked()) sql += QStringLiteral(" AND X.dtQA >= :qaIni AND X.dtQA < :qaFimMaisUm");
+    if (chkFaturas->isChecked()) sql += QStringLiteral(" AND ") + TPeriodo::Condicao(QStringLiteral("X.dtPago"), QStringLiteral("pag"));
+    if (chkQuebraAcordo->isChecked()) sql += QStringLiteral(" AND ") + TPeriodo::Condicao(QStringLiteral("X.dtQA"), QStringLiteral("qa"));
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(sql + QStringLiteral(" ORDER BY X.idAcordo, X.dtVencimento, X.idFatura"));
-    TPeriodo{dtpIni->date(), dtpFim->date()}.Vincula(q);
-    if (chkFaturas->isChecked()) {
-        q.ParamByName(QStringLiteral("pagIni")).Value = dtiniPag->date().startOfDay();
-        q.ParamByName(QStringLiteral("pagFimMaisUm")).Value = dtFimPag->date().addDays(1).startOfDay();
-    }
-    if (chkQuebraAcordo->isChecked()) {
-        q.ParamByName(QStringLiteral("qaIni")).Value = dtIniQA->date().startOfDay();
-        q.ParamByName(QStringLiteral("qaFimMaisUm")).Value = dtFimQA->date().addDays(1).startOfDay();
-    }
+    Filtro->Periodo->Le()->Vincula(q);
+    if (chkFaturas->isChecked()) PeriodoPagamento->Le()->Vincula(q, QStringLiteral("pag"));
+    if (chkQuebraAcordo->isChecked()) PeriodoQuebra->Le()->Vincula(q, QStringLiteral("qa"));
     Local->AbreConexao(q);
 
     const QStringList colunas{QStringLiteral("idAcordo"), QStringLiteral("dtAcordo"), QStringLiteral("Tipo"), QStringLiteral("id"),
@@ -240,25 +237,28 @@ bool TfrmImpAcordosRealizados::MontaDados() {
 }
 
 void TfrmImpAcordosRealizados::btnVisualizarClick() {
-    if (!dtpIni->date().isValid()) {
-        Local->MSG_OK(QStringLiteral("Verifique a data inicial!"), true);
-        dtpIni->setFocus();
-        return;
-    }
-    if (!dtpFim->date().isValid()) {
-        Local->MSG_OK(QStringLiteral("Verifique a data final!"), true);
-        dtpFim->setFocus();
-        return;
-    }
     if (!MontaDados()) {
         Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
         return;
     }
     frxReport.setDataset(QStringLiteral("Relatorio"), qryAcordos);
+    using report::ColumnKind;
+    frxReport.setColumns(QStringLiteral("Relatorio"), {{QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+                                                       {QStringLiteral("Tipo"), QStringLiteral("Tipo"), ColumnKind::Text},
+                                                       {QStringLiteral("cd"), QStringLiteral("Código"), ColumnKind::Text},
+                                                       {QStringLiteral("dtAcordo"), QStringLiteral("Dt. Acordo"), ColumnKind::Date},
+                                                       {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
+                                                       {QStringLiteral("nmUsuario"), QStringLiteral("Negociante"), ColumnKind::Text},
+                                                       {QStringLiteral("nmStatusAcordo"), QStringLiteral("Status"), ColumnKind::Text},
+                                                       {QStringLiteral("cdReferencia"), QStringLiteral("Parcela"), ColumnKind::Text},
+                                                       {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
+                                                       {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money},
+                                                       {QStringLiteral("dtPago"), QStringLiteral("Pagamento"), ColumnKind::Text},
+                                                       {QStringLiteral("vlPago"), QStringLiteral("Valor Pago"), ColumnKind::Money},
+                                                       {QStringLiteral("dtQA"), QStringLiteral("Quebra"), ColumnKind::Date}});
     frxReport.setDataset(QStringLiteral("ResumoLoja"), qryResumoLoja);
     frxReport.setDataset(QStringLiteral("ResumoFuncionario"), qryResumoFuncionario);
     TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("AcordosRealizados.fr3"),
-                                {{QStringLiteral("PERIODO"), QStringLiteral("Perído De ") + dtpIni->date().toString(QStringLiteral("dd/MM/yyyy")) +
-                                                                 QStringLiteral(" a ") + dtpFim->date().toString(QStringLiteral("dd/MM/yyyy"))},
+                                {{QStringLiteral("PERIODO"), QStringLiteral("Perído De ") + Filtro->Periodo->Le()->Texto()},
                                  {QStringLiteral("LOJAVISUALIZA"), QStringLiteral("Lojas: ") + Lojas}});
 }

@@ -28,6 +28,9 @@ public:
     QCheckBox* chkQuebraAcordo;
     QDateEdit* dtIniQA;
     QDateEdit* dtFimQA;
+    // The optional periods, each enabled by its box.
+    TCampoPeriodo* PeriodoPagamento;
+    TCampoPeriodo* PeriodoQuebra;
     QPushButton* btnVisualizar;
 
     QString Lojas; // the stores' names, or "TODAS AS LOJAS"

@@ -6,7 +6,7 @@ namespace recebiveis {
 Currency DescontoDaForma(const RegraDesconto& r) {
     if (r.dinheiro) return r.descontoCarne;
     if (r.vencida) return r.descontoAtual;
-    return (r.vlFatura * (r.prcForma / 100.0)).roundedToCents();
+    return r.vlFatura.percent(r.prcForma);
 }
 
 bool DescontoDigitadoAceito(bool vencida, Currency desconto, Currency juros) {
@@ -51,7 +51,7 @@ void GravaBaixaCaixa(db::Connection& conn, const BaixaCaixa& b) {
         sp.ParamByName(QStringLiteral("@idUsuario")).Value = b.baixa.idUsuario;
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = b.baixa.nmLogin.left(20);
         sp.ExecProc();
-        if (sp.Retorno().toLongLong() != 1) throw RecusaBaixa(QStringLiteral("O vendedor da duplicata não foi alterado."));
+        if (!sp.Sucesso()) throw RecusaBaixa(QStringLiteral("O vendedor da duplicata não foi alterado."));
     }
     tx.Commit();
 }

@@ -16,7 +16,7 @@ qint64 EstornaParcelas(db::Connection& conn, bool venda, qint64 id, const QStrin
     cab.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
     cab.ExecProc();
     const qint64 idEstorno = cab.ParamByName(QStringLiteral("@idEstorno")).Value.toLongLong();
-    if (cab.Retorno().toInt() != 1 || idEstorno <= 0)
+    if (!cab.Sucesso() || idEstorno <= 0)
         throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O estorno não foi registrado."));
     for (const LinhaEstorno& l : linhas) {
         db::StoredProc sp(&conn, QStringLiteral("SPIfinFaturaEstorno2"));
@@ -27,7 +27,7 @@ qint64 EstornaParcelas(db::Connection& conn, bool venda, qint64 id, const QStrin
         sp.ParamByName(QStringLiteral("@idLojaPaga")).Value = l.idLojaPaga > 0 ? QVariant(l.idLojaPaga) : QVariant();
         sp.ParamByName(QStringLiteral("@dtPagamento")).Value = l.dtPagamento.isValid() ? QVariant(l.dtPagamento.startOfDay()) : QVariant();
         sp.ExecProc();
-        if (sp.Retorno().toInt() != 1)
+        if (!sp.Sucesso())
             throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("A parcela %1 não foi estornada.").arg(l.idFatura));
     }
     tx.Commit();

@@ -232,7 +232,7 @@ void TfrmImpCarne::MontaCarne(QStringList* semCodigo) {
         const QString barras = CodigoBarrasCarne(flVenda ? 1 : 2, f("codigo").AsString().toLongLong(), f("idFatura").AsInteger());
         if (barras.isEmpty() && semCodigo) *semCodigo << t("cdReferencia");
         const double prc = f("prcDesconto").IsNull() ? 0 : f("prcDesconto").AsFloat();
-        const Currency desconto = (f("vlFatura").AsCurrency() * (prc / 100.0)).roundedToCents();
+        const Currency desconto = f("vlFatura").AsCurrency().percent(prc);
         const bool fisica = t("Tipo") == QLatin1String("F");
         m_relatorio->appendRow({
             v("id"), t("codigo") + (flVenda ? QStringLiteral("-1") : QStringLiteral("-2")), hoje, t("Tipo"), v("data"),

@@ -67,7 +67,7 @@ void TfrmLocalizaFaturas::btnBtnLocalizaClick() {
     const int opcao = CmbLocalizaPor->currentIndex();
     const auto filtro = [&](const QString& codigo) {
         switch (opcao) {
-        case VendaDuplicata: return d.castText(codigo) + QStringLiteral(" LIKE :texto");
+        case VendaDuplicata: return d.likeAsTyped(d.castText(codigo), QStringLiteral(":texto"));
         case Cliente: return d.contains(QStringLiteral("P.nmPessoa"), QStringLiteral(":texto"));
         default: return d.contains(QStringLiteral("P.cdCPFCNPJ"), QStringLiteral(":texto"));
         }

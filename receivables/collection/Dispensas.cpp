@@ -35,7 +35,7 @@ void AtendeDispensa(db::Connection& conn, qint64 idDispensa, bool autoriza, qint
     sp.ParamByName(QStringLiteral("@idStatusDispensa")).Value = autoriza ? DispensaAutorizada : DispensaRejeitada;
     sp.ParamByName(QStringLiteral("@idUsuarioAtende")).Value = idUsuario;
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("A dispensa não foi atendida."));
+    if (!sp.Sucesso()) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("A dispensa não foi atendida."));
     tx.Commit();
 }
 

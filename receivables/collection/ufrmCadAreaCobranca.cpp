@@ -200,7 +200,7 @@ bool TfrmCadAreaCobranca::GravaDetalhes() {
         sp.ParamByName(QStringLiteral("@idArea")).Value = ChaveID;
         sp.ParamByName(QStringLiteral("@idLoja")).Value = lsvCidades->topLevelItem(i)->data(0, Qt::UserRole).toInt();
         sp.ExecProc();
-        if (TfrmCad_SP::Falhou(sp.Retorno()))
+        if (sp.Recusou())
             return RecusaGravacao(QStringLiteral("Não foi possível gravar a loja %1 da área!").arg(lsvCidades->topLevelItem(i)->text(0)));
     }
     return true;

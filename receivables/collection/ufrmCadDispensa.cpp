@@ -37,7 +37,7 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
     SPI.setProcedureName(QStringLiteral("SPIfinDispensa"));
     SPD.setProcedureName(QStringLiteral("SPDfinDispensa"));
     Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
-        return d.castText(QStringLiteral("D.cdDispensa")) + QStringLiteral(" LIKE ") + p;
+        return d.likeAsTyped(d.castText(QStringLiteral("D.cdDispensa")), p);
     });
     Localiza.Adiciona(QStringLiteral("Cód. Venda"), [](const db::Dialect& d, const QString& p) {
         return d.castText(QStringLiteral("D.cdVendaDuplicata")) + QStringLiteral(" = ") + p + QStringLiteral(" AND D.Tipo = 'Venda'");
@@ -309,7 +309,7 @@ bool TfrmCadDispensa::GravaDetalhes() {
     db::StoredProc limpa(DM->ADOConnection1, QStringLiteral("SPdfinFaturaDispensa"));
     limpa.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID;
     limpa.ExecProc();
-    if (limpa.Retorno().toInt() != 1) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
+    if (!limpa.Sucesso()) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
         if (it->checkState(dsRef) != Qt::Checked) continue;
@@ -317,7 +317,7 @@ bool TfrmCadDispensa::GravaDetalhes() {
         sp.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID;
         sp.ParamByName(QStringLiteral("@idFatura")).Value = it->data(dsRef, Qt::UserRole).toInt();
         sp.ExecProc();
-        if (sp.Retorno().toInt() != 1) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
+        if (!sp.Sucesso()) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
     }
     return true;
 }

@@ -31,16 +31,21 @@ TfrmImpDispensas::TfrmImpDispensas(QWidget* parent) : TfrmSimples(parent) {
                                      QStringLiteral("SELECT U.idUsuario AS id, UPPER(U.nmUsuario) AS nome FROM vwUsuario U "
                                                     "WHERE U.idUsuario IN (SELECT D.idUsuarioSolicita FROM finDispensa D) ORDER BY U.nmUsuario"));
     Funcionarios->chkTodos->setObjectName(QStringLiteral("chkVendedor"));
-    dtpIni = NovaDataCalendario(this, "dtpIni");
-    dtpFim = NovaDataCalendario(this, "dtpFim");
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("dtpIni");
+    definicao.NomeFim = QStringLiteral("dtpFim");
+    definicao.RotuloInicio = QStringLiteral("Acordos Entre");
+    definicao.RotuloFim = QString();
+    definicao.Controle = TControlePeriodo::Seletor;
+    TCampoPeriodo* datas = Filtro->CriaPeriodo(this, definicao);
+    dtpIni = datas->dtpInicio;
+    dtpFim = datas->dtpFim;
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
     btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
     btnVisualizar->setAutoDefault(false);
     auto* periodo = new QGroupBox(QStringLiteral("PERÍODO"), this);
     auto* gp = new QHBoxLayout(periodo);
-    gp->addWidget(new QLabel(QStringLiteral("Acordos Entre"), periodo));
-    gp->addWidget(dtpIni);
-    gp->addWidget(dtpFim);
+    gp->addWidget(datas);
     auto* listas = new QHBoxLayout;
     listas->addWidget(StatusDispensa);
     listas->addWidget(Funcionarios);
@@ -55,9 +60,6 @@ TfrmImpDispensas::TfrmImpDispensas(QWidget* parent) : TfrmSimples(parent) {
 
 void TfrmImpDispensas::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    dtpIni->setDate(QDate(hoje.year(), hoje.month(), 1));
-    dtpFim->setDate(hoje);
     Filtro->Monta();
 }
 
@@ -81,30 +83,35 @@ bool TfrmImpDispensas::MontaDados() {
         TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idUsuarioSolicita"), Funcionarios->Selecao().Ids) +
         TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idStatusDispensa"), StatusDispensa->Selecao().Ids) +
         QStringLiteral(" ORDER BY D.idDispensa, F.dtVencimento"));
-    TPeriodo{dtpIni->date(), dtpFim->date()}.Vincula(*qryDispensa);
+    Filtro->Periodo->Le()->Vincula(*qryDispensa);
     Local->AbreConexao(*qryDispensa);
     return !qryDispensa->IsEmpty();
 }
 
-QString TfrmImpDispensas::Periodo() const { return TPeriodo{dtpIni->date(), dtpFim->date()}.TextoCurto(); }
+QString TfrmImpDispensas::Periodo() const { return Filtro->Periodo->Le()->TextoCurto(); }
 
 void TfrmImpDispensas::btnVisualizarClick() {
-    if (!dtpIni->date().isValid()) {
-        Local->MSG_OK(QStringLiteral("Verifique a data inicial!"), true);
-        dtpIni->setFocus();
-        return;
-    }
-    if (!dtpFim->date().isValid()) {
-        Local->MSG_OK(QStringLiteral("Verifique a data final!"), true);
-        dtpFim->setFocus();
-        return;
-    }
     if (!MontaDados()) {
         Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
         return;
     }
     frxDBDataset1 = std::make_shared<report::QueryDataSource>(*qryDispensa);
     frxReport1.setDataset(QStringLiteral("Relatorio"), frxDBDataset1);
+    using report::ColumnKind;
+    frxReport1.setColumns(QStringLiteral("Relatorio"), {{QStringLiteral("dsTipo"), QStringLiteral("Dispensa"), ColumnKind::Text},
+                                                        {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
+                                                        {QStringLiteral("dtDispensa"), QStringLiteral("Data"), ColumnKind::Date},
+                                                        {QStringLiteral("nmStatusDispensa"), QStringLiteral("Status"), ColumnKind::Text},
+                                                        {QStringLiteral("nmUsuarioSolicita"), QStringLiteral("Solicitante"), ColumnKind::Text},
+                                                        {QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+                                                        {QStringLiteral("dsObservacao"), QStringLiteral("Observação"), ColumnKind::Text},
+                                                        {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
+                                                        {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
+                                                        {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money},
+                                                        {QStringLiteral("dtPago"), QStringLiteral("Pagamento"), ColumnKind::Date},
+                                                        {QStringLiteral("vlPago"), QStringLiteral("Valor Pago"), ColumnKind::Money},
+                                                        {QStringLiteral("nmBairro"), QStringLiteral("Bairro"), ColumnKind::Text},
+                                                        {QStringLiteral("nmCidade"), QStringLiteral("Cidade"), ColumnKind::Text}});
     TFiltroRelatorio::Visualiza(frxReport1, QStringLiteral("DispensasRealizadas.fr3"),
                                 {{QStringLiteral("PERIODO"), Periodo()},
                                  {QStringLiteral("LOJAVISUALIZA"), Filtro->SelecaoLojas().Textos.join(QStringLiteral(", "))}});

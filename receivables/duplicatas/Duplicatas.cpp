@@ -32,8 +32,7 @@ void GravaPlanoDuplicata(db::Connection& conn, qint64 idDuplicata, const QList<P
         sp.ParamByName(QStringLiteral("@idLojaLanca")).Value = idLojaLanca;
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin.left(20);
         sp.ExecProc();
-        if (sp.Retorno().toLongLong() <= 0)
-            throw ivelo::Exception(QStringLiteral("A parcela %1 não foi gravada.").arg(p.cdReferencia));
+        sp.ExigeChave(QStringLiteral("A parcela %1 não foi gravada.").arg(p.cdReferencia));
     }
     tx.Commit();
 }
@@ -103,7 +102,7 @@ bool AlteraStatusDuplicata(db::Connection& conn, qint64 idDuplicata, int idStatu
     sp.ParamByName(QStringLiteral("@flVenda")).Value = false;
     sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin.left(20);
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1) return false;
+    if (!sp.Sucesso()) return false;
     RegistraEventoDuplicata(conn, idDuplicata, idUsuario, EventoStatus, dsEvento);
     tx.Commit();
     return true;

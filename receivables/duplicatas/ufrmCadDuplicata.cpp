@@ -860,6 +860,6 @@ void TfrmCadDuplicata::Button7Click() {
     sp.ParamByName(QStringLiteral("@dtRegistro")).Value = f.dedtObservacao->date().startOfDay();
     sp.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(f.edtObservacao->toPlainText());
     sp.ExecProc();
-    if (sp.Retorno().toLongLong() <= 0) Local->MSG_OK(QStringLiteral("Não foi possível gravar a observação de cobrança."), true);
+    if (sp.Chave() == 0) Local->MSG_OK(QStringLiteral("Não foi possível gravar a observação de cobrança."), true);
     tsHistoricoCobrancaShow();
 }

@@ -35,7 +35,7 @@ Duplicata abreDuplicata(db::StoredProc& sp, qint64 codigo, const TBlocoCliente& 
     sp.ParamByName(QStringLiteral("@dtEmissao")).Value = f.dtVenda.startOfDay();
     sp.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1) {
+    if (!sp.Sucesso()) {
         const QString motivo = sp.ParamByName(QStringLiteral("@dsMensagem")).Value.toString();
         return {0, motivo.isEmpty() ? QStringLiteral("duplicata %1 recusada").arg(codigo) : motivo};
     }
@@ -54,7 +54,7 @@ bool gravaParcela(db::StoredProc& sp, qint64 idDuplicata, const TFaturaCliente& 
     sp.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
     sp.ExecProc();
     // The ledger answers with the new instalment's key.
-    return sp.Retorno().toLongLong() > 0;
+    return sp.Chave() > 0;
 }
 
 } // namespace

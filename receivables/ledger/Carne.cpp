@@ -107,7 +107,7 @@ void posta(db::Connection& conn, const Baixa& b, const ParcelaBaixa& p, qint64 f
 
 qint64 chaveSaida(db::StoredProc& sp, const QString& param, const QString& erro) {
     const qint64 id = sp.ParamByName(param).Value.toLongLong();
-    if (id <= 0 || sp.Retorno().toLongLong() <= 0) throw RecusaBaixa(erro);
+    if (id <= 0 || sp.Chave() == 0) throw RecusaBaixa(erro);
     return id;
 }
 

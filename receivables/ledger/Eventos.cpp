@@ -13,7 +13,7 @@ qint64 RegistraEventoVenda(db::Connection& conn, qint64 idVenda, qint64 idUsuari
     sp.ParamByName(QStringLiteral("@dtEvento")).Value = conn.scalar(QStringLiteral("SELECT ivelo_now()"));
     sp.ParamByName(QStringLiteral("@dsEvento")).Value = dsEvento.left(350);
     sp.ExecProc();
-    const qint64 id = sp.Retorno().toLongLong();
+    const qint64 id = sp.Chave();
     if (id <= 0)
         throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("Não foi possível gravar o evento da venda %1.").arg(idVenda));
     return id;
@@ -27,7 +27,7 @@ qint64 RegistraEventoDuplicata(db::Connection& conn, qint64 idDuplicata, qint64 
     sp.ParamByName(QStringLiteral("@idTipoEvento")).Value = idTipoEvento;
     sp.ParamByName(QStringLiteral("@dsEvento")).Value = dsEvento.left(350);
     sp.ExecProc();
-    return sp.Retorno().toLongLong();
+    return sp.Chave();
 }
 
 } // namespace recebiveis

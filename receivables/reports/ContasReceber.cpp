@@ -67,16 +67,7 @@ int DiasAtraso(const QDateTime& dtVencimento, const QDateTime& ate) {
     return static_cast<int>(std::max<qint64>(0, dtVencimento.date().daysTo(ate.date())));
 }
 
-Currency Proporcao(Currency a, Currency b, int64_t divisor) {
-    // In cents: raw units are ten-thousandths, so a × b ÷ divisor in raw
-    // units of both is num / (divisor × 10000), and cents are 100 raw units.
-    const __int128 num = static_cast<__int128>(a.raw()) * b.raw();
-    const __int128 den = static_cast<__int128>(divisor) * Currency::Scale * 100;
-    __int128 q = num / den;
-    const __int128 r = num % den;
-    if (2 * (r < 0 ? -r : r) >= (den < 0 ? -den : den)) q += (num < 0) != (den < 0) ? -1 : 1;
-    return Currency::fromRaw(static_cast<int64_t>(q * 100));
-}
+Currency Proporcao(Currency a, Currency b, int64_t divisor) { return a.mulDiv(b.raw(), divisor * Currency::Scale); }
 
 Currency Juros(Currency vlFatura, Currency vlJuros, int qtDiasJuros, const QDateTime& dtVencimento, const QDateTime& ate) {
     if (!dtVencimento.isValid() || !ate.isValid()) return {};

@@ -22,14 +22,22 @@ enum class Ramo { Duplicata, Venda, VendaAVista };
 // One branch of the selection: an owner (duplicata or sale) with its customer
 // and, outer-joined, the customer's street and the seller, so a sale to a
 // customer without address or by a seller no longer registered still counts;
-// its store (one the user may see), settled instalments with the interest and
-// discount posted at payment, and what the method's fee needs.
+// its store (one the user may see), settled instalments with the interest the
+// store's rule gives up to the payment day and the discount posted, and what
+// the method's fee needs.
 QString ramo(Ramo r) {
     const bool venda = r != Ramo::Duplicata;
     const QString chave = venda ? QStringLiteral("idVenda") : QStringLiteral("idDuplicata");
     // Instalments of the same owner and method: their count and sum.
     const QString mesmas = QStringLiteral("FROM tbgFatura X WHERE X.%1 = V.%1 AND X.idFormaPagamento = F.idFormaPagamento").arg(chave);
     const QString competencia = r == Ramo::VendaAVista ? QStringLiteral("VFP.dtRegistro") : QStringLiteral("F.dtPago");
+    // The store's interest rule counted to the payment day, rounded as the
+    // program rounds it; the interest actually charged at payment is not read.
+    const db::Dialect& d = DM->ADOConnection1->dialect();
+    const QString fimCarencia = d.addDays(QStringLiteral("F.dtVencimento"), QStringLiteral("COALESCE(PL.qtDiasJuros, 0)"));
+    const QString multa = QStringLiteral("CASE WHEN %1 < %2 THEN ivelo_mul_div(F.vlFatura, COALESCE(PL.vlJuros, 0) * %3, 3000) ELSE 0 END")
+                              .arg(fimCarencia, d.addDays(QStringLiteral("F.dtPago"), QStringLiteral("0")),
+                                   d.daysBetween(fimCarencia, QStringLiteral("F.dtPago")));
     QString sql = QStringLiteral("SELECT ") + contasreceber::ColunasCliente() +
                   QStringLiteral(", COALESCE(V.idUnidade, 0) AS idUnidade, COALESCE(UPPER(U.nmUnidade), 'UNIDADE NÃO INFORMADA') AS nmUnidade, "
                                  "S.nmStatusAdimplencia, ") +
@@ -37,7 +45,8 @@ QString ramo(Ramo r) {
                          : QStringLiteral("V.idDuplicata AS ID, V.cdDuplicata AS CD, 0 AS cdTipo, 'DUPLICATA' AS Tipo, "
                                           "COALESCE(V.dtEmissao, V.dtRegistro) AS dtVenda, ")) +
                   QStringLiteral("F.cdReferencia, F.dtVencimento, F.vlFatura, F.idFormaPagamento, FP.dsFormaPagamento, F.dtPago, F.vlPago, "
-                                 "COALESCE(F.vlDesconto, 0) AS vlDesconto, COALESCE(F.vlJuros, 0) AS vlMulta, "
+                                 "COALESCE(F.vlDesconto, 0) AS vlDesconto, ") + multa +
+                  QStringLiteral(" AS vlMulta, "
                                  "V.idVendedor AS idVendedor, COALESCE(US.NomeEUsuario, 'N/D') AS nmVendedor, ") +
                   competencia + QStringLiteral(" AS dtCompetencia, (SELECT COUNT(*) ") + mesmas +
                   QStringLiteral(") AS qtParcelasForma, (SELECT SUM(X.vlFatura) ") + mesmas +
@@ -47,6 +56,7 @@ QString ramo(Ramo r) {
                   QStringLiteral("JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
                                  "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
                                  "JOIN tbgLoja L ON L.idLoja = V.idLoja "
+                                 "LEFT JOIN vwParametroLoja PL ON PL.idLoja = V.idLoja "
                                  "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
                                  "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
                                  "LEFT JOIN tbgUnidade U ON U.idUnidade = V.idUnidade ") +
@@ -98,8 +108,15 @@ TfrmImpContasLiquidadas::TfrmImpContasLiquidadas(QWidget* parent) : TfrmSimples(
     cmbNegativacao = new QComboBox(this);
     cmbNegativacao->setObjectName(QStringLiteral("cmbNegativacao"));
     cmbNegativacao->addItems({QStringLiteral("TODOS"), QStringLiteral("SIM"), QStringLiteral("NÃO")});
-    edtInicio = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtInicio"));
-    edtFinal = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtFinal"));
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("edtInicio");
+    definicao.NomeFim = QStringLiteral("edtFinal");
+    definicao.RotuloInicio = QStringLiteral("Parcelas pagas entre:");
+    definicao.RotuloFim = QStringLiteral("e");
+    definicao.Padrao = TPadraoPeriodo::Hoje;
+    TCampoPeriodo* periodo = Filtro->CriaPeriodo(this, definicao);
+    edtInicio = periodo->edtInicio;
+    edtFinal = periodo->edtFim;
     auto pagina = [this](const char* nome, const QString& texto) {
         auto* c = new QCheckBox(texto, this);
         c->setObjectName(QLatin1String(nome));
@@ -115,10 +132,7 @@ TfrmImpContasLiquidadas::TfrmImpContasLiquidadas(QWidget* parent) : TfrmSimples(
     Button1->setObjectName(QStringLiteral("Button1"));
 
     auto* topo = new QHBoxLayout;
-    topo->addWidget(new QLabel(QStringLiteral("Parcelas pagas entre:"), this));
-    topo->addWidget(edtInicio);
-    topo->addWidget(new QLabel(QStringLiteral("e"), this));
-    topo->addWidget(edtFinal);
+    topo->addWidget(periodo);
     topo->addStretch();
     topo->addWidget(new QLabel(QStringLiteral("Negativação no SPC"), this));
     topo->addWidget(cmbNegativacao);
@@ -147,9 +161,6 @@ void TfrmImpContasLiquidadas::FormShow() {
     TfrmSimples::FormShow();
     Filtro->Monta();
     Endereco->MontaBairros();
-    const QString hoje = Local->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy"));
-    edtInicio->setText(hoje);
-    edtFinal->setText(hoje);
 }
 
 void TfrmImpContasLiquidadas::MontaRelatorio() {
@@ -229,12 +240,10 @@ bool TfrmImpContasLiquidadas::Prepara() {
     Convenios = clbConvenio->Selecao().IdLista();
     Regiao = Filtro->SelecaoRegioes().IdLista();
     idVendedorDomiciliar = clbVendedorDomiciliar->Selecao().IdLista();
-    const auto inicio = TFiltroRelatorio::LeData(edtInicio, QStringLiteral("Verifique a data inicial!"));
-    if (!inicio) return false;
-    const auto fim = TFiltroRelatorio::LeData(edtFinal, QStringLiteral("Verifique a data final!"));
-    if (!fim) return false;
-    dtInicio = *inicio;
-    dtFinal = *fim;
+    const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
+    if (!periodo) return false;
+    dtInicio = periodo->Inicio;
+    dtFinal = periodo->Fim;
     if (!chkDetalhes->isChecked() && !chkResumoGeral->isChecked() && !chkVendedor->isChecked() && !chkFormaPagamento->isChecked() &&
         !chkCompetencia->isChecked()) {
         Local->MSG_OK(QStringLiteral("Selececione ao menos uma opção!"));

@@ -29,6 +29,36 @@ const QString TfrmImpContasReceber::CabecalhoCSV = QStringLiteral(
     "Cliente;Nascimento;CPF/CNPJ;Cód. Cliente;Endereço;Nº Endereço;Bairro;Cidade;Estado;Complemento;Tipo;dt. Compra;"
     "Cód. Compra;Ref.;Vencimento;Qt. Dias Vencido;vl. Original;vl. Multa;vl. total");
 
+using report::ColumnKind;
+
+const report::Columns TfrmImpContasReceber::ColunasRelatorio{
+    {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
+    {QStringLiteral("dtNascimento"), QStringLiteral("Nascimento "), ColumnKind::Date},
+    {QStringLiteral("cdCPFCNPJ"), QStringLiteral("CPF/CNPJ"), ColumnKind::Text},
+    {QStringLiteral("cdPessoa"), QStringLiteral("Cód. Cliente"), ColumnKind::Text},
+    {QStringLiteral("nmLogradouro"), QStringLiteral("Endereço"), ColumnKind::Text},
+    {QStringLiteral("nnEndereco"), QStringLiteral("Nº Endereço"), ColumnKind::Text},
+    {QStringLiteral("nmBairro"), QStringLiteral("Bairro"), ColumnKind::Text},
+    {QStringLiteral("nmCidade"), QStringLiteral("Cidade"), ColumnKind::Text},
+    {QStringLiteral("sgEstado"), QStringLiteral("Estado"), ColumnKind::Text},
+    {QStringLiteral("dsComplemento"), QStringLiteral("Complemento"), ColumnKind::Text},
+    {QStringLiteral("Tipo"), QStringLiteral("Tipo"), ColumnKind::Text},
+    {QStringLiteral("dtVenda"), QStringLiteral("dt. Compra"), ColumnKind::Date},
+    {QStringLiteral("CD"), QStringLiteral("Cód. Compra"), ColumnKind::Text},
+    {QStringLiteral("cdReferencia"), QStringLiteral("Ref."), ColumnKind::Text},
+    {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
+    {QStringLiteral("qtDias"), QStringLiteral("Qt. Dias Vencido"), ColumnKind::Text},
+    {QStringLiteral("vlFatura"), QStringLiteral("vl. Original"), ColumnKind::Money},
+    {QStringLiteral("vlMulta"), QStringLiteral("vl. Multa"), ColumnKind::Money},
+    {QStringLiteral("vlTotal"), QStringLiteral("vl. total"), ColumnKind::Money}};
+
+const report::Columns TfrmImpContasReceber::ColunasResumoLoja{
+    {QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+    {QStringLiteral("Qtd"), QStringLiteral("Qtd "), ColumnKind::Integer},
+    {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money},
+    {QStringLiteral("vlMulta"), QStringLiteral("Multa"), ColumnKind::Money},
+    {QStringLiteral("vlTotal"), QStringLiteral("Total"), ColumnKind::Money}};
+
 namespace {
 
 // One branch of the selection: the owner O (a duplicata or a sale) with its
@@ -62,9 +92,6 @@ QString ramo(bool venda) {
                           "AND F.dtVencimento >= :dtInicio AND F.dtVencimento < :dtFimMaisUm");
 }
 
-QString data(const report::Value& v) {
-    return v.isNull() ? QString() : v.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
-}
 QString texto(const report::Value& v) { return v.isNull() ? QString() : v.toText().trimmed(); }
 QString dinheiro(const Currency& c) { return regional::formatFixed(c.roundedToCents().toDouble(), 2); }
 Currency moeda(const report::Value& v) { return v.isNull() ? Currency() : v.toMoney(); }
@@ -91,8 +118,14 @@ TfrmImpContasReceber::TfrmImpContasReceber(QWidget* parent) : TfrmSimples(parent
     cmbNegativacao = new QComboBox(this);
     cmbNegativacao->setObjectName(QStringLiteral("cmbNegativacao"));
     cmbNegativacao->addItems({QStringLiteral("TODOS"), QStringLiteral("SIM"), QStringLiteral("NÃO")});
-    edtIni = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtIni"));
-    edtFim = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtFim"));
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("edtIni");
+    definicao.NomeFim = QStringLiteral("edtFim");
+    definicao.RotuloInicio = QStringLiteral("Vencimento entre:");
+    definicao.RotuloFim = QStringLiteral("e");
+    TCampoPeriodo* periodo = Filtro->CriaPeriodo(this, definicao);
+    edtIni = periodo->edtInicio;
+    edtFim = periodo->edtFim;
     Button1 = new QPushButton(QStringLiteral("Visualizar"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QToolButton(this);
@@ -107,10 +140,7 @@ TfrmImpContasReceber::TfrmImpContasReceber(QWidget* parent) : TfrmSimples(parent
     Button2->setMenu(menu);
 
     auto* datas = new QHBoxLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Vencimento entre:"), this));
-    datas->addWidget(edtIni);
-    datas->addWidget(new QLabel(QStringLiteral("e"), this));
-    datas->addWidget(edtFim);
+    datas->addWidget(periodo);
     datas->addStretch();
     datas->addWidget(new QLabel(QStringLiteral("Negativação no SPC"), this));
     datas->addWidget(cmbNegativacao);
@@ -140,9 +170,6 @@ TfrmImpContasReceber::TfrmImpContasReceber(QWidget* parent) : TfrmSimples(parent
 
 void TfrmImpContasReceber::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    edtIni->setText(QDate(hoje.year(), hoje.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));
-    edtFim->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
     MontaFiltros();
 }
 
@@ -176,12 +203,12 @@ void TfrmImpContasReceber::MontaRelatorio() {
     Relatorio = contasreceber::Tabela(
         q, {{QStringLiteral("dtNascimento"), QStringLiteral("dtVenda"), QStringLiteral("dtVencimento")}, {QStringLiteral("vlFatura"),
                                                                                                          QStringLiteral("vlJurosLoja")}},
-        {QStringLiteral("qtDias"), QStringLiteral("vlMulta")}, [&agora](db::Query& r) {
+        {QStringLiteral("qtDias"), QStringLiteral("vlMulta"), QStringLiteral("vlTotal")}, [&agora](db::Query& r) {
             const QDateTime vencimento = r.FieldByName(QStringLiteral("dtVencimento")).AsDateTime();
-            const Currency multa = contasreceber::Juros(r.FieldByName(QStringLiteral("vlFatura")).AsCurrency().roundedToCents(),
-                                                        r.FieldByName(QStringLiteral("vlJurosLoja")).AsCurrency(),
+            const Currency fatura = r.FieldByName(QStringLiteral("vlFatura")).AsCurrency().roundedToCents();
+            const Currency multa = contasreceber::Juros(fatura, r.FieldByName(QStringLiteral("vlJurosLoja")).AsCurrency(),
                                                         r.FieldByName(QStringLiteral("qtDiasJuros")).AsInteger(), vencimento, agora);
-            return std::vector<report::Value>{contasreceber::DiasAtraso(vencimento, agora), multa};
+            return std::vector<report::Value>{contasreceber::DiasAtraso(vencimento, agora), multa, fatura + multa};
         });
 }
 
@@ -197,8 +224,7 @@ void TfrmImpContasReceber::MontaResumoLoja() {
         s.fatura += moeda(Valor(*Relatorio, r, QStringLiteral("vlFatura")));
         s.multa += moeda(Valor(*Relatorio, r, QStringLiteral("vlMulta")));
     }
-    ResumoLoja = std::make_shared<report::TableDataSource>(QStringList{
-        QStringLiteral("nmLoja"), QStringLiteral("Qtd"), QStringLiteral("vlFatura"), QStringLiteral("vlMulta"), QStringLiteral("vlTotal")});
+    ResumoLoja = std::make_shared<report::TableDataSource>(report::fieldsOf(ColunasResumoLoja));
     for (const auto& [nome, s] : lojas) ResumoLoja->appendRow({nome, s.qtd, s.fatura, s.multa, s.fatura + s.multa});
 }
 
@@ -211,12 +237,10 @@ bool TfrmImpContasReceber::Prepara(const QString& MensagemVazio, bool IconeErro)
     Formas = clbFormaPagamento->Selecao().IdLista();
     Convenios = clbConvenio->Selecao().IdLista();
     Regiao = Filtro->SelecaoRegioes().IdLista();
-    const auto inicio = TFiltroRelatorio::LeData(edtIni, QStringLiteral("Verifique a data inicial!"));
-    if (!inicio) return false;
-    const auto fim = TFiltroRelatorio::LeData(edtFim, QStringLiteral("Verifique a data final!"));
-    if (!fim) return false;
-    dtIni = *inicio;
-    dtFim = *fim;
+    const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
+    if (!periodo) return false;
+    dtIni = periodo->Inicio;
+    dtFim = periodo->Fim;
     MontaRelatorio();
     if (Relatorio->rowCount() == 0) {
         Local->MSG_OK(MensagemVazio, IconeErro);
@@ -230,6 +254,8 @@ void TfrmImpContasReceber::Button1Click() {
     MontaResumoLoja();
     frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
     frxReport.setDataset(QStringLiteral("ResumoLoja"), ResumoLoja);
+    frxReport.setColumns(QStringLiteral("Relatorio"), ColunasRelatorio);
+    frxReport.setColumns(QStringLiteral("ResumoLoja"), ColunasResumoLoja);
     TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("ContasReceberGeral.fr3"),
                                 {{QStringLiteral("Lojas"), QStringLiteral("Lojas: ") + LegendaLojas},
                                  {QStringLiteral("PerIodo"), QStringLiteral("PerÍodo: ") + dtIni.toString(QStringLiteral("dd/MM/yyyy")) +
@@ -248,33 +274,16 @@ void TfrmImpContasReceber::Excel1Click() {
     Local->MostraExcel(Excel, QStringLiteral("ContasReceber"));
 }
 
-namespace {
-// The 19 values of a row, as the file and the sheet write them: columns 1 to
-// 16 text, 17 to 19 money.
-struct LinhaExportada {
-    QStringList textos;
-    Currency fatura, multa;
-};
-LinhaExportada linhaExportada(const report::DataSource& t, int r) {
-    auto v = [&](const char* c) { return Valor(t, r, QLatin1String(c)); };
-    LinhaExportada l;
-    l.textos = {texto(v("nmPessoa")),     data(v("dtNascimento")), texto(v("cdCPFCNPJ")),   texto(v("cdPessoa")),
-                texto(v("nmLogradouro")), texto(v("nnEndereco")),  texto(v("nmBairro")),    texto(v("nmCidade")),
-                texto(v("sgEstado")),     texto(v("dsComplemento")), texto(v("Tipo")),      data(v("dtVenda")),
-                texto(v("CD")),           texto(v("cdReferencia")), data(v("dtVencimento")), texto(v("qtDias"))};
-    l.fatura = moeda(v("vlFatura"));
-    l.multa = moeda(v("vlMulta"));
-    return l;
-}
-} // namespace
-
+// The file's header keeps its own wording (no blank after "Nascimento");
+// its fields are the declared columns, money without thousands points.
 QStringList TfrmImpContasReceber::LinhasCSV() const {
     QStringList linhas{CabecalhoCSV};
     for (int r = 0; r < Relatorio->rowCount(); ++r) {
-        const LinhaExportada l = linhaExportada(*Relatorio, r);
         QStringList campos;
-        for (const QString& t : l.textos) campos << csv::Texto(t);
-        campos << dinheiro(l.fatura) << dinheiro(l.multa) << dinheiro(l.fatura + l.multa);
+        for (const report::Column& c : ColunasRelatorio) {
+            const report::Value v = Valor(*Relatorio, r, c.field);
+            campos << (c.kind == ColumnKind::Money ? dinheiro(moeda(v)) : csv::Texto(TFiltroRelatorio::TextoColuna(c, v)));
+        }
         linhas << csv::Linha(campos);
     }
     return linhas;
@@ -297,40 +306,14 @@ void TfrmImpContasReceber::MontaExcel() {
     Excel = excel::Workbook();
     const QString periodo = QStringLiteral("Periodo de: ") + ui::maskText(edtIni) + QStringLiteral(" até ") + ui::maskText(edtFim);
     excel::Worksheet& analitico = Excel.addSheet(QStringLiteral("Analítico"));
-    TFiltroRelatorio::CabecalhoPlanilha(analitico, 19, QStringLiteral("Contas A Receber"), {periodo});
-    const QStringList cabecalho{QStringLiteral("Cliente"),      QStringLiteral("Nascimento "),   QStringLiteral("CPF/CNPJ"),
-                                QStringLiteral("Cód. Cliente"), QStringLiteral("Endereço"),      QStringLiteral("Nº Endereço"),
-                                QStringLiteral("Bairro"),       QStringLiteral("Cidade"),        QStringLiteral("Estado"),
-                                QStringLiteral("Complemento"),  QStringLiteral("Tipo"),          QStringLiteral("dt. Compra"),
-                                QStringLiteral("Cód. Compra"),  QStringLiteral("Ref."),          QStringLiteral("Vencimento"),
-                                QStringLiteral("Qt. Dias Vencido"), QStringLiteral("vl. Original"), QStringLiteral("vl. Multa"),
-                                QStringLiteral("vl. total")};
-    for (int c = 0; c < cabecalho.size(); ++c) Local->AddCabecalhoExcel(5, c + 1, cabecalho[c], analitico);
-    for (int r = 0; r < Relatorio->rowCount(); ++r) {
-        const int linha = 6 + r;
-        const LinhaExportada l = linhaExportada(*Relatorio, r);
-        for (int c = 0; c < l.textos.size(); ++c) Local->AddConteudoExcel(linha, c + 1, l.textos[c], false, analitico);
-        Local->AddConteudoExcel(linha, 17, l.fatura.toDouble(), true, analitico);
-        Local->AddConteudoExcel(linha, 18, l.multa.toDouble(), true, analitico);
-        Local->AddConteudoExcel(linha, 19, (l.fatura + l.multa).toDouble(), true, analitico);
-    }
+    TFiltroRelatorio::CabecalhoPlanilha(analitico, static_cast<int>(ColunasRelatorio.size()), QStringLiteral("Contas A Receber"), {periodo});
+    TFiltroRelatorio::LinhasPlanilha(analitico, 5, ColunasRelatorio, *Relatorio);
     analitico.autoFitColumns();
 
     excel::Worksheet& resumo = Excel.addSheet(QStringLiteral("Resumo - Loja"));
-    TFiltroRelatorio::CabecalhoPlanilha(resumo, 5, QStringLiteral("Contas A Receber - Resumo Por Loja"), {periodo});
-    const QStringList cabecalhoResumo{QStringLiteral("Loja"), QStringLiteral("Qtd "), QStringLiteral("Valor"), QStringLiteral("Multa"),
-                                      QStringLiteral("Total")};
-    for (int c = 0; c < cabecalhoResumo.size(); ++c) Local->AddCabecalhoExcel(5, c + 1, cabecalhoResumo[c], resumo);
-    const int n = ResumoLoja->rowCount();
-    for (int r = 0; r < n; ++r) {
-        const int linha = 6 + r;
-        Local->AddConteudoExcel(linha, 1, texto(Valor(*ResumoLoja, r, QStringLiteral("nmLoja"))), false, resumo);
-        Local->AddConteudoExcel(linha, 2, Valor(*ResumoLoja, r, QStringLiteral("Qtd")).toInt(), false, resumo);
-        int c = 3;
-        for (const char* campo : {"vlFatura", "vlMulta", "vlTotal"})
-            Local->AddConteudoExcel(linha, c++, moeda(Valor(*ResumoLoja, r, QLatin1String(campo))).toDouble(), true, resumo);
-    }
-    const int ultima = 5 + n;
+    TFiltroRelatorio::CabecalhoPlanilha(resumo, static_cast<int>(ColunasResumoLoja.size()),
+                                        QStringLiteral("Contas A Receber - Resumo Por Loja"), {periodo});
+    const int ultima = TFiltroRelatorio::LinhasPlanilha(resumo, 5, ColunasResumoLoja, *ResumoLoja) - 1;
     const int total = ultima + 1;
     Local->AddRodapeExcel(total, 1, QStringLiteral("TOTAIS"), false, false, resumo);
     Local->AddRodapeExcel(total, 2, QStringLiteral("=SUM(B6:B%1)").arg(ultima), false, true, resumo);

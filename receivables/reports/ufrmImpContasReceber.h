@@ -51,6 +51,9 @@ public:
     // the summary per store.
     std::shared_ptr<report::TableDataSource> Relatorio;
     std::shared_ptr<report::TableDataSource> ResumoLoja;
+    // What the report, its exports and the workbook show of each.
+    static const report::Columns ColunasRelatorio;
+    static const report::Columns ColunasResumoLoja;
     report::Report frxReport;
     excel::Workbook Excel;
 

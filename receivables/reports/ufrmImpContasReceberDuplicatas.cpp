@@ -27,16 +27,20 @@ TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent) 
                                           QStringLiteral("SELECT idFormaPagamento AS id, dsFormaPagamento AS nome "
                                                          "FROM finFormaPagamento ORDER BY dsFormaPagamento"));
     clbFormaPagamento->chkTodos->setObjectName(QStringLiteral("chkForma"));
-    dtpIni = NovaDataCalendario(this, "dtpIni");
-    dtpFim = NovaDataCalendario(this, "dtpFim");
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("dtpIni");
+    definicao.NomeFim = QStringLiteral("dtpFim");
+    definicao.RotuloInicio = QStringLiteral("Vendas do Dia");
+    definicao.RotuloFim = QStringLiteral("Ao Dia");
+    definicao.Controle = TControlePeriodo::Seletor;
+    TCampoPeriodo* periodo = Filtro->CriaPeriodo(this, definicao);
+    dtpIni = periodo->dtpInicio;
+    dtpFim = periodo->dtpFim;
     btnGerarResumo = new QPushButton(QStringLiteral("Visualizar"), this);
     btnGerarResumo->setObjectName(QStringLiteral("btnGerarResumo"));
 
     auto* g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("Vendas do Dia"), this), 0, 0);
-    g->addWidget(new QLabel(QStringLiteral("Ao Dia"), this), 0, 1);
-    g->addWidget(dtpIni, 1, 0);
-    g->addWidget(dtpFim, 1, 1);
+    g->addWidget(periodo, 0, 0, 2, 2);
     g->addWidget(new QLabel(QStringLiteral("Loja"), this), 2, 0, 1, 2);
     g->addWidget(cmbLoja, 3, 0, 1, 2);
     g->addWidget(clbAdimplencia, 4, 0);
@@ -50,9 +54,6 @@ TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent) 
 
 void TfrmImpContasReceberDuplicatas::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    dtpIni->setDate(QDate(hoje.year(), hoje.month(), 1));
-    dtpFim->setDate(hoje);
     Filtro->Monta();
     // The two booklet methods the collection staff read this report for.
     for (int i = 0; i < clbFormaPagamento->clb->count(); ++i) {
@@ -78,7 +79,7 @@ void TfrmImpContasReceberDuplicatas::MontaRelatorio() {
                   QStringLiteral(" ORDER BY L.idLoja, D.idDuplicata, F.dtVencimento, F.idFatura"));
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     q.ParamByName(QStringLiteral("loja")).Value = TGeralControles::ChaveComboBox(cmbLoja);
-    TPeriodo{dtpIni->date(), dtpFim->date()}.Vincula(q);
+    Filtro->Periodo->Le()->Vincula(q);
     Local->AbreConexao(q);
     Relatorio = contasreceber::Tabela(q, {{QStringLiteral("dtRegistroDuplicata"), QStringLiteral("dtVencimento")},
                                           {QStringLiteral("vlFatura")}},
@@ -92,11 +93,7 @@ void TfrmImpContasReceberDuplicatas::MontaRelatorio() {
 bool TfrmImpContasReceberDuplicatas::Prepara() {
     Status = clbAdimplencia->Selecao().IdLista();
     Formas = clbFormaPagamento->Selecao().IdLista();
-    if (TGeralControles::ChaveComboBox(cmbLoja) <= 0) {
-        Local->MSG_OK(QStringLiteral("Informe a Loja que deseja visualizar!"));
-        cmbLoja->setFocus();
-        return false;
-    }
+    if (!Filtro->ExigeLoja(QStringLiteral("Informe a Loja que deseja visualizar!"))) return false;
     MontaRelatorio();
     if (Relatorio->rowCount() == 0) {
         Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
@@ -108,5 +105,13 @@ bool TfrmImpContasReceberDuplicatas::Prepara() {
 void TfrmImpContasReceberDuplicatas::btnGerarResumoClick() {
     if (!Prepara()) return;
     frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
+    using report::ColumnKind;
+    frxReport.setColumns(QStringLiteral("Relatorio"), {{QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+                                                       {QStringLiteral("cdDuplicata"), QStringLiteral("Duplicata"), ColumnKind::Text},
+                                                       {QStringLiteral("dtRegistro"), QStringLiteral("Registro"), ColumnKind::Text},
+                                                       {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
+                                                       {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
+                                                       {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
+                                                       {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money}});
     TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("ContasAReceber.fr3"), {});
 }

@@ -92,6 +92,8 @@ void TfrmImpFichaCliente::bedtPessoaRightButtonClick() {
     medtCNPJ->setText(f->QRY->FieldByName(fisica ? QStringLiteral("cdCPF") : QStringLiteral("cdCNPJ")).AsString().trimmed());
 }
 
+// The customer's record is whole: every instalment and purchase of the
+// person, in whichever store, so "TOTAL ATRASADO" is the whole debt.
 void TfrmImpFichaCliente::MontaFaturas() {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral("SELECT CASE WHEN F.idVenda IS NOT NULL THEN 'Venda' ELSE 'Duplicata' END AS Tipo, "
@@ -105,13 +107,11 @@ void TfrmImpFichaCliente::MontaFaturas() {
                                  "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
                                  "JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
                                  "JOIN vwLoja L ON L.idLoja = COALESCE(V.idLoja, D.idLoja) "
-                                 "JOIN vwLojaVisibilidade LV ON LV.idLoja = L.idLoja AND LV.idPessoa = :usuario "
                                  "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
                                  "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
                                  "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
                                  "WHERE F.flExcluida = 0 AND P.idPessoa = :pessoa "
                                  "ORDER BY F.dtVencimento, F.idFatura"));
-    q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     q.ParamByName(QStringLiteral("pessoa")).Value = idPessoa;
     Local->AbreConexao(q);
     const QDateTime agora = Local->DataServidor();
@@ -148,12 +148,10 @@ void TfrmImpFichaCliente::MontaProdutos() {
                                  "JOIN tbgVendaProduto VP ON VP.idVenda = V.idVenda "
                                  "JOIN vwProduto PR ON PR.idProdutoLoja = VP.idProdutoLoja "
                                  "JOIN tbgLoja L ON L.idLoja = PR.idLoja "
-                                 "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
                                  "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
                                  "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
                                  "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
                                  "WHERE V.idPessoa = :pessoa ORDER BY V.cdVenda, VP.idVendaProduto"));
-    q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     q.ParamByName(QStringLiteral("pessoa")).Value = idPessoa;
     Local->AbreConexao(q);
     qryFichaProduto = contasreceber::Tabela(q, {{QStringLiteral("dtNascimento"), QStringLiteral("dtVendaData")}, {}},

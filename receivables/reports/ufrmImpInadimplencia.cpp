@@ -162,7 +162,33 @@ void TfrmInadimplencia::MontaRelatorioAnalitico() {
     Local->AbreConexao(qryRelatorio);
 }
 
+using report::ColumnKind;
+
+const report::Columns TfrmInadimplencia::ColunasAnalitico{
+    {QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+    {QStringLiteral("nmStatusAdimplencia"), QStringLiteral("Status Adimplência"), ColumnKind::Text},
+    {QStringLiteral("cdVenda"), QStringLiteral("Cód. Venda"), ColumnKind::Text},
+    {QStringLiteral("dtVenda"), QStringLiteral("dt. Venda"), ColumnKind::Date},
+    {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
+    {QStringLiteral("Tipo"), QStringLiteral("Tipo"), ColumnKind::Text},
+    {QStringLiteral("cdCPFCNPJ"), QStringLiteral("CPF/CNPJ"), ColumnKind::Text},
+    {QStringLiteral("cdTelefoneC1"), QStringLiteral("Contato 1"), ColumnKind::Text},
+    {QStringLiteral("cdTelefoneC2"), QStringLiteral("Contato 2"), ColumnKind::Text},
+    {QStringLiteral("nmLogradouro"), QStringLiteral("Endereço"), ColumnKind::Text},
+    {QStringLiteral("nnEndereco"), QStringLiteral("Nº Endereço"), ColumnKind::Text},
+    {QStringLiteral("nmBairro"), QStringLiteral("Bairro"), ColumnKind::Text},
+    {QStringLiteral("nmCidade"), QStringLiteral("Cidade"), ColumnKind::Text},
+    {QStringLiteral("nmEstado"), QStringLiteral("Estado"), ColumnKind::Text},
+    {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
+    {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
+    {QStringLiteral("vlfatura"), QStringLiteral("Valor"), ColumnKind::Money}};
+
+const report::Columns TfrmInadimplencia::ColunasSintetico{
+    {QStringLiteral("nmStatusAdimplencia"), QStringLiteral("Status Adimplência"), ColumnKind::Text},
+    {QStringLiteral("qtVendas"), QStringLiteral("Qt. Venda"), ColumnKind::Integer}};
+
 namespace {
+
 // The synthetic rows with the band's colour as the chart paints it.
 std::shared_ptr<report::TableDataSource> sinteticoComCores(const db::Query& q) {
     auto t = std::make_shared<report::TableDataSource>(
@@ -215,9 +241,11 @@ void TfrmInadimplencia::btnVisualiazarClick() {
     if (!Prepara()) return;
     if (rgTIpo->ItemIndex() == Analitico) {
         frxAnalitico.setDataset(QStringLiteral("Analitico"), qryRelatorio);
+        frxAnalitico.setColumns(QStringLiteral("Analitico"), ColunasAnalitico);
         TFiltroRelatorio::Visualiza(frxAnalitico, QStringLiteral("InadimplenciaAnalitico.fr3"), {});
     } else {
         frxSintetico.setDataset(QStringLiteral("Sintetico"), Sintetico);
+        frxSintetico.setColumns(QStringLiteral("Sintetico"), ColunasSintetico);
         TFiltroRelatorio::Visualiza(frxSintetico, QStringLiteral("InadimplenciaSintetico.fr3"), {});
     }
 }
@@ -231,28 +259,10 @@ void TfrmInadimplencia::MontaExcel(bool analitico) {
     Excel = excel::Workbook();
     excel::Worksheet& planilha = Excel.addSheet();
     planilha.setPaperSize(9);
+    // The sheet writes the query's fields by their types, under the headings
+    // the report declares.
     QList<TColumnExcel> colunas;
-    if (analitico)
-        colunas = {{QStringLiteral("nmLoja"), QStringLiteral("Loja")},
-                   {QStringLiteral("nmStatusAdimplencia"), QStringLiteral("Status Adimplência")},
-                   {QStringLiteral("cdVenda"), QStringLiteral("Cód. Venda")},
-                   {QStringLiteral("dtVenda"), QStringLiteral("dt. Venda")},
-                   {QStringLiteral("nmPessoa"), QStringLiteral("Cliente")},
-                   {QStringLiteral("Tipo"), QStringLiteral("Tipo")},
-                   {QStringLiteral("cdCPFCNPJ"), QStringLiteral("CPF/CNPJ")},
-                   {QStringLiteral("cdTelefoneC1"), QStringLiteral("Contato 1")},
-                   {QStringLiteral("cdTelefoneC2"), QStringLiteral("Contato 2")},
-                   {QStringLiteral("nmLogradouro"), QStringLiteral("Endereço")},
-                   {QStringLiteral("nnEndereco"), QStringLiteral("Nº Endereço")},
-                   {QStringLiteral("nmBairro"), QStringLiteral("Bairro")},
-                   {QStringLiteral("nmCidade"), QStringLiteral("Cidade")},
-                   {QStringLiteral("nmEstado"), QStringLiteral("Estado")},
-                   {QStringLiteral("cdReferencia"), QStringLiteral("Referência")},
-                   {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento")},
-                   {QStringLiteral("vlfatura"), QStringLiteral("Valor")}};
-    else
-        colunas = {{QStringLiteral("nmStatusAdimplencia"), QStringLiteral("Status Adimplência")},
-                   {QStringLiteral("qtVendas"), QStringLiteral("Qt. Venda")}};
+    for (const report::Column& c : analitico ? ColunasAnalitico : ColunasSintetico) colunas.append({c.field, c.heading});
     for (int c = 1; c <= colunas.size(); ++c) {
         excel::Style& s = planilha.columnStyle(c);
         s.fontName = QStringLiteral("Tahoma");
@@ -272,8 +282,16 @@ TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget* parent) : TfrmSimples(parent
     cbbRegiao = FiltroLojas->CriaComboRegiao(this, QStringLiteral("-- SEM FILTRO POR REGIAO --"));
     cbbRegiao->setObjectName(QStringLiteral("cbbRegiao"));
     cmbLoja = FiltroLojas->CriaComboLoja(this, QStringLiteral("- TODAS AS LOJAS -"));
-    edtInicio = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtInicio"));
-    edtFinal = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtFinal"));
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("edtInicio");
+    definicao.NomeFim = QStringLiteral("edtFinal");
+    definicao.RotuloInicio = QStringLiteral("Vendas do Dia");
+    definicao.RotuloFim = QStringLiteral("Ao Dia");
+    definicao.MensagemInicio = QStringLiteral("Verifique a Data Inicial Informada!");
+    definicao.MensagemFim = QStringLiteral("Verifique a Data Final Informada!");
+    TCampoPeriodo* periodo = FiltroLojas->CriaPeriodo(this, definicao);
+    edtInicio = periodo->edtInicio;
+    edtFinal = periodo->edtFim;
     clbVendedor = new QListWidget(this);
     clbVendedor->setObjectName(QStringLiteral("clbVendedor"));
     chkVendedor = new QCheckBox(QStringLiteral("Marcar todos"), this);
@@ -285,10 +303,7 @@ TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget* parent) : TfrmSimples(parent
     btnGerarResumo->setObjectName(QStringLiteral("btnGerarResumo"));
 
     auto* g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("Vendas do Dia"), this), 0, 0);
-    g->addWidget(new QLabel(QStringLiteral("Ao Dia"), this), 0, 1);
-    g->addWidget(edtInicio, 1, 0);
-    g->addWidget(edtFinal, 1, 1);
+    g->addWidget(periodo, 0, 0, 2, 2);
     g->addWidget(new QLabel(QStringLiteral("Região"), this), 2, 0, 1, 2);
     g->addWidget(cbbRegiao, 3, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Loja"), this), 4, 0, 1, 2);
@@ -308,9 +323,6 @@ TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget* parent) : TfrmSimples(parent
 
 void TfrmImpInadimplencia::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    edtInicio->setText(QDate(hoje.year(), hoje.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));
-    edtFinal->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
     FiltroLojas->Monta();
     MontaVendedor();
     // After the panel's own reload of the stores.
@@ -348,13 +360,11 @@ void TfrmImpInadimplencia::chkVendedorClick() {
 }
 
 void TfrmImpInadimplencia::btnGerarResumoClick() {
-    const auto inicio = TFiltroRelatorio::LeData(edtInicio, QStringLiteral("Verifique a Data Inicial Informada!"));
-    if (!inicio) return;
-    const auto fim = TFiltroRelatorio::LeData(edtFinal, QStringLiteral("Verifique a Data Final Informada!"));
-    if (!fim) return;
+    const std::optional<TPeriodo> periodo = FiltroLojas->LePeriodo();
+    if (!periodo) return;
     TfrmInadimplencia resumo(this);
-    resumo.Filtro.dtIni = *inicio;
-    resumo.Filtro.dtFim = *fim;
+    resumo.Filtro.dtIni = periodo->Inicio;
+    resumo.Filtro.dtFim = periodo->Fim;
     resumo.Filtro.idLoja = TGeralControles::ChaveComboBox(cmbLoja);
     resumo.Filtro.idRegiao = TGeralControles::ChaveComboBox(cbbRegiao);
     resumo.Filtro.Vendedores = SelecaoCheckList(clbVendedor).Ids;

@@ -41,6 +41,9 @@ public:
     explicit TfrmInadimplencia(QWidget* parent = nullptr);
 
     enum { Analitico = 0, Resumo = 1 };
+    // What each report shows, its exports and the workbook write.
+    static const report::Columns ColunasAnalitico;
+    static const report::Columns ColunasSintetico;
 
     TFiltroInadimplencia Filtro;
     QList<int> StatusA;          // bands ticked at the last analytic request

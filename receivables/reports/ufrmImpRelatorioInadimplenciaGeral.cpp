@@ -26,8 +26,14 @@ TfrmImpRelatorioInadimplenciaGeral::TfrmImpRelatorioInadimplenciaGeral(QWidget* 
     regiao->setObjectName(QStringLiteral("cbbRegiao"));
     Filtro->CriaLojas(this, QStringLiteral("Lojas:"));
     Filtro->Lojas->chkTodos->setObjectName(QStringLiteral("chkLoja"));
-    dtpIni = NovaDataCalendario(this, "dtpIni");
-    dtpFim = NovaDataCalendario(this, "dtpFim");
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("dtpIni");
+    definicao.NomeFim = QStringLiteral("dtpFim");
+    definicao.RotuloInicio = definicao.RotuloFim = QString();
+    definicao.Controle = TControlePeriodo::Seletor;
+    TCampoPeriodo* periodo = Filtro->CriaPeriodo(this, definicao);
+    dtpIni = periodo->dtpInicio;
+    dtpFim = periodo->dtpFim;
     dtpDataBase = NovaDataCalendario(this, "dtpDataBase");
     cmbOrdem = new QComboBox(this);
     cmbOrdem->setObjectName(QStringLiteral("cmbOrdem"));
@@ -41,8 +47,7 @@ TfrmImpRelatorioInadimplenciaGeral::TfrmImpRelatorioInadimplenciaGeral(QWidget* 
     g->addWidget(regiao, 0, 1, 1, 3);
     g->addWidget(Filtro->Lojas, 1, 0, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("Vendas Efetuadas Entre:"), this), 2, 0);
-    g->addWidget(dtpIni, 2, 1);
-    g->addWidget(dtpFim, 2, 2);
+    g->addWidget(periodo, 2, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Data Base:"), this), 3, 0);
     g->addWidget(dtpDataBase, 3, 1);
     g->addWidget(new QLabel(QStringLiteral("Ordem:"), this), 4, 0);
@@ -56,10 +61,7 @@ TfrmImpRelatorioInadimplenciaGeral::TfrmImpRelatorioInadimplenciaGeral(QWidget* 
 
 void TfrmImpRelatorioInadimplenciaGeral::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    dtpIni->setDate(QDate(hoje.year(), hoje.month(), 1));
-    dtpFim->setDate(hoje);
-    dtpDataBase->setDate(hoje.addDays(-20));
+    dtpDataBase->setDate(Local->dtServidor.date().addDays(-20));
     Filtro->Monta();
 }
 
@@ -79,7 +81,7 @@ void TfrmImpRelatorioInadimplenciaGeral::MontaRelatorio() {
                        "FROM tbgVendaFormaPagamento VFP JOIN tbgVenda V ON V.idVenda = VFP.idVenda "
                        "JOIN finFormaPagamento FP ON FP.idFormaPagamento = VFP.idFormaPagamento "
                        "WHERE FP.flContabilizaCaixa = 1 AND V.idStatusAdimplencia <> 8 "
-                       "AND VFP.dtRegistro >= :dtIni AND VFP.dtRegistro < :dtFimMaisUm GROUP BY V.idLoja) R ON R.idLoja = L.idLoja "
+                       "AND %2 GROUP BY V.idLoja) R ON R.idLoja = L.idLoja "
                        "LEFT JOIN (SELECT F.idLoja, SUM(F.vlFatura) AS vlCarteira, "
                        "SUM(CASE WHEN F.dtVencimento < :dtBase THEN F.vlFatura END) AS vlVencido, "
                        "SUM(CASE WHEN F.dtVencimento >= :dtBase THEN F.vlFatura END) AS vlAVencer "
@@ -87,11 +89,10 @@ void TfrmImpRelatorioInadimplenciaGeral::MontaRelatorio() {
                        "WHERE FP.flEmiteCarne = 1 AND FP.flContabilizaCaixa = 1 AND F.dtPago IS NULL "
                        "AND F.idStatusAdimplencia <> 8 GROUP BY F.idLoja) C ON C.idLoja = L.idLoja "
                        "WHERE L.idLoja IN ")
-            .arg(parcela) +
+            .arg(parcela, TPeriodo::Condicao(QStringLiteral("VFP.dtRegistro"))) +
         db::Dialect::inList(idLojas) + QStringLiteral(" ORDER BY L.nmLoja, L.idLoja"));
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
-    q.ParamByName(QStringLiteral("dtIni")).Value = QDateTime(dtpIni->date(), QTime(0, 0));
-    q.ParamByName(QStringLiteral("dtFimMaisUm")).Value = QDateTime(dtpFim->date().addDays(1), QTime(0, 0));
+    Filtro->Periodo->Le()->Vincula(q);
     q.ParamByName(QStringLiteral("dtBase")).Value = QDateTime(dtpDataBase->date(), QTime(0, 0));
     Local->AbreConexao(q);
 
@@ -122,7 +123,7 @@ void TfrmImpRelatorioInadimplenciaGeral::MontaRelatorio() {
                         report::Value(l.aVencer), report::Value(l.taxa)});
 }
 
-QString TfrmImpRelatorioInadimplenciaGeral::Periodo() const { return TPeriodo{dtpIni->date(), dtpFim->date()}.TextoCurto(); }
+QString TfrmImpRelatorioInadimplenciaGeral::Periodo() const { return Filtro->Periodo->Le()->TextoCurto(); }
 
 bool TfrmImpRelatorioInadimplenciaGeral::Prepara() {
     const TSelecaoFiltro lojas = Filtro->SelecaoLojas();

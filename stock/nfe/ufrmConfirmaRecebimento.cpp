@@ -120,7 +120,8 @@ void TfrmConfirmaRecebimento::MontaQry() {
 void TfrmConfirmaRecebimento::MontaConfirmados(const QString& texto) {
     // The typed text is a LIKE pattern as typed (no wildcard added), always bound.
     QString condicao = QStringLiteral("N.idUsuarioVerifica IS NOT NULL");
-    if (!texto.isEmpty()) condicao += QStringLiteral(" AND N.cdNota LIKE :texto");
+    if (!texto.isEmpty())
+        condicao += QStringLiteral(" AND ") + DM->ADOConnection1->dialect().likeAsTyped(QStringLiteral("N.cdNota"), QStringLiteral(":texto"));
     db::Query q(DM->ADOConnection1);
     // The latest confirmed notes when more match.
     q.SQL.setText(ConsultaRecebimentos(condicao) + QStringLiteral("ORDER BY N.idNota DESC LIMIT %1").arg(MaximoConfirmados));

@@ -215,7 +215,7 @@ int TfrmControleNFe::BuscaFornecedor(const ParteNFeXml& Emitente) {
     sp.ParamByName(QStringLiteral("@idCRT")).Value = TGeral::RetornaNulo(Nota.CRT.toInt());
     sp.ExecProc();
     const int idPessoa = sp.ParamByName(QStringLiteral("@idPessoa")).Value.toInt();
-    if (sp.Retorno().toInt() <= 0 || idPessoa <= 0)
+    if (sp.Chave() == 0 || idPessoa <= 0)
         throw ivelo::Exception(QStringLiteral("Não foi possível cadastrar o fornecedor da nota."));
     return idPessoa;
 }

@@ -32,17 +32,10 @@ constexpr int Valor = Qt::UserRole;   // exact amounts (Currency raw) and keys k
 QString numero(Currency v) { return regional::formatGrouped(v.toDouble(), 2); }
 
 // Quantity × unit value kept to 4 decimals, without a trip through double.
-Currency multiplica(Currency a, Currency b) {
-    const __int128 p = static_cast<__int128>(a.raw()) * b.raw();
-    const __int128 meio = p >= 0 ? Currency::Scale / 2 : -Currency::Scale / 2;
-    return Currency::fromRaw(static_cast<int64_t>((p + meio) / Currency::Scale));
-}
+Currency multiplica(Currency a, Currency b) { return a.mulDiv(b.raw(), Currency::Scale, 4); }
 
 // To the cent, halves away from zero.
-int64_t centavos(Currency v) {
-    const int64_t r = v.raw();
-    return (r >= 0 ? r + 50 : r - 50) / 100;
-}
+int64_t centavos(Currency v) { return v.roundedToCents().raw() / 100; }
 
 Currency valorDe(const QTreeWidgetItem* i, int coluna) { return Currency::fromRaw(i->data(coluna, Valor).toLongLong()); }
 
@@ -346,7 +339,7 @@ bool TfrmImportaXMLNFe::AssociaProduto(int idProduto, const QString& codigo, con
     sp.ParamByName(QStringLiteral("@cEAN")).Value = cEAN.trimmed();
     sp.ParamByName(QStringLiteral("@idFornecedor")).Value = idFornecedor;
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 bool TfrmImportaXMLNFe::RemoveAssociacao(int idProduto, const QString& codigo, const QString& cEAN) {
@@ -356,7 +349,7 @@ bool TfrmImportaXMLNFe::RemoveAssociacao(int idProduto, const QString& codigo, c
     sp.ParamByName(QStringLiteral("@idFornecedor")).Value = idFornecedor;
     sp.ParamByName(QStringLiteral("@cEAN")).Value = cEAN.trimmed();
     sp.ExecProc();
-    return sp.Retorno().toInt() == 1;
+    return sp.Sucesso();
 }
 
 int TfrmImportaXMLNFe::BuscaLinhaSemProduto() {

@@ -86,16 +86,7 @@ QString taxa(Currency v) { return regional::formatGeneral(v.toDouble()) + QLatin
 Currency valor(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()); }
 
 // `base` x `percentual` / 100, to the cent (halves away from zero), in exact arithmetic.
-Currency percentual(Currency base, Currency percentualAliquota) {
-    const __int128 produto = static_cast<__int128>(base.raw()) * percentualAliquota.raw();
-    // raw x raw carries 10^8; the percent another 10^2; cents are 10^-2: 10^8.
-    constexpr __int128 divisor = 100000000;
-    __int128 centavos = produto / divisor;
-    const __int128 resto = produto % divisor;
-    if (resto * 2 >= divisor) ++centavos;
-    else if (resto * 2 <= -divisor) --centavos;
-    return Currency::fromRaw(static_cast<int64_t>(centavos * 100));
-}
+Currency percentual(Currency base, Currency percentualAliquota) { return base.percent(percentualAliquota); }
 
 QLineEdit* leitura(QWidget* pai, const char* nome, const QString& dica) {
     QLineEdit* e = NovoEditLeitura(pai, nome, dica);
@@ -754,7 +745,7 @@ bool TfrmImportacaoManualNFe::GravaDetalhes() {
         ins.ParamByName(QStringLiteral("@idNotaFiscal")).Value = ChaveID;
         ins.ParamByName(QStringLiteral("@nmArquivo")).Value = m_enviado;
         ins.ExecProc();
-        if (Falhou(del.Retorno()) || ins.Retorno().toLongLong() <= 0) return RecusaGravacao(manualnfe::kFalhaArquivo);
+        if (del.Recusou() || ins.Chave() == 0) return RecusaGravacao(manualnfe::kFalhaArquivo);
     }
     return true;
 }
@@ -763,7 +754,7 @@ bool TfrmImportacaoManualNFe::GravaProduto(TfrmCadMovimento& movimento, const TP
     // The line, then its tax row, then the stock it brings in through the line,
     // as the notes read from their XML do.
     movimento.InsereProdutosMovimento(idMovimento, p.idProduto, p.qtProduto, p.vlProduto, QString(), 0);
-    if (movimento.spiMovimentoProduto.Retorno().toLongLong() <= 0) return false;
+    if (movimento.spiMovimentoProduto.Chave() == 0) return false;
 
     db::StoredProc trib(DM->ADOConnection1, QStringLiteral("SPItbgTributacaoProduto"));
     trib.ParamByName(QStringLiteral("@idProduto")).Value = p.idProduto;
@@ -778,7 +769,7 @@ bool TfrmImportacaoManualNFe::GravaProduto(TfrmCadMovimento& movimento, const TP
     trib.ParamByName(QStringLiteral("@vlBcICMS")).Value = p.vlBcICMS.toVariant();
     trib.ParamByName(QStringLiteral("@vlCustoNota")).Value = p.vlCusto.toVariant();
     trib.ExecProc();
-    if (trib.Retorno().toLongLong() <= 0) return false;
+    if (trib.Chave() == 0) return false;
 
     db::StoredProc est(DM->ADOConnection1, QStringLiteral("SPIestAlteraEstoqueImportacao"));
     est.ParamByName(QStringLiteral("@idProduto")).Value = p.idProduto;
@@ -787,7 +778,7 @@ bool TfrmImportacaoManualNFe::GravaProduto(TfrmCadMovimento& movimento, const TP
     est.ParamByName(QStringLiteral("@idNota")).Value = ChaveID;
     est.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     est.ExecProc();
-    return est.Retorno().toLongLong() > 0;
+    return est.Chave() > 0;
 }
 
 // ------------------------------------------------------------------ lookups
@@ -1117,7 +1108,7 @@ void TfrmImportacaoManualNFe::RemoveAnexo() {
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDfisArquivoNotaFiscal"));
     sp.ParamByName(QStringLiteral("@idNotaFiscal")).Value = ChaveID;
     sp.ExecProc();
-    if (Falhou(sp.Retorno())) return;
+    sp.ExigeAceite(QStringLiteral("O arquivo da nota não foi removido."));
     m_arquivoGravado.clear();
     if (m_arquivoEscolhido.isEmpty()) edtXML->clear();
 }

@@ -73,7 +73,9 @@ void TfrmLocalizaNF::FormKeyDown(QKeyEvent* e) {
 }
 
 void TfrmLocalizaNF::Montaqry() {
-    static const char* filtros[] = {"N.cdNota = :t", "F.nmFantasia LIKE :t || '%'", "L.nmLoja LIKE :t || '%'"};
+    const db::Dialect& d = DM->ADOConnection1->dialect();
+    const QString filtros[] = {QStringLiteral("N.cdNota = :t"), d.likeBeginningAsTyped(QStringLiteral("F.nmFantasia"), QStringLiteral(":t")),
+                               d.likeBeginningAsTyped(QStringLiteral("L.nmLoja"), QStringLiteral(":t"))};
     const int k = std::clamp(cmbLocalizar->currentIndex(), 0, 2);
     db::Query qry(DM->ADOConnection1);
     qry.SQL.setText(QStringLiteral("SELECT N.idNota, N.chNota, N.cdNota, N.dtEmissao, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS cnpjLoja, "
@@ -83,7 +85,7 @@ void TfrmLocalizaNF::Montaqry() {
                                    "JOIN tbgPessoaJuridica LJ ON LJ.idPessoa = L.idPessoaJuridica "
                                    "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
                                    "WHERE ") +
-                    QLatin1String(filtros[k]) + QStringLiteral(" ORDER BY N.dtRegistro DESC, N.idNota DESC") +
+                    filtros[k] + QStringLiteral(" ORDER BY N.dtRegistro DESC, N.idNota DESC") +
                     db::Dialect::limit(50));
     qry.ParamByName(QStringLiteral("t")).Value = edtPesquisa->text().trimmed();
     Local->AbreConexao(qry);

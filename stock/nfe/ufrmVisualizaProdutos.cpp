@@ -298,8 +298,7 @@ void TfrmVisualizaProdutos::ConfirmaMovimento() {
         tipo.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
         tipo.ParamByName(QStringLiteral("@idTipoMovimento")).Value = 2;
         tipo.ExecProc();
-        if (tipo.Retorno().toLongLong() <= 0)
-            throw ivelo::Exception(QStringLiteral("O movimento da nota não foi encontrado: ela foi alterada depois de aberta."));
+        tipo.ExigeChave(QStringLiteral("O movimento da nota não foi encontrado: ela foi alterada depois de aberta."));
         for (int r = 0; r < linhas; ++r) {
             const QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
             db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestAlteraEstoqueLoja"));

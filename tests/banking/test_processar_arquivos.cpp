@@ -371,7 +371,7 @@ TEST_F(ArquivosBoletoTest, AnInstalmentPaidAtTheCounterIsNotPostedAgain) {
     sp.ParamByName(QStringLiteral("@idFatura")).Value = boletosBradesco[0].idFatura;
     sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = 1;
     sp.ParamByName(QStringLiteral("@dtPago")).Value = QDate(2026, 12, 14);
-    sp.ParamByName(QStringLiteral("@vlPago")).Value = Currency::fromInt(150).toVariant();
+    sp.ParamByName(QStringLiteral("@vlPago")).Value = QStringLiteral("150.75");
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ParamByName(QStringLiteral("@idLojaBaixa")).Value = loja;
     sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin;
@@ -387,7 +387,7 @@ TEST_F(ArquivosBoletoTest, AnInstalmentPaidAtTheCounterIsNotPostedAgain) {
     EXPECT_TRUE(dialogs->messages.back().text.contains(
         u("Linha 2 (0900000001234-6): a parcela já estava baixada ou substituída; o pagamento ficou no boleto, a parcela não foi lançada de novo")))
         << s(dialogs->messages.back().text);
-    EXPECT_EQ(fatura(boletosBradesco[0].idFatura), QStringLiteral("150.00|2026-12-14|1|%1|%2").arg(Local->idUsuario).arg(loja));
+    EXPECT_EQ(fatura(boletosBradesco[0].idFatura), QStringLiteral("150.75|2026-12-14|1|%1|%2").arg(Local->idUsuario).arg(loja));
 }
 
 TEST_F(ArquivosBoletoTest, PaymentsArePostedAsTheConfiguredUser) {

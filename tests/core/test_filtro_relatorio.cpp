@@ -3,10 +3,15 @@
 #include "IveloTest.h"
 #include "core/FiltroRelatorio.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QWidget>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -251,6 +256,108 @@ TEST_F(FiltroRelatorio, ADateThatIsNotOneIsRefusedWithTheFormsMessage) {
         EXPECT_EQ(d.has_value(), c.valida) << c.nome;
     }
     EXPECT_EQ(dialogs->messages.size(), 2u);
+}
+
+TEST(CampoPeriodo, EachDefaultAroundTheServerDate) {
+    const QDate hoje(2024, 2, 14);
+    const struct {
+        const char* nome;
+        TPadraoPeriodo padrao;
+        TPeriodo esperado;
+    } casos[] = {
+        {"first of the month to today", TPadraoPeriodo::InicioMesAteHoje, {QDate(2024, 2, 1), hoje}},
+        {"the whole month, leap February", TPadraoPeriodo::MesCorrente, {QDate(2024, 2, 1), QDate(2024, 2, 29)}},
+        {"today", TPadraoPeriodo::Hoje, {hoje, hoje}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const TPeriodo p = TCampoPeriodo::Padrao(c.padrao, hoje);
+        EXPECT_EQ(p.Inicio, c.esperado.Inicio);
+        EXPECT_EQ(p.Fim, c.esperado.Fim);
+    }
+}
+
+TEST_F(FiltroRelatorio, ThePeriodBuilderChecksEachDateWithTheFormsMessage) {
+    const struct {
+        const char* nome;
+        TControlePeriodo controle;
+        QString inicio, fim;
+        QString mensagem;  // empty: the period is read
+        const char* foco;  // the control that gets the focus after a message
+    } casos[] = {
+        {"both dates", TControlePeriodo::Mascara, u"01/03/2025"_s, u"31/03/2025"_s, {}, nullptr},
+        {"one day", TControlePeriodo::Mascara, u"05/03/2025"_s, u"05/03/2025"_s, {}, nullptr},
+        {"start is no date", TControlePeriodo::Mascara, u"31/02/2025"_s, u"31/03/2025"_s, u"Verifique a Data Inicial Informada!"_s,
+         "edtInicio"},
+        {"start is empty", TControlePeriodo::Mascara, {}, u"31/03/2025"_s, u"Verifique a Data Inicial Informada!"_s, "edtInicio"},
+        {"end is no date", TControlePeriodo::Mascara, u"01/03/2025"_s, u"3/03/20"_s, u"Verifique a Data Final Informada!"_s, "edtFim"},
+        {"pickers always hold a date", TControlePeriodo::Seletor, u"01/03/2025"_s, u"31/03/2025"_s, {}, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs->messages.clear();
+        QWidget w;
+        TFiltroRelatorio f(TFonteLojas::Visiveis, &w);
+        TDefinicaoPeriodo d;
+        d.NomeInicio = u"edtInicio"_s;
+        d.NomeFim = u"edtFim"_s;
+        d.Controle = c.controle;
+        d.MensagemInicio = u"Verifique a Data Inicial Informada!"_s;
+        d.MensagemFim = u"Verifique a Data Final Informada!"_s;
+        TCampoPeriodo* p = f.CriaPeriodo(&w, d);
+        ASSERT_EQ(f.Periodo, p);
+        EXPECT_EQ(p->Inicio()->objectName(), u"edtInicio"_s);
+        const QDate ini = QDate::fromString(c.inicio, u"dd/MM/yyyy"_s), fim = QDate::fromString(c.fim, u"dd/MM/yyyy"_s);
+        if (c.controle == TControlePeriodo::Mascara) {
+            p->edtInicio->setText(c.inicio);
+            p->edtFim->setText(c.fim);
+        } else {
+            p->Define({ini, fim});
+        }
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        if (!c.mensagem.isEmpty()) dialogs->answer(mrOk, c.mensagem);
+        const std::optional<TPeriodo> lido = f.LePeriodo();
+        ASSERT_EQ(lido.has_value(), c.mensagem.isEmpty());
+        if (lido) {
+            EXPECT_EQ(lido->Inicio, ini);
+            EXPECT_EQ(lido->Fim, fim);
+            EXPECT_TRUE(dialogs->messages.empty());
+        } else {
+            ASSERT_EQ(dialogs->messages.size(), 1u);
+            EXPECT_EQ(dialogs->messages.front().icon, MsgIcon::Error);
+            EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QString::fromLatin1(c.foco));
+        }
+    }
+}
+
+TEST_F(FiltroRelatorio, TheDefaultIsShownOnceFromTheServerDate) {
+    Local->dtServidor = QDateTime(QDate(2025, 3, 20), QTime(9, 0));
+    QWidget w;
+    TFiltroRelatorio f(TFonteLojas::Visiveis, &w);
+    TDefinicaoPeriodo d;
+    d.NomeInicio = u"edtInicio"_s;
+    d.NomeFim = u"edtFim"_s;
+    TCampoPeriodo* p = f.CriaPeriodo(&w, d);
+    f.Monta();
+    EXPECT_EQ(p->edtInicio->text(), u"01/03/2025"_s);
+    EXPECT_EQ(p->edtFim->text(), u"20/03/2025"_s);
+    p->edtInicio->setText(u"10/03/2025"_s);
+    f.Monta();
+    EXPECT_EQ(p->edtInicio->text(), u"10/03/2025"_s) << "a second fill keeps what was typed";
+}
+
+TEST_F(FiltroRelatorio, AReportThatNeedsAStoreSaysSoUntilOneIsTicked) {
+    QWidget w;
+    auto f = painel(w, TFonteLojas::Visiveis);
+    dialogs->answer(mrOk, u"Selecione ao menos uma loja!"_s);
+    EXPECT_FALSE(f->ExigeLoja());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages.front().icon, MsgIcon::Information);
+    marca(f->Lojas, u"PRAIA"_s);
+    EXPECT_TRUE(f->ExigeLoja());
+    EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 
 } // namespace

@@ -53,14 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         CasoItem{"venda", false, 2, "10", "1", "0", "18", "5", "0", "0", "18", "3.24", "0.90", "0"},
         CasoItem{"venda_meio_centavo_para_cima", false, 1, "0.25", "0", "0", "50", "50", "0", "0", "0.25", "0.13", "0.13", "0"},
         CasoItem{"venda_base_icms_ignorada", false, 3, "10", "0", "99", "10", "0", "0", "0", "30", "3", "0", "0"},
-        // return: total ignores the discount; IPI on value - discount, ICMS on its own base; half to even
+        // return: total ignores the discount; IPI on value - discount, ICMS on its own base; half away from zero
         CasoItem{"devolucao", true, 3, "10", "2", "8", "12", "10", "0", "0", "30", "2.88", "2.40", "0"},
-        CasoItem{"devolucao_0125_vira_012", true, 1, "0.25", "0", "0.25", "50", "50", "0", "0", "0.25", "0.12", "0.12", "0"},
+        CasoItem{"devolucao_0125_vira_013", true, 1, "0.25", "0", "0.25", "50", "50", "0", "0", "0.25", "0.13", "0.13", "0"},
         CasoItem{"devolucao_0375_vira_038", true, 1, "0.75", "0", "0.75", "50", "50", "0", "0", "0.75", "0.38", "0.38", "0"},
         CasoItem{"devolucao_acima_do_meio_sobe", true, 1, "0.2501", "0", "0.2501", "50", "50", "0", "0", "0.2501", "0.13", "0.13", "0"},
-        // ICMS ST: rate x qt x base, half to even, whatever the CFOP
+        // ICMS ST: rate x qt x base, half away from zero, whatever the CFOP
         CasoItem{"st_exato", false, 2, "10", "0", "0", "0", "0", "10", "12.5", "20", "0", "0", "2.50"},
-        CasoItem{"st_meio_centavo_par", false, 1, "10", "0", "0", "0", "0", "0.25", "50", "10", "0", "0", "0.12"},
+        CasoItem{"st_meio_centavo_sobe", false, 1, "10", "0", "0", "0", "0", "0.25", "50", "10", "0", "0", "0.13"},
         CasoItem{"st_sem_aliquota", true, 1, "10", "0", "0", "0", "0", "30", "0", "10", "0", "0", "0"}),
     [](const ::testing::TestParamInfo<CasoItem>& i) { return std::string(i.param.nome); });
 

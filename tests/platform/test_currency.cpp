@@ -81,3 +81,49 @@ TEST(Currency, TheEdgesOfTheRangeStayExact) {
     EXPECT_FALSE(Currency::parse(QStringLiteral("1e300"), junk));
     EXPECT_FALSE(Currency::parse(QStringLiteral("12,50"), junk));
 }
+
+// A percentage of an amount is rounded once, to the cent, half away from
+// zero: no intermediate rounding to four decimals shifts it by a cent.
+TEST(Currency, APercentageOfAnAmountIsRoundedOnceHalfAwayFromZero) {
+    const struct Case {
+        const char* name;
+        const char* amount;
+        const char* rate;
+        const char* percent;
+    } cases[] = {
+        {"cash-desk discount 0.25495", "50.99", "0.50", "0.25"},
+        {"terminal fee 1.205038", "50.42", "2.39", "1.21"},
+        {"fee of 3 on 33.33 (0.9999)", "33.33", "3", "1.00"},
+        {"exact half of a cent", "0.01", "50", "0.01"},
+        {"negative half of a cent", "-0.01", "50", "-0.01"},
+        {"just below a half", "0.09", "5.5", "0.00"},
+        {"whole percent", "100.00", "3.5", "3.50"},
+        {"no rate", "123.45", "0", "0.00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parsed(c.amount).percent(parsed(c.rate)).toPlainString(4), QString::fromLatin1(c.percent) + QStringLiteral("00")) << c.name;
+    // The shop's net of a fee: 50.42 less 2.39 % is 49.21, never 49.22.
+    EXPECT_EQ((parsed("50.42") - parsed("50.42").percent(2.39)).toPlainString(), QStringLiteral("49.21"));
+    // Four decimals kept when asked (tax rates shown to peers).
+    EXPECT_EQ(parsed("0.01").percent(parsed("13.65"), 4).toPlainString(4), QStringLiteral("0.0014"));
+    // Interest of 1304.02 at 1.99 % a month for one day: 0.864999..., 0.86.
+    EXPECT_EQ(parsed("1304.02").mulDiv(parsed("1.99").raw(), parsed("3000").raw()).toPlainString(), QStringLiteral("0.86"));
+}
+
+TEST(Currency, AnAmountSplitIntoPartsAddsUpToItToTheCent) {
+    const struct Case {
+        const char* name;
+        const char* amount;
+        int parts;
+        QStringList expected;
+    } cases[] = {
+        {"100 in 3", "100.00", 3, {"33.34", "33.33", "33.33"}},
+        {"four decimals rounded first", "99.9999", 3, {"33.34", "33.33", "33.33"}},
+        {"negative", "-10.00", 3, {"-3.34", "-3.33", "-3.33"}},
+        {"none", "10.00", 0, {}},
+    };
+    for (const Case& c : cases) {
+        QStringList got;
+        for (const Currency& p : parsed(c.amount).split(c.parts)) got << p.toPlainString();
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}

@@ -251,7 +251,8 @@ TEST_F(Acordos, ASaveThatFailsHalfwayLeavesNothingAndTheSimulationStays) {
     paga(scalar(QStringLiteral("SELECT MIN(idFatura) FROM tbgFatura WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toInt(),
          QStringLiteral("50.00"));
     dialogs->answer(mrYes, QStringLiteral("Deseja confirmar a transação ?"));
-    dialogs->answer(mrOk, QStringLiteral("Erro ao excluir faturas!"));
+    // The agreement no longer covers what is open: refused before anything is written.
+    dialogs->answer(mrOk, QStringLiteral("não está em aberto"));
     dialogs->answer(mrOk, QStringLiteral("Ocorreu um Erro ao Gravar o Acordo!"));
     f->btnGravaClick();
     dialogs->verifyConsumed();
@@ -287,6 +288,94 @@ TEST_F(Acordos, EntriesMustCoverTheTotalExactlyAndOnlyMethodsInUseAreOffered) {
     a.nmLogin = Local->nmLogin;
     EXPECT_ANY_THROW(GravaAcordoValor(conn(), a, {{carne, QStringLiteral("01/01"), QDate(2026, 4, 30), Currency::fromInt(120), loja}}, {}));
     EXPECT_EQ(contaLinhas(QStringLiteral("finAcordo")), 0);
+}
+
+// The procedure works out what is renegotiated from the instalments the
+// agreement covers; a client cannot make them worth less than they are.
+TEST_F(Acordos, TheAgreementsOriginalValueComesFromTheInstalmentsItReplaces) {
+    struct Caso {
+        const char* nome;
+        const char* original;
+        bool soAPrimeira; // replaces only the 60.00 one
+        bool aceito;
+    } casos[] = {
+        {"as instalments", "100.00", false, true},
+        {"forged below the instalments", "50.00", false, false},
+        {"one instalment left out", "100.00", true, false},
+        {"above the instalments", "150.00", false, false},
+    };
+    for (const Caso& c : casos) {
+        const int v = vendaAberta({"60.00", "40.00"});
+        AcordoNovo a;
+        a.idVenda = v;
+        a.idFuncionario = Local->idUsuario;
+        a.idUsuarioGrava = Local->idUsuario;
+        a.dtAcordo = Agora.date();
+        Currency::parse(QString::fromLatin1(c.original), a.vlOriginal);
+        a.nmLogin = Local->nmLogin;
+        a.diasQuebra = DiasQuebraAcordo(conn());
+        QList<qint64> abertas{scalar(QStringLiteral("SELECT MIN(idFatura) FROM tbgFatura WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toLongLong()};
+        if (!c.soAPrimeira)
+            abertas << scalar(QStringLiteral("SELECT MAX(idFatura) FROM tbgFatura WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toLongLong();
+        const QList<ParcelaAcordo> novas{{carne, QStringLiteral("01/01"), QDate(2026, 4, 30), a.vlOriginal, loja}};
+        if (c.aceito) {
+            EXPECT_GT(GravaAcordoValor(conn(), a, novas, abertas), 0) << c.nome;
+            // The instalment list shows what is owed now: the agreement's, not the ones it replaced.
+            EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM vwFatura WHERE idVenda = :v"), {{QStringLiteral("v"), v}}), 1) << c.nome;
+        } else {
+            EXPECT_ANY_THROW(GravaAcordoValor(conn(), a, novas, abertas)) << c.nome;
+            EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM finAcordo WHERE idVenda = :v"), {{QStringLiteral("v"), v}}), 0) << c.nome;
+        }
+    }
+}
+
+// The surcharge comes on top of what is owed: the values cover the total
+// exactly, "Restante:" goes below zero by the surcharge, and the new
+// instalments add up to the total plus the surcharge.
+TEST_F(Acordos, ASurchargeRaisesWhatIsOwedForItsHolderOnly) {
+    logaNaLoja({OpAcrescimoAcordo});
+    const int v = vendaAberta({"100.00"});
+    auto f = formAcordo(v);
+    funcionario(f->cmbFuncionario);
+    ASSERT_TRUE(f->fedtVlAcressimo->isEnabled());
+    digita(f->fedtVlAcressimo, 10);
+    entrada(*f, carne, 100.00, 2, QDate(2026, 4, 30));
+    EXPECT_EQ(f->fedtVlRestante->Valor(), -10.0);
+    dialogs->answer(mrYes, QStringLiteral("JOANA PAGADORA"));
+    dialogs->answer(mrOk, QStringLiteral("Acordo gravado com sucesso!"));
+    f->btnGravaClick();
+    dialogs->verifyConsumed();
+    ASSERT_TRUE(f->flAcordoEfetuado);
+    const qint64 acordo = scalar(QStringLiteral("SELECT idAcordo FROM finAcordo WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toLongLong();
+    EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT SUM(vlFatura) FROM tbgFatura WHERE idAcordo = :a"),
+                                           {{QStringLiteral("a"), acordo}})).toPlainString(),
+              QStringLiteral("110.00"));
+
+    // A value short of the total is not made up by a surcharge.
+    const int outra = vendaAberta({"100.00"});
+    auto g = formAcordo(outra);
+    funcionario(g->cmbFuncionario);
+    digita(g->fedtVlAcressimo, 10);
+    entrada(*g, carne, 90.00, 1, QDate(2026, 4, 30));
+    EXPECT_EQ(g->fedtVlRestante->Valor(), 0.0);
+    dialogs->answer(mrOk, QStringLiteral("Verifique o valor restante!"));
+    g->btnGravaClick();
+    dialogs->verifyConsumed();
+    EXPECT_FALSE(g->flAcordoEfetuado);
+
+    // Without the operation the procedure refuses it whatever the client sends.
+    logaNaLoja({});
+    const int terceira = vendaAberta({"100.00"});
+    AcordoNovo a;
+    a.idVenda = terceira;
+    a.idUsuarioGrava = Local->idUsuario;
+    a.dtAcordo = Agora.date();
+    a.vlOriginal = Currency::fromInt(100);
+    a.vlAcrescimo = Currency::fromInt(10);
+    a.nmLogin = Local->nmLogin;
+    const qint64 aberta = scalar(QStringLiteral("SELECT idFatura FROM tbgFatura WHERE idVenda = :v"), {{QStringLiteral("v"), terceira}}).toLongLong();
+    EXPECT_ANY_THROW(GravaAcordoValor(conn(), a, {{carne, QStringLiteral("01/01"), QDate(2026, 4, 30), Currency::fromInt(110), loja}}, {aberta}));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM finAcordo WHERE idVenda = :v"), {{QStringLiteral("v"), terceira}}), 0);
 }
 
 TEST_F(Acordos, ADueDateAgreementMovesOnlyOverdueInstalmentsAndRecordsWhatItMoved) {

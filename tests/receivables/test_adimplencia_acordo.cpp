@@ -82,8 +82,9 @@ TEST_F(Adimplencia, FixedBandsAndBandsOfAgreementsAreNotDeleted) {
 
 TEST_F(Adimplencia, AValueAgreementReplacesTheOpenInstalmentsAndMovesTheBand) {
     const int v = venda();
-    const int f1 = fatura(v, 0, QStringLiteral("1/2"), QDate(2026, 3, 1), QStringLiteral("50.00"));
-    const int f2 = fatura(v, 0, QStringLiteral("2/2"), QDate(2026, 3, 10), QStringLiteral("50.00"));
+    // Both overdue, still in the grace days: no interest to renegotiate.
+    const int f1 = fatura(v, 0, QStringLiteral("1/2"), QDate(2026, 3, 20), QStringLiteral("50.00"));
+    const int f2 = fatura(v, 0, QStringLiteral("2/2"), QDate(2026, 3, 21), QStringLiteral("50.00"));
     EXPECT_EQ(banda(v), 5);
     QList<recebiveis::ParcelaAcordo> novas;
     for (const recebiveis::ParcelaPlanejada& p : recebiveis::PlanejaParcelas(Currency::fromInt(100), 3, QDate(2026, 4, 30)))
@@ -123,7 +124,10 @@ TEST_F(Adimplencia, AnAgreementEventThatCannotBeWrittenUndoesTheAgreement) {
 TEST_F(Adimplencia, ADueDateAgreementBreaksWhenItsDeadlinePassesUnpaid) {
     const int v = venda();
     const int f1 = fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 3, 1), QStringLiteral("50.00"));
-    const qint64 id = recebiveis::GravaAcordoVencimento(conn(), acordo(v), {{f1, QDate(2026, 4, 1)}});
+    recebiveis::AcordoNovo a = acordo(v);
+    a.vlOriginal = Currency::fromInt(50);
+    a.vlMulta = Currency::fromDouble(0.63); // 19 days after the grace at 2 % a month
+    const qint64 id = recebiveis::GravaAcordoVencimento(conn(), a, {{f1, QDate(2026, 4, 1)}});
     EXPECT_EQ(banda(v), 3);
     setClock(QDateTime(QDate(2026, 4, 20), QTime(9, 0)));
     db::StoredProc sp(&conn(), QStringLiteral("prAtualizaRecebiveis"));

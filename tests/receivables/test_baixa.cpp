@@ -120,3 +120,54 @@ TEST_F(Baixa, AMultiMethodPostingThatFailsLeavesNothing) {
         EXPECT_TRUE(scalar(QStringLiteral("SELECT vlPago FROM tbgFatura WHERE idFatura = :f"), {{QStringLiteral("f"), f1}}).isNull()) << c.nome;
     }
 }
+
+// What a client sends is checked against the instalment: the discount it may
+// have (early-payment or the method's while not overdue, at most the interest
+// once overdue) and the amount paid = value + interest - discount.
+TEST_F(Baixa, TheProcedureRefusesAmountsTheInstalmentDoesNotAllow) {
+    exec(QStringLiteral("UPDATE finFormaPagamento SET prcDesconto = 3 WHERE idFormaPagamento = :f"), {{QStringLiteral("f"), cartao}});
+    struct Case {
+        const char* nome;
+        QDate vencimento;
+        double prcDesconto; // of the instalment; 0: none
+        bool noCartao;
+        const char* juros;
+        const char* desconto;
+        const char* pago;
+        bool aceita;
+    } casos[] = {
+        {"a vencer, desconto forjado", QDate(2026, 4, 10), 0, false, "0", "99.00", "0.50", false},
+        {"a vencer, desconto forjado e valor coerente", QDate(2026, 4, 10), 0, false, "0", "99.00", "1.00", false},
+        {"a vencer, pago a menos", QDate(2026, 4, 10), 0, false, "0", "0", "99.00", false},
+        {"a vencer, pago a mais", QDate(2026, 4, 10), 0, false, "0", "0", "100.01", false},
+        {"a vencer, desconto antecipado da parcela", QDate(2026, 4, 10), 5, false, "0", "5.00", "95.00", true},
+        {"a vencer, desconto da forma", QDate(2026, 4, 10), 0, true, "0", "3.00", "97.00", true},
+        {"a vencer, acima do desconto da forma", QDate(2026, 4, 10), 0, true, "0", "3.01", "96.99", false},
+        {"vencida, desconto dos juros", QDate(2026, 3, 10), 0, false, "1.00", "1.00", "100.00", true},
+        {"vencida, desconto acima dos juros", QDate(2026, 3, 10), 0, false, "1.00", "2.00", "99.00", false},
+        {"vencida na carência, desconto antecipado", QDate(2026, 3, 22), 5, false, "0", "5.00", "95.00", false},
+        {"juros negativos", QDate(2026, 3, 10), 0, false, "-1.00", "0", "99.00", false},
+    };
+    for (const Case& c : casos) {
+        const int f = fatura(venda(), 0, QStringLiteral("1/1"), c.vencimento, QStringLiteral("100.00"),
+                             c.prcDesconto > 0 ? QVariant(c.prcDesconto) : QVariant());
+        recebiveis::ParcelaBaixa p;
+        p.idFatura = f;
+        Currency::parse(QString::fromLatin1(c.juros), p.vlJuros);
+        Currency::parse(QString::fromLatin1(c.desconto), p.vlDesconto);
+        Currency::parse(QString::fromLatin1(c.pago), p.vlPago);
+        bool aceita = true;
+        QString erro;
+        try {
+            recebiveis::BaixaParcelas(conn(), baixa(), {p}, c.noCartao ? cartao : dinheiro, QString());
+        } catch (const std::exception& e) {
+            aceita = false;
+            erro = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(aceita, c.aceita) << c.nome << ": " << erro.toStdString();
+        if (!c.aceita) {
+            EXPECT_TRUE(erro.contains(QStringLiteral("recusada"))) << c.nome << ": " << erro.toStdString();
+            EXPECT_TRUE(scalar(QStringLiteral("SELECT vlPago FROM tbgFatura WHERE idFatura = :f"), {{QStringLiteral("f"), f}}).isNull()) << c.nome;
+        }
+    }
+}

@@ -79,3 +79,32 @@ TEST_F(Carne, KindsAndCodesFindOnlyTheirOwner) {
     const int semParcelas = venda();
     EXPECT_TRUE(recebiveis::ConsultaCarne(conn(), codigoCarne(semParcelas)).isEmpty());
 }
+
+// The database rounds the booklet's discount and interest as the program
+// does, once and half away from zero, on both engines.
+TEST_F(Carne, BookletFiguresRoundOnceAsTheProgramDoes) {
+    exec(QStringLiteral("UPDATE tbgParametrosEmpresa SET vlJuros = 1.99, qtDiasJuros = 0"));
+    const struct Case {
+        const char* nome;
+        const char* valor;
+        double prcDesconto;
+        QDate vencimento;
+        const char* desconto;
+        const char* juros;
+    } casos[] = {
+        {"discount 0.25495", "50.99", 0.5, QDate(2026, 3, 30), "0.25", "0.00"},
+        {"one day of 1.99 % on 1304.02 (0.86499)", "1304.02", 0, QDate(2026, 3, 24), "0.00", "0.86"},
+        {"ten days of 1.99 % on 150.00 (0.995)", "150.00", 0, QDate(2026, 3, 15), "0.00", "1.00"},
+    };
+    for (const Case& c : casos) {
+        const int v = venda();
+        fatura(v, 0, QStringLiteral("1/1"), c.vencimento, QString::fromLatin1(c.valor), c.prcDesconto > 0 ? QVariant(c.prcDesconto) : QVariant());
+        const QList<recebiveis::ParcelaCarne> carne = recebiveis::ConsultaCarne(conn(), codigoCarne(v));
+        ASSERT_EQ(carne.size(), 1) << c.nome;
+        EXPECT_EQ(carne[0].vlDesconto.toPlainString(4), QString::fromLatin1(c.desconto) + QStringLiteral("00")) << c.nome;
+        EXPECT_EQ(carne[0].vlMulta.toPlainString(4), QString::fromLatin1(c.juros) + QStringLiteral("00")) << c.nome;
+        const Currency regra = Currency::fromVariant(QString::fromLatin1(c.valor)).mulDiv(Currency::fromDouble(1.99).raw() * c.vencimento.daysTo(Agora.date()),
+                                                                                           Currency::fromInt(3000).raw());
+        if (c.prcDesconto == 0) EXPECT_EQ(carne[0].vlMulta, regra) << c.nome << ": the program's own rule";
+    }
+}

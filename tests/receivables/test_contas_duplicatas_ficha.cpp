@@ -56,7 +56,9 @@ TEST_F(ContasDuplicatas, OneStoresDuplicataInstalmentsPaidOrNot) {
 
 using FichaCliente = ContasReceberTest;
 
-TEST_F(FichaCliente, EveryInstalmentOfTheCustomerInTheUsersStores) {
+// The record of one customer is whole: the stores the user may see govern
+// lists and reports across customers, not this one customer's own debt.
+TEST_F(FichaCliente, EveryInstalmentOfTheCustomerInEveryStore) {
     const QStringList colunas{QStringLiteral("Tipo"),    QStringLiteral("cdReferencia"), QStringLiteral("dtVencimento"),
                               QStringLiteral("flVencida"), QStringLiteral("qtDias"),     QStringLiteral("vlMulta"),
                               QStringLiteral("vlPago"),  QStringLiteral("dtRegistro"),   QStringLiteral("nmLoja")};
@@ -75,9 +77,10 @@ TEST_F(FichaCliente, EveryInstalmentOfTheCustomerInTheUsersStores) {
           QStringLiteral("Venda|3|18/03/2026|0|7|0.08|60.00||LOJA RECEBER"),
           QStringLiteral("Venda|3|19/03/2026|0|6|0.04|60.00||LOJA RECEBER"),
           QStringLiteral("Venda|5|01/05/2026|0|0|0.00|||LOJA SUL")}},
-        {"due today is not overdue; the sale in a store the user does not see is left out", c1,
+        {"due today is not overdue; the sale in a store the user does not see is the customer's too", c1,
          {QStringLiteral("Venda|1|10/01/2026|0|74|4.60|100.00||LOJA RECEBER"),
           QStringLiteral("Venda|2|10/02/2026|1|43|2.53|||LOJA RECEBER"),
+          QStringLiteral("Venda|3|01/03/2026|1|24|0.00|||LOJA OUTRA"),
           QStringLiteral("Venda|3|25/03/2026|0|0|0.00|||LOJA RECEBER"),
           QStringLiteral("Venda|4|10/04/2026|0|0|0.00|||LOJA RECEBER")}},
     };
@@ -105,7 +108,7 @@ TEST_F(FichaCliente, ClosingTotalsAndProducts) {
             if (item.name == QLatin1String("totalAtrasado")) atrasado << item.text;
             if (item.name == QLatin1String("totalAVencer")) aVencer << item.text;
         }
-    EXPECT_EQ(atrasado, QStringList{QStringLiteral("R$ 100,00")});
+    EXPECT_EQ(atrasado, QStringList{QStringLiteral("R$ 600,00")}) << "the 500,00 of a store the user does not see is owed too";
     EXPECT_EQ(aVencer, QStringList{QStringLiteral("R$ 140,00")}) << "open lines not yet overdue only, the settled one left out";
 
     f.idPessoa = c2;

@@ -1,6 +1,7 @@
 // Settled receivables: the three branches (duplicatas, sales dated by their
-// payment, sales dated by their payment line), the posted interest and
-// discount, the method's fee, the filters, and the pages shown.
+// payment, sales dated by their payment line), the interest by the store's
+// rule to the payment day and the posted discount, the method's fee, the
+// filters, and the pages shown.
 #include "ContasReceberTest.h"
 #include "receivables/reports/ContasReceber.h"
 #include "receivables/reports/ufrmImpContasLiquidadas.h"
@@ -60,12 +61,16 @@ protected:
 };
 
 TEST_F(ContasLiquidadas, RowsOfEveryBranchWithPostedFiguresAndFees) {
-    const QString fabio = QStringLiteral("N/D|N/D|FABIO|VENDA|2|43|80.00|3.20|1.00|0.00|82.20|82.20|N/D|03/2026|UNIDADE NÃO INFORMADA");
-    const QString carla = QStringLiteral("BRASILIA|CENTRO|CARLA|VENDA|1|74|100.00|0.00|0.00|0.00|100.00|100.00|ana - ANA|03/2026|UNIDADE NÃO INFORMADA");
-    const QString s8 = QStringLiteral("BRASILIA|JARDIM|DANIEL|VENDA|2|33|60.00|0.00|0.00|0.00|60.00|60.00|ana - ANA|03/2026|UNIDADE NÃO INFORMADA");
-    const QString d1 = QStringLiteral("BRASILIA|JARDIM|DANIEL|DUPLICATA|1/2|38|200.00|0.00|0.00|0.00|200.00|200.00|N/D|03/2026|UNIDADE NÃO INFORMADA");
-    const QString s9a = QStringLiteral("BRASILIA|JARDIM|DANIEL|VENDA|3|7|60.00|0.00|0.00|0.00|60.00|60.00|ana - ANA|03/2026|UNIDADE UM");
-    const QString s9b = QStringLiteral("BRASILIA|JARDIM|DANIEL|VENDA|3|6|60.00|0.00|0.00|0.00|60.00|60.00|ana - ANA|03/2026|UNIDADE UM");
+    // The interest is the store's rule counted to the payment day (LOJA
+    // RECEBER: 2 % a month after 5 days; LOJA SUL has no rate), never what
+    // was posted: FABIO's 3.20 posted at LOJA SUL shows 0.00, CARLA's 69 days
+    // after the grace give 100 x 2 x 69 / 3000 = 4.60.
+    const QString fabio = QStringLiteral("N/D|N/D|FABIO|VENDA|2|43|80.00|0.00|1.00|0.00|82.20|79.00|N/D|03/2026|UNIDADE NÃO INFORMADA");
+    const QString carla = QStringLiteral("BRASILIA|CENTRO|CARLA|VENDA|1|74|100.00|4.60|0.00|0.00|100.00|104.60|ana - ANA|03/2026|UNIDADE NÃO INFORMADA");
+    const QString s8 = QStringLiteral("BRASILIA|JARDIM|DANIEL|VENDA|2|33|60.00|1.12|0.00|0.00|60.00|61.12|ana - ANA|03/2026|UNIDADE NÃO INFORMADA");
+    const QString d1 = QStringLiteral("BRASILIA|JARDIM|DANIEL|DUPLICATA|1/2|38|200.00|4.40|0.00|0.00|200.00|204.40|N/D|03/2026|UNIDADE NÃO INFORMADA");
+    const QString s9a = QStringLiteral("BRASILIA|JARDIM|DANIEL|VENDA|3|7|60.00|0.08|0.00|0.00|60.00|60.08|ana - ANA|03/2026|UNIDADE UM");
+    const QString s9b = QStringLiteral("BRASILIA|JARDIM|DANIEL|VENDA|3|6|60.00|0.04|0.00|0.00|60.00|60.04|ana - ANA|03/2026|UNIDADE UM");
     auto cartao = [](int i) {
         return QStringLiteral("BRASILIA|CENTRO|CARLA|VENDA|%1/3|0|100.00|0.00|0.00|4.50|100.00|95.50|beto - BETO|02/2026|UNIDADE NÃO INFORMADA")
             .arg(i);
@@ -173,6 +178,8 @@ TEST_F(ContasLiquidadas, EveryPagePrints) {
             if (item.name == QLatin1String("linhaResumoCompetencia")) competencias << item.text;
         }
     EXPECT_EQ(competencias, (QStringList{QStringLiteral("02/2026"), QStringLiteral("03/2026")}));
-    // 562.20 by booklet, 82.20 with its interest and discount, 286.50 by card after its fee.
-    EXPECT_EQ(geral, QStringList{QStringLiteral("848,70")});
+    // 569.24 by booklet with the rule's interest (FABIO's 79.00 among them:
+    // LOJA SUL has no rate and his 1.00 discount stays), 286.50 by card after
+    // its fee.
+    EXPECT_EQ(geral, QStringList{QStringLiteral("855,74")});
 }

@@ -2,6 +2,7 @@
 // filter, the report's pages, the ";" file with hostile customer text, and
 // the two-sheet workbook read back.
 #include "ContasReceberTest.h"
+#include "ExportacaoRelatorio.h"
 #include "Golden.h"
 #include "core/ArquivoCSV.h"
 #include "platform/excel/Workbook.h"
@@ -150,6 +151,19 @@ TEST_F(ContasReceber, ReportGroupsByCityAndSummarisesPerStore) {
     EXPECT_EQ(clientes.size(), 5) << "one line per sale or duplicata";
     EXPECT_EQ(totais, QStringList{QStringLiteral("401,30")});
     EXPECT_TRUE(doc.pages.front().texts().contains(QStringLiteral("Lojas: TODAS AS LOJAS")));
+}
+
+// The preview's own CSV and workbook: the customer, printed in the group
+// header, is the first column, and every other column stays in its place.
+TEST_F(ContasReceber, ThePreviewsExportsKeepTheCustomerAndEveryColumn) {
+    TfrmImpContasReceber f;
+    f.show();
+    dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return static_cast<int>(mrOk); });
+    f.Button1Click();
+    EXPECT_EQ(report::headingsOf(f.frxReport.columns(QStringLiteral("Relatorio"))).first(), QStringLiteral("Cliente"));
+    ConfereExportacao(f.frxReport, QStringLiteral("Relatorio"),
+                      {"CARLA", "", "000.000.000-05", "", "RUA UM", "10", "CENTRO", "BRASILIA", "DF", "", "VENDA", "25/03/2026", "6",
+                       "3", "25/03/2026", "0", "40,00", "0,00", "40,00"});
 }
 
 TEST_F(ContasReceber, CsvQuotesFieldsAndDisarmsFormulas) {

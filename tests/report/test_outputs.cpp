@@ -169,6 +169,40 @@ TEST_F(Exports, XlsxKeepsNumbersAsNumbers) {
     EXPECT_FALSE(cells.contains(QStringLiteral("A39")));
 }
 
+// The group field (the shop, printed only in the group header) is a column
+// like any other once the report declares its columns; nothing shifts.
+TEST_F(Exports, DeclaredColumnsAreExactlyWhatBothExportsWrite) {
+    const report::Columns colunas{{QStringLiteral("nmLoja"), QStringLiteral("Loja"), report::ColumnKind::Text},
+                                  {QStringLiteral("cdVenda"), QStringLiteral("Venda"), report::ColumnKind::Integer},
+                                  {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), report::ColumnKind::Text},
+                                  {QStringLiteral("vlVenda"), QStringLiteral("Valor"), report::ColumnKind::Money}};
+    rep.setColumns(QStringLiteral("Vendas"), colunas);
+    rep.exportCsv(path("declarado.csv"));
+    QFile f(path("declarado.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 37);
+    EXPECT_EQ(lines[0], report::headingsOf(colunas).join(QLatin1Char(';')));
+    EXPECT_EQ(lines[1], QStringLiteral("Loja A;1001;Cliente 1;107,13"));
+    EXPECT_EQ(lines[6], QStringLiteral("Loja B;1006;Cliente 6;607,78"));
+
+    rep.exportXlsx(path("declarado.xlsx"));
+    const QMap<QString, QString> cells = rt::readSheet(path("declarado.xlsx"));
+    EXPECT_EQ(cells.value(QStringLiteral("A1")), QStringLiteral("Loja"));
+    EXPECT_EQ(cells.value(QStringLiteral("D1")), QStringLiteral("Valor"));
+    EXPECT_EQ(cells.value(QStringLiteral("A2")), QStringLiteral("Loja A"));
+    EXPECT_DOUBLE_EQ(cells.value(QStringLiteral("B2")).toDouble(), 1001);
+    EXPECT_EQ(cells.value(QStringLiteral("C2")), QStringLiteral("Cliente 1"));
+    EXPECT_DOUBLE_EQ(cells.value(QStringLiteral("D2")).toDouble(), 107.13);
+    EXPECT_FALSE(cells.contains(QStringLiteral("E2")));
+    EXPECT_FALSE(cells.contains(QStringLiteral("A39")));
+}
+
+TEST_F(Exports, ADeclaredColumnTheDatasetLacksIsRefused) {
+    rep.setColumns(QStringLiteral("Vendas"), {{QStringLiteral("nmVendedor"), QStringLiteral("Vendedor"), report::ColumnKind::Text}});
+    EXPECT_THROW(rep.prepare(), report::ReportError);
+}
+
 TEST_F(Exports, PdfHasOnePagePerPreparedPageAndRealText) {
     rep.exportPdf(path("vendas.pdf"));
     QFile f(path("vendas.pdf"));

@@ -19,7 +19,7 @@ struct CasoTroca {
     int qt;
     double desconto;
     double limiteServidor; // the user's limit as the server reads it
-    QString recusa;        // empty: changed
+    QString recusa;        // what the user is told last
 };
 
 } // namespace
@@ -29,6 +29,7 @@ TEST_F(ProdutosDaVendaTest, ChangeOfASoldProductFollowsTheFiscalStateAndThePrice
     const int novo = estoque(produto(QStringLiteral("901"), QStringLiteral("ARMAÇÃO NOVA"), 50), loja1, 3);
     estoque(produto(QStringLiteral("902"), QStringLiteral("ESTOJO NÃO CONTADO"), 50, Armacoes, true), loja1, 0);
     const QString ok = QStringLiteral("Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!");
+    const QString recusaServidor = QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada");
     const CasoTroca casos[] = {
         {"nothing issued", 0, 0, "901", 2, 0, 10, ok},
         {"coupon issued", 1, 0, "901", 2, 0, 10, QStringLiteral("O CFe para essa venda já foi emitido!")},
@@ -39,7 +40,7 @@ TEST_F(ProdutosDaVendaTest, ChangeOfASoldProductFollowsTheFiscalStateAndThePrice
         {"stock not counted", 0, 0, "902", 40, 0, 10, ok},
         {"10% of 2 x 50,00", 0, 0, "901", 2, 10, 10, ok},
         {"one cent above 10%", 0, 0, "901", 2, 10.01, 10, QStringLiteral("O valor do desconto não deve exceder 10,00% do preço!")},
-        {"the server allows no discount", 0, 0, "901", 2, 10, 0, {}},
+        {"the server allows no discount", 0, 0, "901", 2, 10, 0, recusaServidor},
     };
     for (const CasoTroca& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -81,7 +82,7 @@ TEST_F(ProdutosDaVendaTest, ChangeOfASoldProductFollowsTheFiscalStateAndThePrice
         f.iedtQuantidade->setValor(c.qt);
         f.fedtValor->setValor(50);
         f.fedtDesconto->setValor(c.desconto);
-        const bool perguntou = c.recusa == ok || c.recusa.isEmpty();
+        const bool perguntou = c.recusa == ok || c.recusa == recusaServidor;
         if (perguntou) dialogs->answer(mrYes, QStringLiteral("Confirma a alteração dos produtos ?"));
         QTest::mouseClick(f.btnAlterar, Qt::LeftButton);
 
@@ -112,7 +113,7 @@ TEST_F(ProdutosDaVendaTest, ValueChangeOfALineAppliesTheLineRulesOnTheFormAndOnT
         double valor;
         double desconto;
         double limiteServidor;
-        QString mensagem; // empty: refused by the server, silently
+        QString mensagem; // what the user is told
         int qtFinal;      // units on the line afterwards
     } casos[] = {
         {"within the rules", 2, 120, 20, 10, ok, 2},
@@ -121,7 +122,7 @@ TEST_F(ProdutosDaVendaTest, ValueChangeOfALineAppliesTheLineRulesOnTheFormAndOnT
         {"below the table price", 1, 90, 0, 10, QStringLiteral("Informe um valor maior que o preço de tabela.\r\rTabela (Un): R$ 100,00"), 1},
         {"the line's own unit plus the stock", 5, 100, 0, 10, ok, 5},
         {"more than the line and the stock", 6, 100, 0, 10, QStringLiteral("Quantidade indisponível no estoque.\r\rDisponíveis: 05"), 1},
-        {"the server allows no discount", 1, 100, 5, 0, {}, 1},
+        {"the server allows no discount", 1, 100, 5, 0, QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"), 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

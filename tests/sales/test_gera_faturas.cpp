@@ -3,6 +3,7 @@
 // all-or-nothing run.
 #include "SalesTest.h"
 #include "platform/db/ResultSet.h"
+#include "platform/db/StoredProc.h"
 #include "sales/GeraFaturas.h"
 
 namespace {
@@ -23,6 +24,8 @@ protected:
         SalesTest::SetUp();
         if (HasFatalFailure()) return;
         dialogs->allowUnscriptedMessages = true;
+        // The workstation's user may generate invoices (the login stays "maria").
+        logaCom({Faturamento::OpGerarFaturas});
         lojaAtual = loja(QStringLiteral("LOJA CENTRO"));
         lojaVenda = loja(QStringLiteral("LOJA SHOPPING"));
         Local->idLoja = lojaAtual;
@@ -194,21 +197,73 @@ TEST_F(GeraFaturasTest, AFailureInTheMiddleLeavesNothing) {
     const int crediario = forma(3, false);
     const int cartao = forma(2, true);
     linha(cartao, 3, QStringLiteral("100"), QDate(2027, 1, 31), 2.5);
-    linha(crediario, 2, QStringLiteral("0"), QDate(2027, 2, 15)); // refused by the invoice's procedure
+    linha(crediario, 2, QStringLiteral("0"), QDate(2027, 2, 15)); // not a cent per instalment: refused after the card's
     EXPECT_FALSE(Faturamento::GeraFaturas(venda, usuarioVenda, lojaVenda));
     EXPECT_FALSE(dialogs->shown(QStringLiteral("Faturas Geradas com Sucesso!")));
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("não pôde ser gravada")));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("não chega a R$ 0,01 por parcela")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura")).toInt(), 0);
     EXPECT_EQ(linhasGeradas(), 0);
     EXPECT_EQ(eventos5(), 0);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT dtFaturamento FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).isNull());
 }
 
-TEST_F(GeraFaturasTest, ASaleWithoutLinesIsInvoicedWithNoInvoice) {
-    EXPECT_TRUE(Faturamento::GeraFaturas(venda, usuarioVenda, lojaVenda));
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("Faturas Geradas com Sucesso!")));
+// Nothing left to generate (no line, or every line generated already): the
+// user is told and nothing is written, no invoicing date and no event.
+TEST_F(GeraFaturasTest, NothingToGenerateWritesNothingAndSaysSo) {
+    const auto dtFaturamento = [this] {
+        return scalar(QStringLiteral("SELECT dtFaturamento FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
+    };
+    EXPECT_FALSE(Faturamento::GeraFaturas(venda, usuarioVenda, lojaVenda));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Não há faturas a gerar")));
+    EXPECT_FALSE(dialogs->shown(QStringLiteral("Faturas Geradas com Sucesso!")));
     EXPECT_TRUE(faturas().isEmpty());
-    EXPECT_EQ(eventos5(), 1);
+    EXPECT_EQ(eventos5(), 0);
+    EXPECT_TRUE(dtFaturamento().isNull());
+
+    linha(forma(3, false), 2, QStringLiteral("50"), QDate(2027, 2, 15));
+    EXPECT_EQ(gera(), 2);
+    const QVariant antes = dtFaturamento();
+    setClock(QDateTime(QDate(2026, 6, 1), QTime(9, 0)));
+    dialogs->messages.clear();
+    EXPECT_FALSE(Faturamento::GeraFaturas(venda, usuarioVenda, lojaVenda));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Não há faturas a gerar")));
+    EXPECT_EQ(faturas().size(), 2);
+    EXPECT_EQ(eventos5(), 1) << "no second event 5";
+    EXPECT_EQ(dtFaturamento(), antes);
+}
+
+// Deleted instalments do not count: once every one is deleted, the sale has
+// no invoice for any guard and the lines can be generated again.
+TEST_F(GeraFaturasTest, AfterEveryInstalmentIsDeletedTheLinesGenerateAgain) {
+    linha(forma(3, false), 2, QStringLiteral("50"), QDate(2027, 2, 15));
+    ASSERT_EQ(gera(), 2);
+    EXPECT_TRUE(Faturamento::TemFaturas(conn(), venda));
+    db::Params daVenda;
+    daVenda.ParamByName(QStringLiteral("v")).Value = venda;
+    const db::ResultSet ids = conn().execute(QStringLiteral("SELECT idFatura FROM tbgFatura WHERE idVenda = :v"), daVenda);
+    for (int i = 0; i < ids.rowCount(); ++i) {
+        db::StoredProc sp(&conn(), QStringLiteral("SPDtbgFatura3"));
+        sp.ParamByName(QStringLiteral("@idFatura")).Value = ids.cell(i, 0);
+        sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin;
+        sp.ExecProc();
+        ASSERT_EQ(sp.Retorno().toInt(), 1);
+        EXPECT_EQ(linhasGeradas(), i + 1 < ids.rowCount() ? 1 : 0) << "the lines are free only once the last one is gone";
+    }
+    EXPECT_FALSE(Faturamento::TemFaturas(conn(), venda));
+    EXPECT_EQ(gera(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0"), {{QStringLiteral("v"), venda}})
+                  .toInt(),
+              2);
+    EXPECT_TRUE(Faturamento::TemFaturas(conn(), venda));
+}
+
+TEST_F(GeraFaturasTest, GeneratingNeedsTheRightWhereTheInvoicesAreWritten) {
+    linha(forma(3, false), 2, QStringLiteral("50"), QDate(2027, 2, 15));
+    logaCom({});
+    EXPECT_ANY_THROW(gera());
+    EXPECT_TRUE(faturas().isEmpty());
+    EXPECT_EQ(linhasGeradas(), 0);
+    EXPECT_EQ(eventos5(), 0);
 }
 
 } // namespace

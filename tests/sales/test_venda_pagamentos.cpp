@@ -6,6 +6,7 @@
 #include "ProdutoVendaTest.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "platform/db/StoredProc.h"
+#include "sales/GeraFaturas.h"
 #include "sales/ufrmAdicionaFormaPagamento.h"
 #include "sales/ufrmAutorizacaoCartao.h"
 #include "sales/ufrmInformarMaquineta.h"
@@ -479,4 +480,70 @@ TEST_F(PagamentoVendaTest, RemovingALineNeedsTheRightWhereItIsWritten) {
     EXPECT_TRUE(remove());
     EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaFormaPagamento"), venda), 0);
     EXPECT_EQ(creditoDe(anterior), QStringLiteral("80.00"));
+}
+
+// A line whose instalments exist takes them along when it goes, and only
+// then gives its store credit back; while one of them is settled the line
+// stays. Removing and adding the credit line again never pays the sale twice.
+TEST_F(PagamentoVendaTest, ACreditLineWithInstalmentsGoesWithThemOrNotAtAll) {
+    usuario({TfrmVendaProdutos::OpRemoverPagamento});
+    const int anterior = vendaDireta(loja1, cliente);
+    exec(QStringLiteral("UPDATE tbgVenda SET vlCredito = 80 WHERE idVenda = :v"), {{QStringLiteral("v"), anterior}});
+    const auto linhaCredito = [&] {
+        EXPECT_GT(insereDireto(conn(), venda, credito, 1, QStringLiteral("60"), 0, {}, {}, anterior), 0);
+        return scalar(QStringLiteral("SELECT MAX(idVendaFormaPagamento) FROM tbgVendaFormaPagamento WHERE idFormaPagamento = :f"),
+                      {{QStringLiteral("f"), credito}})
+            .toInt();
+    };
+    const auto gera = [&] {
+        return Faturamento::GravaFaturas(conn(), venda, vendedor, loja1, {Local->idUsuario, Local->idLoja, Local->nmLogin});
+    };
+    const auto remove = [&](int linha) {
+        TfrmVendaProdutos f;
+        mostra(f, venda);
+        return f.RemoveFormaPagamento(linha, QStringLiteral(" CRÉDITO LOJA"), QStringLiteral("TROCA DA FORMA"));
+    };
+    const auto pagoNaVenda = [&] {
+        return Currency::fromVariant(scalar(QStringLiteral("SELECT COALESCE(SUM(vlFatura), 0) FROM tbgFatura WHERE idVenda = :v "
+                                                           "AND flExcluida = 0"),
+                                            {{QStringLiteral("v"), venda}}))
+            .toPlainString(2);
+    };
+    int linha = linhaCredito();
+    ASSERT_GT(insereDireto(conn(), venda, dinheiro, 1, QStringLiteral("40")), 0);
+    ASSERT_EQ(gera(), 2);
+    EXPECT_EQ(creditoDe(anterior), QStringLiteral("20.00"));
+
+    // Open instalments go with the line, in the same transaction, and the credit comes back.
+    EXPECT_TRUE(remove(linha));
+    EXPECT_EQ(creditoDe(anterior), QStringLiteral("80.00"));
+    EXPECT_EQ(pagoNaVenda(), QStringLiteral("40.00"));
+    linha = linhaCredito();
+    EXPECT_EQ(gera(), 1);
+    EXPECT_EQ(pagoNaVenda(), QStringLiteral("100.00")) << "the sale is covered once";
+    EXPECT_EQ(creditoDe(anterior), QStringLiteral("20.00")) << "and the credit spent once";
+
+    // A settled instalment keeps its line and the credit spent.
+    exec(QStringLiteral("UPDATE tbgFatura SET vlPago = vlFatura, dtPago = :d WHERE idVendaFormaPagamento = :l"),
+         {{QStringLiteral("d"), Agora}, {QStringLiteral("l"), linha}});
+    EXPECT_ANY_THROW(remove(linha));
+    EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaFormaPagamento"), venda), 2);
+    EXPECT_EQ(creditoDe(anterior), QStringLiteral("20.00"));
+    EXPECT_EQ(pagoNaVenda(), QStringLiteral("100.00"));
+}
+
+// A line must be worth at least a cent per instalment: 0,05 in 12 is refused
+// when it is entered, by the dialog and by the procedure that writes it.
+TEST_F(PagamentoVendaTest, ALineBelowOneCentPerInstalmentIsRefusedAtEntry) {
+    TfrmAdicionaFormaPagamento d;
+    abre(d, Prazo);
+    escolheForma(d, QStringLiteral("CREDIÁRIO"));
+    d.iedtParcelas->setValor(12);
+    d.fedtValor->setValor(0.05);
+    QTest::mouseClick(d.btnAdicionar, Qt::LeftButton);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("O valor informado não chega a R$ 0,01 por parcela! Diminua a quantidade de parcelas.")});
+    EXPECT_NE(d.result(), int(mrOk));
+    EXPECT_EQ(insereDireto(conn(), venda, crediario, 12, QStringLiteral("0.0042")), -1);
+    EXPECT_GT(insereDireto(conn(), venda, crediario, 12, QStringLiteral("0.01")), 0);
+    EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaFormaPagamento"), venda), 1);
 }

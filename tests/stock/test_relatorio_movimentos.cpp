@@ -1,5 +1,6 @@
 // Product movements of a period (with the sales still pending), and stock
 // moved per movement type with its shares.
+#include "ExportacaoRelatorio.h"
 #include "RelatorioEstoqueTest.h"
 #include "platform/excel/Workbook.h"
 #include "platform/report/Document.h"
@@ -247,4 +248,7 @@ TEST_F(EntradaProdutos, TheWorkbookAndTheReport) {
     const QStringList textos = f.frxReport.prepare().pages[0].texts();
     EXPECT_TRUE(textos.contains(QStringLiteral("POR MARCA")));
     EXPECT_TRUE(textos.contains(QStringLiteral("Período: 01/07/2025 a 31/07/2025")));
+    // The preview's exports write the sheet's columns and figures.
+    ConfereExportacao(f.frxReport, QStringLiteral("Listagem"),
+                      {"MARCA DOIS", "70,00", "140,00", "7", "10,00", "20,00", "25", "28,57"});
 }

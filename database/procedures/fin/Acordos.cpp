@@ -63,6 +63,33 @@ Acordo leAcordo(ProcContext& c, qint64 id) {
     return {r.cell(0, 0).toLongLong(), r.cell(0, 1), r.cell(0, 2), r.cell(0, 3).toInt(), r.cell(0, 4).toInt() != 0};
 }
 
+// Value and interest today of the open instalments an agreement covers (a
+// list of keys as text); each must be open and belong to the sale or
+// duplicata, or the agreement is refused.
+struct Devido {
+    Currency original;
+    Currency multa;
+};
+
+Devido devidoDasParcelas(ProcContext& c, bool venda, qint64 dono, const QString& param) {
+    QList<qint64> chaves;
+    for (const QString& parte : texto(c, param).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 k = parte.trimmed().toLongLong(&ok);
+        if (!ok || k <= 0) Recusa(QStringLiteral("Lista de parcelas do acordo inválida."));
+        if (!chaves.contains(k)) chaves << k;
+    }
+    if (chaves.isEmpty()) Recusa(QStringLiteral("O acordo não cobre nenhuma parcela em aberto."));
+    const db::ResultSet r = c.exec(QStringLiteral("SELECT COUNT(*), SUM(vlFatura), SUM(vlMulta) FROM vwFaturaCarne "
+                                                  "WHERE idFatura IN %1 AND vlPago IS NULL AND flVenda = :tipo AND id = :dono")
+                                       .arg(db::Dialect::inList(chaves)),
+                                   {{QStringLiteral("tipo"), venda ? 1 : 0}, {QStringLiteral("dono"), dono}});
+    if (r.cell(0, 0).toLongLong() != chaves.size())
+        Recusa(QStringLiteral("Uma das parcelas do acordo não está em aberto ou não é desta %1.")
+                   .arg(venda ? QStringLiteral("venda") : QStringLiteral("duplicata")));
+    return {Currency::fromVariant(r.cell(0, 1)).roundedToCents(), Currency::fromVariant(r.cell(0, 2)).roundedToCents()};
+}
+
 } // namespace
 
 void registerFinAcordo() {
@@ -71,7 +98,8 @@ void registerFinAcordo() {
     db::ProcRegistry::add(QStringLiteral("SPIfinAcordo2"),
         {pIdAcordo, QStringLiteral("@idVenda"), QStringLiteral("@idDuplicata"), QStringLiteral("@idFuncionario"),
          QStringLiteral("@idUsuarioGrava"), QStringLiteral("@dtAcordo"), QStringLiteral("@vlOriginal"), QStringLiteral("@vlMulta"),
-         QStringLiteral("@vlDesconto"), QStringLiteral("@dsObservacao"), QStringLiteral("@idStatusAdimplencia")},
+         QStringLiteral("@vlDesconto"), QStringLiteral("@dsObservacao"), QStringLiteral("@idStatusAdimplencia"),
+         QStringLiteral("@dsFaturas"), QStringLiteral("@vlAcrescimo")},
         [](ProcContext& c) {
             const qint64 venda = chave(c, QStringLiteral("@idVenda"));
             const qint64 duplicata = chave(c, QStringLiteral("@idDuplicata"));
@@ -92,11 +120,22 @@ void registerFinAcordo() {
                 c.setRetorno(-1);
                 return;
             }
-            // The discount is checked again here, against the rights the
-            // recording user holds, so no client can grant more than his cap.
-            const Currency total = Currency::fromVariant(c.in(QStringLiteral("@vlOriginal"))) +
-                                   Currency::fromVariant(c.in(QStringLiteral("@vlMulta")));
+            // What is renegotiated is worked out here from the instalments the
+            // agreement covers: open ones of this sale or duplicata, their value
+            // and their interest by the ledger's rule today. The discount cap
+            // then applies to that total, never to one the client sent.
+            const Devido devido = devidoDasParcelas(c, ehVenda, dono, QStringLiteral("@dsFaturas"));
+            if (Currency::fromVariant(c.in(QStringLiteral("@vlOriginal"))).roundedToCents() != devido.original)
+                Recusa(QStringLiteral("O valor original do acordo (%1) difere das parcelas em aberto que ele renegocia (%2).")
+                           .arg(Currency::fromVariant(c.in(QStringLiteral("@vlOriginal"))).toPlainString(), devido.original.toPlainString()));
+            if (Currency::fromVariant(c.in(QStringLiteral("@vlMulta"))).roundedToCents() != devido.multa)
+                Recusa(QStringLiteral("Os juros do acordo (%1) diferem dos juros das parcelas hoje (%2).")
+                           .arg(Currency::fromVariant(c.in(QStringLiteral("@vlMulta"))).toPlainString(), devido.multa.toPlainString()));
+            const Currency total = devido.original + devido.multa;
             const qint64 usuario = chave(c, QStringLiteral("@idUsuarioGrava"));
+            const Currency acrescimo = Currency::fromVariant(c.in(QStringLiteral("@vlAcrescimo")));
+            if (acrescimo < Currency() || (acrescimo > Currency() && !UsuarioPossuiOperacao(c, usuario, ::recebiveis::OpAcrescimoAcordo)))
+                Recusa(QStringLiteral("Verifique o valor do acréscimo!"));
             const ::recebiveis::RecusaDesconto recusa = ::recebiveis::VerificaDescontoAcordo(
                 Currency::fromVariant(c.in(QStringLiteral("@vlDesconto"))), total,
                 [&c, usuario](int op) { return UsuarioPossuiOperacao(c, usuario, op); });
@@ -104,7 +143,7 @@ void registerFinAcordo() {
             const QString obs = texto(c, QStringLiteral("@dsObservacao"));
             const qint64 id = c.exec(QStringLiteral("INSERT INTO finAcordo (idVenda, idDuplicata, idFuncionario, idUsuarioGrava, dtAcordo, "
                                                     "dtRegistro, vlOriginal, vlMulta, vlDesconto, dsObservacao, idStatusAdimplencia, "
-                                                    "idStatusAcordo) VALUES (:v, :d, :f, :u, :dt, ivelo_now(), :o, :m, :de, :obs, :b, 1) "
+                                                    "idStatusAcordo, vlAcrescimo) VALUES (:v, :d, :f, :u, :dt, ivelo_now(), :o, :m, :de, :obs, :b, 1, :ac) "
                                                     "RETURNING idAcordo"),
                                      {{QStringLiteral("v"), ehVenda ? QVariant(venda) : QVariant()},
                                       {QStringLiteral("d"), ehVenda ? QVariant() : QVariant(duplicata)},
@@ -115,7 +154,8 @@ void registerFinAcordo() {
                                       {QStringLiteral("m"), dinheiroOuNulo(c, QStringLiteral("@vlMulta"))},
                                       {QStringLiteral("de"), dinheiroOuNulo(c, QStringLiteral("@vlDesconto"))},
                                       {QStringLiteral("obs"), obs.isEmpty() ? QVariant() : QVariant(obs.left(250))},
-                                      {QStringLiteral("b"), d.cell(0, 0)}})
+                                      {QStringLiteral("b"), d.cell(0, 0)},
+                                      {QStringLiteral("ac"), dinheiroOuNulo(c, QStringLiteral("@vlAcrescimo"))}})
                                   .cell(0, 0)
                                   .toLongLong();
             alteraStatusFinanceiro(c, ehVenda, dono, 2, c.inText(pLogin));
@@ -143,10 +183,10 @@ void registerFinAcordo() {
             const db::ResultSet soma = c.exec(
                 QStringLiteral("SELECT A.vlOriginal, A.vlMulta, A.vlDesconto, "
                                "(SELECT SUM(F.vlFatura) FROM finFaturaAcordo L INNER JOIN tbgFatura F ON F.idFatura = L.idFatura "
-                               "WHERE L.idAcordo = A.idAcordo AND L.flCriada = 1) FROM finAcordo A WHERE A.idAcordo = :a"),
+                               "WHERE L.idAcordo = A.idAcordo AND L.flCriada = 1), A.vlAcrescimo FROM finAcordo A WHERE A.idAcordo = :a"),
                 {{QStringLiteral("a"), a.id}});
             const Currency acordado = Currency::fromVariant(soma.cell(0, 0)) + Currency::fromVariant(soma.cell(0, 1)) -
-                                      Currency::fromVariant(soma.cell(0, 2));
+                                      Currency::fromVariant(soma.cell(0, 2)) + Currency::fromVariant(soma.cell(0, 4));
             if (Currency::fromVariant(soma.cell(0, 3)) + Currency::fromVariant(c.in(QStringLiteral("@vlFatura"))) > acordado)
                 Recusa(QStringLiteral("As parcelas excedem o valor total do acordo!"));
             if (c.scalar(QStringLiteral("SELECT flDesativada FROM finFormaPagamento WHERE idFormaPagamento = :f"),

@@ -7,6 +7,9 @@
 #include "platform/db/Currency.h"
 #include "platform/db/ResultSet.h"
 
+#include <QDateTime>
+#include <algorithm>
+
 namespace database {
 
 namespace {
@@ -53,6 +56,63 @@ bool existe(ProcContext& c, const QString& sql, qint64 id) {
     return !c.scalar(sql, {{QStringLiteral("id"), id}}).isNull();
 }
 
+QDateTime dataHora(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
+    return db::parseIsoDateTime(v.toString());
+}
+
+// The amounts of a posting checked against the instalment they settle: the
+// client sends interest, discount and amount paid, and none of them is
+// trusted. The discount follows the cash desk's rule (early-payment or the
+// method's discount while not overdue; once overdue, no more than the
+// interest) and the amount paid is value + interest - discount to the cent.
+// A boleto already settled by a bank return is posted with the bank's paid
+// amount, which the return processing compares with the boleto; an
+// instalment of a waiver request being decided is settled at nothing (the
+// decision's own procedure checks who decides it).
+void confereValores(ProcContext& c, qint64 idFatura) {
+    const db::ResultSet f = c.exec(
+        QStringLiteral("SELECT F.vlFatura, F.dtVencimento, F.prcDesconto, "
+                       "(SELECT COUNT(*) FROM finBoleto B WHERE B.idFatura = F.idFatura AND B.dtPago IS NOT NULL) + "
+                       "(SELECT COUNT(*) FROM braBoleto B WHERE B.idFatura = F.idFatura AND B.dtPago IS NOT NULL) "
+                       "FROM tbgFatura F WHERE F.idFatura = :f"),
+        {{QStringLiteral("f"), idFatura}});
+    if (f.rowCount() == 0) Recusa(QStringLiteral("Parcela %1 não encontrada.").arg(idFatura));
+    const Currency juros = valor(c, QStringLiteral("@vlJuros"));
+    const Currency desconto = valor(c, QStringLiteral("@vlDesconto"));
+    if (juros < Currency() || desconto < Currency())
+        Recusa(QStringLiteral("Baixa da parcela %1 recusada: juros e desconto não podem ser negativos.").arg(idFatura));
+    if (f.cell(0, 3).toLongLong() > 0) return;
+    if (valor(c, QStringLiteral("@vlPago")) == Currency() && juros == Currency() && desconto == Currency() &&
+        !c.scalar(QStringLiteral("SELECT 1 FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+                                 "WHERE L.idFatura = :f AND D.idStatusDispensa = 1") + db::Dialect::limit(1),
+                  {{QStringLiteral("f"), idFatura}})
+             .isNull())
+        return;
+    const Currency vlFatura = Currency::fromVariant(f.cell(0, 0));
+    const bool vencida = dataHora(f.cell(0, 1)) <= dataHora(c.in(QStringLiteral("@dtPago")));
+    Currency permitido = juros;
+    if (!vencida) {
+        // The method's own discount; a payment of several methods may have
+        // had any of them chosen when the discount was worked out.
+        const QVariant forma = chaveOuNula(c, QStringLiteral("@idFormaPagamentoBaixa"));
+        const QVariant prcForma = forma.isNull()
+            ? c.scalar(QStringLiteral("SELECT MAX(prcDesconto) FROM finFormaPagamento"))
+            : c.scalar(QStringLiteral("SELECT prcDesconto FROM finFormaPagamento WHERE idFormaPagamento = :f"), {{QStringLiteral("f"), forma}});
+        permitido = std::max(vlFatura.percent(Currency::fromVariant(f.cell(0, 2))), vlFatura.percent(Currency::fromVariant(prcForma)));
+    }
+    if (desconto.roundedToCents() > permitido.roundedToCents())
+        Recusa(QStringLiteral("Baixa da parcela %1 recusada: o desconto de %2 passa do permitido (%3).")
+                   .arg(idFatura)
+                   .arg(desconto.toPlainString(), permitido.toPlainString()));
+    const Currency devido = vlFatura + juros - desconto;
+    if (valor(c, QStringLiteral("@vlPago")).roundedToCents() != devido.roundedToCents())
+        Recusa(QStringLiteral("Baixa da parcela %1 recusada: o valor pago (%2) difere de valor + juros - desconto (%3).")
+                   .arg(idFatura)
+                   .arg(valor(c, QStringLiteral("@vlPago")).toPlainString(), devido.toPlainString()));
+}
+
 } // namespace
 
 // Inserts one instalment of a sale or a duplicata (exactly one of them) and
@@ -84,13 +144,14 @@ qint64 InsereFatura(ProcContext& c, qint64 idAcordo) {
      (QStringLiteral("lojaLanca"), chaveOuNula(c, QStringLiteral("@idLojaLanca")))
      (QStringLiteral("usuario"), chaveOuNula(c, pIdUsuario))
      (QStringLiteral("lojaBaixa"), chaveOuNula(c, QStringLiteral("@idLojaBaixa")))
-     (QStringLiteral("acordo"), idAcordo > 0 ? QVariant(idAcordo) : QVariant());
+     (QStringLiteral("acordo"), idAcordo > 0 ? QVariant(idAcordo) : QVariant())
+     (QStringLiteral("linha"), venda > 0 ? chaveOuNula(c, QStringLiteral("@idVendaFormaPagamento")) : QVariant());
     const qint64 id = c.conn.execute(
         QStringLiteral("INSERT INTO tbgFatura (idVenda, idDuplicata, idFormaPagamento, idFormaPagamentoBaixa, cdReferencia, "
                        "dtVencimento, dtPago, vlFatura, vlFaturaTaxa, vlPago, prcDesconto, cdAutorizacaoMaquineta, idLojaLanca, "
-                       "idUsuario, idLojaBaixa, idAcordo, flExcluida, dtRegistro) "
+                       "idUsuario, idLojaBaixa, idAcordo, flExcluida, dtRegistro, idVendaFormaPagamento) "
                        "VALUES (:venda, :duplicata, :forma, :formaBaixa, :ref, :venc, :pago, :vl, :taxa, :vlPago, :prc, :aut, "
-                       ":lojaLanca, :usuario, :lojaBaixa, :acordo, 0, ivelo_now()) RETURNING idFatura"),
+                       ":lojaLanca, :usuario, :lojaBaixa, :acordo, 0, ivelo_now(), :linha) RETURNING idFatura"),
         v.params()).cell(0, 0).toLongLong();
     c.out(pIdFatura, id);
     return id;
@@ -102,7 +163,7 @@ void registerFinFatura() {
                                        QStringLiteral("@dtVencimento"), QStringLiteral("@dtPago"), QStringLiteral("@vlFatura"),
                                        QStringLiteral("@vlFaturaTaxa"), QStringLiteral("@vlPago"), QStringLiteral("@prcDesconto"),
                                        QStringLiteral("@cdAutorizacaoMaquineta"), QStringLiteral("@idLojaLanca"), pIdUsuario,
-                                       QStringLiteral("@idLojaBaixa"), pLogin};
+                                       QStringLiteral("@idLojaBaixa"), pLogin, QStringLiteral("@idVendaFormaPagamento")};
     db::ProcRegistry::add(QStringLiteral("SPItbgFatura"), parametrosFatura, [](ProcContext& c) { c.setRetorno(InsereFatura(c, 0)); });
 
     // Posts one open instalment. The update itself only touches an instalment
@@ -118,6 +179,7 @@ void registerFinFatura() {
                 c.isNull(QStringLiteral("@dtPago")))
                 Recusa(QStringLiteral("Baixa da parcela %1 sem valor ou data de pagamento.").arg(id));
             const Dono dono = travaDono(c, id);
+            confereValores(c, id);
             AtuaComo(c, c.inText(pLogin));
             const QString aut = texto(c, QStringLiteral("@cdAutorizacaoMaquineta"));
             Valores v;

@@ -8,13 +8,22 @@
 
 namespace database {
 
+namespace {
+const QString SqlPossuiOperacao = QStringLiteral("SELECT 1 FROM segUsuarioGrupo UG "
+                                                 "INNER JOIN segOperacaoGrupo OG ON OG.idGrupo = UG.idGrupo "
+                                                 "INNER JOIN segOperacao O ON O.idOperacao = OG.idOperacao "
+                                                 "WHERE UG.idPessoa = :u AND O.cdOperacao = :cd") + db::Dialect::limit(1);
+}
+
 bool UsuarioPossuiOperacao(db::ProcContext& c, qint64 usuario, int codigo) {
-    return !c.scalar(QStringLiteral("SELECT 1 FROM segUsuarioGrupo UG "
-                                    "INNER JOIN segOperacaoGrupo OG ON OG.idGrupo = UG.idGrupo "
-                                    "INNER JOIN segOperacao O ON O.idOperacao = OG.idOperacao "
-                                    "WHERE UG.idPessoa = :u AND O.cdOperacao = :cd") + db::Dialect::limit(1),
-                     {{QStringLiteral("u"), usuario}, {QStringLiteral("cd"), codigo}})
-                .isNull();
+    return !c.scalar(SqlPossuiOperacao, {{QStringLiteral("u"), usuario}, {QStringLiteral("cd"), codigo}}).isNull();
+}
+
+bool UsuarioPossuiOperacao(db::Connection& conn, qint64 usuario, int codigo) {
+    db::Params p;
+    p.ParamByName(QStringLiteral("u")).Value = usuario;
+    p.ParamByName(QStringLiteral("cd")).Value = codigo;
+    return conn.execute(SqlPossuiOperacao, p).rowCount() > 0;
 }
 
 namespace {

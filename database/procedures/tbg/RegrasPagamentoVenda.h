@@ -25,6 +25,7 @@ enum class RecusaPagamento {
     SemParcelas,     // card or credit line without instalments
     LimiteParcelas,  // more than MaximoParcelas
     Valor,           // a line of no value
+    CentavoPorParcela, // less than one cent for each of its instalments
     AcimaDoRestante, // more than the sale still has to be paid
     Autorizacao,     // the method asks for the card's authorisation code
     NSU,             // ... and for its NSU

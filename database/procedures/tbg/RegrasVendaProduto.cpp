@@ -9,7 +9,7 @@ RecusaLinha VerificaLinha(qint64 quantidade, Currency valorUnitario, Currency de
     if (flValorTabela && valorTabela * static_cast<int64_t>(quantidade) > bruto) return RecusaLinha::ValorTabela;
     if (desconto < Currency()) return RecusaLinha::DescontoNegativo;
     if (limiteDesconto <= 0 && desconto > Currency()) return RecusaLinha::SemDesconto;
-    if (desconto > bruto * (limiteDesconto / 100.0)) return RecusaLinha::LimiteDesconto;
+    if (desconto > bruto.percent(limiteDesconto, 4)) return RecusaLinha::LimiteDesconto;
     if (valorUnitario <= Currency()) return RecusaLinha::ValorUnitario;
     return RecusaLinha::Nenhuma;
 }

@@ -8,6 +8,7 @@
 #include "RegrasPagamentoVenda.h"
 #include "database/Procedures.h"
 #include "database/procedures/seg/Operacoes.h"
+#include "platform/db/Exception.h"
 #include "platform/db/ResultSet.h"
 
 namespace database {
@@ -132,19 +133,54 @@ void insereLinha(ProcContext& c) {
     c.setRetorno(id);
 }
 
+[[noreturn]] void recusa(const QString& mensagem) { throw ivelo::Exception(mensagem); }
+
+// The instalments generated from a line go with it, before any credit it
+// spent is given back: none may be settled (a settled one is reversed first),
+// none may carry a boleto (cancelled at the bank from the invoice list), and
+// the open ones are marked deleted here, in the same transaction.
+void removeParcelasDaLinha(ProcContext& c, qint64 venda, qint64 linha, bool gerada, const QVariant& forma) {
+    const db::ResultSet f = c.exec(
+        QStringLiteral("SELECT F.idFatura, F.vlPago, (SELECT COUNT(*) FROM finBoleto B WHERE B.idFatura = F.idFatura) "
+                       "FROM tbgFatura F WHERE F.idVenda = :v AND F.flExcluida = 0 AND F.idVendaFormaPagamento = :l"),
+        {{QStringLiteral("v"), venda}, {QStringLiteral("l"), linha}});
+    if (gerada && f.rowCount() == 0 &&
+        !c.scalar(QStringLiteral("SELECT 1 FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0 AND idVendaFormaPagamento IS NULL "
+                                 "AND idFormaPagamento = :f") + db::Dialect::limit(1),
+                  {{QStringLiteral("v"), venda}, {QStringLiteral("f"), forma}})
+             .isNull())
+        // Instalments of this method written before lines were linked to
+        // them: which are this line's cannot be told, so none is touched.
+        recusa(QStringLiteral("As faturas desta forma de pagamento já foram geradas: exclua-as na aba Faturamento antes de "
+                              "remover a forma de pagamento."));
+    for (int i = 0; i < f.rowCount(); ++i) {
+        if (!f.cell(i, 1).isNull())
+            recusa(QStringLiteral("Esta forma de pagamento tem faturas pagas: estorne-as antes de remover a forma de pagamento."));
+        if (f.cell(i, 2).toLongLong() > 0)
+            recusa(QStringLiteral("Esta forma de pagamento tem faturas com boleto: exclua-as na aba Faturamento antes de "
+                                  "remover a forma de pagamento."));
+    }
+    for (int i = 0; i < f.rowCount(); ++i)
+        if (c.exec(QStringLiteral("UPDATE tbgFatura SET flExcluida = 1 WHERE idFatura = :f AND vlPago IS NULL AND flExcluida = 0"),
+                   {{QStringLiteral("f"), f.cell(i, 0)}})
+                .rowsAffected != 1)
+            recusa(QStringLiteral("Uma fatura desta forma de pagamento foi paga por outra estação; nada foi removido."));
+}
+
 void removeLinha(ProcContext& c) {
     const qint64 venda = chave(c, idVenda);
     const qint64 linha = chave(c, idVendaFormaPagamento);
     if (clienteDaVendaBloqueada(c, venda) == 0 || !UsuarioPossuiOperacao(c, chave(c, idUsuario), OperacaoRemoverPagamento))
         return c.setRetorno(-1);
-    const db::ResultSet l = c.exec(QStringLiteral("SELECT idVendaCredito, vlCredito FROM tbgVendaFormaPagamento "
-                                                  "WHERE idVendaFormaPagamento = :l AND idVenda = :v"),
+    const db::ResultSet l = c.exec(QStringLiteral("SELECT idVendaCredito, vlCredito, flGeradoParcela, idFormaPagamento "
+                                                  "FROM tbgVendaFormaPagamento WHERE idVendaFormaPagamento = :l AND idVenda = :v"),
                                    {{QStringLiteral("l"), linha}, {QStringLiteral("v"), venda}});
     if (l.rowCount() == 0) return c.setRetorno(-1);
     // A card payment announced to the payment integrator keeps its line.
     if (!c.scalar(QStringLiteral("SELECT 1 FROM fisEnvioPagamento WHERE idVendaFormaPagamento = :l"), {{QStringLiteral("l"), linha}})
              .isNull())
         return c.setRetorno(-1);
+    removeParcelasDaLinha(c, venda, linha, l.cell(0, 2).toInt() != 0, l.cell(0, 3));
     if (!l.cell(0, 0).isNull()) {
         const qint64 n = c.exec(QStringLiteral("UPDATE tbgVenda SET vlCredito = COALESCE(vlCredito, 0) + :x WHERE idVenda = :c"),
                                 {{QStringLiteral("x"), Currency::fromVariant(l.cell(0, 1)).toVariant()}, {QStringLiteral("c"), l.cell(0, 0)}})
@@ -175,17 +211,35 @@ void registerTbgVendaFormaPagamento() {
     db::ProcRegistry::add(QStringLiteral("SPDtbgVendaFormaPagamento2"), {idVendaFormaPagamento, Alteracoes, idUsuario, idVenda},
                           removeLinha);
 
-    // The card's authorisation code and NSU of a line; the line's instalments
-    // and values stay as they were entered. 1, or -1 when a code is blank or
-    // there is no such line.
-    db::ProcRegistry::add(QStringLiteral("SPUtbgVendaFormaPagamento"), {idVendaFormaPagamento, cdAutorizacao, cdNSU},
+    // The card's authorisation code and NSU of a line and, when the checkout
+    // gives them, its instalment count and the instalment value after the
+    // sale's released discount. The values may only lower what the line
+    // pays (never below a cent per instalment) and only before its
+    // instalments exist. 1, or -1 when a code is blank, there is no such
+    // line or the values are refused.
+    db::ProcRegistry::add(QStringLiteral("SPUtbgVendaFormaPagamento"), {idVendaFormaPagamento, cdAutorizacao, cdNSU, qtParcela, vlParcela},
         [](ProcContext& c) {
             const QVariant a = codigo(c, cdAutorizacao), n = codigo(c, cdNSU);
             if (a.isNull() || n.isNull()) return c.setRetorno(-1);
+            const qint64 linha = chave(c, idVendaFormaPagamento);
+            if (!c.isNull(qtParcela) || !c.isNull(vlParcela)) {
+                const db::ResultSet l = c.exec(QStringLiteral("SELECT qtParcela, vlParcela, flGeradoParcela FROM tbgVendaFormaPagamento "
+                                                              "WHERE idVendaFormaPagamento = :l") + c.dialect().forUpdate(),
+                                               {{QStringLiteral("l"), linha}});
+                if (l.rowCount() == 0) return c.setRetorno(-1);
+                const qint64 qt = chave(c, qtParcela);
+                const Currency parcela = Currency::fromVariant(c.in(vlParcela));
+                const Currency total = TotalLinhaPagamento(qt, parcela);
+                if (l.cell(0, 2).toInt() != 0 || qt < 1 || qt > MaximoParcelas || parcela <= Currency() ||
+                    total > TotalLinhaPagamento(l.cell(0, 0).toLongLong(), Currency::fromVariant(l.cell(0, 1))) ||
+                    total < Currency::fromRaw(100) * static_cast<int64_t>(qt))
+                    return c.setRetorno(-1);
+                c.exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET qtParcela = :q, vlParcela = :v WHERE idVendaFormaPagamento = :l"),
+                       {{QStringLiteral("q"), qt}, {QStringLiteral("v"), parcela.toVariant()}, {QStringLiteral("l"), linha}});
+            }
             const qint64 linhas = c.exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET cdAutorizacao = :a, cdNSU = :n "
                                                         "WHERE idVendaFormaPagamento = :l"),
-                                         {{QStringLiteral("a"), a}, {QStringLiteral("n"), n},
-                                          {QStringLiteral("l"), chave(c, idVendaFormaPagamento)}})
+                                         {{QStringLiteral("a"), a}, {QStringLiteral("n"), n}, {QStringLiteral("l"), linha}})
                                       .rowsAffected;
             c.setRetorno(linhas == 1 ? 1 : -1);
         });

@@ -139,7 +139,9 @@ void alteraVenda(ProcContext& c) {
     Valores v;
     valores(c, v);
     v(QStringLiteral("id"), id);
-    c.conn.execute(QStringLiteral("UPDATE tbgVenda SET flPessoaFisica = :pf, dtVenda = :dt, idPessoa = :pessoa, idLoja = :loja, "
+    // A sale stays in its own shop (and its receivables with it), whichever
+    // of the user's shops it is edited from.
+    c.conn.execute(QStringLiteral("UPDATE tbgVenda SET flPessoaFisica = :pf, dtVenda = :dt, idPessoa = :pessoa, "
                                   "idUnidade = :unidade, idVendedor = :vendedor, idConsultor = :consultor, "
                                   "idConvenio = :convenio, idTipoVenda = :tipo, idTipoCobranca = :cobranca, "
                                   "nmFavorecido = :favorecido, idAvalista1 = :av1, idAvalista2 = :av2 WHERE idVenda = :id"),
