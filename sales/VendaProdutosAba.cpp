@@ -15,6 +15,7 @@
 #include "platform/db/Exception.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/NumericEdits.h"
+#include "platform/ui/PercentualValor.h"
 #include "platform/ui/TButtonedEdit.h"
 
 #include <QAction>
@@ -138,22 +139,17 @@ void TfrmVendaProdutos::montaProdutos() {
     connect(tbtAlterarProduto, &QToolButton::clicked, this, [this] { Evento([this] { tbtAlterarProdutoClick(); }); });
     connect(tbtAlterarValores, &QToolButton::clicked, this, [this] { Evento([this] { tbtAlterarValoresClick(); }); });
     connect(lsvProdutos, &QTreeWidget::itemSelectionChanged, this, [this] { VerificaBotoesProdutos(); });
-    // The percentage follows the discount; leaving the percentage sets the discount.
+    // The percentage follows the discount; a percentage typed sets the discount
+    // however it is confirmed (made before the Enter handlers below).
+    parDesconto = new TPercentualValor(
+        fedtDesconto, fedtPorcentagem, [this] { return dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor()); }, this);
     connect(fedtDesconto, &TFloatEdt::OnChange, this, [this] {
         const Currency bruto = dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor());
-        const Currency desconto = dinheiro(fedtDesconto);
-        if (desconto > bruto && bruto > Currency()) {
+        if (dinheiro(fedtDesconto) > bruto && bruto > Currency()) {
             fedtDesconto->setValor(0);
             fedtPorcentagem->setValor(0);
             Local->MSG_OK(QStringLiteral("O valor do desconto não pode ser superior ao do produto!"));
-            return;
         }
-        fedtPorcentagem->setValor(bruto > Currency() ? desconto.toDouble() / bruto.toDouble() * 100.0 : 0);
-    });
-    connect(fedtPorcentagem, &QLineEdit::editingFinished, this, [this] {
-        if (fedtPorcentagem->Valor() > 100) fedtPorcentagem->setValor(100);
-        const Currency bruto = dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor());
-        fedtDesconto->setValor((bruto * (fedtPorcentagem->Valor() / 100.0)).roundedToCents().toDouble());
     });
     for (QLineEdit* e : {static_cast<QLineEdit*>(fedtDesconto), static_cast<QLineEdit*>(fedtPorcentagem)}) {
         e->setProperty("EnterAsTab", false);
@@ -375,6 +371,7 @@ bool TfrmVendaProdutos::recusaPorDocumentos(bool correcaoLibera, const QString& 
 }
 
 void TfrmVendaProdutos::tbtConfirmaClick() {
+    parDesconto->Confirma();
     if (!flCorrecaoSolicitacao && TemFaturas(ChaveID) && !UltimoCupomVenda(ChaveID).isEmpty()) {
         Local->MSG_OK(QStringLiteral("Venda Com Faturas Já Geradas!"), true);
         return;

@@ -22,6 +22,7 @@ class QToolButton;
 class TButtonedEdit;
 class TSolicitacoesLentesVenda;
 class TFloatEdt;
+class TPercentualValor;
 class TIntegerEdt;
 class QTreeWidget;
 
@@ -272,6 +273,7 @@ public:
     TIntegerEdt* iedtQtd;
     TFloatEdt* fedtDesconto;
     TFloatEdt* fedtPorcentagem;
+    TPercentualValor* parDesconto;
     TFloatEdt* fedtProdutos;
     TFloatEdt* fedtTotalDesc;
     TFloatEdt* fedtTotalAPagar;
@@ -345,8 +347,6 @@ public:
     static constexpr int FormaBoleto = 117;
     static constexpr int CFOPVenda = 261;
     static constexpr int MovimentoVenda = 3;
-    // The process the fiscal manager's local agent runs as on this workstation.
-    QString ProcessoAgente;
     QTreeWidget* lsvFaturas;
     QToolButton* tbtGerarFaturas;
     QToolButton* tbtExcluirFaturas;

@@ -147,13 +147,13 @@ protected:
         agente.route(metodo, QStringLiteral("/ManagerAPIWeb/") + operacao, fakes::FakeResponse::text(corpo));
     }
 
-    manager::Servicos servicos() const {
+    manager::Servicos servicos(int segundosSonda = manager::SegundosSondaPadrao) const {
         net::Options o;
         o.connectTimeoutMs = 2000;
         o.timeoutMs = 10000;
         net::Options n = o;
         n.extraCaFile = TestCertificates::instance().caFile;
-        return manager::Servicos(manager::LeEnderecos(*DM->ADOConnection1), o, n);
+        return manager::Servicos(manager::LeEnderecos(*DM->ADOConnection1), o, n, segundosSonda);
     }
 
     std::unique_ptr<manager::TCFe> cliente_cfe(int qtItens = -1) {

@@ -6,6 +6,8 @@
 #include "platform/db/StoredProc.h"
 #include "sales/ufrmLocalizaProduto.h"
 
+#include <functional>
+
 namespace {
 
 struct CasoCodigo {
@@ -203,6 +205,44 @@ TEST_F(ProdutosDaVendaTest, DiscountAtTheParameterAsksForAReasonWrittenWithTheLi
     confirma(f, QStringLiteral("801"), 1, 200, 29.99);
     EXPECT_EQ(dialogs->modalsShown.size(), antes);
     EXPECT_EQ(linhas(venda), 2);
+}
+
+TEST_F(ProdutosDaVendaTest, APercentageTypedIsTheDiscountSavedHoweverItIsConfirmed) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TfrmVendaProdutos&)> confirma;
+    } casos[] = {
+        {"Enter in the percentage", [](TfrmVendaProdutos& f) { QTest::keyClick(f.fedtPorcentagem, Qt::Key_Return); }},
+        {"Tab, then the button",
+         [](TfrmVendaProdutos& f) {
+             QTest::keyClick(f.fedtPorcentagem, Qt::Key_Tab);
+             QTest::mouseClick(f.tbtConfirma, Qt::LeftButton);
+         }},
+        {"the button, the focus still in the percentage", [](TfrmVendaProdutos& f) { QTest::mouseClick(f.tbtConfirma, Qt::LeftButton); }},
+    };
+    limiteDesconto(20);
+    int codigo = 900;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString cd = QString::number(codigo++);
+        const int pl = estoque(produto(cd, QStringLiteral("ARMAÇÃO ") + cd, 200), loja1, 5);
+        const int venda = vendaDireta(loja1, cliente);
+        TfrmVendaProdutos f;
+        abre(f, venda);
+        f.activateWindow();
+        f.bedtcdProduto->setText(cd);
+        QTest::keyClick(f.bedtcdProduto, Qt::Key_Return);
+        f.iedtQtd->setValor(2);
+        f.fedtPorcentagem->setFocus();
+        f.fedtPorcentagem->selectAll();
+        QTest::keyClicks(f.fedtPorcentagem, QStringLiteral("12,5"));
+        c.confirma(f);
+        EXPECT_EQ(dialogs->texts(), QStringList());
+        EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlDesconto FROM tbgVendaProduto WHERE idProdutoLoja = :pl"),
+                                               {{QStringLiteral("pl"), pl}}))
+                      .toPlainString(2),
+                  QStringLiteral("50.00"));
+    }
 }
 
 TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesToGo) {
