@@ -128,6 +128,10 @@ void TfrmVendaProdutos::montaProdutos() {
     lsvProdutos->setRootIsDecorated(false);
     lsvProdutos->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Produto"),
                                   QStringLiteral("Quantidade"), QStringLiteral("Valor (Un.)"), QStringLiteral("Desconto (Tot.)")});
+    // The product's description takes what the other columns leave.
+    lsvProdutos->header()->setStretchLastSection(false);
+    lsvProdutos->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lsvProdutos->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     lay->addWidget(lsvProdutos, 1);
 
     connect(bedtcdProduto, &QLineEdit::returnPressed, this, [this] { Evento([this] { bedtcdProdutoEnter(); }); });
@@ -340,9 +344,10 @@ void TfrmVendaProdutos::bedtcdProdutoRightButtonClick() {
 
 bool TfrmVendaProdutos::VerificaLimiteDesconto(Currency desconto, Currency bruto) {
     // Quantity 1 at the gross value: only the discount rules can refuse.
-    RecusaLinha r = database::venda::VerificaLinha(1, bruto, desconto, Currency(), false, Local->prcDesconto);
+    const double limite = LimiteDescontoAtual();
+    RecusaLinha r = database::venda::VerificaLinha(1, bruto, desconto, Currency(), false, limite);
     if (r != RecusaLinha::SemDesconto && r != RecusaLinha::LimiteDesconto && r != RecusaLinha::DescontoNegativo) return true;
-    Local->MSG_OK(Mensagem(r, Currency(), Local->prcDesconto));
+    Local->MSG_OK(Mensagem(r, Currency(), limite));
     return false;
 }
 
@@ -386,12 +391,13 @@ void TfrmVendaProdutos::tbtConfirmaClick() {
     if (!P->flSemContagem && !P->flEstoqueIlimitado && P->qtAtual < qt) return recusa(MensagemEstoque(P->qtAtual), iedtQtd);
     const Currency valor = dinheiro(fedtValor), desconto = dinheiro(fedtDesconto);
     const Currency tabela = Currency::fromDouble(P->vlTabela).roundedToCents();
-    const RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela, P->flValorTabela, Local->prcDesconto);
+    const double limite = LimiteDescontoAtual();
+    const RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela, P->flValorTabela, limite);
     if (r != RecusaLinha::Nenhuma) {
         QWidget* foco = r == RecusaLinha::Quantidade ? static_cast<QWidget*>(iedtQtd)
                         : r == RecusaLinha::ValorTabela || r == RecusaLinha::ValorUnitario ? static_cast<QWidget*>(fedtValor)
                                                                                            : static_cast<QWidget*>(fedtDesconto);
-        return recusa(Mensagem(r, tabela, Local->prcDesconto), foco);
+        return recusa(Mensagem(r, tabela, limite), foco);
     }
     const Currency bruto = valor * static_cast<int64_t>(qt);
     QString justificativa;

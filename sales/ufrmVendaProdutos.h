@@ -1,4 +1,5 @@
 #pragma once
+#include "database/Procedures.h"
 #include "core/Geral.h"
 #include "core/VendaPessoa.h"
 #include "core/ufrmCad_SPMestreDetalhe.h"
@@ -50,8 +51,8 @@ public:
     static constexpr int OpDesativar = 100000153;
     static constexpr int OpNotaFiscalEletronica = 100000247;
     static constexpr int OpDataRetroativa = 100000264;
-    // The partner plan a new sale starts with.
-    static constexpr int ConvenioPadrao = 9;
+    // The partner plan a new sale starts with: "SEM CONVÊNIO" of the lookup rows.
+    static constexpr int ConvenioPadrao = database::SemConvenio;
     // The users of this job function are the home sellers.
     static constexpr int FuncaoConsultor = 16;
 
