@@ -1,5 +1,5 @@
 #include "RegisterForms.h"
-#include "core/CoreForms.h"
+#include "admin/AdminForms.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "database/Setup.h"
@@ -22,7 +22,7 @@
 namespace ivelo {
 
 void registerAllForms() {
-    registerCoreForms();
+    registerAdminForms();
     registerRegistrationsForms();
     registerStockForms();
     registerSalesForms();

@@ -398,12 +398,8 @@ void TFiltroRelatorio::Carrega(report::Report& rep, const QString& Arquivo, cons
         if (!embutido.open(QIODevice::ReadOnly))
             throw ivelo::Exception(QStringLiteral("O relatório %1 não foi encontrado na pasta Relatorios.").arg(Arquivo));
         rep.loadFromXml(embutido.readAll());
-        // Loading replaced the layout's variables: the user's, as CarregaRelatorio sets them.
-        rep.setVariableExpression(QStringLiteral("CNPJ"), report::quoted(Local->cdCNPJL));
-        rep.setVariableExpression(QStringLiteral("LOJA"), report::quoted(Local->nmLoja));
-        rep.setVariableExpression(QStringLiteral("USUARIO"), report::quoted(Local->nmLogin + QStringLiteral(" - ") + Local->Nome));
-        TGeral* geral = Local;
-        rep.setClock([geral] { return geral->DataServidor(); });
+        // Loading replaced the layout's variables: the user's again.
+        Local->VariaveisDoUsuario(rep);
     }
     for (const auto& [nome, valor] : Variaveis) rep.setVariableExpression(nome, report::quoted(valor));
 }

@@ -43,6 +43,11 @@ bool TGeralRelatorios::CarregaRelatorio(const QString& Arquivo, report::Report& 
     QString nome = Arquivo;
     if (nome.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive)) nome = nome.left(nome.size() - 4) + QStringLiteral(".ivr");
     const bool carregou = Report.loadFromFile(DiretorioRelatorios() + nome);
+    VariaveisDoUsuario(Report);
+    return carregou;
+}
+
+void TGeralRelatorios::VariaveisDoUsuario(report::Report& Report) {
     TGeral& g = geral();
     // Layout expressions: each value is a quoted text, quotes doubled.
     Report.setVariableExpression(QStringLiteral("CNPJ"), report::quoted(g.cdCNPJL));
@@ -51,5 +56,4 @@ bool TGeralRelatorios::CarregaRelatorio(const QString& Arquivo, report::Report& 
     // "Impresso em" prints the server's date and time, as every business date.
     TGeral* self = &g;
     Report.setClock([self] { return self->DataServidor(); });
-    return carregou;
 }

@@ -17,6 +17,11 @@ public:
     // Layouts keep the names the forms use; a ".fr3" name finds the ".ivr" file.
     bool CarregaRelatorio(const QString& Arquivo, report::Report& Report);
 
+    // Sets CNPJ, LOJA and USUARIO of the logged-in user and the server clock
+    // on a layout just loaded: every way of loading one ends here, so a layout
+    // never prints another user's data or the workstation's clock.
+    void VariaveisDoUsuario(report::Report& Report);
+
     // The report folder, ending with a separator.
     static QString DiretorioRelatorios();
 

@@ -9,7 +9,7 @@
 // a document is built, or by MontaDadosLoja / DadosLoja.
 #include "ServicosManager.h"
 #include "Tx2.h"
-#include "core/ChaveNFe.h"
+#include "platform/nfe/ChaveNFe.h"
 #include "fiscal/nfe/DadosNFe.h"
 
 #include <QString>

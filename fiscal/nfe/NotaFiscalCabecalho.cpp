@@ -2,7 +2,7 @@
 // emitting store, the recipient (a store, a company customer, a supplier or
 // a natural person) and the key of the document a return refers to.
 #include "core/CamposCadastro.h"
-#include "core/ChaveNFe.h"
+#include "platform/nfe/ChaveNFe.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"

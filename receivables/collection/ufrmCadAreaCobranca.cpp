@@ -3,7 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/SelecaoCadastro.h"
-#include "core/ufrmCadUsuario.h"
+#include "admin/ufrmCadUsuario.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/LeituraNFe.h"
+#include "platform/nfe/LeituraNFe.h"
 #include "core/ufrmSimples.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 // The access-key check of NF-e keys: length, digits only, the mod-11 check
 // digit with weights 2 to 9 from the right, an all-zero key refused.
-#include "core/ChaveNFe.h"
+#include "platform/nfe/ChaveNFe.h"
 
 #include <gtest/gtest.h>
 

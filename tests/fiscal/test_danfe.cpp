@@ -2,8 +2,8 @@
 // its DANFE laid out by the report engine: checked by the texts it prints
 // and by reading its barcode back.
 #include "../report/ReportTestUtil.h"
-#include "core/Danfe.h"
-#include "core/LeituraNFe.h"
+#include "platform/nfe/Danfe.h"
+#include "platform/nfe/LeituraNFe.h"
 #include "platform/report/Painter.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The standard registration flow, driven through the job-function form.
 #include "FrameworkTest.h"
-#include "core/ufrmCadFuncao.h"
+#include "admin/ufrmCadFuncao.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/EnterAsTab.h"
 

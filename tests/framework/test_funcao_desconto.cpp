@@ -1,9 +1,9 @@
 // Job functions and group discount limits, end to end.
 #include "FrameworkTest.h"
-#include "core/CoreForms.h"
+#include "admin/AdminForms.h"
 #include "core/FormRegistry.h"
-#include "core/ufrmCadFuncao.h"
-#include "core/ufrmLiberaDesconto.h"
+#include "admin/ufrmCadFuncao.h"
+#include "admin/ufrmLiberaDesconto.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(FuncaoDesconto, BothFormsAreRegistered) {
-    registerCoreForms();
+    registerAdminForms();
     for (const char* nome : {"TfrmCadFuncao", "TfrmLiberaDesconto"}) {
         std::unique_ptr<QWidget> w(FormRegistry::instance().create(QLatin1String(nome)));
         ASSERT_NE(w, nullptr) << nome;

@@ -1,5 +1,5 @@
 #include "LoginFixture.h"
-#include "core/ufrmCadImagemSistema.h"
+#include "admin/ufrmCadImagemSistema.h"
 #include "core/ufrmLogin.h"
 #include "core/ufrmPrincipalPai.h"
 

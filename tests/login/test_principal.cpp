@@ -5,7 +5,7 @@
 #include "core/ufrmPrincipal.h"
 #include "core/ufrmSimples.h"
 #include "core/ufrmCad_SP.h"
-#include "core/ufrmSobre.h"
+#include "admin/ufrmSobre.h"
 #include "platform/ui/Aceleradores.h"
 
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 #pragma once
 #include "ProtocoloTest.h"
-#include "core/ExecutorComandos.h"
-#include "core/ufrmCadProtocolo.h"
-#include "core/ufrmCadVersaoSistema.h"
+#include "admin/ExecutorComandos.h"
+#include "admin/ufrmCadProtocolo.h"
+#include "admin/ufrmCadVersaoSistema.h"
 #include "fakes/PythonFakes.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/NumericEdits.h"

@@ -1,6 +1,6 @@
 // The requester's ticket registration on the corporate database.
 #include "ProtocoloTest.h"
-#include "core/ufrmCadProtocolo.h"
+#include "admin/ufrmCadProtocolo.h"
 #include "platform/ui/DBGrid.h"
 
 #include <QComboBox>

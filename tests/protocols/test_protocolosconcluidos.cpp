@@ -1,7 +1,7 @@
 // The after-login list of concluded or rejected tickets: approve, reject, mark as read.
 #include "ProtocoloTest.h"
 #include "core/ufrmMensagemJustificativa.h"
-#include "core/ufrmProtocolosConcluidosOuRejeitados.h"
+#include "admin/ufrmProtocolosConcluidosOuRejeitados.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

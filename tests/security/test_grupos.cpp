@@ -1,8 +1,8 @@
 // The assignment windows: operations of a group, users of a group.
 #include "SegurancaTest.h"
-#include "core/ufrmCadOperacaoGrupo.h"
+#include "admin/ufrmCadOperacaoGrupo.h"
 #include "core/Seguranca.h"
-#include "core/ufrmCadUsuarioGrupo.h"
+#include "admin/ufrmCadUsuarioGrupo.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 // Operations and permission groups: their registrations and codes.
 #include "Concurrently.h"
 #include "SegurancaTest.h"
-#include "core/ufrmCadGrupoOperacoes.h"
-#include "core/ufrmCadOperacao.h"
+#include "admin/ufrmCadGrupoOperacoes.h"
+#include "admin/ufrmCadOperacao.h"
 #include "platform/db/StoredProc.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // Systems and their versions, and the hand-over to the release tool.
 #include "SegurancaTest.h"
 #include "core/FormRegistry.h"
-#include "core/JanelaVersaoSistema.h"
-#include "core/ufrmCadSistema.h"
-#include "core/ufrmCadVersaoSistema.h"
+#include "admin/JanelaVersaoSistema.h"
+#include "admin/ufrmCadSistema.h"
+#include "admin/ufrmCadVersaoSistema.h"
 #include "core/ufrmSimples.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/DBGrid.h"

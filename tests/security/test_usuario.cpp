@@ -6,8 +6,8 @@
 #include "core/Senha.h"
 #include "core/AbaAtribuicao.h"
 #include "core/ufrmAlteraSenha.h"
-#include "core/ufrmCadFuncao.h"
-#include "core/ufrmCadUsuario.h"
+#include "admin/ufrmCadFuncao.h"
+#include "admin/ufrmCadUsuario.h"
 #include "platform/ui/DBGrid.h"
 
 #include <QCheckBox>

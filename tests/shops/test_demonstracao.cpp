@@ -2,7 +2,7 @@
 // it is, so a newcomer's first "Aceitar" on it works.
 #include "IveloTest.h"
 #include "core/GeralLogin.h"
-#include "core/ufrmCadUsuario.h"
+#include "admin/ufrmCadUsuario.h"
 #include "database/Setup.h"
 #include "database/procedures/tbg/RegrasVendaProduto.h"
 #include "registrations/ufrmCadLoja.h"

@@ -1,5 +1,5 @@
 #include "NFeFornecedor.h"
-#include "core/AssinaturaNFe.h"
+#include "platform/nfe/AssinaturaNFe.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -3,8 +3,8 @@
 // product association confirmed into stock.
 #include "NFeFornecedor.h"
 #include "NotaPortalTest.h"
-#include "core/AssinaturaNFe.h"
-#include "core/LeituraNFe.h"
+#include "platform/nfe/AssinaturaNFe.h"
+#include "platform/nfe/LeituraNFe.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/TestCertificates.h"
 #include "stock/nfe/ufrmControleNFe.h"
