@@ -213,7 +213,9 @@ void TfrmSimples::posicionaJanela() {
     QScreen* tela = dono ? dono->screen() : screen();
     const QRect area = tela ? tela->availableGeometry() : QRect();
     QRect g = frameGeometry();
-    if (Position != poDesigned) g.moveCenter(dono ? dono->frameGeometry().center() : area.center());
+    // poDefault over the main window was placed by centraNaJanelaPrincipal.
+    const bool colocada = Position == poDesigned || (Position == poDefault && Local && Local->JanelaPrincipal);
+    if (!colocada) g.moveCenter(dono ? dono->frameGeometry().center() : area.center());
     if (area.isValid()) {
         // Whole on the screen: the title bar first, when the window is taller than the screen.
         if (g.right() > area.right()) g.moveRight(area.right());

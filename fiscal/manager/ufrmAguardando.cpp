@@ -124,8 +124,7 @@ bool TfrmAguardando::Ocupado() const { return m_ocupado; }
 void TfrmAguardando::AlterarMensagem(const QString& titulo, const QString& msg, QLabel* img) {
     naTela([this, titulo, msg, img] {
         lblTitulo->setText(titulo);
-        // Messages break lines with CR, as the message boxes read them.
-        lblMensagem->setText(QString(msg).replace(u'\r', u'\n'));
+        lblMensagem->setText(msg);
         for (QLabel* l : {imgCarregando, imgAccept, imgDecline, imgEmail}) l->setVisible(l == img);
     });
 }
