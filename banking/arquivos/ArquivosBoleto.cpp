@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Query.h"
+#include "platform/db/ResultSet.h"
 #include "platform/db/StoredProc.h"
 
 #include <QCryptographicHash>
@@ -192,6 +193,21 @@ int UsuarioBaixaRetorno(db::Connection& c) {
     return c.scalar(QStringLiteral("SELECT vlInteger FROM tbgParametro WHERE idParametro = 86")).toInt();
 }
 
+QString ValorPagoImpossivel(qint64 vlPagoCentavos, qint64 vlJurosCentavos, qint64 vlOutrosCreditosCentavos, const Currency& vlDocumento,
+                            const Currency& vlJaPago) {
+    const Currency pago = deCentavos(vlPagoCentavos);
+    if (pago <= Currency()) return QStringLiteral("valor pago zerado");
+    const Currency limite = vlDocumento + deCentavos(vlJurosCentavos) + deCentavos(vlOutrosCreditosCentavos);
+    if (vlJaPago + pago > limite)
+        return QStringLiteral("valor pago de R$ %1%2 maior que o valor do boleto (R$ %3) com juros e outros créditos (R$ %4)")
+            .arg(pago.toPlainString(),
+                 vlJaPago > Currency() ? QStringLiteral(" (R$ %1 com o já pago)").arg((vlJaPago + pago).toPlainString()) : QString(),
+                 vlDocumento.toPlainString(), limite.toPlainString());
+    return {};
+}
+
+QDate DataOuServidor(const QDate& lida, const QDate& servidor) { return lida.isValid() ? lida : servidor; }
+
 Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QString& caminho, int idUsuario, const QString& nmLogin,
                         const Progresso& progresso) {
     QFile f(caminho);
@@ -234,6 +250,9 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
 
     {
         db::TransactionGuard tx(c);
+        // A paid line whose dates cannot be read is posted on the server's
+        // day, asked now: the payment is real, only its date is not.
+        const QDate hoje = db::typedValue(c.scalar(QStringLiteral("SELECT ivelo_now()")), db::ColumnKind::DateTime).toDate();
         db::StoredProc arquivo(&c, QStringLiteral("SPIfinArquivoRetorno"));
         arquivo.ParamByName(QStringLiteral("@idBanco")).Value = conta.idBanco;
         arquivo.ParamByName(QStringLiteral("@idContaBancaria")).Value = conta.idContaBancaria;
@@ -249,13 +268,14 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
         const int usuarioBaixa = usuarioSetting > 0 ? usuarioSetting : idUsuario;
 
         db::Query boleto(&c);
-        boleto.SQL.setText(QStringLiteral("SELECT idBoleto, nnDocumento, nnNossoNumero, idLojaEmite, idFatura, idUnidadeEmite "
-                                          "FROM finBoleto WHERE idContaBancaria = :c AND dsNossoNumero = :n"));
+        boleto.SQL.setText(QStringLiteral("SELECT idBoleto, nnDocumento, nnNossoNumero, idLojaEmite, idFatura, idUnidadeEmite, vlDocumento, "
+                                          "dtPago, flPagoParcial, vlLiquido FROM finBoleto WHERE idContaBancaria = :c AND dsNossoNumero = :n"));
         db::Query fatura(&c);
         fatura.SQL.setText(QStringLiteral("SELECT vlPago, flExcluida FROM tbgFatura WHERE idFatura = :f"));
         db::StoredProc ocorrencia(&c, QStringLiteral("SPIfinBoletoArquivoRetorno"));
         db::StoredProc baixaBoleto(&c, QStringLiteral("SPUfinBoleto_Baixa"));
         db::StoredProc baixaFatura(&c, QStringLiteral("SPUtbgFatura"));
+        db::StoredProc saldoFatura(&c, QStringLiteral("SPUtbgFatura_SaldoBoleto"));
 
         int feitos = 0;
         for (const RetornoCnab::Ocorrencia& o : a.ocorrencias) {
@@ -264,44 +284,86 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
             boleto.ParamByName(QStringLiteral("c")).Value = conta.idContaBancaria;
             boleto.ParamByName(QStringLiteral("n")).Value = nosso;
             boleto.Open();
-            if (boleto.IsEmpty()) continue;
+            if (boleto.IsEmpty()) {
+                // A payment that reaches no instalment would be lost once the
+                // file counts as read: the file waits until it can be posted.
+                if (o.pago) r.recusadas << LinhaNaoLancada{o.linha, nosso, QStringLiteral("pagamento de um nosso número que não é boleto desta conta"), true};
+                continue;
+            }
             const qint64 idBoleto = boleto.FieldByName(QStringLiteral("idBoleto")).AsLargeInt();
-            if (o.pago && !o.dtOcorrencia.isValid()) {
-                r.naoLancadas << LinhaNaoLancada{o.linha, nosso, QStringLiteral("data de ocorrência inválida ('%1')").arg(o.dtOcorrenciaTexto), true};
-                continue;
-            }
-            if (o.pago && !o.dtCredito.isValid()) {
-                r.naoLancadas << LinhaNaoLancada{o.linha, nosso, QStringLiteral("data de crédito inválida ('%1')").arg(o.dtCreditoTexto), true};
-                continue;
-            }
             ++r.qtdProcessados;
+            const QDate dtOcorrencia = DataOuServidor(o.dtOcorrencia, hoje);
+            const QDate dtCredito = DataOuServidor(o.dtCredito, hoje);
+            if (o.pago) {
+                const bool quitado = !boleto.FieldByName(QStringLiteral("dtPago")).IsNull() &&
+                                     boleto.FieldByName(QStringLiteral("flPagoParcial")).AsInteger() == 0;
+                if (!quitado) {
+                    const Currency jaPago = boleto.FieldByName(QStringLiteral("dtPago")).IsNull()
+                                                ? Currency()
+                                                : boleto.FieldByName(QStringLiteral("vlLiquido")).AsCurrency();
+                    const QString impossivel = ValorPagoImpossivel(o.vlPagoCentavos, o.vlJurosCentavos, o.vlOutrosCreditosCentavos,
+                                                                   boleto.FieldByName(QStringLiteral("vlDocumento")).AsCurrency(), jaPago);
+                    if (!impossivel.isEmpty()) {
+                        r.recusadas << LinhaNaoLancada{o.linha, nosso, impossivel, true};
+                        continue;
+                    }
+                }
+            }
             ocorrencia.ParamByName(QStringLiteral("@idBoleto")).Value = idBoleto;
             ocorrencia.ParamByName(QStringLiteral("@idArquivoRetorno")).Value = idArquivo;
             ocorrencia.ParamByName(QStringLiteral("@cdMovimento")).Value = o.cdMovimento;
             ocorrencia.ParamByName(QStringLiteral("@cdMovimentoMotivo")).Value = o.cdMovimentoMotivo;
-            ocorrencia.ParamByName(QStringLiteral("@dtPago")).Value = dataOuNula(o.pago, o.dtOcorrencia);
-            ocorrencia.ParamByName(QStringLiteral("@dtCredito")).Value = dataOuNula(o.pago, o.dtCredito);
+            ocorrencia.ParamByName(QStringLiteral("@dtPago")).Value = dataOuNula(o.pago, dtOcorrencia);
+            ocorrencia.ParamByName(QStringLiteral("@dtCredito")).Value = dataOuNula(o.pago, dtCredito);
             ocorrencia.ParamByName(QStringLiteral("@vlLiquido")).Value = o.pago ? deCentavos(o.vlPagoCentavos).toVariant() : QVariant();
-            ocorrencia.ParamByName(QStringLiteral("@dtTarifa")).Value = dataOuNula(o.pago, o.dtOcorrencia);
+            ocorrencia.ParamByName(QStringLiteral("@dtTarifa")).Value = dataOuNula(o.pago, dtOcorrencia);
             ocorrencia.ParamByName(QStringLiteral("@vlTarifa")).Value = o.pago ? deCentavos(o.vlTarifaCentavos).toVariant() : QVariant();
             ocorrencia.ParamByName(QStringLiteral("@flBoletoPago")).Value = o.pago;
             ocorrencia.ExecProc();
             if (!o.pago) continue;
 
             baixaBoleto.ParamByName(QStringLiteral("@idBoleto")).Value = idBoleto;
-            baixaBoleto.ParamByName(QStringLiteral("@dtPago")).Value = o.dtOcorrencia;
-            baixaBoleto.ParamByName(QStringLiteral("@dtCredito")).Value = o.dtCredito;
+            baixaBoleto.ParamByName(QStringLiteral("@dtPago")).Value = dtOcorrencia;
+            baixaBoleto.ParamByName(QStringLiteral("@dtCredito")).Value = dtCredito;
             baixaBoleto.ParamByName(QStringLiteral("@vlLiquido")).Value = deCentavos(o.vlPagoCentavos).toVariant();
-            baixaBoleto.ParamByName(QStringLiteral("@dtTarifa")).Value = o.dtOcorrencia;
+            baixaBoleto.ParamByName(QStringLiteral("@dtTarifa")).Value = dtOcorrencia;
             baixaBoleto.ParamByName(QStringLiteral("@vlTarifa")).Value = deCentavos(o.vlTarifaCentavos).toVariant();
             baixaBoleto.ParamByName(QStringLiteral("@idUsuarioProcessa")).Value = idUsuario;
+            baixaBoleto.ParamByName(QStringLiteral("@flParcial")).Value = RetornoCnab::PagamentoParcial(conta.idBanco, a.layout, o.codigo);
+            baixaBoleto.ParamByName(QStringLiteral("@vlLiquidoAnterior")).Value = QVariant();
             baixaBoleto.ExecProc();
-            if (baixaBoleto.Retorno().toInt() != 1) {
+            const int baixa = baixaBoleto.Retorno().toInt();
+            if (baixa == 0) {
                 r.naoLancadas << LinhaNaoLancada{o.linha, nosso, QStringLiteral("boleto já baixado; a ocorrência paga repetida não foi lançada de novo"), false};
                 continue;
             }
+            QStringList ilegiveis;
+            if (!o.dtOcorrencia.isValid()) ilegiveis << QStringLiteral("de ocorrência ('%1')").arg(o.dtOcorrenciaTexto);
+            if (!o.dtCredito.isValid()) ilegiveis << QStringLiteral("de crédito ('%1')").arg(o.dtCreditoTexto);
+            if (!ilegiveis.isEmpty())
+                r.dataServidor << LinhaNaoLancada{o.linha, nosso,
+                                                  QStringLiteral("data %1 ilegível; lançada com a data do servidor, %2")
+                                                      .arg(ilegiveis.join(QStringLiteral(" e ")), hoje.toString(QStringLiteral("dd/MM/yyyy"))),
+                                                  false};
 
             const qint64 idFatura = boleto.FieldByName(QStringLiteral("idFatura")).AsLargeInt();
+            if (baixa == 2) {
+                // The balance of a boleto paid in part.
+                saldoFatura.ParamByName(QStringLiteral("@idFatura")).Value = idFatura;
+                saldoFatura.ParamByName(QStringLiteral("@dtPago")).Value = dtOcorrencia;
+                saldoFatura.ParamByName(QStringLiteral("@vlPago")).Value = deCentavos(o.vlPagoCentavos).toVariant();
+                saldoFatura.ParamByName(QStringLiteral("@vlPagoAnterior")).Value = baixaBoleto.ParamByName(QStringLiteral("@vlLiquidoAnterior")).Value;
+                saldoFatura.ParamByName(QStringLiteral("@idUsuario")).Value = usuarioBaixa;
+                saldoFatura.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin;
+                saldoFatura.ExecProc();
+                if (saldoFatura.Retorno().toInt() == 1) ++r.qtdBaixados;
+                else
+                    r.naoLancadas << LinhaNaoLancada{o.linha, nosso,
+                                                     QStringLiteral("a parcela não tinha o pagamento parcial deste boleto; o saldo ficou no boleto, "
+                                                                    "a parcela não foi alterada"),
+                                                     false};
+                continue;
+            }
             fatura.ParamByName(QStringLiteral("f")).Value = idFatura;
             fatura.Open();
             if (fatura.IsEmpty() || !fatura.FieldByName(QStringLiteral("vlPago")).IsNull() ||
@@ -315,7 +377,7 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
             const qint64 unidade = boleto.FieldByName(QStringLiteral("idUnidadeEmite")).AsLargeInt();
             baixaFatura.ParamByName(QStringLiteral("@idFatura")).Value = idFatura;
             baixaFatura.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = 117;
-            baixaFatura.ParamByName(QStringLiteral("@dtPago")).Value = o.dtOcorrencia;
+            baixaFatura.ParamByName(QStringLiteral("@dtPago")).Value = dtOcorrencia;
             baixaFatura.ParamByName(QStringLiteral("@vlJuros")).Value = QVariant();
             baixaFatura.ParamByName(QStringLiteral("@vlDesconto")).Value = QVariant();
             baixaFatura.ParamByName(QStringLiteral("@vlPago")).Value = deCentavos(o.vlPagoCentavos).toVariant();
@@ -326,6 +388,11 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
             baixaFatura.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin;
             baixaFatura.ExecProc();
             ++r.qtdBaixados;
+        }
+        if (!r.recusadas.isEmpty()) {
+            // Rolled back whole: nothing posted, the file not recorded nor renamed.
+            r.situacao = Retorno::Situacao::Recusado;
+            return r;
         }
         tx.Commit();
     }

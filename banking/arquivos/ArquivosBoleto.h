@@ -2,6 +2,8 @@
 // Writing a remittance file and reading a return file of one bank account,
 // each in one transaction on the given connection. The processing form shows
 // what these return; the benchmark runs them without a form.
+#include "platform/db/Currency.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -47,13 +49,24 @@ struct Remessa {
 Remessa GeraRemessa(db::Connection& c, const ContaArquivo& conta, const QString& pasta, int idUsuario, const QDate& hoje,
                     const Progresso& progresso = {});
 
-// What happened to an occurrence that was read but not posted.
+// One line of a return file the user is told about.
 struct LinhaNaoLancada {
     int linha = 0;
     QString nossoNumero;
     QString motivo;
-    bool erro = false; // the line could not be read (a bad date): nothing stored for it
+    bool erro = false; // the line refused the whole file
 };
+
+// Why a paid value cannot be right for the boleto it pays: nothing (zero),
+// or more than the boleto's value plus the interest and other credits the
+// line carries, counting what earlier payments of the boleto brought.
+// Empty when it can be posted.
+QString ValorPagoImpossivel(qint64 vlPagoCentavos, qint64 vlJurosCentavos, qint64 vlOutrosCreditosCentavos, const Currency& vlDocumento,
+                            const Currency& vlJaPago = Currency());
+
+// The date a paid occurrence is posted with: as read, or the server's date
+// when the line's date is unreadable.
+QDate DataOuServidor(const QDate& lida, const QDate& servidor);
 
 struct Retorno {
     enum class Situacao {
@@ -61,20 +74,25 @@ struct Retorno {
         JaProcessado,     // the same bytes were read for the account before: nothing written
         FormatoInvalido,  // first line of neither 240 nor 400 positions
         ContaDiferente,   // the header names another account
-        DataInvalida      // the header's date is not a date
+        DataInvalida,     // the header's date is not a date
+        Recusado          // paid occurrences that cannot be posted: nothing written, `recusadas` names them
     };
     Situacao situacao = Situacao::Processado;
     QString dataTexto;          // the header's date as written
     int qtdBoletos = 0;         // occurrences in the file
     int qtdProcessados = 0;     // of them, of a boleto of the account
     int qtdBaixados = 0;        // instalments posted
-    QList<LinhaNaoLancada> naoLancadas;
+    QList<LinhaNaoLancada> naoLancadas;  // paid occurrences stored on the boleto but not posted to its instalment
+    QList<LinhaNaoLancada> dataServidor; // paid occurrences posted with the server's date
+    QList<LinhaNaoLancada> recusadas;
     QString nomeProcessado;     // the name the file was given ("" when it could not be renamed)
 };
 
 // Reads one return file of the account, stores its occurrences and posts the
 // paid ones, as `idUsuario` (the operator) with `nmLogin`; then gives the file
-// its processed name. A read or database error throws after rolling back
+// its processed name. Every paid occurrence is posted, or none is: one that
+// names no boleto of the account or pays an impossible value refuses the
+// whole file (Recusado). A read or database error throws after rolling back
 // everything the file wrote; the file then keeps its name.
 Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QString& caminho, int idUsuario, const QString& nmLogin,
                         const Progresso& progresso = {});

@@ -16,13 +16,19 @@ struct Campo {
 
 // The fields of one layout. In a 240 file the nosso-número, code, fee and
 // reasons come in the "T" segment, the dates and the paid value in the "U".
+// Interest, other credits, discount and rebate come with the paid value
+// (the "U" segment in a 240 file).
 struct Posicoes {
     Campo nossoNumero, digito, codigo, dtOcorrencia, dtCredito, vlPago, vlTarifa, motivos;
+    Campo vlJuros, vlOutrosCreditos, vlDesconto, vlAbatimento;
 };
 
-constexpr Posicoes Bradesco400{{71, 11}, {82, 1}, {109, 2}, {111, 6}, {296, 6}, {254, 13}, {176, 13}, {319, 10}};
-constexpr Posicoes Santander400{{63, 8}, {0, 0}, {109, 2}, {111, 6}, {296, 6}, {254, 13}, {176, 13}, {135, 11}};
-constexpr Posicoes Santander240{{46, 8}, {0, 0}, {16, 2}, {138, 8}, {146, 8}, {78, 15}, {194, 15}, {209, 10}};
+constexpr Posicoes Bradesco400{{71, 11}, {82, 1}, {109, 2}, {111, 6}, {296, 6}, {254, 13}, {176, 13}, {319, 10},
+                               {267, 13}, {280, 13}, {241, 13}, {228, 13}};
+constexpr Posicoes Santander400{{63, 8}, {0, 0}, {109, 2}, {111, 6}, {296, 6}, {254, 13}, {176, 13}, {135, 11},
+                                {267, 13}, {280, 13}, {241, 13}, {228, 13}};
+constexpr Posicoes Santander240{{46, 8}, {0, 0}, {16, 2}, {138, 8}, {146, 8}, {78, 15}, {194, 15}, {209, 10},
+                                {18, 15}, {123, 15}, {33, 15}, {48, 15}};
 
 QString campo(const QString& linha, Campo c) { return c.tamanho == 0 ? QString() : linha.mid(c.inicio - 1, c.tamanho); }
 
@@ -40,6 +46,11 @@ qint64 inteiro(const QString& linha, Campo c, int nrLinha, const char* oQue) {
                                         .arg(c.inicio + c.tamanho - 1)
                                         .toStdString());
     return v;
+}
+
+// Fields a bank may leave blank when it has nothing to say: blank is zero.
+qint64 inteiroOuZero(const QString& linha, Campo c, int nrLinha, const char* oQue) {
+    return campo(linha, c).trimmed().isEmpty() ? 0 : inteiro(linha, c, nrLinha, oQue);
 }
 
 // "ddmmyy" (years 2000 to 2099) or "ddmmyyyy"; an invalid date otherwise.
@@ -65,6 +76,22 @@ QString extensao(int idBanco) { return idBanco == uBoleto::BancoBradesco ? QStri
 
 } // namespace
 
+TamanhoDeLinhaInvalido::TamanhoDeLinhaInvalido(const QList<int>& ls, int tamanho)
+    : std::runtime_error([&] {
+          QStringList nomes;
+          for (int l : ls) nomes << QString::number(l);
+          return (ls.size() == 1 ? QStringLiteral("A linha %1 do arquivo não tem %2 posições. O arquivo não foi processado.")
+                                 : QStringLiteral("As linhas %1 do arquivo não têm %2 posições. O arquivo não foi processado."))
+              .arg(nomes.join(QStringLiteral(", ")))
+              .arg(tamanho)
+              .toStdString();
+      }()),
+      linhas(ls) {}
+
+bool PagamentoParcial(int idBanco, Layout layout, int codigo) {
+    return idBanco == uBoleto::BancoSantander && layout == Layout::Cnab400 && codigo == 7;
+}
+
 bool CodigoPago(int idBanco, Layout layout, int codigo) {
     if (idBanco == uBoleto::BancoBradesco) return codigo == 6 || codigo == 15 || codigo == 17;
     if (layout == Layout::Cnab240) return codigo == 6 || codigo == 17;
@@ -77,6 +104,10 @@ Arquivo Le(const QByteArray& conteudo, int idBanco) {
     // Bank 1 answers in 400 positions only; its fields have no 240 places.
     if (tamanho != 400 && (tamanho != 240 || idBanco != uBoleto::BancoSantander))
         throw FormatoNaoReconhecido("FORMATO DE RETORNO CNAB NÃO RECONHECIDO!");
+    QList<int> foraDoTamanho;
+    for (int i = 1; i < ls.size(); ++i)
+        if (ls.at(i).size() != tamanho) foraDoTamanho << i + 1;
+    if (!foraDoTamanho.isEmpty()) throw TamanhoDeLinhaInvalido(foraDoTamanho, tamanho);
     Arquivo a;
     a.layout = tamanho == 240 ? Layout::Cnab240 : Layout::Cnab400;
     a.cabecalho = ls.first();
@@ -105,6 +136,10 @@ Arquivo Le(const QByteArray& conteudo, int idBanco) {
         o.dtOcorrencia = data(o.dtOcorrenciaTexto);
         o.dtCredito = data(o.dtCreditoTexto);
         o.vlPagoCentavos = inteiro(l, p.vlPago, n, "valor pago");
+        o.vlJurosCentavos = inteiroOuZero(l, p.vlJuros, n, "valor de juros");
+        o.vlOutrosCreditosCentavos = inteiroOuZero(l, p.vlOutrosCreditos, n, "valor de outros créditos");
+        o.vlDescontoCentavos = inteiroOuZero(l, p.vlDesconto, n, "valor de desconto");
+        o.vlAbatimentoCentavos = inteiroOuZero(l, p.vlAbatimento, n, "valor de abatimento");
     };
 
     bool temT = false;

@@ -20,6 +20,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Lines whose length is not the layout's: their fields would be read from
+// the wrong positions (a line one short reads every value ten times over),
+// so the file is not read at all. `linhas` names them (from 1).
+class TamanhoDeLinhaInvalido : public std::runtime_error {
+public:
+    TamanhoDeLinhaInvalido(const QList<int>& linhas, int tamanho);
+    QList<int> linhas;
+};
+
 // One occurrence of a boleto: a 400 detail line, or a 240 "T" segment with
 // the "U" segment that completes it.
 struct Ocorrencia {
@@ -35,6 +44,11 @@ struct Ocorrencia {
     QDate dtCredito;
     qint64 vlPagoCentavos = 0;
     qint64 vlTarifaCentavos = 0;
+    // What the bank says it added to or took from the boleto's value.
+    qint64 vlJurosCentavos = 0;          // interest and fine
+    qint64 vlOutrosCreditosCentavos = 0; // other credits
+    qint64 vlDescontoCentavos = 0;
+    qint64 vlAbatimentoCentavos = 0;
     bool pago = false;       // a code that settles the boleto, for the bank and layout
 };
 
@@ -47,12 +61,17 @@ struct Arquivo {
     QList<Ocorrencia> ocorrencias;
 };
 
-// Reads a whole file. Throws FormatoNaoReconhecido for an unknown layout and
+// Reads a whole file. Throws FormatoNaoReconhecido for an unknown layout,
+// TamanhoDeLinhaInvalido when any line is not as long as the first, and
 // std::invalid_argument when an occurrence code or a value is not a number.
 Arquivo Le(const QByteArray& conteudo, int idBanco);
 
 // Whether an occurrence code settles the boleto.
 bool CodigoPago(int idBanco, Layout layout, int codigo);
+
+// Whether a paid occurrence pays only part of the boleto, the balance
+// coming later ("liquidação por conta"): bank 2, CNAB 400, code 07.
+bool PagamentoParcial(int idBanco, Layout layout, int codigo);
 
 // Whether the header is the selected account's. Bank 1 writes back, at
 // positions 27-46, the company code the remittance header carried; bank 2

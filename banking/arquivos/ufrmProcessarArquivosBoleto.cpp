@@ -247,6 +247,18 @@ void TfrmProcessarArquivosBoleto::btnRetornoClick() {
     }
 }
 
+namespace {
+
+// A titled list of lines of a return file for the summary; nothing when empty.
+QString relacaoLinhas(const QString& titulo, const QList<ArquivosBoleto::LinhaNaoLancada>& ls) {
+    if (ls.isEmpty()) return {};
+    QString t = QStringLiteral("\n\n") + titulo;
+    for (const ArquivosBoleto::LinhaNaoLancada& l : ls) t += QStringLiteral("\nLinha %1 (%2): %3").arg(l.linha).arg(l.nossoNumero, l.motivo);
+    return t;
+}
+
+} // namespace
+
 void TfrmProcessarArquivosBoleto::processaArquivoRetorno(qint64 idConta, const QString& caminho) {
     using Situacao = ArquivosBoleto::Retorno::Situacao;
     const QString nome = QFileInfo(caminho).fileName();
@@ -277,18 +289,18 @@ void TfrmProcessarArquivosBoleto::processaArquivoRetorno(qint64 idConta, const Q
                           (r.nomeProcessado.isEmpty() ? naoRenomeado : QString()),
                       r.nomeProcessado.isEmpty());
         return;
+    case Situacao::Recusado:
+        Local->MSG_OK(QStringLiteral("ERRO: O arquivo %1 não foi processado e nada foi lançado; ele continua na pasta para ser processado "
+                                     "depois de resolvidas as linhas abaixo.").arg(nome) +
+                          relacaoLinhas(QStringLiteral("PAGAMENTOS QUE NÃO PODEM SER LANÇADOS:"), r.recusadas),
+                      true);
+        return;
     case Situacao::Processado:
         break;
     }
     QString texto = QStringLiteral("ALERTA\nQtd. BOLETO ARQUIVO :%1\nQtd. BOLETO PROCESSADO :%2").arg(r.qtdBoletos).arg(r.qtdProcessados);
-    bool erro = r.nomeProcessado.isEmpty();
-    if (!r.naoLancadas.isEmpty()) {
-        texto += QStringLiteral("\n\nOCORRÊNCIAS NÃO LANÇADAS:");
-        for (const ArquivosBoleto::LinhaNaoLancada& l : r.naoLancadas) {
-            texto += QStringLiteral("\nLinha %1 (%2): %3%4").arg(l.linha).arg(l.nossoNumero, l.erro ? QStringLiteral("ERRO: ") : QString(), l.motivo);
-            erro = erro || l.erro;
-        }
-    }
+    texto += relacaoLinhas(QStringLiteral("LANÇADAS COM A DATA DO SERVIDOR:"), r.dataServidor);
+    texto += relacaoLinhas(QStringLiteral("OCORRÊNCIAS NÃO LANÇADAS:"), r.naoLancadas);
     if (r.nomeProcessado.isEmpty()) texto += naoRenomeado;
-    Local->MSG_OK(texto, erro);
+    Local->MSG_OK(texto, r.nomeProcessado.isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "platform/net/NetError.h"
 
 #include <QJsonDocument>
+#include <cctype>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -50,6 +51,46 @@ QString RequisicaoPixBoleto(const QString& enderecoServico, const TBoletoPIX& bo
     return base + campos.join(QLatin1Char(','));
 }
 
+namespace {
+
+quint16 crc16Ccitt(const QByteArray& dados) {
+    quint16 crc = 0xFFFF;
+    for (const char byte : dados) {
+        crc ^= quint16(quint8(byte)) << 8;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
+
+bool doisDigitos(const QByteArray& b, qsizetype i) {
+    return i + 2 <= b.size() && std::isdigit(quint8(b[i])) && std::isdigit(quint8(b[i + 1]));
+}
+
+} // namespace
+
+QString ProblemaPayloadPix(const QString& payload) {
+    const QByteArray b = payload.toUtf8();
+    if (!b.startsWith("000201")) return QStringLiteral("não começa pelo indicador de formato 000201");
+    qsizetype i = 0;
+    qsizetype inicioCrc = -1;
+    while (i < b.size()) {
+        if (!doisDigitos(b, i) || !doisDigitos(b, i + 2)) return QStringLiteral("campo malformado na posição %1").arg(i + 1);
+        const QByteArray id = b.mid(i, 2);
+        const int tamanho = b.mid(i + 2, 2).toInt();
+        if (i + 4 + tamanho > b.size()) return QStringLiteral("campo %1 cortado").arg(QString::fromLatin1(id));
+        if (id == "63") {
+            inicioCrc = i;
+            if (tamanho != 4 || i + 8 != b.size()) return QStringLiteral("campo do CRC fora do lugar");
+        }
+        i += 4 + tamanho;
+    }
+    if (inicioCrc < 0) return QStringLiteral("sem o CRC16 (código cortado)");
+    const QByteArray lido = b.mid(inicioCrc + 4, 4).toUpper();
+    const QByteArray calculado = QByteArray::number(crc16Ccitt(b.left(inicioCrc + 4)), 16).toUpper().rightJustified(4, '0');
+    if (lido != calculado) return QStringLiteral("CRC16 %1 não confere").arg(QString::fromLatin1(lido));
+    return {};
+}
+
 RespostaPix LeRespostaPix(const QByteArray& corpo) {
     const QJsonDocument doc = QJsonDocument::fromJson(corpo);
     RespostaPix r;
@@ -61,6 +102,9 @@ RespostaPix LeRespostaPix(const QByteArray& corpo) {
         }
     }
     if (r.codQrcode.isEmpty()) throw ivelo::Exception(QStringLiteral("Boleto/PIX não foi gerado! codQrcode vazio!"));
+    const QString problema = ProblemaPayloadPix(r.codQrcode);
+    if (!problema.isEmpty())
+        throw PayloadPixInvalido(QStringLiteral("O código PIX devolvido pelo banco é inválido (%1).").arg(problema));
     return r;
 }
 

@@ -8,6 +8,8 @@
 //
 // The address carries the payer's document and name: it is never logged and
 // never part of an error text.
+#include "platform/db/Exception.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -50,6 +52,19 @@ QString LimpaTextoPix(const QString& campo);
 // or non-https service address.
 QString RequisicaoPixBoleto(const QString& enderecoServico, const TBoletoPIX& boleto);
 
+// Why a PIX copy-and-paste code cannot be used: not a sequence of
+// id-length-value fields from "000201" to its "6304" checksum field, or a
+// CRC16 (CCITT, initial FFFF) over everything up to "6304" that is not the
+// one it carries. Empty when the code checks out.
+QString ProblemaPayloadPix(const QString& payload);
+
+// The service answered with a code that does not check out (cut short, or
+// altered on the way). The bank may have registered the boleto all the same.
+class PayloadPixInvalido : public ivelo::Exception {
+public:
+    using ivelo::Exception::Exception;
+};
+
 struct RespostaPix {
     QString codQrcode;
     QString codUrlQrcode;
@@ -57,7 +72,8 @@ struct RespostaPix {
 
 // Reads the service's reply. A reply that is not a JSON object, lacks either
 // key or has an empty "codQrcode" raises ivelo::Exception with
-// "Boleto/PIX não foi gerado! codQrcode vazio!".
+// "Boleto/PIX não foi gerado! codQrcode vazio!"; a "codQrcode" that does not
+// check out raises PayloadPixInvalido.
 RespostaPix LeRespostaPix(const QByteArray& corpo);
 
 } // namespace uBoleto

@@ -296,7 +296,28 @@ void descartaBoleto(qint64 idBoleto) {
     tx.Commit();
 }
 
-bool registraPix(qint64 idBoleto, QString& Erro, const net::Options& opcoes) {
+// The service answered, but not with the boleto's code, while the bank may
+// hold it (an earlier attempt may have registered it, or the code it sent
+// back was damaged): the boleto stays, waiting and marked for verification,
+// and the user is told; it is never deleted on such an answer.
+bool mantemParaVerificacao(qint64 idBoleto, const QString& motivo, QString& Erro) {
+    Erro = motivo + QStringLiteral("\nO boleto pode já estar registrado no banco: ele foi mantido e marcado para verificação. "
+                                   "Confirme a situação com o banco; gerar o boleto da parcela novamente reenvia este mesmo boleto.");
+    try {
+        db::TransactionGuard tx(conexao());
+        db::StoredProc marca(DM->ADOConnection1, QStringLiteral("SPUfinBoleto_PixVerificar"));
+        marca.ParamByName(QStringLiteral("@idBoleto")).Value = idBoleto;
+        marca.ExecProc();
+        tx.Commit();
+    } catch (const std::exception& e) {
+        Erro += QStringLiteral("\nA marcação não foi gravada: ") + ivelo::exceptionMessage(e);
+    }
+    return false;
+}
+
+// `reenvio`: the boleto was sent before without an answer, so the bank may
+// already hold it whatever this attempt brings.
+bool registraPix(qint64 idBoleto, QString& Erro, const net::Options& opcoes, bool reenvio) {
     if (conexao().InTransaction()) {
         Erro = ForaDeTransacao;
         return false;
@@ -309,9 +330,9 @@ bool registraPix(qint64 idBoleto, QString& Erro, const net::Options& opcoes) {
             return false;
         }
     } catch (const std::exception& e) {
-        // The request could not even be built (no https address): nothing was sent.
+        // The request could not even be built (no https address): nothing was sent now.
         Erro = ivelo::exceptionMessage(e);
-        try { descartaBoleto(idBoleto); } catch (const std::exception&) {}
+        if (!reenvio) try { descartaBoleto(idBoleto); } catch (const std::exception&) {}
         return false;
     }
 
@@ -329,7 +350,7 @@ bool registraPix(qint64 idBoleto, QString& Erro, const net::Options& opcoes) {
         r.raiseForStatus();
         resposta = LeRespostaPix(r.body);
     } catch (const net::TransferError& e) {
-        if (semResposta(e)) {
+        if (semResposta(e) || reenvio) {
             Erro = e.Message() + QStringLiteral("\nO registro do boleto no PIX não foi confirmado pelo banco; "
                                                 "gere o boleto da parcela novamente para reenviá-lo.");
             return false;
@@ -337,7 +358,10 @@ bool registraPix(qint64 idBoleto, QString& Erro, const net::Options& opcoes) {
         Erro = e.Message();
         try { descartaBoleto(idBoleto); } catch (const std::exception&) {}
         return false;
+    } catch (const PayloadPixInvalido& e) {
+        return mantemParaVerificacao(idBoleto, e.Message(), Erro);
     } catch (const std::exception& e) {
+        if (reenvio) return mantemParaVerificacao(idBoleto, ivelo::exceptionMessage(e), Erro);
         // An error status, a reply without a QR code, a refused address: the
         // service did not register it.
         Erro = ivelo::exceptionMessage(e);
@@ -378,8 +402,10 @@ bool GeraBoleto(int idFatura, QString& Erro) { return GeraBoleto(idFatura, Erro,
 bool GeraBoleto(int idFatura, QString& Erro, const net::Options& opcoesPix) {
     Erro.clear();
     qint64 idBoleto = 0;
+    bool reenvio = false;
     try {
         idBoleto = boletoPixPendente(idFatura);
+        reenvio = idBoleto != 0;
         if (idBoleto == 0) {
             const Escrito e = escreveBoleto(idFatura, Erro);
             if (e.idBoleto == 0) return false;
@@ -390,7 +416,7 @@ bool GeraBoleto(int idFatura, QString& Erro, const net::Options& opcoesPix) {
         Erro = ivelo::exceptionMessage(e);
         return false;
     }
-    return registraPix(idBoleto, Erro, opcoesPix);
+    return registraPix(idBoleto, Erro, opcoesPix, reenvio);
 }
 
 bool CancelaBoleto(int idBoleto, QString* Erro) {

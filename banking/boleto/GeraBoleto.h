@@ -11,7 +11,10 @@
 // plainly did not register it (refused, error reply, no QR code), the boleto is
 // removed again. When the answer never came (time-out, broken connection) the
 // boleto stays waiting, and the next GeraBoleto of the instalment sends the
-// same boleto again instead of issuing another number.
+// same boleto again instead of issuing another number. A boleto the bank may
+// hold is never removed: when a re-sent one is answered with an error, or any
+// answer carries a copy-and-paste code whose CRC16 does not check out, it
+// stays waiting, marked for verification (flPixVerificar), and `Erro` says so.
 #include "platform/net/NetOptions.h"
 
 #include <QString>

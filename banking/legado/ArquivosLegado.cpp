@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,15 +185,29 @@ Retorno ProcessaRetorno(db::Connection& c, int empresa, const QString& caminho, 
     QFile arquivoLido(caminho);
     if (!arquivoLido.open(QIODevice::ReadOnly))
         throw ivelo::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivoLido.errorString()));
+    const QByteArray bytes = arquivoLido.readAll();
+    arquivoLido.close();
     RetornoCnab::Arquivo a;
     try {
-        a = RetornoCnab::Le(arquivoLido.readAll(), uBoleto::BancoBradesco);
+        a = RetornoCnab::Le(bytes, uBoleto::BancoBradesco);
     } catch (const std::exception& e) {
         throw ivelo::Exception(QString::fromStdString(e.what()));
     }
     if (a.layout != RetornoCnab::Layout::Cnab400) throw ivelo::Exception(QStringLiteral("FORMATO DE RETORNO CNAB NÃO RECONHECIDO!"));
 
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    db::Params lido;
+    lido.ParamByName(QStringLiteral("e")).Value = empresa;
+    lido.ParamByName(QStringLiteral("h")).Value = hash;
+    if (!c.scalar(QStringLiteral("SELECT idArquivoRetorno FROM braArquivoRetorno WHERE idParametroEmpresa = :e AND dsHash = :h"), lido).isNull()) {
+        // Read before (a failed rename, or a copy): it only gets the name that says so.
+        QFile::rename(caminho, RetornoCnab::NomeProcessado(caminho, uBoleto::BancoBradesco));
+        throw ivelo::Exception(QStringLiteral("Este arquivo de retorno já foi processado."));
+    }
+
     Retorno r;
+    QStringList recusadas;
+    const QDate hoje = agora.date();
     db::TransactionGuard tx(c);
     db::StoredProc arquivo(&c, QStringLiteral("SPIbraArquivoRetorno"));
     arquivo.ParamByName(QStringLiteral("@idArquivoRetorno")).Direction = db::ParamDirection::InputOutput;
@@ -201,6 +216,7 @@ Retorno ProcessaRetorno(db::Connection& c, int empresa, const QString& caminho, 
     arquivo.ParamByName(QStringLiteral("@dtProcessamento")).Value = agora;
     arquivo.ParamByName(QStringLiteral("@idUsuarioProcessa")).Value = idUsuario;
     arquivo.ParamByName(QStringLiteral("@idParametroEmpresa")).Value = empresa;
+    arquivo.ParamByName(QStringLiteral("@dsHash")).Value = hash;
     arquivo.ExecProc();
     const QVariant idArquivo = arquivo.ParamByName(QStringLiteral("@idArquivoRetorno")).Value;
     // Posted as the bank-return user of the settings; the operator is kept with the file and the boleto.
@@ -209,7 +225,8 @@ Retorno ProcessaRetorno(db::Connection& c, int empresa, const QString& caminho, 
 
     // Only the company's own boletos: a number another company issued is not this file's.
     db::Query boleto(&c);
-    boleto.SQL.setText(QStringLiteral("SELECT B.idBoleto, B.idLoja, B.idFatura, F.vlPago, F.flExcluida FROM braBoleto B "
+    boleto.SQL.setText(QStringLiteral("SELECT B.idBoleto, B.idLoja, B.idFatura, B.vlDocumento, B.dtPago AS dtPagoBoleto, F.vlPago, F.flExcluida "
+                                      "FROM braBoleto B "
                                       "INNER JOIN vwFatura F ON F.idFatura = B.idFatura "
                                       "INNER JOIN vwLoja L ON L.idLoja = B.idLoja "
                                       "WHERE B.nnNossoNumero = :n AND L.idParametrosEmpresa = :e"));
@@ -226,20 +243,31 @@ Retorno ProcessaRetorno(db::Connection& c, int empresa, const QString& caminho, 
         boleto.ParamByName(QStringLiteral("n")).Value = ok ? nosso : -1;
         boleto.ParamByName(QStringLiteral("e")).Value = empresa;
         boleto.Open();
+        const bool pago = o.codigo == 6 || o.codigo == 15 || o.codigo == 17;
+        const auto linha = [&o](const QString& motivo) { return QStringLiteral("Linha %1 (%2): %3").arg(o.linha).arg(o.nossoNumero, motivo); };
         if (boleto.IsEmpty()) {
-            r.naoEncontrados << o.nossoNumero;
+            // A payment that reaches no instalment would be lost once the file counts as read.
+            if (pago) recusadas << linha(QStringLiteral("pagamento de um nosso número que não é boleto da empresa"));
+            else r.naoEncontrados << o.nossoNumero;
             continue;
         }
-        const bool pago = o.codigo == 6 || o.codigo == 15 || o.codigo == 17;
-        if (pago && (!o.dtOcorrencia.isValid() || !o.dtCredito.isValid()))
-            throw ivelo::Exception(QStringLiteral("Linha %1: data inválida no pagamento do nosso número %2.").arg(o.linha).arg(o.nossoNumero));
+        if (pago && boleto.FieldByName(QStringLiteral("dtPagoBoleto")).IsNull()) {
+            const QString impossivel = ArquivosBoleto::ValorPagoImpossivel(o.vlPagoCentavos, o.vlJurosCentavos, o.vlOutrosCreditosCentavos,
+                                                                           boleto.FieldByName(QStringLiteral("vlDocumento")).AsCurrency());
+            if (!impossivel.isEmpty()) {
+                recusadas << linha(impossivel);
+                continue;
+            }
+        }
+        const QDate dtOcorrencia = pago ? ArquivosBoleto::DataOuServidor(o.dtOcorrencia, hoje) : o.dtOcorrencia;
+        const QDate dtCredito = ArquivosBoleto::DataOuServidor(o.dtCredito, hoje);
         const qint64 idBoleto = boleto.FieldByName(QStringLiteral("idBoleto")).AsLargeInt();
-        const QVariant dataTarifa = o.dtOcorrencia.isValid() ? QVariant(o.dtOcorrencia) : QVariant();
+        const QVariant dataTarifa = dtOcorrencia.isValid() ? QVariant(dtOcorrencia) : QVariant();
         ocorrencia.ParamByName(QStringLiteral("@idBoleto")).Value = idBoleto;
         ocorrencia.ParamByName(QStringLiteral("@idArquivoRetorno")).Value = idArquivo;
         ocorrencia.ParamByName(QStringLiteral("@cdMovimento")).Value = o.cdMovimento;
-        ocorrencia.ParamByName(QStringLiteral("@dtPago")).Value = pago ? QVariant(o.dtOcorrencia) : QVariant();
-        ocorrencia.ParamByName(QStringLiteral("@dtCredito")).Value = pago ? QVariant(o.dtCredito) : QVariant();
+        ocorrencia.ParamByName(QStringLiteral("@dtPago")).Value = pago ? QVariant(dtOcorrencia) : QVariant();
+        ocorrencia.ParamByName(QStringLiteral("@dtCredito")).Value = pago ? QVariant(dtCredito) : QVariant();
         ocorrencia.ParamByName(QStringLiteral("@vlLiquido")).Value = pago ? deCentavos(o.vlPagoCentavos).toVariant() : QVariant();
         ocorrencia.ParamByName(QStringLiteral("@dtTarifa")).Value = dataTarifa;
         ocorrencia.ParamByName(QStringLiteral("@vlTarifa")).Value = deCentavos(o.vlTarifaCentavos).toVariant();
@@ -249,20 +277,22 @@ Retorno ProcessaRetorno(db::Connection& c, int empresa, const QString& caminho, 
         if (!pago) continue;
 
         baixaBoleto.ParamByName(QStringLiteral("@idBoleto")).Value = idBoleto;
-        baixaBoleto.ParamByName(QStringLiteral("@dtPago")).Value = o.dtOcorrencia;
-        baixaBoleto.ParamByName(QStringLiteral("@dtCredito")).Value = o.dtCredito;
+        baixaBoleto.ParamByName(QStringLiteral("@dtPago")).Value = dtOcorrencia;
+        baixaBoleto.ParamByName(QStringLiteral("@dtCredito")).Value = dtCredito;
         baixaBoleto.ParamByName(QStringLiteral("@vlLiquido")).Value = deCentavos(o.vlPagoCentavos).toVariant();
         baixaBoleto.ParamByName(QStringLiteral("@dtTarifa")).Value = dataTarifa;
         baixaBoleto.ParamByName(QStringLiteral("@vlTarifa")).Value = deCentavos(o.vlTarifaCentavos).toVariant();
         baixaBoleto.ParamByName(QStringLiteral("@dtProcessamento")).Value = QVariant();
         baixaBoleto.ParamByName(QStringLiteral("@idUsuarioProcessa")).Value = idUsuario;
         baixaBoleto.ExecProc();
-        // A repeated settlement (the same file again, or a second occurrence) posts nothing twice.
+        // A repeated settlement (a second occurrence of one boleto) posts nothing twice.
         if (baixaBoleto.Retorno().toInt() != 1) continue;
+        if (!o.dtOcorrencia.isValid() || !o.dtCredito.isValid())
+            r.dataServidor << linha(QStringLiteral("data ilegível; lançada com a data do servidor, %1").arg(hoje.toString(QStringLiteral("dd/MM/yyyy"))));
         if (!boleto.FieldByName(QStringLiteral("vlPago")).IsNull() || boleto.FieldByName(QStringLiteral("flExcluida")).AsInteger() != 0) continue;
         baixaFatura.ParamByName(QStringLiteral("@idFatura")).Value = boleto.FieldByName(QStringLiteral("idFatura")).Value();
         baixaFatura.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = FormaBoleto;
-        baixaFatura.ParamByName(QStringLiteral("@dtPago")).Value = o.dtOcorrencia;
+        baixaFatura.ParamByName(QStringLiteral("@dtPago")).Value = dtOcorrencia;
         baixaFatura.ParamByName(QStringLiteral("@vlJuros")).Value = QVariant();
         baixaFatura.ParamByName(QStringLiteral("@vlDesconto")).Value = QVariant();
         baixaFatura.ParamByName(QStringLiteral("@vlPago")).Value = deCentavos(o.vlPagoCentavos).toVariant();
@@ -274,6 +304,11 @@ Retorno ProcessaRetorno(db::Connection& c, int empresa, const QString& caminho, 
         baixaFatura.ExecProc();
         ++r.qtdBaixados;
     }
+    if (!recusadas.isEmpty())
+        throw ivelo::Exception(QStringLiteral("O arquivo %1 não foi processado e nada foi lançado; ele continua na pasta para ser processado "
+                                              "depois de resolvidas as linhas abaixo.\n")
+                                   .arg(QFileInfo(caminho).fileName()) +
+                               recusadas.join(QLatin1Char('\n')));
     tx.Commit();
     QFile::rename(caminho, RetornoCnab::NomeProcessado(caminho, uBoleto::BancoBradesco));
     return r;

@@ -47,12 +47,18 @@ Remessa GeraRemessa(db::Connection& c, int idParametroEmpresa, int limitePorTitu
 struct Retorno {
     int qtdProcessados = 0;
     int qtdBaixados = 0;
-    QStringList naoEncontrados; // nosso-números of the file that are not the company's boletos
+    QStringList naoEncontrados; // nosso-números of unpaid occurrences that are not the company's boletos
+    QStringList dataServidor;   // paid lines posted with the server's date, described
 };
 
 // Reads one Bradesco CNAB 400 return file of the company and stores and
-// settles its occurrences in one transaction. `dtLogin` is the server date
-// the file falls back on when its header has no date. Throws on any error.
+// settles its occurrences in one transaction, once: a file whose bytes were
+// read for the company before is refused ("Este arquivo de retorno já foi
+// processado.") and given its processed name. `agora` is the server's time:
+// the file's date and a paid line's unreadable dates fall back on its day.
+// Every paid occurrence is posted or none is: one of no boleto of the
+// company or of an impossible value refuses the file, naming the lines.
+// Throws on any error, after rolling everything back.
 Retorno ProcessaRetorno(db::Connection& c, int idParametroEmpresa, const QString& caminho, const QDateTime& agora, int idUsuario,
                         const QString& nmLogin, const Progresso& progresso = {});
 

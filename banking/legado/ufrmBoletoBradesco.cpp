@@ -215,6 +215,9 @@ void TfrmBoletoBradesco_ProcessarArqRetorno::btnProcessarClick() {
             if (!r.naoEncontrados.isEmpty())
                 Local->MSG_OK(QStringLiteral("Arquivo %1: nosso número não encontrado entre os boletos da empresa: %2")
                                   .arg(nome, r.naoEncontrados.join(QStringLiteral(", "))));
+            if (!r.dataServidor.isEmpty())
+                Local->MSG_OK(QStringLiteral("Arquivo %1: pagamentos lançados com a data do servidor:\n%2")
+                                  .arg(QFileInfo(nome).fileName(), r.dataServidor.join(QLatin1Char('\n'))));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {

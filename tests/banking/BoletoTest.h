@@ -63,7 +63,7 @@ protected:
             "flGeraPix, cdTipoChave, cdChavePix, dsMensagemPix, dsURLWebServicePIX) VALUES "
             "(:b, :esp, 'OTICA MODELO LTDA', :cnpj, :ced, :ag, :ct, :cart, 'N', 'PAGÁVEL EM QUALQUER BANCO', "
             "'RUA DO COMÉRCIO, 10 - CENTRO - SÃO PAULO - SP - 01001000', 'NÃO RECEBER APÓS 30 DIAS', 'MULTA DE 2%', "
-            "'12345678901234567890', 'ABC', 1, :pix, '1', 'pix@otica.com.br', 'OBRIGADO PELA PREFERÊNCIA', :url) "
+            "'12345678901234567890', 'I12', 1, :pix, '1', 'pix@otica.com.br', 'OBRIGADO PELA PREFERÊNCIA', :url) "
             "RETURNING idContaBancaria"),
             {{QStringLiteral("b"), banco},
              {QStringLiteral("esp"), bradesco ? 1 : 5},

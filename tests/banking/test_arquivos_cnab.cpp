@@ -44,7 +44,7 @@ Conta contaSantander() {
     c.cdCNPJ = QStringLiteral("11222333000181");
     c.cdTransmissao400 = QStringLiteral("43210765432101300012");
     c.cdAceite = QStringLiteral("N");
-    c.cdComplemento = QStringLiteral("123");
+    c.cdComplemento = QStringLiteral("I23");
     return c;
 }
 
@@ -117,7 +117,7 @@ TEST(RemessaCnab400, FieldsOfBothBanksLandAtTheirPositions) {
         {"santander bank, agency, species, acceptance", sa[1], 140, 150, "0330432101N"},
         {"santander district trimmed and cut to 12", sa[1], 315, 326, "JARDIM BOTAN"},
         {"santander city and state", sa[1], 335, 351, "CURITIBA       PR"},
-        {"santander complement", sa[1], 382, 394, " 123      00 "},
+        {"santander complement", sa[1], 382, 394, " I23      00 "},
         {"santander trailer count and total", sa[4], 1, 20, "90000030000000123551"},
         {"santander record numbers run to the trailer", sa[4], 395, 400, "000005"},
     };
@@ -145,7 +145,9 @@ TEST(RemessaCnab400, AnAccountOrRecordThatWouldShiftTheLineIsRefused) {
     };
     const Caso casos[] = {
         {"transmission code of 19", [](Conta& c, Titulo&) { c.cdTransmissao400.chop(1); }, "O Cód. Chave 400 deve ter 20 caracteres"},
-        {"complement of 2", [](Conta& c, Titulo&) { c.cdComplemento = QStringLiteral("12"); }, "O Complemento deve ter 3 caracteres"},
+        {"complement of 2", [](Conta& c, Titulo&) { c.cdComplemento = QStringLiteral("I2"); }, "O Complemento deve ter 3 caracteres, começando por I"},
+        {"complement without its I", [](Conta& c, Titulo&) { c.cdComplemento = QStringLiteral("123"); },
+         "O Complemento deve ter 3 caracteres, começando por I"},
         {"acceptance empty", [](Conta& c, Titulo&) { c.cdAceite.clear(); }, "Informe o Aceite (N ou A)"},
         {"bank code of 2", [](Conta& c, Titulo&) { c.cdBanco = QStringLiteral("33"); }, "Código do banco '33' deve ter 3 dígitos"},
         {"nosso-número of 8 digits", [](Conta&, Titulo& t) { t.nnNossoNumero = QStringLiteral("10000000"); },

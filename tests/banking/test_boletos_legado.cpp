@@ -10,7 +10,10 @@
 #include "banking/legado/ufrmBoletoBradesco.h"
 #include "core/IniFile.h"
 #include "core/ModalResult.h"
+#include "Concurrently.h"
+#include "TestTexto.h"
 #include "platform/db/Currency.h"
+#include "platform/db/ResultSet.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -144,7 +147,7 @@ TEST_F(BoletosLegado, TheReturnSettlesOnlyTheCompanysBoletosOnce) {
                               {296, "130325"}}, seq);
     };
     arquivo += ocorrencia(11, "06", "14850", "150", 2);
-    arquivo += ocorrencia(12, "06", "1000", "150", 3);
+    arquivo += ocorrencia(12, "02", "0", "150", 3);
     arquivo += ocorrencia(13, "02", "0", "95", 4);
     arquivo += ocorrencia(11, "06", "14850", "150", 5);
     arquivo += linha400('9', {}, 6);
@@ -223,6 +226,141 @@ TEST_F(BoletosLegado, TheCompanysFoldersAreSetInTheParametersFormAndTheFileIsWri
     dialogs->verifyConsumed();
     EXPECT_TRUE(QFile::exists(QDir(remessa).filePath(QStringLiteral("CB100301.rem"))));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM braBoletoArquivoRemessa WHERE idArquivoRemessa IS NULL")).toInt(), 0);
+}
+
+// A legacy return file of the company: boletos 11 (150.00) and 12 (20.00)
+// paid, with the dates and values given.
+class RetornoLegado : public BoletosLegado {
+protected:
+    void SetUp() override {
+        BoletosLegado::SetUp();
+        if (HasFatalFailure()) return;
+        b11 = boleto(venda, loja, 11, QStringLiteral("150.00"), QDate(2025, 4, 10));
+        b12 = boleto(venda, loja, 12, QStringLiteral("20.00"), QDate(2025, 5, 10));
+        alheio = boleto(outraVenda, lojaOutra, 13, QStringLiteral("10.00"), QDate(2025, 4, 10));
+    }
+
+    struct Pagamento {
+        qint64 nosso;
+        const char* pago;
+        const char* ocorrencia = "120325";
+        const char* credito = "130325";
+    };
+
+    static QByteArray conteudo(const QList<Pagamento>& ps) {
+        QByteArray a = linha400('0', {{95, "120325"}}, 1);
+        int seq = 2;
+        for (const Pagamento& p : ps)
+            a += linha400('1', {{71, QByteArray::number(p.nosso).rightJustified(11, '0')}, {82, "P"}, {109, "06"}, {111, p.ocorrencia},
+                                {176, QByteArray(13, '0')}, {254, QByteArray(p.pago).rightJustified(13, '0')}, {296, p.credito}},
+                          seq++);
+        return a + linha400('9', {}, seq);
+    }
+
+    QString escreve(const QByteArray& bytes, const QString& nome = QStringLiteral("CB120301.RET")) {
+        const QString caminho = QDir(pasta.path()).filePath(nome);
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return caminho;
+    }
+
+    // The instalment of a boleto as "vlPago|dtPago", or "aberta".
+    QString parcela(int idBoleto) {
+        const db::ResultSet r = conn().execute(QStringLiteral("SELECT F.vlPago, F.dtPago FROM tbgFatura F JOIN braBoleto B ON B.idFatura = F.idFatura "
+                                                              "WHERE B.idBoleto = %1").arg(idBoleto));
+        if (r.cell(0, 0).isNull()) return QStringLiteral("aberta");
+        return Currency::fromVariant(r.cell(0, 0)).toPlainString() + QLatin1Char('|') +
+               db::typedValue(r.cell(0, 1), db::ColumnKind::DateTime).toDate().toString(Qt::ISODate);
+    }
+
+    QTemporaryDir pasta;
+    int b11 = 0, b12 = 0, alheio = 0;
+};
+
+TEST_F(RetornoLegado, EveryPaymentIsPostedOrTheFileWaitsNamingTheLines) {
+    struct Caso {
+        const char* nome;
+        QList<Pagamento> pagamentos;
+        const char* erro; // empty: processed
+        QStringList parcelas; // of boletos 11 and 12
+        QStringList dataServidor;
+    };
+    const QString aberta = QStringLiteral("aberta");
+    const Caso casos[] = {
+        {"a payment of another company's boleto", {{11, "15000"}, {13, "1000"}}, "Linha 3 (00000000013): pagamento de um nosso número que não é boleto da empresa",
+         {aberta, aberta}, {}},
+        {"a paid value of zero", {{11, "15000"}, {12, "0"}}, "Linha 3 (00000000012): valor pago zerado", {aberta, aberta}, {}},
+        {"a paid value beyond the boleto's", {{11, "9999999999999"}}, "Linha 2 (00000000011): valor pago de R$ 99999999999.99", {aberta, aberta}, {}},
+        {"unreadable dates", {{11, "15000", "000000", "000000"}, {12, "2000", "120325", "310225"}}, "",
+         {QStringLiteral("150.00|2026-12-16"), QStringLiteral("20.00|2025-03-12")},
+         {u("Linha 2 (00000000011): data ilegível; lançada com a data do servidor, 16/12/2026"),
+          u("Linha 3 (00000000012): data ilegível; lançada com a data do servidor, 16/12/2026")}},
+    };
+    for (const Caso& c : casos) {
+        const QString caminho = escreve(conteudo(c.pagamentos));
+        const QDateTime agora(QDate(2026, 12, 16), QTime(9, 0));
+        QString erro;
+        ArquivosLegado::Retorno r;
+        try {
+            r = ArquivosLegado::ProcessaRetorno(conn(), empresa, caminho, agora, Local->idUsuario, QStringLiteral("teste"));
+        } catch (const std::exception& e) {
+            erro = ivelo::exceptionMessage(e);
+        }
+        if (*c.erro) {
+            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.erro))) << c.nome << ": " << erro.toStdString();
+            EXPECT_TRUE(QFile::exists(caminho)) << c.nome;
+            EXPECT_EQ(contaLinhas(QStringLiteral("braArquivoRetorno")), 0) << c.nome;
+            EXPECT_EQ(contaLinhas(QStringLiteral("braBoletoArquivoRetorno")), 0) << c.nome;
+            QFile::remove(caminho);
+        } else {
+            EXPECT_TRUE(erro.isEmpty()) << c.nome << ": " << erro.toStdString();
+            EXPECT_EQ(r.dataServidor, c.dataServidor) << c.nome;
+        }
+        EXPECT_EQ((QStringList{parcela(b11), parcela(b12)}), c.parcelas) << c.nome;
+    }
+    EXPECT_EQ(parcela(alheio), QStringLiteral("aberta"));
+}
+
+TEST_F(RetornoLegado, AFileIsReadOnceByTheDigestOfItsBytes) {
+    const QByteArray bytes = conteudo({{11, "15000"}, {12, "2000"}});
+    const auto processa = [&](const QString& caminho) {
+        try {
+            ArquivosLegado::ProcessaRetorno(conn(), empresa, caminho, Agora, Local->idUsuario, QStringLiteral("teste"));
+            return QString();
+        } catch (const std::exception& e) {
+            return ivelo::exceptionMessage(e);
+        }
+    };
+    EXPECT_EQ(processa(escreve(bytes)), QString());
+    // The same bytes under another name, or back under the first one.
+    EXPECT_EQ(processa(escreve(bytes, QStringLiteral("COPIA.RET"))), u("Este arquivo de retorno já foi processado."));
+    EXPECT_EQ(processa(escreve(bytes)), u("Este arquivo de retorno já foi processado."));
+    EXPECT_EQ(contaLinhas(QStringLiteral("braArquivoRetorno")), 1);
+    EXPECT_EQ(contaLinhas(QStringLiteral("braBoletoArquivoRetorno")), 2);
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("CB120301(2).RETX"), QStringLiteral("CB120301.RETX"), QStringLiteral("COPIA.RETX")}));
+}
+
+// Stations reading one file at the same moment: one posts it, every other is
+// told it has been read, on either engine.
+TEST_F(RetornoLegado, StationsReadingOneFileAtOnceGetOnePostingAndTheMessage) {
+    const QByteArray bytes = conteudo({{11, "15000"}, {12, "2000"}});
+    constexpr int Estacoes = 4;
+    QStringList caminhos;
+    for (int i = 0; i < Estacoes; ++i) caminhos << escreve(bytes, QStringLiteral("E%1.RET").arg(i));
+    const int usuario = Local->idUsuario;
+    const int idEmpresa = empresa;
+    const QStringList erros = runConcurrently(settings, Estacoes, [&](db::Connection& c, int i) {
+        c.setClock(Agora);
+        ArquivosLegado::ProcessaRetorno(c, idEmpresa, caminhos.at(i), Agora, usuario, QStringLiteral("estacao"));
+    });
+    // Only the stations that failed report.
+    EXPECT_EQ(erros.size(), Estacoes - 1) << s(erros.join(QLatin1Char('\n')));
+    for (const QString& e : erros) EXPECT_EQ(e, u("Este arquivo de retorno já foi processado."));
+    EXPECT_EQ(contaLinhas(QStringLiteral("braArquivoRetorno")), 1);
+    EXPECT_EQ(contaLinhas(QStringLiteral("braBoletoArquivoRetorno")), 2);
+    EXPECT_EQ((QStringList{parcela(b11), parcela(b12)}), (QStringList{QStringLiteral("150.00|2025-03-12"), QStringLiteral("20.00|2025-03-12")}));
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
         return scalar(QStringLiteral("INSERT INTO finContaBancaria (idBanco, nmCedente, cdCNPJ, cdCedente, cdAgencia, cdConta, "
                                      "cdCarteira, cdAceite, cdTransmissao400, cdComplemento, flHomologada) VALUES "
                                      "(2, :n, '11222333000181', '7654321', '1234-5', '123456789', '1', 'N', "
-                                     "'12345678901234567890', 'ABC', :h) RETURNING idContaBancaria"),
+                                     "'12345678901234567890', 'I12', :h) RETURNING idContaBancaria"),
                       {{QStringLiteral("n"), cedente}, {QStringLiteral("h"), homologada ? 1 : 0}}).toInt();
     }
 
@@ -50,7 +50,7 @@ protected:
         f.edtCdConta->setText(QStringLiteral("123456789"));
         f.edtCdCarteira->setText(QStringLiteral("1"));
         f.edtChave400->setText(QStringLiteral("12345678901234567890"));
-        f.edtComplemento->setText(QStringLiteral("ABC"));
+        f.edtComplemento->setText(QStringLiteral("I12"));
     }
 
     int lojaA = 0, lojaB = 0;
@@ -64,7 +64,8 @@ TEST_F(ContasBancarias, SavingRefusesFieldsTheBankFilesWouldMisplace) {
         const char* mensagem; // null: saved
     };
     const Caso casos[] = {
-        {"complement of two characters", "edtComplemento", "AB", "O Complemento deve ter 3 caracteres"},
+        {"complement of two characters", "edtComplemento", "I1", "O Complemento deve ter 3 caracteres, começando por I"},
+        {"complement without its I", "edtComplemento", "123", "O Complemento deve ter 3 caracteres, começando por I"},
         {"transmission code short", "edtChave400", "1234567890123456789", "O Cód. Chave 400 deve ter 20 caracteres"},
         {"agency incomplete", "edtCdAgencia", "123", "Informe a Agência completa (9999-9)"},
         {"account incomplete", "edtCdConta", "12345", "Informe os 9 dígitos da Conta"},
@@ -93,7 +94,7 @@ TEST_F(ContasBancarias, SavingRefusesFieldsTheBankFilesWouldMisplace) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT cdAgencia || '|' || cdConta || '|' || cdCarteira || '|' || cdCedente || '|' || "
                                     "cdCNPJ || '|' || cdComplemento || '|' || flHomologada FROM finContaBancaria"))
                   .toString(),
-              QStringLiteral("1234-5|123456789|1|7654321|11222333000181|ABC|0"));
+              QStringLiteral("1234-5|123456789|1|7654321|11222333000181|I12|0"));
 }
 
 TEST_F(ContasBancarias, TheDatabaseRefusesTheSameFieldsFromAnyCaller) {
@@ -204,7 +205,7 @@ TEST_F(ContasBancarias, AnOrdinaryUserChangesInstructionsButNotTheAccountItself)
         {"@cdCNPJ", QStringLiteral("11222333000181")}, {"@cdCedente", QStringLiteral("7654321")},
         {"@cdAgencia", QStringLiteral("9999-9")}, {"@cdConta", QStringLiteral("123456789")}, {"@cdCarteira", QStringLiteral("1")},
         {"@cdAceite", QStringLiteral("N")}, {"@cdTransmissao400", QStringLiteral("12345678901234567890")},
-        {"@cdComplemento", QStringLiteral("ABC")}, {"@QtdBoletoRegistrar", 0}, {"@QtdMaxParcelaAtraso", 0}};
+        {"@cdComplemento", QStringLiteral("I12")}, {"@QtdBoletoRegistrar", 0}, {"@QtdMaxParcelaAtraso", 0}};
     for (const auto& [nome, valor] : valores) sp.ParamByName(QLatin1String(nome)).Value = valor;
     sp.ExecProc();
     EXPECT_EQ(sp.ParamByName(QStringLiteral("@Retorno")).Value.toInt(), -1);

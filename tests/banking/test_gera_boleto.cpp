@@ -11,12 +11,21 @@
 
 namespace {
 
+// Copy-and-paste codes as a PIX service returns them, CRC16 included (checked
+// with an independent validator): one of 177 characters and one of 402.
+const QString PixValido = QStringLiteral(
+    "00020101021226820014br.gov.bcb.pix2560qrpix.banco.example/v2/cobv/7d3f1c2a9b8e4f6a8c1d2e3f4a5b6c7d5204000053039865406150.755802BR5913OTICA EXEMPLO6008CURITIBA62070503***63047D03");
+const QString PixLongo = QStringLiteral(
+    "00020101021226980014br.gov.bcb.pix2576qrpix.banco.example/v2/cobv/9f8e7d6c5b4a39289f8e7d6c5b4a39289f8e7d6c5b4a39285204000053039865406150.755802BR5918OTICA EXEMPLO LTDA6008CURITIBA62070503***80980020br"
+    ".com.banco.example0170AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA81980020br.com.banco.example0170BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB6304951A");
+
 class GeraBoleto : public BoletoTest {
 protected:
     struct Linha {
         QString dsNossoNumero, cdCodBarras, dsLinhaDigitavel, dsAgenciaCodCedente, nnDocumento, cdCarteira, cdCedente;
         QString codQrcode;
         int flPixPendente = 0;
+        int flPixVerificar = 0;
     };
 
     Linha boleto(int idBoleto) {
@@ -35,6 +44,7 @@ protected:
         l.cdCedente = q.FieldByName(QStringLiteral("cdCedente")).AsString();
         l.codQrcode = q.FieldByName(QStringLiteral("codQrcode")).AsString();
         l.flPixPendente = q.FieldByName(QStringLiteral("flPixPendente")).AsInteger();
+        l.flPixVerificar = q.FieldByName(QStringLiteral("flPixVerificar")).AsInteger();
         return l;
     }
 
@@ -154,13 +164,13 @@ protected:
 };
 
 TEST_F(GeraBoletoPix, ARegisteredBoletoKeepsItsQrCodeAndCountsAsSent) {
-    pix.registra(QStringLiteral("00020101021226900014br.gov.bcb.pix"), QStringLiteral("https://banco.example/qr/1.png"));
+    pix.registra(PixValido, QStringLiteral("https://banco.example/qr/1.png"));
     const int f = fatura(QDate(2025, 4, 10), QStringLiteral("150.75"));
     QString erro;
     ASSERT_TRUE(gera(f, erro)) << erro.toStdString();
     const int id = ultimoBoleto(f);
     const Linha l = boleto(id);
-    EXPECT_EQ(l.codQrcode, QStringLiteral("00020101021226900014br.gov.bcb.pix"));
+    EXPECT_EQ(l.codQrcode, PixValido);
     EXPECT_EQ(l.flPixPendente, 0);
     EXPECT_EQ(registros(id), QStringList{QStringLiteral("PX:1")});
 
@@ -186,7 +196,7 @@ TEST_F(GeraBoletoPix, ARegisteredBoletoKeepsItsQrCodeAndCountsAsSent) {
 }
 
 TEST_F(GeraBoletoPix, PayerTextCannotBreakTheRequestAddress) {
-    pix.registra(QStringLiteral("QR"), QStringLiteral("URL"));
+    pix.registra(PixValido, QStringLiteral("URL"));
     const int pagador = pessoaFisica(QStringLiteral("JOÃO #1 50% \\ {X}\n,ÇA"), CPF);
     const int idVenda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja) VALUES (nextval('sq_cdvenda'), :d, :p, :l) "
                                               "RETURNING idVenda"),
@@ -238,7 +248,7 @@ TEST_F(GeraBoletoPix, AFailedRegistrationLeavesNoBoleto) {
 }
 
 TEST_F(GeraBoletoPix, ASilentServiceLeavesTheBoletoWaitingAndTheNextAttemptSendsItAgain) {
-    pix.registra(QStringLiteral("QR-LENTO"), QStringLiteral("https://banco.example/qr.png"));
+    pix.registra(PixValido, QStringLiteral("https://banco.example/qr.png"));
     pix.demora(3000);
     const int f = fatura(QDate(2025, 4, 10), QStringLiteral("10.00"));
     QString erro;
@@ -256,7 +266,7 @@ TEST_F(GeraBoletoPix, ASilentServiceLeavesTheBoletoWaitingAndTheNextAttemptSends
     EXPECT_EQ(ultimoBoleto(f), id);
     EXPECT_EQ(contaLinhas(QStringLiteral("finBoleto")), 1);
     EXPECT_EQ(boleto(id).flPixPendente, 0);
-    EXPECT_EQ(boleto(id).codQrcode, QStringLiteral("QR-LENTO"));
+    EXPECT_EQ(boleto(id).codQrcode, PixValido);
     EXPECT_EQ(registros(id), QStringList{QStringLiteral("PX:1")});
     // The same boleto, with the same nosso-número, went twice.
     EXPECT_GE(pix.pedidos(), 2);
@@ -279,7 +289,7 @@ TEST_F(GeraBoletoPix, OnlyHttpsAddressesAreCalled) {
 }
 
 TEST_F(GeraBoletoPix, NoCallIsMadeInsideTheCallersTransaction) {
-    pix.registra(QStringLiteral("QR"), QStringLiteral("U"));
+    pix.registra(PixValido, QStringLiteral("U"));
     const int f = fatura(QDate(2025, 4, 10), QStringLiteral("10.00"));
     QString erro;
     {
@@ -306,7 +316,7 @@ TEST_F(GeraBoletoPix, CredentialsAndPayerDataStayOutOfMessagesAndLogs) {
         QMutexLocker lock(&guarda);
         linhas << m;
     });
-    pix.registra(QStringLiteral("QR"), QStringLiteral("U"));
+    pix.registra(PixValido, QStringLiteral("U"));
     QString erro;
     EXPECT_TRUE(gera(fatura(QDate(2025, 4, 10), QStringLiteral("10.00")), erro)) << erro.toStdString();
     EXPECT_EQ(pix.ultimo().header("Authorization"), QByteArray("Basic ") + QByteArray("otica-cliente:s3gredo-pix").toBase64());
@@ -325,6 +335,96 @@ TEST_F(GeraBoletoPix, CredentialsAndPayerDataStayOutOfMessagesAndLogs) {
         EXPECT_FALSE(t.contains(CPF)) << t.toStdString();
         EXPECT_FALSE(t.contains(QStringLiteral("ANA%20MARIA"))) << t.toStdString();
     }
+}
+
+// What the service answers is kept whole and checked: a code cut short or
+// with a wrong CRC16 is refused with a message, and a boleto the bank may
+// hold (its code came back damaged, or a re-send got an error) is never
+// deleted: it stays waiting, marked for verification, until a later attempt
+// registers it.
+TEST_F(GeraBoletoPix, TheReplyIsCheckedAndABoletoTheBankMayHoldIsKept) {
+    QString crcErrado = PixValido;
+    crcErrado.replace(crcErrado.size() - 4, 4, QStringLiteral("7D04"));
+    struct Caso {
+        const char* nome;
+        std::function<void(fakes::FakePixBoleto&)> antes; // a first attempt that got no answer, or nothing
+        std::function<void(fakes::FakePixBoleto&)> resposta;
+        bool registrado;
+        const char* erroContem;
+    };
+    const Caso casos[] = {
+        {"a code of 402 characters", {}, [](fakes::FakePixBoleto& p) { p.registra(PixLongo, QStringLiteral("U")); }, true, ""},
+        {"a code cut at 400", {}, [](fakes::FakePixBoleto& p) { p.registra(PixLongo.left(400), QStringLiteral("U")); }, false,
+         "O código PIX devolvido pelo banco é inválido"},
+        {"a code with a wrong CRC16", {}, [&](fakes::FakePixBoleto& p) { p.registra(crcErrado, QStringLiteral("U")); }, false,
+         "CRC16 7D04 não confere"},
+        {"an error answering a re-send",
+         [](fakes::FakePixBoleto& p) {
+             p.registra(PixValido, QStringLiteral("U"));
+             p.demora(3000);
+         },
+         [](fakes::FakePixBoleto& p) {
+             p.demora(0);
+             p.responde(409, R"({"mensagem":"TITULO JA REGISTRADO"})");
+         },
+         false, "409"},
+    };
+    for (const Caso& c : casos) {
+        const int f = fatura(QDate(2025, 4, 10), QStringLiteral("10.00"));
+        QString erro;
+        if (c.antes) {
+            c.antes(pix);
+            EXPECT_FALSE(gera(f, erro, 500)) << c.nome;
+        }
+        c.resposta(pix);
+        EXPECT_EQ(gera(f, erro), c.registrado) << c.nome << ": " << erro.toStdString();
+        const int id = ultimoBoleto(f);
+        ASSERT_GT(id, 0) << c.nome;
+        const Linha l = boleto(id);
+        if (c.registrado) {
+            EXPECT_EQ(l.codQrcode, PixLongo) << c.nome;
+            EXPECT_EQ(l.flPixPendente, 0) << c.nome;
+            EXPECT_EQ(registros(id), QStringList{QStringLiteral("PX:1")}) << c.nome;
+            continue;
+        }
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(c.erroContem))) << c.nome << ": " << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QStringLiteral("marcado para verificação"))) << c.nome << ": " << erro.toStdString();
+        EXPECT_TRUE(l.codQrcode.isEmpty()) << c.nome;
+        EXPECT_EQ(l.flPixPendente, 1) << c.nome;
+        EXPECT_EQ(l.flPixVerificar, 1) << c.nome;
+        EXPECT_TRUE(registros(id).isEmpty()) << c.nome;
+        // Nobody deletes it meanwhile.
+        db::StoredProc spd(&conn(), QStringLiteral("SPDfinBoleto"));
+        spd.ParamByName(QStringLiteral("@idBoleto")).Value = id;
+        EXPECT_THROW(spd.ExecProc(), std::exception) << c.nome;
+        // The next attempt that the service answers with a sound code registers the same boleto.
+        pix.registra(PixValido, QStringLiteral("U"));
+        EXPECT_TRUE(gera(f, erro)) << c.nome << ": " << erro.toStdString();
+        EXPECT_EQ(ultimoBoleto(f), id) << c.nome;
+        EXPECT_EQ(boleto(id).flPixVerificar, 0) << c.nome;
+        EXPECT_EQ(boleto(id).codQrcode, PixValido) << c.nome;
+    }
+}
+
+TEST(PayloadPix, OnlyACompleteCodeWithItsCrcPasses) {
+    struct Caso {
+        const char* nome;
+        QString payload;
+        const char* problema; // empty: sound
+    };
+    QString minusculo = PixValido;
+    minusculo.replace(minusculo.size() - 4, 4, PixValido.right(4).toLower());
+    const Caso casos[] = {
+        {"sound", PixValido, ""},
+        {"sound, long", PixLongo, ""},
+        {"check digits in lower case", minusculo, ""},
+        {"cut inside a field", PixLongo.left(400), "campo 63 cortado"},
+        {"cut before the CRC field", PixValido.left(PixValido.size() - 8), "sem o CRC16 (código cortado)"},
+        {"a changed character", QString(PixValido).replace(QStringLiteral("150.75"), QStringLiteral("150.76")), "CRC16 7D03 não confere"},
+        {"not a PIX code", QStringLiteral("QR"), "não começa pelo indicador de formato 000201"},
+        {"field length that is not a number", QStringLiteral("0002010xAB"), "campo malformado na posição 7"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(uBoleto::ProblemaPayloadPix(c.payload), QString::fromUtf8(c.problema)) << c.nome;
 }
 
 TEST(LimpaTextoPix, KeepsTheServiceSpellingAndEncodesTheRest) {

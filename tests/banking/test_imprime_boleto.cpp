@@ -66,7 +66,9 @@ protected:
 TEST_F(ImprimeBoleto, BarcodeAndQrCodeReadBackFromBothLayouts) {
     fakes::FakePixBoleto pix;
     ASSERT_TRUE(pix.ok()) << pix.error().toStdString();
-    const QString qr = QStringLiteral("00020101021226900014br.gov.bcb.pix2568pix.banco.example/qr/v2/cobv/9d36b84f52045303986540515075");
+    // A code as the service returns it, CRC16 included.
+    const QString qr = QStringLiteral("00020101021226590014br.gov.bcb.pix2537pix.banco.example/qr/v2/cobv/9d36b84f5204000053039865406150.75"
+                                      "5802BR5913OTICA EXEMPLO6008CURITIBA62070503***63044721");
     pix.registra(qr, QStringLiteral("https://banco.example/qr/1.png"));
     const int lojaPix = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (33, 'LOJA PIX') RETURNING idLoja")).toInt();
     conta(2, lojaPix, true, pix.enderecoServico());

@@ -2,12 +2,14 @@
 // records of an account, and return files read from an account's folder,
 // settling the instalments of the paid boletos once.
 #include "ArquivoReferencia.h"
+#include "Concurrently.h"
 #include "IveloTest.h"
 #include "TestTexto.h"
 #include "banking/arquivos/PastasBoleto.h"
 #include "banking/arquivos/ufrmProcessarArquivosBoleto.h"
 #include "core/IniFile.h"
 #include "core/ModalResult.h"
+#include "banking/arquivos/ArquivosBoleto.h"
 #include "platform/db/StoredProc.h"
 
 #include <QComboBox>
@@ -61,7 +63,7 @@ protected:
                        {QStringLiteral("ct"), b1 ? QStringLiteral("0054321-7") : QStringLiteral("013000123")},
                        {QStringLiteral("cart"), b1 ? QStringLiteral("09") : QStringLiteral("1")},
                        {QStringLiteral("tr"), b1 ? QVariant() : QVariant(QStringLiteral("43210765432101300012"))},
-                       {QStringLiteral("comp"), b1 ? QVariant() : QVariant(QStringLiteral("123"))}})
+                       {QStringLiteral("comp"), b1 ? QVariant() : QVariant(QStringLiteral("I23"))}})
             .toInt();
     }
 
@@ -106,16 +108,17 @@ protected:
 
     // The boletos the return fixtures of tests/data/banking name.
     void boletosDosRetornos() {
-        for (qint64 n : {1234, 1235, 1236})
+        for (qint64 n : {1234, 1235, 1236, 9999})
             boletosBradesco << boleto(bradesco, 1, n, dsBradesco(n), QStringLiteral("150.75"), QStringLiteral("MARIA DA SILVA"));
-        const char* textos[] = {"00012343", "00012351", "00012360", "00012378"};
-        for (int i = 0; i < 4; ++i)
-            boletosSantander << boleto(santander, 2, 1234 + i, QLatin1String(textos[i]), QStringLiteral("150.75"), QStringLiteral("MARIA DA SILVA"));
+        const char* textos[] = {"00012343", "00012351", "00012360", "00012378", "00099996"};
+        for (int i = 0; i < 5; ++i)
+            boletosSantander << boleto(santander, 2, i < 4 ? 1234 + i : 9999, QLatin1String(textos[i]), QStringLiteral("150.75"),
+                                       QStringLiteral("MARIA DA SILVA"));
     }
 
     static QString dsBradesco(qint64 n) {
         const char* digitos[] = {"6", "4", "2"};
-        return QStringLiteral("09%1-%2").arg(n, 11, 10, QLatin1Char('0')).arg(QLatin1String(digitos[n - 1234]));
+        return QStringLiteral("09%1-%2").arg(n, 11, 10, QLatin1Char('0')).arg(QLatin1String(n == 9999 ? "9" : digitos[n - 1234]));
     }
 
     void copia(const char* fixture, const QString& destino) {
@@ -247,7 +250,7 @@ TEST_F(ArquivosBoletoTest, AnAccountThatWouldShiftTheRecordsWritesNothing) {
     TfrmProcessarArquivosBoleto f;
     f.show();
     escolhe(f.cbbBanco, QStringLiteral("SANTANDER"));
-    dialogs->answer(mrOk, QStringLiteral("ERRO Santander: O Complemento deve ter 3 caracteres"));
+    dialogs->answer(mrOk, u("ERRO Santander: O Complemento deve ter 3 caracteres, começando por I"));
     QTest::mouseClick(f.btnRemessa, Qt::LeftButton);
     dialogs->verifyConsumed();
     EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
@@ -271,27 +274,29 @@ TEST_F(ArquivosBoletoTest, ABankOneReturnSettlesItsPaidBoletosOnce) {
     EXPECT_EQ(f.lblRetorno->text(), QStringLiteral("RETORNO"));
     escolhe(f.cbbContaRetorno, QStringLiteral("BRADESCO"));
     EXPECT_EQ(f.lblRetorno->text(), QStringLiteral("Existe(m) 1 Arquivo(s)\nRETORNO"));
-    const QString resumo = u("ALERTA\nQtd. BOLETO ARQUIVO :5\nQtd. BOLETO PROCESSADO :3\n\nOCORRÊNCIAS NÃO LANÇADAS:\n"
-                             "Linha 4 (0900000001236-2): ERRO: data de ocorrência inválida ('310226')\n"
+    // The payment whose date cannot be read is posted on the server's day, and said so.
+    const QString resumo = u("ALERTA\nQtd. BOLETO ARQUIVO :5\nQtd. BOLETO PROCESSADO :5\n\nLANÇADAS COM A DATA DO SERVIDOR:\n"
+                             "Linha 4 (0900000001236-2): data de ocorrência ('310226') ilegível; lançada com a data do servidor, 16/12/2026\n\n"
+                             "OCORRÊNCIAS NÃO LANÇADAS:\n"
                              "Linha 6 (0900000001234-6): boleto já baixado; a ocorrência paga repetida não foi lançada de novo");
     dialogs->answer(mrOk, QStringLiteral("ALERTA"));
     QTest::mouseClick(f.btnRetorno, Qt::LeftButton);
     dialogs->verifyConsumed();
     EXPECT_EQ(dialogs->messages.back().text, resumo);
-    EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
 
     // Matched by the account's wallet, the 11 digits and the check digit the bank wrote.
     EXPECT_EQ(fatura(boletosBradesco[0].idFatura), QStringLiteral("150.75|2026-12-15|117|54404|%1").arg(loja));
     EXPECT_EQ(fatura(boletosBradesco[1].idFatura), QStringLiteral("aberta"));
-    EXPECT_EQ(fatura(boletosBradesco[2].idFatura), QStringLiteral("aberta"));
+    EXPECT_EQ(fatura(boletosBradesco[2].idFatura), QStringLiteral("99.90|2026-12-16|117|54404|%1").arg(loja));
+    EXPECT_EQ(fatura(boletosBradesco[3].idFatura), QStringLiteral("40.00|2026-12-15|117|54404|%1").arg(loja));
     const db::ResultSet b = conn().execute(QStringLiteral("SELECT vlLiquido, vlTarifa, idUsuarioProcessa FROM finBoleto WHERE idBoleto = %1")
                                                .arg(boletosBradesco[0].idBoleto));
     EXPECT_EQ(Currency::fromVariant(b.cell(0, 0)).toPlainString(), QStringLiteral("150.75"));
     EXPECT_EQ(Currency::fromVariant(b.cell(0, 1)).toPlainString(), QStringLiteral("1.95"));
     EXPECT_EQ(b.cell(0, 2).toInt(), Local->idUsuario);
     EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuario FROM finArquivoRetorno")).toInt(), Local->idUsuario);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finBoletoArquivoRetorno")).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finBoletoArquivoRetorno WHERE flBoletoPago = 1")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finBoletoArquivoRetorno")).toInt(), 5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finBoletoArquivoRetorno WHERE flBoletoPago = 1")).toInt(), 4);
     EXPECT_EQ(arquivos("retorno_bradesco"), QStringList{QStringLiteral("RETORNO_BRADESCO_400.RETX")});
     EXPECT_EQ(f.lblRetorno->text(), QStringLiteral("Existe(m) 0 Arquivo(s)\nRETORNO"));
     EXPECT_FALSE(f.btnRetorno->isEnabled());
@@ -311,19 +316,20 @@ TEST_F(ArquivosBoletoTest, BothBankTwoLayoutsWaitingAreEachProcessedInTurn) {
     QTest::mouseClick(f.btnRetorno, Qt::LeftButton);
     dialogs->verifyConsumed();
     ASSERT_EQ(dialogs->messages.size(), 2u);
-    // 400: 06, 07 and 08 settle; 08 came without a credit date.
+    // 400: 06, 07 and 08 settle; 08 came without a credit date and is posted all the same.
     EXPECT_EQ(dialogs->messages[0].text,
-              u("ALERTA\nQtd. BOLETO ARQUIVO :4\nQtd. BOLETO PROCESSADO :3\n\nOCORRÊNCIAS NÃO LANÇADAS:\n"
-                "Linha 4 (00012360): ERRO: data de crédito inválida ('000000')"));
-    // 240: 07 does not settle; the third pair names no boleto of the account.
+              u("ALERTA\nQtd. BOLETO ARQUIVO :4\nQtd. BOLETO PROCESSADO :4\n\nLANÇADAS COM A DATA DO SERVIDOR:\n"
+                "Linha 4 (00012360): data de crédito ('000000') ilegível; lançada com a data do servidor, 16/12/2026"));
+    // 240: 07 does not settle; 06 and 17 of boletos the 400 file settled are repeats.
     EXPECT_EQ(dialogs->messages[1].text,
-              u("ALERTA\nQtd. BOLETO ARQUIVO :4\nQtd. BOLETO PROCESSADO :2\n\nOCORRÊNCIAS NÃO LANÇADAS:\n"
+              u("ALERTA\nQtd. BOLETO ARQUIVO :4\nQtd. BOLETO PROCESSADO :4\n\nOCORRÊNCIAS NÃO LANÇADAS:\n"
                 "Linha 4 (00012343): boleto já baixado; a ocorrência paga repetida não foi lançada de novo\n"
-                "Linha 10 (00012360): ERRO: data de crédito inválida ('00000000')"));
+                "Linha 10 (00012360): boleto já baixado; a ocorrência paga repetida não foi lançada de novo"));
     EXPECT_EQ(fatura(boletosSantander[0].idFatura), QStringLiteral("150.75|2026-12-15|117|54404|%1").arg(loja));
     EXPECT_EQ(fatura(boletosSantander[1].idFatura), QStringLiteral("50.00|2026-12-15|117|54404|%1").arg(loja));
-    EXPECT_EQ(fatura(boletosSantander[2].idFatura), QStringLiteral("aberta"));
+    EXPECT_EQ(fatura(boletosSantander[2].idFatura), QStringLiteral("70.00|2026-12-15|117|54404|%1").arg(loja));
     EXPECT_EQ(fatura(boletosSantander[3].idFatura), QStringLiteral("aberta"));
+    EXPECT_EQ(fatura(boletosSantander[4].idFatura), QStringLiteral("40.00|2026-12-15|117|54404|%1").arg(loja));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finArquivoRetorno")).toInt(), 2);
     // The 240 file's paid 06 of 00012343 came after the 400 file had settled it.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finBoletoArquivoRetorno WHERE idBoleto = :b"),
@@ -408,6 +414,10 @@ TEST_F(ArquivosBoletoTest, RefusedFilesWriteNothingAndKeepTheirNames) {
     dataRuim.replace(94, 6, "320126");
     QByteArray codigoRuim = referencia::le(QStringLiteral("retorno_santander_400.TXT"));
     codigoRuim.replace(402 * 3 + 108, 2, "X7");
+    // A detail one character short would read every value ten times over.
+    QByteArray linhaCurta = referencia::le(QStringLiteral("retorno_santander_400.TXT"));
+    linhaCurta.remove(402 * 2 + 50, 1);
+    linhaCurta.remove(402 * 3 + 50 - 1, 1);
     struct Caso {
         const char* nome;
         QByteArray conteudo;
@@ -422,6 +432,8 @@ TEST_F(ArquivosBoletoTest, RefusedFilesWriteNothingAndKeepTheirNames) {
          MsgIcon::Error},
         {"non-numeric code", codigoRuim,
          "ERRO: 'X7' não é um número válido (código de ocorrência, linha 4, posições 109 a 110)", MsgIcon::Error},
+        {"details of 399 positions", linhaCurta, "ERRO: As linhas 3, 4 do arquivo não têm 400 posições. O arquivo não foi processado.",
+         MsgIcon::Error},
     };
     TfrmProcessarArquivosBoleto f;
     f.show();
@@ -468,5 +480,209 @@ TEST_F(ArquivosBoletoTest, TheButtonsAskForAnAccountAndForFiles) {
         EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error) << c.nome;
     }
 }
+
+// Stations reading one return file at the same moment: one posts it; each
+// other finds it read, or is told so by the database, never a key error.
+TEST_F(ArquivosBoletoTest, StationsReadingOneFileAtOnceGetOnePosting) {
+    boletosDosRetornos();
+    constexpr int Estacoes = 4;
+    QStringList caminhos;
+    for (int i = 0; i < Estacoes; ++i) {
+        caminhos << QDir(pasta("retorno_santander")).filePath(QStringLiteral("E%1.TXT").arg(i));
+        copia("retorno_santander_400.TXT", caminhos.last());
+    }
+    const ArquivosBoleto::ContaArquivo conta = ArquivosBoleto::LeConta(conn(), santander);
+    const int usuario = Local->idUsuario;
+    std::vector<ArquivosBoleto::Retorno::Situacao> situacoes(Estacoes, ArquivosBoleto::Retorno::Situacao::FormatoInvalido);
+    const QStringList erros = runConcurrently(settings, Estacoes, [&](db::Connection& c, int i) {
+        c.setClock(Agora);
+        situacoes[i] = ArquivosBoleto::ProcessaRetorno(c, conta, caminhos.at(i), usuario, QStringLiteral("estacao")).situacao;
+    });
+    for (const QString& e : erros) EXPECT_EQ(e, u("Este arquivo de retorno já foi processado."));
+    int lidos = 0, jaLidos = 0;
+    for (int i = 0; i < Estacoes; ++i) {
+        if (situacoes[i] == ArquivosBoleto::Retorno::Situacao::Processado) ++lidos;
+        if (situacoes[i] == ArquivosBoleto::Retorno::Situacao::JaProcessado) ++jaLidos;
+    }
+    EXPECT_EQ(lidos, 1);
+    EXPECT_EQ(jaLidos + erros.size(), Estacoes - 1);
+    EXPECT_EQ(contaLinhas(QStringLiteral("finArquivoRetorno")), 1);
+    EXPECT_EQ(contaLinhas(QStringLiteral("finBoletoArquivoRetorno")), 4);
+    EXPECT_EQ(fatura(boletosSantander[0].idFatura), QStringLiteral("150.75|2026-12-15|117|54404|%1").arg(loja));
+}
+
+// ------------------------------------------------- every payment, or none of them
+
+// One detail of a bank-2 CNAB 400 return: the boleto (index of the case's
+// four, -1 for a number no boleto carries), the code, the dates as written
+// and the paid value and interest in cents.
+struct Detalhe {
+    int boleto;
+    const char* codigo;
+    qint64 pago;
+    const char* ocorrencia = "151226";
+    const char* credito = "161226";
+    qint64 juros = 0;
+};
+
+struct CasoRetorno {
+    const char* nome;
+    QList<QList<Detalhe>> arquivos; // read in turn
+    int falhaNaParcela;             // index of the boleto whose instalment the database refuses on the first run; -1 none
+    const char* relato;             // per file: P(rocessed) or R(efused), then S<line> (server date), N<line> (not posted), X<line> (refused)
+    QStringList faturas;            // the four instalments after the files, "aberta" or "vlPago|dtPago"
+};
+
+void PrintTo(const CasoRetorno& c, std::ostream* os) { *os << c.nome; }
+
+class RetornoCasos : public ArquivosBoletoTest, public ::testing::WithParamInterface<CasoRetorno> {
+protected:
+    // A return file of the bank-2 account: the reference file's header and
+    // trailer around the details given.
+    QByteArray arquivoRetorno(const QList<Detalhe>& detalhes) const {
+        const QList<QByteArray> ref = referencia::le(QStringLiteral("retorno_santander_400.TXT")).split('\n');
+        const auto semCr = [](QByteArray l) { return l.endsWith('\r') ? l.chopped(1) : l; };
+        QByteArray out = semCr(ref.at(0)) + "\r\n";
+        int seq = 2;
+        for (const Detalhe& d : detalhes) {
+            QByteArray l = semCr(ref.at(1));
+            const auto poe = [&l](int pos, const QByteArray& v) { l.replace(pos - 1, v.size(), v); };
+            poe(63, d.boleto < 0 ? QByteArray("00099996") : textos[d.boleto]);
+            poe(109, d.codigo);
+            poe(111, d.ocorrencia);
+            poe(254, QByteArray::number(d.pago).rightJustified(13, '0'));
+            poe(267, QByteArray::number(d.juros).rightJustified(13, '0'));
+            poe(296, d.credito);
+            poe(395, QByteArray::number(seq++).rightJustified(6, '0'));
+            out += l + "\r\n";
+        }
+        QByteArray trailer = semCr(ref.at(ref.size() - 2).isEmpty() ? ref.at(ref.size() - 3) : ref.at(ref.size() - 2));
+        return out + trailer + "\r\n";
+    }
+
+    // What a run says, in the case's shorthand.
+    static QString relata(const ArquivosBoleto::Retorno& r) {
+        using S = ArquivosBoleto::Retorno::Situacao;
+        QString t = r.situacao == S::Processado ? QStringLiteral("P") : r.situacao == S::Recusado ? QStringLiteral("R") : QStringLiteral("?");
+        for (const auto& l : r.dataServidor) t += QStringLiteral(" S%1").arg(l.linha);
+        for (const auto& l : r.naoLancadas) t += QStringLiteral(" N%1").arg(l.linha);
+        for (const auto& l : r.recusadas) t += QStringLiteral(" X%1").arg(l.linha);
+        return t;
+    }
+
+    ArquivosBoleto::Retorno processa(const QString& caminho) {
+        return ArquivosBoleto::ProcessaRetorno(conn(), ArquivosBoleto::LeConta(conn(), santander), caminho, Local->idUsuario, Local->nmLogin);
+    }
+
+    // The database refuses any change of one instalment, as a lost
+    // connection or a full disk would in the middle of a file.
+    void falhaNaFatura(int idFatura) {
+        if (TestDatabase::isPostgres()) {
+            exec(QStringLiteral("CREATE FUNCTION falha_simulada() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'falha simulada'; END $$"));
+            exec(QStringLiteral("CREATE TRIGGER tr_falha BEFORE UPDATE ON tbgFatura FOR EACH ROW WHEN (NEW.idFatura = %1) "
+                                "EXECUTE FUNCTION falha_simulada()").arg(idFatura));
+        } else {
+            exec(QStringLiteral("CREATE TRIGGER tr_falha BEFORE UPDATE ON tbgFatura FOR EACH ROW WHEN NEW.idFatura = %1 "
+                                "BEGIN SELECT RAISE(ABORT, 'falha simulada'); END").arg(idFatura));
+        }
+    }
+    void semFalha() { exec(TestDatabase::isPostgres() ? QStringLiteral("DROP TRIGGER tr_falha ON tbgFatura") : QStringLiteral("DROP TRIGGER tr_falha")); }
+
+    QString faturaCurta(int idFatura) {
+        const QString f = fatura(idFatura);
+        return f == QLatin1String("aberta") ? f : f.section(QLatin1Char('|'), 0, 1);
+    }
+
+    static inline const QByteArray textos[] = {"00012343", "00012351", "00012360", "00012378"};
+};
+
+TEST_P(RetornoCasos, EveryPaidOccurrenceIsPostedOnceOrTheFileWaits) {
+    const CasoRetorno& c = GetParam();
+    QList<Boleto> bs;
+    for (int i = 0; i < 4; ++i)
+        bs << boleto(santander, 2, 1234 + i, QString::fromLatin1(textos[i]), QStringLiteral("150.75"), QStringLiteral("MARIA DA SILVA"));
+    QStringList relatos;
+    for (int i = 0; i < c.arquivos.size(); ++i) {
+        const QString caminho = QDir(pasta("retorno_santander")).filePath(QStringLiteral("R%1.TXT").arg(i + 1));
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(arquivoRetorno(c.arquivos.at(i)));
+        f.close();
+        if (i == 0 && c.falhaNaParcela >= 0) {
+            falhaNaFatura(bs[c.falhaNaParcela].idFatura);
+            EXPECT_THROW(processa(caminho), std::exception);
+            // Nothing of the file stays: no payment, no record of the file, its name kept.
+            for (const Boleto& b : bs) EXPECT_EQ(fatura(b.idFatura), QStringLiteral("aberta"));
+            EXPECT_EQ(contaLinhas(QStringLiteral("finArquivoRetorno")), 0);
+            EXPECT_EQ(contaLinhas(QStringLiteral("finBoletoArquivoRetorno")), 0);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finBoleto WHERE dtPago IS NOT NULL")).toInt(), 0);
+            EXPECT_TRUE(QFile::exists(caminho));
+            semFalha();
+        }
+        const ArquivosBoleto::Retorno r = processa(caminho);
+        relatos << relata(r);
+        EXPECT_EQ(QFile::exists(caminho), r.situacao != ArquivosBoleto::Retorno::Situacao::Processado) << "file " << i + 1;
+    }
+    EXPECT_EQ(relatos.join(QStringLiteral(" | ")), QString::fromLatin1(c.relato));
+    QStringList faturas;
+    for (const Boleto& b : bs) faturas << faturaCurta(b.idFatura);
+    EXPECT_EQ(faturas, c.faturas);
+
+    // Whatever was processed is never posted again.
+    const int arquivosLidos = contaLinhas(QStringLiteral("finArquivoRetorno"));
+    for (int i = 0; i < c.arquivos.size(); ++i) {
+        const QString caminho = QDir(pasta("retorno_santander")).filePath(QStringLiteral("R%1.TXT").arg(i + 1));
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(arquivoRetorno(c.arquivos.at(i)));
+        f.close();
+        const ArquivosBoleto::Retorno r = processa(caminho);
+        if (r.situacao == ArquivosBoleto::Retorno::Situacao::Recusado) continue;
+        EXPECT_EQ(r.situacao, ArquivosBoleto::Retorno::Situacao::JaProcessado) << "file " << i + 1;
+    }
+    EXPECT_EQ(contaLinhas(QStringLiteral("finArquivoRetorno")), arquivosLidos);
+    QStringList depois;
+    for (const Boleto& b : bs) depois << faturaCurta(b.idFatura);
+    EXPECT_EQ(depois, c.faturas);
+}
+
+const QString Aberta = QStringLiteral("aberta");
+
+INSTANTIATE_TEST_SUITE_P(
+    Arquivos, RetornoCasos,
+    ::testing::Values(
+        CasoRetorno{"unreadable dates are posted on the server's day",
+                    {{{0, "06", 15075, "000000", "000000"}, {1, "06", 15075, "151226", "320126"}, {2, "02", 0, "000000", "000000"}}},
+                    -1, "P S2 S3",
+                    {QStringLiteral("150.75|2026-12-16"), QStringLiteral("150.75|2026-12-15"), Aberta, Aberta}},
+        CasoRetorno{"a partial payment and its balance in one file",
+                    {{{0, "07", 5000}, {0, "08", 10075}}}, -1, "P",
+                    {QStringLiteral("150.75|2026-12-15"), Aberta, Aberta, Aberta}},
+        CasoRetorno{"a partial payment and its balance in two files",
+                    {{{0, "07", 5000, "101226"}}, {{0, "08", 10075}}}, -1, "P | P",
+                    {QStringLiteral("150.75|2026-12-15"), Aberta, Aberta, Aberta}},
+        CasoRetorno{"a payment after a settled boleto is a repeat",
+                    {{{0, "06", 15075}, {0, "08", 15075}}}, -1, "P N3",
+                    {QStringLiteral("150.75|2026-12-15"), Aberta, Aberta, Aberta}},
+        CasoRetorno{"a payment of no boleto of the account refuses the file",
+                    {{{0, "06", 15075}, {-1, "06", 4000}}}, -1, "R X3",
+                    {Aberta, Aberta, Aberta, Aberta}},
+        CasoRetorno{"a paid value of zero refuses the file",
+                    {{{1, "06", 15075}, {0, "06", 0}}}, -1, "R X3",
+                    {Aberta, Aberta, Aberta, Aberta}},
+        CasoRetorno{"a paid value beyond the boleto's refuses the file",
+                    {{{0, "06", 15076}, {1, "07", 9999999999999}}}, -1, "R X2 X3",
+                    {Aberta, Aberta, Aberta, Aberta}},
+        CasoRetorno{"interest the line carries is part of what may be paid",
+                    {{{0, "06", 15575, "151226", "161226", 500}}}, -1, "P",
+                    {QStringLiteral("155.75|2026-12-15"), Aberta, Aberta, Aberta}},
+        CasoRetorno{"a balance beyond what was left refuses the file",
+                    {{{0, "07", 5000}, {0, "08", 10076}}}, -1, "R X3",
+                    {Aberta, Aberta, Aberta, Aberta}},
+        CasoRetorno{"a database failure in the middle leaves the file to be read once later",
+                    {{{0, "06", 15075}, {1, "06", 15075}, {2, "06", 15075}}}, 1, "P",
+                    {QStringLiteral("150.75|2026-12-15"), QStringLiteral("150.75|2026-12-15"), QStringLiteral("150.75|2026-12-15"), Aberta}}),
+    [](const ::testing::TestParamInfo<CasoRetorno>& i) { return "caso" + std::to_string(i.index); });
 
 } // namespace

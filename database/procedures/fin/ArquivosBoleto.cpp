@@ -2,7 +2,9 @@
 // its number from its account's counter, in the account's row, so two
 // workstations never write the same number; a record goes into one file only.
 // A return file is recorded with the digest of its bytes, so the same file is
-// never posted twice; a boleto is settled by the first paid occurrence only.
+// never posted twice; a boleto is settled by the first paid occurrence only,
+// unless that one paid part of it: the balance the bank pays later is added.
+#include "ArquivoRetorno.h"
 #include "Recebiveis.h"
 #include "database/Procedures.h"
 #include "platform/db/Currency.h"
@@ -19,6 +21,9 @@ const QString pIdArquivoRemessa = QStringLiteral("@idArquivoRemessa");
 const QString pIdArquivoRetorno = QStringLiteral("@idArquivoRetorno");
 const QString pIdBoleto = QStringLiteral("@idBoleto");
 const QString pIdContaBancaria = QStringLiteral("@idContaBancaria");
+
+// The payment method of a boleto.
+constexpr int FormaPagamentoBoleto = 117;
 
 QVariant dinheiroOuNulo(const ProcContext& c, const QString& p) {
     const QVariant v = c.in(p);
@@ -94,22 +99,21 @@ void registerFinArquivosBoleto() {
             const QString hash = c.inText(QStringLiteral("@dsHash")).trimmed();
             if (hash.isEmpty() || c.inInt(QStringLiteral("@idUsuario")) <= 0)
                 Recusa(QStringLiteral("Arquivo de retorno sem identificação ou sem usuário."));
-            if (!c.scalar(QStringLiteral("SELECT 1 FROM finArquivoRetorno WHERE idContaBancaria = :c AND dsHash = :h"),
-                          {{QStringLiteral("c"), c.in(pIdContaBancaria)}, {QStringLiteral("h"), hash}})
-                     .isNull())
-                Recusa(QStringLiteral("Este arquivo de retorno já foi processado."));
-            const qint64 id = c.exec(QStringLiteral("INSERT INTO finArquivoRetorno (idBanco, idContaBancaria, nnArquivoRetorno, idUsuario, "
-                                                    "dtGeracao, dtProcessamento, nmArquivo, dsHash) "
-                                                    "VALUES (:b, :c, :n, :u, :g, ivelo_now(), :nome, :h) RETURNING idArquivoRetorno"),
-                                     {{QStringLiteral("b"), c.in(QStringLiteral("@idBanco"))},
-                                      {QStringLiteral("c"), c.in(pIdContaBancaria)},
-                                      {QStringLiteral("n"), c.in(QStringLiteral("@nnArquivoRetorno")).isNull() ? 0 : c.inInt(QStringLiteral("@nnArquivoRetorno"))},
-                                      {QStringLiteral("u"), c.in(QStringLiteral("@idUsuario"))},
-                                      {QStringLiteral("g"), c.in(QStringLiteral("@dtGeracao"))},
-                                      {QStringLiteral("nome"), textoOuNulo(c, QStringLiteral("@nmArquivo"))},
-                                      {QStringLiteral("h"), hash}})
-                                  .cell(0, 0)
-                                  .toLongLong();
+            // Two workstations reading one file at once: the second waits for
+            // the first and then finds the digest taken, never a raw key error.
+            const db::ResultSet novo = c.exec(QStringLiteral("INSERT INTO finArquivoRetorno (idBanco, idContaBancaria, nnArquivoRetorno, idUsuario, "
+                                                             "dtGeracao, dtProcessamento, nmArquivo, dsHash) "
+                                                             "VALUES (:b, :c, :n, :u, :g, ivelo_now(), :nome, :h) "
+                                                             "ON CONFLICT (idContaBancaria, dsHash) DO NOTHING RETURNING idArquivoRetorno"),
+                                              {{QStringLiteral("b"), c.in(QStringLiteral("@idBanco"))},
+                                               {QStringLiteral("c"), c.in(pIdContaBancaria)},
+                                               {QStringLiteral("n"), c.in(QStringLiteral("@nnArquivoRetorno")).isNull() ? 0 : c.inInt(QStringLiteral("@nnArquivoRetorno"))},
+                                               {QStringLiteral("u"), c.in(QStringLiteral("@idUsuario"))},
+                                               {QStringLiteral("g"), c.in(QStringLiteral("@dtGeracao"))},
+                                               {QStringLiteral("nome"), textoOuNulo(c, QStringLiteral("@nmArquivo"))},
+                                               {QStringLiteral("h"), hash}});
+            if (novo.rowCount() != 1) Recusa(retorno::JaProcessado);
+            const qint64 id = novo.cell(0, 0).toLongLong();
             c.out(pIdArquivoRetorno, id);
             c.setRetorno(id);
         });
@@ -141,26 +145,74 @@ void registerFinArquivosBoleto() {
             c.setRetorno(id);
         });
 
-    // The bank's payment of a boleto. Only the first settles it: @Retorno 1
-    // when this call did, 0 when the boleto had been settled already.
+    // The bank's payment of a boleto. The first settles it (@Retorno 1); a
+    // boleto paid in part (@flParcial) takes the later payments too, added to
+    // what it had (@Retorno 2, @vlLiquidoAnterior the amount before); any
+    // other payment of a settled boleto changes nothing (@Retorno 0).
     db::ProcRegistry::add(QStringLiteral("SPUfinBoleto_Baixa"),
         {pIdBoleto, QStringLiteral("@dtPago"), QStringLiteral("@dtCredito"), QStringLiteral("@vlLiquido"), QStringLiteral("@dtTarifa"),
-         QStringLiteral("@vlTarifa"), QStringLiteral("@idUsuarioProcessa")},
+         QStringLiteral("@vlTarifa"), QStringLiteral("@idUsuarioProcessa"), QStringLiteral("@flParcial"), QStringLiteral("@vlLiquidoAnterior")},
         [](ProcContext& c) {
             if (c.isNull(QStringLiteral("@dtPago")) || c.isNull(QStringLiteral("@vlLiquido")))
                 Recusa(QStringLiteral("Baixa do boleto %1 sem data ou valor pago.").arg(c.inInt(pIdBoleto)));
-            const qint64 n = c.exec(QStringLiteral("UPDATE finBoleto SET dtPago = :dp, dtCredito = :dc, vlLiquido = :vl, dtTarifa = :dt, "
-                                                   "vlTarifa = :vt, dtProcessamento = ivelo_now(), idUsuarioProcessa = :u "
-                                                   "WHERE idBoleto = :b AND dtPago IS NULL"),
-                                    {{QStringLiteral("dp"), c.in(QStringLiteral("@dtPago"))},
-                                     {QStringLiteral("dc"), c.in(QStringLiteral("@dtCredito"))},
-                                     {QStringLiteral("vl"), dinheiroOuNulo(c, QStringLiteral("@vlLiquido"))},
-                                     {QStringLiteral("dt"), c.in(QStringLiteral("@dtTarifa"))},
-                                     {QStringLiteral("vt"), dinheiroOuNulo(c, QStringLiteral("@vlTarifa"))},
-                                     {QStringLiteral("u"), c.in(QStringLiteral("@idUsuarioProcessa"))},
-                                     {QStringLiteral("b"), c.in(pIdBoleto)}})
-                                 .rowsAffected;
-            c.setRetorno(n == 1 ? 1 : 0);
+            const db::ResultSet b = c.exec(QStringLiteral("SELECT dtPago, flPagoParcial, vlLiquido, vlTarifa FROM finBoleto WHERE idBoleto = :b") +
+                                               c.dialect().forUpdate(),
+                                           {{QStringLiteral("b"), c.in(pIdBoleto)}});
+            if (b.rowCount() != 1) Recusa(QStringLiteral("Boleto %1 inexistente.").arg(c.inInt(pIdBoleto)));
+            const bool parcial = !c.isNull(QStringLiteral("@flParcial")) && c.in(QStringLiteral("@flParcial")).toBool();
+            const bool aberto = b.cell(0, 0).isNull();
+            if (!aberto && b.cell(0, 1).toInt() == 0) {
+                c.setRetorno(0);
+                return;
+            }
+            Currency liquido = Currency::fromVariant(c.in(QStringLiteral("@vlLiquido")));
+            Currency tarifa = c.isNull(QStringLiteral("@vlTarifa")) ? Currency() : Currency::fromVariant(c.in(QStringLiteral("@vlTarifa")));
+            const Currency anterior = aberto ? Currency() : Currency::fromVariant(b.cell(0, 2));
+            if (!aberto) {
+                liquido += anterior;
+                tarifa += Currency::fromVariant(b.cell(0, 3));
+            }
+            c.exec(QStringLiteral("UPDATE finBoleto SET dtPago = :dp, dtCredito = :dc, vlLiquido = :vl, dtTarifa = :dt, "
+                                  "vlTarifa = :vt, dtProcessamento = ivelo_now(), idUsuarioProcessa = :u, flPagoParcial = :pp "
+                                  "WHERE idBoleto = :b"),
+                   {{QStringLiteral("dp"), c.in(QStringLiteral("@dtPago"))},
+                    {QStringLiteral("dc"), c.in(QStringLiteral("@dtCredito"))},
+                    {QStringLiteral("vl"), liquido.toVariant()},
+                    {QStringLiteral("dt"), c.in(QStringLiteral("@dtTarifa"))},
+                    {QStringLiteral("vt"), tarifa.toVariant()},
+                    {QStringLiteral("u"), c.in(QStringLiteral("@idUsuarioProcessa"))},
+                    {QStringLiteral("pp"), parcial ? 1 : 0},
+                    {QStringLiteral("b"), c.in(pIdBoleto)}});
+            c.out(QStringLiteral("@vlLiquidoAnterior"), anterior.toVariant());
+            c.setRetorno(aberto ? 1 : 2);
+        });
+
+    // The balance of a boleto paid in part reaches its instalment: only when
+    // the instalment still holds exactly what the boleto's earlier payments
+    // posted (@vlPagoAnterior, by the boleto method), so a payment made at
+    // the counter meanwhile is never added to. @Retorno 1 when added, 0 not.
+    db::ProcRegistry::add(QStringLiteral("SPUtbgFatura_SaldoBoleto"),
+        {QStringLiteral("@idFatura"), QStringLiteral("@dtPago"), QStringLiteral("@vlPago"), QStringLiteral("@vlPagoAnterior"),
+         QStringLiteral("@idUsuario"), QStringLiteral("@nmLoginConectado")},
+        [](ProcContext& c) {
+            const Currency saldo = Currency::fromVariant(c.in(QStringLiteral("@vlPago")));
+            if (c.isNull(QStringLiteral("@dtPago")) || saldo <= Currency())
+                Recusa(QStringLiteral("Saldo da parcela %1 sem data ou valor.").arg(c.inInt(QStringLiteral("@idFatura"))));
+            const db::ResultSet f = c.exec(QStringLiteral("SELECT vlPago, idFormaPagamentoBaixa, flExcluida FROM tbgFatura WHERE idFatura = :f") +
+                                               c.dialect().forUpdate(),
+                                           {{QStringLiteral("f"), c.in(QStringLiteral("@idFatura"))}});
+            if (f.rowCount() != 1 || f.cell(0, 0).isNull() || f.cell(0, 1).toInt() != FormaPagamentoBoleto || f.cell(0, 2).toInt() != 0 ||
+                Currency::fromVariant(f.cell(0, 0)) != Currency::fromVariant(c.in(QStringLiteral("@vlPagoAnterior")))) {
+                c.setRetorno(0);
+                return;
+            }
+            recebiveis::AtuaComo(c, c.inText(QStringLiteral("@nmLoginConectado")));
+            c.exec(QStringLiteral("UPDATE tbgFatura SET vlPago = :v, dtPago = :d, idUsuario = :u WHERE idFatura = :f"),
+                   {{QStringLiteral("v"), (Currency::fromVariant(f.cell(0, 0)) + saldo).toVariant()},
+                    {QStringLiteral("d"), c.in(QStringLiteral("@dtPago"))},
+                    {QStringLiteral("u"), c.in(QStringLiteral("@idUsuario"))},
+                    {QStringLiteral("f"), c.in(QStringLiteral("@idFatura"))}});
+            c.setRetorno(1);
         });
 }
 

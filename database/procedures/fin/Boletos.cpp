@@ -136,22 +136,34 @@ void registerFinBoleto() {
         });
     }
 
-    // What the PIX service answered: the boleto is registered.
+    // What the PIX service answered, kept whole: the boleto is registered
+    // (and no longer waits for a verification).
     db::ProcRegistry::add(QStringLiteral("SPUfinBoleto_PIX"),
         {pIdBoleto, QStringLiteral("@codQrcode"), QStringLiteral("@codUrlQrcode")}, [](ProcContext& c) {
             const qint64 id = chave(c, pIdBoleto);
             const QString qr = texto(c, QStringLiteral("@codQrcode"));
             if (qr.isEmpty()) Recusa(QStringLiteral("Boleto/PIX não foi gerado! codQrcode vazio!"));
             const QString url = texto(c, QStringLiteral("@codUrlQrcode"));
-            const qint64 n = c.exec(QStringLiteral("UPDATE finBoleto SET codQrcode = :q, codUrlQrcode = :u, flPixPendente = 0 "
+            const qint64 n = c.exec(QStringLiteral("UPDATE finBoleto SET codQrcode = :q, codUrlQrcode = :u, flPixPendente = 0, flPixVerificar = 0 "
                                                    "WHERE idBoleto = :b"),
-                                    {{QStringLiteral("q"), qr.left(400)},
-                                     {QStringLiteral("u"), url.isEmpty() ? QVariant() : QVariant(url.left(250))},
+                                    {{QStringLiteral("q"), qr},
+                                     {QStringLiteral("u"), url.isEmpty() ? QVariant() : QVariant(url)},
                                      {QStringLiteral("b"), id}})
                                  .rowsAffected;
             if (n != 1) Recusa(QStringLiteral("Boleto %1 inexistente.").arg(id));
             c.setRetorno(id);
         });
+
+    // A PIX boleto still waiting whose registration the bank may hold all
+    // the same: kept for someone to check with the bank.
+    db::ProcRegistry::add(QStringLiteral("SPUfinBoleto_PixVerificar"), {pIdBoleto}, [](ProcContext& c) {
+        const qint64 id = chave(c, pIdBoleto);
+        const qint64 n = c.exec(QStringLiteral("UPDATE finBoleto SET flPixVerificar = 1 WHERE idBoleto = :b AND flPixPendente = 1"),
+                                {{QStringLiteral("b"), id}})
+                             .rowsAffected;
+        if (n != 1) Recusa(QStringLiteral("Boleto PIX %1 inexistente ou já registrado.").arg(id));
+        c.setRetorno(id);
+    });
 
     db::ProcRegistry::add(QStringLiteral("SPUfinBoleto_flImpresso"), {pIdBoleto, QStringLiteral("@flImpresso")}, [](ProcContext& c) {
         const qint64 id = chave(c, pIdBoleto);
@@ -163,13 +175,16 @@ void registerFinBoleto() {
     });
 
     // A boleto is deleted only while the bank has never been told of it:
-    // never printed, no record in any queue or file.
+    // never printed, no record in any queue or file, not marked as one the
+    // bank may hold.
     db::ProcRegistry::add(QStringLiteral("SPDfinBoleto"), {pIdBoleto}, [](ProcContext& c) {
         const qint64 id = chave(c, pIdBoleto);
-        const QVariant impresso = c.scalar(QStringLiteral("SELECT flImpresso FROM finBoleto WHERE idBoleto = :b") + c.dialect().forUpdate(),
-                                           {{QStringLiteral("b"), id}});
-        if (impresso.isNull()) Recusa(QStringLiteral("Boleto %1 inexistente.").arg(id));
-        if (impresso.toInt() != 0) Recusa(QStringLiteral("O boleto %1 já foi impresso e não pode ser excluído.").arg(id));
+        const db::ResultSet b = c.exec(QStringLiteral("SELECT flImpresso, flPixVerificar FROM finBoleto WHERE idBoleto = :b") + c.dialect().forUpdate(),
+                                       {{QStringLiteral("b"), id}});
+        if (b.rowCount() == 0) Recusa(QStringLiteral("Boleto %1 inexistente.").arg(id));
+        if (b.cell(0, 0).toInt() != 0) Recusa(QStringLiteral("O boleto %1 já foi impresso e não pode ser excluído.").arg(id));
+        if (b.cell(0, 1).toInt() != 0)
+            Recusa(QStringLiteral("O boleto %1 pode estar registrado no banco (marcado para verificação) e não pode ser excluído.").arg(id));
         if (!c.scalar(QStringLiteral("SELECT 1 FROM finBoletoArquivoRemessa WHERE idBoleto = :b") + db::Dialect::limit(1),
                       {{QStringLiteral("b"), id}})
                  .isNull())

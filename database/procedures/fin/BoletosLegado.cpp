@@ -2,6 +2,7 @@
 // records they carry, the return files and the settlement of a boleto. A
 // record goes into one file only and a boleto is settled once, whichever
 // workstation runs the file.
+#include "ArquivoRetorno.h"
 #include "Recebiveis.h"
 #include "database/Procedures.h"
 #include "database/procedures/tbg/ParametrosPessoa.h"
@@ -66,18 +67,28 @@ void registerFinBoletosLegado() {
             c.setRetorno(1);
         });
 
+    // A return file of a company, read once by the digest of its bytes
+    // (@dsHash): a second run of the same file, even one racing the first
+    // on another workstation, is refused with the message the user sees.
     db::ProcRegistry::add(QStringLiteral("SPIbraArquivoRetorno"),
         {QStringLiteral("@idArquivoRetorno"), QStringLiteral("@nnArquivoRetorno"), QStringLiteral("@dtGeracao"),
-         QStringLiteral("@dtProcessamento"), QStringLiteral("@idUsuarioProcessa"), QStringLiteral("@idParametroEmpresa")},
+         QStringLiteral("@dtProcessamento"), QStringLiteral("@idUsuarioProcessa"), QStringLiteral("@idParametroEmpresa"),
+         QStringLiteral("@dsHash")},
         [](ProcContext& c) {
-            const qint64 id = c.exec(QStringLiteral("INSERT INTO braArquivoRetorno (nnArquivoRetorno, idParametroEmpresa, dtGeracao, "
-                                                    "dtProcessamento, idUsuarioProcessa) VALUES (:n, :e, :g, :p, :u) RETURNING idArquivoRetorno"),
-                                     {{QStringLiteral("n"), chave(c, QStringLiteral("@nnArquivoRetorno"))},
-                                      {QStringLiteral("e"), chaveOuNula(c, QStringLiteral("@idParametroEmpresa"))},
-                                      {QStringLiteral("g"), c.in(QStringLiteral("@dtGeracao"))},
-                                      {QStringLiteral("p"), c.in(QStringLiteral("@dtProcessamento"))},
-                                      {QStringLiteral("u"), chave(c, QStringLiteral("@idUsuarioProcessa"))}}).cell(0, 0).toLongLong();
-            c.out(QStringLiteral("@idArquivoRetorno"), id);
+            const QString hash = texto(c, QStringLiteral("@dsHash"));
+            if (hash.isEmpty() || chave(c, QStringLiteral("@idParametroEmpresa")) <= 0)
+                Recusa(QStringLiteral("Arquivo de retorno sem identificação ou sem empresa."));
+            const db::ResultSet novo = c.exec(QStringLiteral("INSERT INTO braArquivoRetorno (nnArquivoRetorno, idParametroEmpresa, dtGeracao, "
+                                                             "dtProcessamento, idUsuarioProcessa, dsHash) VALUES (:n, :e, :g, :p, :u, :h) "
+                                                             "ON CONFLICT (idParametroEmpresa, dsHash) DO NOTHING RETURNING idArquivoRetorno"),
+                                              {{QStringLiteral("n"), chave(c, QStringLiteral("@nnArquivoRetorno"))},
+                                               {QStringLiteral("e"), chave(c, QStringLiteral("@idParametroEmpresa"))},
+                                               {QStringLiteral("g"), c.in(QStringLiteral("@dtGeracao"))},
+                                               {QStringLiteral("p"), c.in(QStringLiteral("@dtProcessamento"))},
+                                               {QStringLiteral("u"), chave(c, QStringLiteral("@idUsuarioProcessa"))},
+                                               {QStringLiteral("h"), hash}});
+            if (novo.rowCount() != 1) Recusa(retorno::JaProcessado);
+            c.out(QStringLiteral("@idArquivoRetorno"), novo.cell(0, 0).toLongLong());
             c.setRetorno(1);
         });
 

@@ -44,8 +44,10 @@ std::optional<ProblemaContaBancaria> VerificaContaBancaria(const CamposContaBanc
     // The remittance of bank 2 writes these two as they are, in fixed widths.
     if (!bradesco && c.cdTransmissao400.size() != 20)
         return problema("cdTransmissao400", QStringLiteral("O Cód. Chave 400 deve ter 20 caracteres"));
-    if (!bradesco && c.cdComplemento.size() != 3)
-        return problema("cdComplemento", QStringLiteral("O Complemento deve ter 3 caracteres"));
+    // The bank reads the first of the three (position 383 of a detail) as
+    // the complement's marker, which must be "I".
+    if (!bradesco && (c.cdComplemento.size() != 3 || !c.cdComplemento.startsWith(QLatin1Char('I'))))
+        return problema("cdComplemento", QStringLiteral("O Complemento deve ter 3 caracteres, começando por I"));
     return std::nullopt;
 }
 
