@@ -92,11 +92,38 @@ function(ivelo_target_defaults target)
 endfunction()
 
 # ivelo_add_library(name SOURCES a.cpp ... DEPS lib ... [PCH core|ui])
+# The build refuses a source or header of the target whose Latin-1 literal
+# holds a non-ASCII character (see CheckLatin1.cmake). The check runs again
+# only when one of the files changes.
+function(ivelo_check_latin1 name)
+  get_target_property(_srcs ${name} SOURCES)
+  file(GLOB_RECURSE _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(_abs "")
+  foreach(_s IN LISTS _srcs _hdrs)
+    if(_s MATCHES "\\.(cpp|h)$")
+      get_filename_component(_p "${_s}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND _abs "${_p}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _abs)
+  list(JOIN _abs "\n" _linhas)
+  set(_lista ${CMAKE_CURRENT_BINARY_DIR}/${name}_latin1.txt)
+  file(CONFIGURE OUTPUT ${_lista} CONTENT "${_linhas}\n")
+  set(_marca ${CMAKE_CURRENT_BINARY_DIR}/${name}_latin1.stamp)
+  add_custom_command(OUTPUT ${_marca}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${_lista} -DSTAMP=${_marca} -P ${CMAKE_SOURCE_DIR}/cmake/CheckLatin1.cmake
+    DEPENDS ${_abs} ${_lista} ${CMAKE_SOURCE_DIR}/cmake/CheckLatin1.cmake
+    COMMENT "Latin-1 literals of ${name}"
+    VERBATIM)
+  target_sources(${name} PRIVATE ${_marca})
+endfunction()
+
 function(ivelo_add_library name)
   cmake_parse_arguments(A "" "PCH" "SOURCES;DEPS;RESOURCES" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES} ${A_RESOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  ivelo_check_latin1(${name})
   if(A_PCH)
     ivelo_target_defaults(${name} PCH ${A_PCH})
   else()
@@ -113,6 +140,7 @@ function(ivelo_add_test name)
   add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_link_libraries(${name} PRIVATE ivelo_test_support ${A_DEPS} GTest::gtest GTest::gmock)
   ivelo_target_defaults(${name} PCH test)
+  ivelo_check_latin1(${name})
   set(_env "QT_QPA_PLATFORM=offscreen;IVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name})

@@ -46,6 +46,11 @@ RespostaCEP LeRespostaCEP(const QByteArray& xml) {
                 else if (nome == QLatin1String("bairro")) r.bairro = texto;
                 else if (nome == QLatin1String("localidade")) r.localidade = texto;
                 else if (nome == QLatin1String("uf")) r.uf = texto;
+                else if (nome == QLatin1String("ibge")) {
+                    bool ok = false;
+                    const int codigo = texto.toInt(&ok);
+                    r.ibge = ok && texto.size() == 7 ? codigo : 0;
+                }
             }
             break;
         case QXmlStreamReader::EndElement:

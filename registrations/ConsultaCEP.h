@@ -13,6 +13,8 @@ struct RespostaCEP {
     bool encontrado = false;
     // The texts of the reply; empty where the service gave none.
     QString cep, logradouro, complemento, bairro, localidade, uf;
+    // The municipality's IBGE code (seven digits); 0 when the reply has none.
+    int ibge = 0;
 
     // How the program shows and hands on an element: "N/D" when it is empty.
     static QString ouND(const QString& texto);

@@ -104,6 +104,7 @@ void TfrmBuscaCEP::Button1Click() {
         return;
     }
     cdCEP = r.cep;
+    cdIBGE = r.ibge;
     edtLogradouro->setText(RespostaCEP::ouND(r.logradouro));
     edtBairro->setText(RespostaCEP::ouND(r.bairro));
     edtMunicipio->setText(RespostaCEP::ouND(r.localidade));
@@ -151,6 +152,7 @@ void TfrmBuscaCEP::CadastraLogradouro() {
     spiLogradouro.ParamByName(QStringLiteral("@nmCidade")).Value = edtMunicipio->text();
     spiLogradouro.ParamByName(QStringLiteral("@nmBairro")).Value = edtBairro->text();
     spiLogradouro.ParamByName(QStringLiteral("@dsComplemento")).Direction = db::ParamDirection::Output;
+    spiLogradouro.ParamByName(QStringLiteral("@cdCidade")).Value = cdIBGE > 0 ? QVariant(cdIBGE) : QVariant();
     spiLogradouro.ExecProc();
     const int id = spiLogradouro.ParamByName(QStringLiteral("@idLogradouro")).Value.toInt();
     if (id <= 0) throw ivelo::Exception(QStringLiteral("O logradouro não pôde ser cadastrado."));
@@ -173,6 +175,16 @@ void TfrmBuscaCEP::CadastraLogradouro() {
 
 void TfrmBuscaCEP::Button2Click() {
     LocalizaEndereco();
+    // A city already registered without its municipality code takes the one
+    // the service gave for this CEP (the fiscal documents need it).
+    if (idCidade > 0 && cdIBGE > 0 && cdIBGE / 100000 == idEstado) {
+        qryDados->Close();
+        qryDados->Parameters.Clear();
+        qryDados->SQL.setText(QStringLiteral("UPDATE tbgCidade SET cdCidade = :c WHERE idCidade = :id AND cdCidade IS NULL"));
+        qryDados->ParamByName(QStringLiteral("c")).Value = cdIBGE;
+        qryDados->ParamByName(QStringLiteral("id")).Value = idCidade;
+        Local->ExecutaComando(*qryDados);
+    }
     const QString rua = edtLogradouro->text();
     if (idLogradouro == 0 && rua != RespostaCEP::ND && !rua.trimmed().isEmpty()) {
         try {

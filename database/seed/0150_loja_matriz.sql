@@ -5,7 +5,7 @@
 -- Its responsible is the administrator, set when the administrator is made.
 INSERT INTO tbgRegiao (nmRegiao) VALUES ('REGIONAL MATRIZ');
 
-INSERT INTO tbgCidade (nmCidade, idEstado, flHomologado) VALUES ('Campinas', 35, 1);
+INSERT INTO tbgCidade (nmCidade, idEstado, flHomologado, cdCidade) VALUES ('Campinas', 35, 1, 3509502);
 INSERT INTO tbgBairro (idCidade, nmBairro)
   SELECT MAX(idCidade), 'Centro' FROM tbgCidade WHERE nmCidade = 'Campinas' AND idEstado = 35;
 INSERT INTO tbgLogradouro (idBairro, nmLogradouro, cdCEP)

@@ -130,7 +130,12 @@ bool ConsultaOnLine(db::Connection& conn) {
     return !v.isNull() && v.toInt() != 0;
 }
 
-QString FonteTabela() { return BuildSettings::value(ChaveFonteTabela).trimmed(); }
+QString FonteTabela() {
+    // A document must always name a source: the table's own publisher when
+    // the installation says which, the institute otherwise.
+    const QString fonte = BuildSettings::value(ChaveFonteTabela).trimmed();
+    return fonte.isEmpty() ? FonteTabelaPadrao : fonte;
+}
 
 TImpIBPT EstimaPelaTabela(db::Connection& conn, const QString& ncm, int idEstado, Currency valor) {
     TImpIBPT r;

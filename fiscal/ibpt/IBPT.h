@@ -22,6 +22,8 @@ inline const QString ChaveEndereco = QStringLiteral("IBPTHost");
 inline const QString ChaveFonteTabela = QStringLiteral("IBPTTableSource");
 inline const QString ChaveCnpjTeste = QStringLiteral("IBPTTestCnpj");
 inline const QString ChaveTokenTeste = QStringLiteral("IBPTTestToken");
+// The source named when IBPTTableSource is not set.
+inline const QString FonteTabelaPadrao = QStringLiteral("IBPT");
 
 inline const QString MensagemErro = QStringLiteral("Erro ao se comunicar com o servidor IBPT");
 

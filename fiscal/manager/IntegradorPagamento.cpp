@@ -2,11 +2,17 @@
 #include "platform/db/Exception.h"
 #include "platform/ui/Regional.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace manager::integrador {
 
 namespace {
+
+const QString CampoAutorizacao = QStringLiteral("CodigoAutorizacao");
+const QString CampoNSU = QStringLiteral("Nsu");
+const QString CampoParcelas = QStringLiteral("Parcelas");
+const QString CampoValor = QStringLiteral("ValorPagamento");
 
 // "Nome=valor" fields separated by "|": the value after the first "=".
 QString valorCampo(const QString& campo) {
@@ -87,19 +93,26 @@ QString StatusPagamento::Texto() const {
 }
 
 std::optional<StatusPagamento> LeStatusPagamento(const QString& resposta) {
-    const QStringList campos = resposta.split(QLatin1Char('|'));
-    // The state of a payment starts with its authorisation code field.
-    if (campos.isEmpty() || nomeCampo(campos.at(0)) != QLatin1String("CodigoAutorizacao"))
-        throw ivelo::Exception(MsgErroVerificar);
+    // The fields by their names; a name given twice is a reply we cannot trust.
+    QHash<QString, QString> campos;
+    for (const QString& campo : resposta.split(QLatin1Char('|'))) {
+        const QString nome = nomeCampo(campo);
+        if (nome.isEmpty()) continue;
+        if (campos.contains(nome)) throw RespostaRecusada(MsgStatusInvalido.arg(nome));
+        campos.insert(nome, valorCampo(campo));
+    }
+    if (!campos.contains(CampoAutorizacao)) throw ivelo::Exception(MsgErroVerificar);
     if (resposta.contains(QLatin1String("not complete"), Qt::CaseInsensitive)) return std::nullopt;
-    if (campos.size() < 9) throw ivelo::Exception(MsgErroVerificar);
+    for (const QString& nome : {CampoAutorizacao, CampoNSU, CampoParcelas, CampoValor})
+        if (campos.value(nome).isEmpty()) throw RespostaRecusada(MsgStatusInvalido.arg(nome));
     StatusPagamento s;
-    s.cdAutorizacao = valorCampo(campos.at(0));
-    s.cdNSU = valorCampo(campos.at(7));
+    s.cdAutorizacao = campos.value(CampoAutorizacao);
+    s.cdNSU = campos.value(CampoNSU);
     bool ok = false;
-    s.qtParcelas = valorCampo(campos.at(5)).toInt(&ok);
-    if (!ok || !regional::parseMoney(valorCampo(campos.at(8)), s.vlPago) || s.cdAutorizacao.isEmpty())
-        throw ivelo::Exception(MsgErroVerificar);
+    s.qtParcelas = campos.value(CampoParcelas).toInt(&ok);
+    if (!ok || s.qtParcelas <= 0) throw RespostaRecusada(MsgStatusInvalido.arg(CampoParcelas));
+    if (!regional::parseMoney(campos.value(CampoValor), s.vlPago) || s.vlPago <= Currency())
+        throw RespostaRecusada(MsgStatusInvalido.arg(CampoValor));
     return s;
 }
 

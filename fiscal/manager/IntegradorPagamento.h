@@ -5,6 +5,7 @@
 // Replies are read by their fields: a word quoted inside an error text never
 // passes for an answer.
 #include "platform/db/Currency.h"
+#include "platform/db/Exception.h"
 
 #include <QList>
 #include <QPair>
@@ -18,6 +19,17 @@ using Campos = QList<QPair<QString, QString>>;
 inline const QString MsgErroVerificar = QStringLiteral("Erro ao verificar o pagamento");
 inline const QString MsgCupomNaoEncontrado = QStringLiteral("Não foi encontrado nenhum CFE!");
 inline const QString MsgErroResposta = QStringLiteral("Erro ao enviar resposta fiscal, tente novamente");
+// A status reply that names a payment but cannot be one (a field missing or
+// repeated, no NSU, no instalment, an amount not above zero); %1 is the field.
+inline const QString MsgStatusInvalido =
+    QStringLiteral("O integrador respondeu um pagamento inválido (campo %1); o pagamento não foi gravado.");
+
+// A status reply refused for what it says, not for failing to arrive: shown
+// to the user rather than silently retried.
+class RespostaRecusada : public ivelo::Exception {
+public:
+    explicit RespostaRecusada(const QString& m) : ivelo::Exception(m) {}
+};
 
 struct EnvioPagamento {
     bool flHabilitarMultiplosPagamentos = false;
@@ -39,8 +51,10 @@ struct StatusPagamento {
     // "autorização,NSU,parcelas,valor" as the wait window keeps it.
     QString Texto() const;
 };
-// Empty when the payment is not complete yet; raises MsgErroVerificar for a
-// reply that is not a state of the payment.
+// Read by the fields' names (CodigoAutorizacao, Parcelas, Nsu,
+// ValorPagamento), wherever they stand. Empty when the payment is not
+// complete yet; raises MsgErroVerificar for a reply that is not a state of the
+// payment, RespostaRecusada for one that cannot be a payment.
 std::optional<StatusPagamento> LeStatusPagamento(const QString& resposta);
 
 struct RespostaFiscalPedido {

@@ -98,10 +98,12 @@ ivelo::Exception erroManager(const QString& resposta) { return ivelo::Exception(
 
 using namespace documento_nfce;
 
-int AmbienteNFCe() {
-    const QString v = BuildSettings::value(ChaveAmbienteNFCe).trimmed();
-    return v == QLatin1String("1") ? 1 : 2;
-}
+namespace {
+int ambiente(const QString& chave) { return BuildSettings::value(chave).trimmed() == QLatin1String("1") ? 1 : 2; }
+} // namespace
+
+int AmbienteNFCe() { return ambiente(ChaveAmbienteNFCe); }
+int AmbienteNFe() { return ambiente(ChaveAmbienteNFe); }
 
 bool CSOSNAceito(int csosn) { return csosn == 102 || csosn == 103 || csosn == 300 || csosn == 400; }
 bool CSTPISAceito(int cst) { return cst == 49 || cst == 65 || cst == 98 || cst == 99; }
@@ -238,6 +240,10 @@ void TNFCe::montaCabecalho() {
     adicionaCampo(QStringLiteral("dhEmi_B09"), DataHoraUTC(emissao));
     adicionaCampo(QStringLiteral("tpNF_B11"), QStringLiteral("1"));
     adicionaCampo(QStringLiteral("idDest_B11a"), QStringLiteral("1"));
+    tx2::ExigeCodigoMunicipio(q.FieldByName(QStringLiteral("cdCidadeLoja")).AsLargeInt(), texto(q, QStringLiteral("nmCidade")));
+    // The customer's address is optional on an NFC-e; a city given must carry its code.
+    if (!texto(q, QStringLiteral("nmCidadeCliente")).isEmpty())
+        tx2::ExigeCodigoMunicipio(q.FieldByName(QStringLiteral("cdCidadeCliente")).AsLargeInt(), texto(q, QStringLiteral("nmCidadeCliente")));
     adicionaCampo(QStringLiteral("cMunFG_B12"), inteiro(q, QStringLiteral("cdCidadeLoja")));
     adicionaCampo(QStringLiteral("tpImp_B21"), QStringLiteral("4"));
     adicionaCampo(QStringLiteral("tpEmis_B22"), QStringLiteral("1"));

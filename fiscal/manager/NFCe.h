@@ -31,8 +31,13 @@ inline const QString ChaveAmbienteNFCe = QStringLiteral("FiscalManagerNFCeEnviro
 // Setting: the software house's contact phone of the responsible technical party.
 inline const QString ChaveFoneResponsavel = QStringLiteral("SoftwareHouseContactPhone");
 
+// Setting: the same for the NF-e of the fiscal manager's route.
+inline const QString ChaveAmbienteNFe = QStringLiteral("FiscalManagerNFeEnvironment");
+
 // tpAmb of the NFC-e: 1 production, 2 homologation.
 int AmbienteNFCe();
+// tpAmb of the NF-e: 1 production, 2 homologation.
+int AmbienteNFe();
 
 // The codes an NFC-e item may carry; any other stops the document.
 bool CSOSNAceito(int csosn);

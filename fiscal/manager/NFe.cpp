@@ -183,6 +183,8 @@ void TNFe::AdicionaLinha(const QString& abertura, const QString& fechamento, con
 }
 
 TInformacoesNF TNFe::MontaCabecalho(const nfe::CabecalhoNFe& h) {
+    tx2::ExigeCodigoMunicipio(h.cdCidadeEmitente, h.CidadeEmitente);
+    tx2::ExigeCodigoMunicipio(h.cdCidadeDest, h.nmCidadeDest);
     TInformacoesNF c;
     const QDateTime emissao = h.dtEmissao.isValid() ? h.dtEmissao : Local->DataServidor();
     const QString dataHora = TGeral::DateTimeToUTC(emissao);
@@ -200,7 +202,7 @@ TInformacoesNF TNFe::MontaCabecalho(const nfe::CabecalhoNFe& h) {
     c.cMunFG_B12 = h.cdCidadeEmitente;
     c.tpImp_B21 = 1;
     c.tpEmis_B22 = 1;
-    c.tpAmb_B24 = 1;
+    c.tpAmb_B24 = AmbienteNFe();
     c.finNFe_B25 = h.flDevolucao ? 4 : 1;
     c.INDFINAL_B25A = h.flConsumidorFinal ? 1 : 0;
     c.INDPRES_B25B = 0;

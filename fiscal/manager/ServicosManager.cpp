@@ -8,6 +8,7 @@
 #include "platform/net/HttpClient.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -51,8 +52,12 @@ net::HttpResponse envia(const net::Options& opcoes, const net::HttpRequest& rq) 
     } catch (const net::TransferError& e) {
         throw ErroConexao(e.Message(), e.kind() == net::TransferError::Kind::Aborted && rq.progress);
     }
-    if (!r.ok()) {
-        QString corpo = QString::fromUtf8(r.body).simplified();
+    // The manager answers its errors ("EXCEPTION" bodies) with a status of 4xx
+    // or 5xx as often as with 200: such a reply is read like any other, so the
+    // user sees the manager's own message. Any other body outside 2xx is not a
+    // reply of the manager and is never read as one.
+    if (!r.ok() && !RespostaExcecao(texto(r))) {
+        QString corpo = texto(r).simplified();
         if (corpo.size() > 300) corpo = corpo.left(300) + QStringLiteral("...");
         throw ErroResposta(r.status, QStringLiteral("O gerenciador fiscal respondeu %1%2")
                                          .arg(QString::fromLatin1(r.statusLine).trimmed(),
@@ -233,7 +238,14 @@ QStringList CamposBarra(const QString& resposta) {
     return campos;
 }
 
-bool RespostaComCodigo(const QString& resposta, const QString& codigo) { return CamposCSV(resposta).constFirst() == codigo; }
+bool RespostaComCodigo(const QString& resposta, const QString& codigo) {
+    // The code may stand in any field of the reply; an error that quotes it,
+    // or a longer number that holds its digits, does not count.
+    if (RespostaExcecao(resposta)) return false;
+    const QRegularExpression codigoInteiro(QStringLiteral("(?<![0-9A-Za-z])") + QRegularExpression::escape(codigo) +
+                                           QStringLiteral("(?![0-9A-Za-z])"));
+    return codigoInteiro.match(resposta).hasMatch();
+}
 
 bool RespostaOk(const QString& resposta) {
     return CamposCSV(resposta).constFirst().compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;

@@ -68,7 +68,8 @@ private:
 inline constexpr int SegundosSondaPadrao = 5;
 int SegundosSonda();
 
-// The peer answered with an HTTP status outside 2xx.
+// The peer answered with an HTTP status outside 2xx and a body that is not a
+// reply of the manager (an "EXCEPTION" body is returned as the reply).
 class ErroResposta : public ivelo::Exception {
 public:
     ErroResposta(int status, const QString& m) : ivelo::Exception(m, QStringLiteral("EHttpError")), m_status(status) {}
@@ -134,8 +135,9 @@ QStringList CamposCSV(const QString& resposta);
 QString RetornaColunaCSV(const QString& resposta, int coluna);
 // The "|"-separated fields, trimmed.
 QStringList CamposBarra(const QString& resposta);
-// Whether the reply's first comma-separated field is exactly `codigo`
-// ("06000", "07000"): a code quoted inside an error text does not count.
+// Whether the reply contains `codigo` ("06000", "07000") as a whole code,
+// in whichever field: a code quoted inside an error ("EXCEPTION") reply, or
+// digits inside a longer number, do not count.
 bool RespostaComCodigo(const QString& resposta, const QString& codigo);
 // Whether the reply is the agent's plain acknowledgement: its first field is
 // "OK" (case-insensitive).

@@ -1,4 +1,5 @@
 #include "Tx2.h"
+#include "platform/db/Exception.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,15 @@ QString Valor(const QString& texto) {
             ch = QLatin1Char(' ');
     }
     return v.trimmed();
+}
+
+void ExigeCodigoMunicipio(qint64 codigo, const QString& cidade) {
+    // Codes run from 1100015 to 5300108; the first digit is the region.
+    if (codigo >= 1000000 && codigo <= 5399999) return;
+    throw ivelo::Exception(
+        QStringLiteral("A cidade \"%1\" não tem o código do município (IBGE) cadastrado: o documento não foi enviado. "
+                       "Consulte o CEP do endereço ou informe o código no cadastro da cidade.")
+            .arg(cidade.trimmed().isEmpty() ? QStringLiteral("(sem nome)") : cidade.trimmed()));
 }
 
 QString LinhaTexto(const QString& chave, const QString& texto) {

@@ -29,6 +29,10 @@ QString LinhaTexto(const QString& chave, const QString& texto);
 QString LinhaDecimal(const QString& chave, Currency valor);
 QString LinhaInteiro(const QString& chave, qint64 valor);
 
+// A document names each city by its IBGE municipality code (seven digits):
+// refuses, naming the city, one the database holds no valid code for.
+void ExigeCodigoMunicipio(qint64 codigo, const QString& cidade);
+
 // One field of a layout object: its key and the member it reads.
 template <class T>
 struct Campo {

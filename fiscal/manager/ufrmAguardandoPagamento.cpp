@@ -156,6 +156,11 @@ bool TfrmAguardandoPagamento::ConsultaPagamento() {
     m_consultando = true;
     try {
         Retorno = m_cf.VerificaStatusPagamento(cdPagamento, nnDocumento, chAcessoValidador, CNPJ);
+    } catch (const manager::integrador::RespostaRecusada& e) {
+        // The terminal's answer cannot be a payment: the user is told, the line
+        // stays as it was, and asking goes on (or the data is typed in by hand).
+        Retorno.clear();
+        mostra(imgDecline, e.Message());
     } catch (const std::exception&) {
         // A failed request is tried again at the next turn.
         Retorno.clear();

@@ -7,6 +7,8 @@
 #include "core/DialogMessage.h"
 #include "core/Local.h"
 #include "fiscal/enotas/NFe_eNotas.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "ufrmCancelaInutilizaNF.h"
@@ -78,21 +80,26 @@ void TfrmNotaFiscal::MontaEmissoes(bool SelecionaID) {
     if (SelecionaID) {
         sql += QStringLiteral(" AND NF.idNFe = :id");
         q.ParamByName(QStringLiteral("id")).Value = ChaveID;
-    } else if (Op == rr && !texto.isEmpty() && !(cmbFiltro->currentText() == QLatin1String("Data") && !DtDe.isValid())) {
-        const QString filtro = cmbFiltro->currentText();
-        if (filtro == QLatin1String("Código")) {
-            sql += QStringLiteral(" AND NF.cdNFE LIKE :t");
+    } else if (Op == rr && !texto.isEmpty() && !(cmbFiltro->currentIndex() == FiltroData && !DtDe.isValid())) {
+        const db::Dialect& d = DM->ADOConnection1->dialect();
+        switch (cmbFiltro->currentIndex()) {
+        case FiltroCodigo:
+            sql += QStringLiteral(" AND ") + d.likeAsTyped(QStringLiteral("NF.cdNFE"), QStringLiteral(":t"));
             q.ParamByName(QStringLiteral("t")).Value = texto;
-        } else if (filtro == QLatin1String("Chave")) {
-            sql += QStringLiteral(" AND NF.chNFE LIKE :t");
+            break;
+        case FiltroChave:
+            sql += QStringLiteral(" AND ") + d.likeAsTyped(QStringLiteral("NF.chNFE"), QStringLiteral(":t"));
             q.ParamByName(QStringLiteral("t")).Value = QLatin1Char('%') + texto + QLatin1Char('%');
-        } else if (filtro == QLatin1String("Data")) {
+            break;
+        case FiltroData:
             sql += QStringLiteral(" AND NF.dtRegistro >= :de AND NF.dtRegistro < :ate");
             q.ParamByName(QStringLiteral("de")).Value = QDateTime(DtDe, QTime(0, 0));
             q.ParamByName(QStringLiteral("ate")).Value = QDateTime(DtAte.addDays(1), QTime(0, 0));
-        } else {
-            sql += QStringLiteral(" AND COALESCE(S.nmSituacaoNFe, 'Não Enviada') LIKE :t");
+            break;
+        default:
+            sql += QStringLiteral(" AND ") + d.likeAsTyped(QStringLiteral("COALESCE(S.nmSituacaoNFe, 'Não Enviada')"), QStringLiteral(":t"));
             q.ParamByName(QStringLiteral("t")).Value = texto;
+            break;
         }
     }
     sql += QStringLiteral(" ORDER BY NF.dtRegistro DESC, NF.idNFe DESC");
@@ -139,7 +146,7 @@ void TfrmNotaFiscal::MontaEmissoes(bool SelecionaID) {
 }
 
 void TfrmNotaFiscal::btnBuscarClick() {
-    if (cmbFiltro->currentText() == QLatin1String("Data")) {
+    if (cmbFiltro->currentIndex() == FiltroData) {
         const QString t = edtPesquisa->text();
         const QDate de = QDate::fromString(t.mid(4, 10), QStringLiteral("dd/MM/yyyy"));
         const QDate ate = QDate::fromString(t.mid(22, 10), QStringLiteral("dd/MM/yyyy"));

@@ -123,7 +123,10 @@ QWidget* TfrmNotaFiscal::montaEmissoes() {
     auto* w = new QWidget(this);
     w->setObjectName(QStringLiteral("tbsEmissoes"));
     cmbFiltro = NovoCombo(w, "cmbFiltro", QStringLiteral("Filtros:"));
-    cmbFiltro->addItems({QStringLiteral("Código"), QStringLiteral("Chave"), QStringLiteral("Data"), QStringLiteral("Situação")});
+    cmbFiltro->insertItem(FiltroCodigo, QStringLiteral("Código"));
+    cmbFiltro->insertItem(FiltroChave, QStringLiteral("Chave"));
+    cmbFiltro->insertItem(FiltroData, QStringLiteral("Data"));
+    cmbFiltro->insertItem(FiltroSituacao, QStringLiteral("Situação"));
     edtPesquisa = NovoEdit(w, "edtPesquisa", QStringLiteral("Pesquisar por:"));
     cmbLoja = NovoCombo(w, "cmbLoja", QStringLiteral("Loja:"));
     cmbLoja->setMinimumWidth(240);
@@ -299,7 +302,7 @@ void TfrmNotaFiscal::conecta() {
     });
     evento(lsvEmissoes, &QTreeWidget::itemSelectionChanged, [this] { selecionaNaLista(); });
     evento(cmbFiltro, &QComboBox::currentIndexChanged, [this] {
-        if (cmbFiltro->currentText() == QLatin1String("Data"))
+        if (cmbFiltro->currentIndex() == FiltroData)
             edtPesquisa->setInputMask(QStringLiteral("\\De: 99/99/9999  \\até:  99/99/9999;_"));
         else {
             edtPesquisa->setInputMask(QString());

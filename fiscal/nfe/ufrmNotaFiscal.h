@@ -168,7 +168,8 @@ public:
     QPushButton* btnPreverXML;
     QPushButton* btnVerificar;
 
-    // "Emissões"
+    // "Emissões": the search options, in the order of cmbFiltro.
+    enum FiltroEmissoes { FiltroCodigo = 0, FiltroChave = 1, FiltroData = 2, FiltroSituacao = 3 };
     QComboBox* cmbFiltro;
     QLineEdit* edtPesquisa;
     QComboBox* cmbLoja;

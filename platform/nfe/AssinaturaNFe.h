@@ -1,9 +1,14 @@
 #pragma once
-// Whether an NF-e's XML is what its emitter signed: the XML-DSig signature over
-// infNFe checked against the certificate the file carries, with the access key
-// (44 digits, valid check digit) naming the emitter's CNPJ. A forged or edited
-// note must not reach stock, so every supplier note read from a file passes here
-// before its key is used for a path, an address or a record.
+// A supplier's NF-e as its emitter signed it and the tax authority authorised
+// it. The file is read through its signature: exactly one infNFe in the NF-e
+// namespace, named by the one Reference of the one signature, with only the
+// transforms the NF-e standard allows (enveloped signature and inclusive
+// canonicalisation); the note is then read from that element alone, so
+// nothing the signature does not cover can be imported. The signer is
+// authenticated: its certificate was valid at the note's issue date, names
+// the emitter's CNPJ (ICP-Brasil subject alternative name) and chains to a
+// trusted root of the installation. The authorisation protocol must be the
+// note's own (its key and the signature's digest) and of production.
 #include "LeituraNFe.h"
 
 #include <QByteArray>
@@ -11,7 +16,11 @@
 
 struct VerificacaoNFe {
     bool valida = false;
-    QString motivo;   // why it was refused, in the user's words (empty when valid)
+    QString motivo;                 // why it was refused, in the user's words (empty when valid)
+    // False when no trust store was given: everything else was checked, the
+    // signer's chain was not, and the caller must decide whether to go on.
+    bool cadeiaVerificada = false;
+    NFeXml nota;                    // the signed note with its protocol (when valid)
 };
 
 // Starts the XML-security library once per process (every user of it in
@@ -19,9 +28,8 @@ struct VerificacaoNFe {
 // it cannot start.
 bool IniciaSegurancaXml();
 
-// Checks the signature of the XML text (an nfeProc or a bare NFe).
-VerificacaoNFe VerificaAssinaturaNFe(const QByteArray& xml);
-
-// The whole check of a note already read from `xml`: access key, the key's CNPJ
-// equal to the emitter's, and the signature.
-VerificacaoNFe VerificaNFe(const QByteArray& xml, const NFeXml& nota);
+// The whole check of the XML text of a note (an nfeProc). `confianca` names
+// a PEM file or a folder of PEM files holding the trusted root certificates
+// (and the intermediate authorities of their chains); empty leaves the chain
+// unchecked. A configured store that cannot be read refuses every note.
+VerificacaoNFe VerificaNFe(const QByteArray& xml, const QString& confianca);

@@ -3,7 +3,7 @@
 #include "ufrmHistoricoNotaFiscal.h"
 #include "ufrmImportaXMLNFe.h"
 #include "ufrmVisualizaXML.h"
-#include "platform/nfe/AssinaturaNFe.h"
+#include "VerificacaoNFeFornecedor.h"
 #include "core/CamposCadastro.h"
 #include "platform/nfe/ChaveNFe.h"
 #include "core/DM.h"
@@ -11,6 +11,7 @@
 #include "core/DialogSeam.h"
 #include "core/Local.h"
 #include "core/ufrmMensagemJustificativa.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Regional.h"
@@ -168,15 +169,27 @@ void TfrmControleNFe::CarregarXML() {
     if (!local.exists() || local.size() == 0)
         Local->BaixarArquivo(Local->URLAnexo(chave + QStringLiteral(".xml")), caminho);
     Arquivo = caminho;
-    const QByteArray xml = leArquivo(caminho);
-    Nota = LeNFeXml(xml);
     // The copy comes back from the portal: it must still be the note that was imported.
-    VerificacaoNFe v = VerificaNFe(xml, Nota);
-    if (v.valida && Nota.chave != chave) v = {false, QStringLiteral("O arquivo XML não é o da nota selecionada.")};
+    VerificacaoNFe v = VerificaNFeFornecedor(leArquivo(caminho));
+    if (v.valida && v.nota.chave != chave) v = {false, QStringLiteral("O arquivo XML não é o da nota selecionada."), false, {}};
     if (!v.valida) {
         QFile::remove(caminho);
         throw ivelo::Exception(v.motivo);
     }
+    Nota = v.nota;
+}
+
+bool TfrmControleNFe::ConfirmaCadeiaNaoVerificada() {
+    if (!Local->PossuiOperacao(OpImportarSemCadeia)) {
+        Local->MSG_OK(QStringLiteral("A cadeia de certificação da assinatura não foi verificada: nenhum repositório de certificados "
+                                     "confiáveis está configurado nesta instalação (NFeTrustStore). Só um usuário com permissão pode "
+                                     "importar a nota assim."),
+                      true);
+        return false;
+    }
+    return Local->MSG_SIM_NAO(QStringLiteral("A assinatura confere e o certificado é do emitente, mas a cadeia de certificação não foi "
+                                             "verificada (nenhum repositório de certificados confiáveis configurado).\r\r"
+                                             "Deseja importar a nota mesmo assim? A decisão fica registrada com a nota.")) == mrYes;
 }
 
 int TfrmControleNFe::BuscaFornecedor(const ParteNFeXml& Emitente) {
@@ -310,18 +323,22 @@ void TfrmControleNFe::ImportarXML() {
     QByteArray xml;
     try {
         xml = leArquivo(*escolhido);
-        Nota = LeNFeXml(xml);
+        LeNFeXml(xml);
     } catch (const std::exception&) {
         Local->MSG_OK(QStringLiteral("Erro: Arquivo inválido!"));
         return;
     }
-    // Before the key names anything: a valid key of the emitter's CNPJ, and the
-    // file as its emitter signed it.
-    const VerificacaoNFe verificacao = VerificaNFe(xml, Nota);
+    // Before the key names anything: the file as its emitter signed it and the
+    // tax authority authorised it, read from the signed element only.
+    const VerificacaoNFe verificacao = VerificaNFeFornecedor(xml);
     if (!verificacao.valida) {
         Local->MSG_OK(QStringLiteral("A nota não pode ser importada: ") + verificacao.motivo, true);
         return;
     }
+    Nota = verificacao.nota;
+    // Without a trust store nobody has checked who the signer is: only a user
+    // holding the right may take that on, and the note keeps who did.
+    if (!verificacao.cadeiaVerificada && !ConfirmaCadeiaNaoVerificada()) return;
     const QString chave = Nota.chave;
     if (Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM fisNotaFiscal WHERE chNota = :c"), QStringLiteral("qt"),
                      {{QStringLiteral("c"), chave}}, 0)
@@ -374,7 +391,16 @@ void TfrmControleNFe::ImportarXML() {
         sp.ParamByName(QStringLiteral("@vlDesconto")).Value = valorOuNulo(Nota.vDesc);
         sp.ParamByName(QStringLiteral("@vlOutrosCustos")).Value = valorOuNulo(Nota.vOutro);
         sp.ParamByName(QStringLiteral("@vlTotalNota")).Value = valorOuNulo(Nota.vNF);
-        sp.ExecProc();
+        sp.ParamByName(QStringLiteral("@flCadeiaVerificada")).Value = verificacao.cadeiaVerificada;
+        sp.ParamByName(QStringLiteral("@idUsuarioCadeia")).Value = verificacao.cadeiaVerificada ? QVariant() : QVariant(Local->idUsuario);
+        try {
+            sp.ExecProc();
+        } catch (const db::DbError& e) {
+            // Another workstation registered the same note in the meantime.
+            if (e.kind() != db::ErrorKind::Constraint) throw;
+            Local->MSG_OK(QStringLiteral("A nota selecionada já foi importada!"));
+            return;
+        }
         idNota = sp.ParamByName(QStringLiteral("@idNota")).Value.toInt();
         if (idNota <= 0) throw ivelo::Exception(QStringLiteral("Não foi possível registrar a nota."));
         InsereHistorico(idNota, 1,

@@ -22,6 +22,9 @@ public:
 
     // The operation that authorises (or withdraws) a note's dispatch to its shop.
     static constexpr int OpAutorizarEnvio = 100000760;
+    // The operation that lets a note in whose signer's chain could not be
+    // checked (no trust store configured).
+    static constexpr int OpImportarSemCadeia = 100000791;
     // The portal folder of the supplier notes' XML.
     static inline const QString PastaPortal = QStringLiteral("/ArquivosAnexados/Dexmora");
 
@@ -70,5 +73,7 @@ protected:
 private:
     // The selected row, or nullptr after "Nenhum registro selecionado!".
     QTreeWidgetItem* Selecionado();
+    // Asks to go on with a note whose chain was not checked; false to stop.
+    bool ConfirmaCadeiaNaoVerificada();
     static QString Chave(const QTreeWidgetItem* i, const char* nome);
 };

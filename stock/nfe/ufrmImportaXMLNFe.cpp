@@ -2,6 +2,7 @@
 #include "ufrmControleNFe.h"
 #include "ufrmEditaProduto.h"
 #include "ufrmSelecaoBuscaProduto.h"
+#include "VerificacaoNFeFornecedor.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -169,7 +170,7 @@ void TfrmImportaXMLNFe::FormShow() {
         tbtReverter->setEnabled(false);
         cmbCFOP->setEnabled(false);
     }
-    Nota = LeArquivoNFeXml(Arquivo);
+    Nota = LeNFeFornecedor(Arquivo);
     auto poe = [](QLineEdit* e, Currency v) { e->setText(numero(v)); };
     poe(edtBC, Nota.vBC);
     poe(edtICMS, Nota.vICMS);

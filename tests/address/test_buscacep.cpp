@@ -318,3 +318,51 @@ TEST_F(BuscaCEP, TheServiceIsReachedOnlyOverHttps) {
     EXPECT_EQ(semTls.requestCount(), 0);
     EXPECT_EQ(endereco(*f), QStringList(5, QString()));
 }
+
+TEST_F(BuscaCEP, CitiesTakeTheirMunicipalityCodeFromTheServiceOrTheOfficialList) {
+    auto codigo = [this](int idCidade) {
+        return scalar(QStringLiteral("SELECT cdCidade FROM tbgCidade WHERE idCidade = :c"), {{QStringLiteral("c"), idCidade}});
+    };
+    // A city the look-up registers takes the service's code.
+    respondeSe();
+    auto f = dialogo();
+    consulta(*f, QStringLiteral("01001-000"));
+    QTest::mouseClick(f->Button2, Qt::LeftButton);
+    EXPECT_EQ(codigo(f->idCidade).toInt(), 3550308);
+
+    // A city registered without a code takes it at the next look-up; one
+    // that has a code keeps it.
+    const int campinas = cidade(QStringLiteral("Campinas"));
+    const int santos = cidade(QStringLiteral("Santos"));
+    // The look-up finds a registered city through its streets.
+    logradouro(QStringLiteral("Rua A"), bairro(QStringLiteral("Centro"), campinas));
+    logradouro(QStringLiteral("Rua B"), bairro(QStringLiteral("Centro"), santos));
+    exec(QStringLiteral("UPDATE tbgCidade SET cdCidade = NULL WHERE idCidade = :c"), {{QStringLiteral("c"), campinas}});
+    exec(QStringLiteral("UPDATE tbgCidade SET cdCidade = 3548500 WHERE idCidade = :c"), {{QStringLiteral("c"), santos}});
+    const struct {
+        const char* cep;
+        const char* cidade;
+        const char* ibge;
+        int idCidade;
+        int esperado;
+    } casos[] = {{"13010000", "Campinas", "3509502", campinas, 3509502}, {"11010000", "Santos", "3550308", santos, 3548500}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cidade);
+        QByteArray corpo = resposta(QString(), QString(), QString(), QString(), QString::fromUtf8(c.cidade), QStringLiteral("SP"));
+        corpo.replace("<ibge>3550308</ibge>", QByteArray("<ibge>") + c.ibge + "</ibge>");
+        servico->route("GET", QStringLiteral("/ws/%1/xml/").arg(QLatin1String(c.cep)), xml(corpo));
+        auto g = dialogo();
+        consulta(*g, QLatin1String(c.cep));
+        QTest::mouseClick(g->Button2, Qt::LeftButton);
+        EXPECT_EQ(g->idCidade, c.idCidade);
+        EXPECT_EQ(codigo(c.idCidade).toInt(), c.esperado);
+    }
+
+    // A city registered by hand takes the official list's code of its name.
+    db::StoredProc sp(&conn(), QStringLiteral("SPItbgCidade2"));
+    sp.ParamByName(QStringLiteral("@idCidade")).Direction = db::ParamDirection::Output;
+    sp.ParamByName(QStringLiteral("@nmCidade")).Value = QStringLiteral("SAO JOSE DOS CAMPOS");
+    sp.ParamByName(QStringLiteral("@idEstado")).Value = SP;
+    sp.ExecProc();
+    EXPECT_EQ(codigo(sp.ParamByName(QStringLiteral("@idCidade")).Value.toInt()).toInt(), 3549904);
+}

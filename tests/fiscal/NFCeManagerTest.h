@@ -62,8 +62,8 @@ protected:
         return scalar(QStringLiteral("SELECT MAX(idNFC) FROM fisNotaFiscalConsumidor WHERE idVenda = :v"), {{QStringLiteral("v"), idVenda}}).toInt();
     }
 
-    std::unique_ptr<manager::TNFCe> cliente_nfce(int idNFC) {
-        auto n = std::make_unique<manager::TNFCe>(DM->ADOConnection1, servicos());
+    std::unique_ptr<manager::TNFCe> cliente_nfce(int idNFC, int tempoMs = 10000) {
+        auto n = std::make_unique<manager::TNFCe>(DM->ADOConnection1, servicos(tempoMs));
         n->idVenda = idVenda;
         n->idNFC = idNFC;
         n->ConsultaIBPT = [](const ibpt::ProdutoIBPT&) -> ibpt::TImpIBPT { throw ibpt::ErroIBPT(); };

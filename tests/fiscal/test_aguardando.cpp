@@ -133,7 +133,7 @@ TEST_F(Aguardando, EsperaPeloAgenteMudoPodeSerCancelada) {
         agente.clearRequests();
         const int v = vendaSimples();
         Local->flEmitiu = true;
-        TfrmAguardando f(nullptr, std::make_unique<manager::TCFe>(DM->ADOConnection1, servicos(60)));
+        TfrmAguardando f(nullptr, std::make_unique<manager::TCFe>(DM->ADOConnection1, servicos(10000, 60)));
         f.qtItens = 1;
         aoMostrar([&](TfrmAguardando& w) {
             const QDeadlineTimer limite(60000); // a guard against a hang, not a measure

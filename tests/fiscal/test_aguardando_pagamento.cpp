@@ -2,6 +2,7 @@
 // through the fake agent, the amount compared to the cent, the correction and
 // the manual entry writing the payment line.
 #include "CFeTest.h"
+#include "fiscal/manager/IntegradorPagamento.h"
 #include "fiscal/manager/ufrmAguardandoPagamento.h"
 #include "platform/ui/NumericEdits.h"
 
@@ -76,6 +77,20 @@ TEST_F(AguardandoPagamento, PaidAmountEqualToTheLineWritesItAndCloses) {
     EXPECT_EQ(mrOk, f->result());
     EXPECT_EQ(QStringLiteral("3|AUT9|NSU9"), linhaGravada());
     EXPECT_EQ(3, agente.requestCount());
+}
+
+TEST_F(AguardandoPagamento, AReplyThatCannotBeAPaymentIsShownAndLeavesTheLineAsItWas) {
+    auto f = janela();
+    envia("CodigoAutorizacao=AUT9|Parcelas=3|Nsu=NSU9|IdFila=777");
+    envia("CodigoAutorizacao=AUT9|Parcelas=3|Nsu=|ValorPagamento=150,00");
+    EXPECT_FALSE(f->ConsultaPagamento());
+    EXPECT_EQ(manager::integrador::MsgStatusInvalido.arg(QStringLiteral("ValorPagamento")),
+              f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text());
+    EXPECT_FALSE(f->ConsultaPagamento());
+    EXPECT_EQ(manager::integrador::MsgStatusInvalido.arg(QStringLiteral("Nsu")),
+              f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text());
+    EXPECT_NE(mrOk, f->result());
+    EXPECT_EQ(QStringLiteral("3||"), linhaGravada());
 }
 
 TEST_F(AguardandoPagamento, ManualEntryAppearsAfterSixTicksAndNeedsBothCodes) {

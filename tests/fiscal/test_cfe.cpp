@@ -2,6 +2,7 @@
 // sale, emission, cancellation, printing, e-mail, the DANFE, and what each
 // writes in the database.
 #include "CFeTest.h"
+#include "fakes/FakeManager.h"
 #include "Golden.h"
 
 #include <QRegularExpression>
@@ -126,6 +127,48 @@ TEST_F(CFe, EmissaoConfirmadaGravaCupomEEvento) {
     EXPECT_EQ(it->formFields().at(0).second, manager::tx2::Texto(cf->CupomFiscal));
 }
 
+TEST_F(CFe, EmissaoLidaComoOAgenteResponde) {
+    // The code of the fiscal module stands after the session and the key.
+    const int v = vendaCompleta(cliente);
+    const QString k = chave(322);
+    statusOk(k);
+    rota("POST", QStringLiteral("nfce/envia"), fakes::FakeManager::cfeEmitido(k));
+    cliente_cfe(2)->EmitirCFe(v);
+    EXPECT_TRUE(Local->flEmitiu);
+    EXPECT_EQ(cupons(v), QStringList{QStringLiteral("322|%1|1|0").arg(k)});
+}
+
+TEST_F(CFe, CadaFalhaDoAgenteDeixaAVendaSemCupomEComSuaMensagem) {
+    using Falha = fakes::FakeManager::Falha;
+    const struct {
+        const char* nome;
+        Falha falha;
+    } casos[] = {{"EXCEPTION com 200", Falha::Excecao},
+                 {"EXCEPTION com 500", Falha::ExcecaoHttp500},
+                 {"502 de um proxy", Falha::Http502},
+                 {"sem resposta a tempo", Falha::TempoEsgotado},
+                 // The part that arrived holds "06000": it is no answer all the same.
+                 {"corpo cortado", Falha::CorpoCortado}};
+    dialogs->allowUnscriptedMessages = true;
+    statusOk();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs->messages.clear();
+        const int v = vendaCompleta(cliente);
+        agente.enqueue("POST", fakes::FakeManager::caminho(QStringLiteral("nfce/envia")),
+                       fakes::FakeManager::resposta(c.falha, QStringLiteral("Sessão do módulo ocupada")));
+        QString erro;
+        try {
+            cliente_cfe(2, 1000)->EmitirCFe(v);
+        } catch (const std::exception& e) {
+            erro = ivelo::exceptionMessage(e);
+        }
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("Erro Emissão de Cupom!")) || !erro.isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(Local->flEmitiu);
+        EXPECT_TRUE(cupons(v).isEmpty());
+    }
+}
+
 TEST_F(CFe, EmissaoSemConfirmacao) {
     struct Caso {
         const char* nome;
@@ -234,7 +277,7 @@ TEST_F(CFe, AgenteMudoEsgotaASondaENomeiaOAgente) {
     FakeResponse mudo = FakeResponse::text(status(true, true));
     mudo.delayMs = 120000;
     agente.route("GET", QStringLiteral("/ManagerAPIWeb/sat/status"), mudo);
-    manager::TCFe cf(DM->ADOConnection1, servicos(1));
+    manager::TCFe cf(DM->ADOConnection1, servicos(10000, 1));
     try {
         cf.StatusMFe();
         FAIL() << "a silent agent was taken as on line";

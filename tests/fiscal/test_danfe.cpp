@@ -91,6 +91,16 @@ TEST(Danfe, ImprimeAsPartesDaNota) {
     EXPECT_EQ(texto("semValor"), QString());
 }
 
+TEST(Danfe, AChaveCabeNumaLinha) {
+    TDanfe danfe(LeArquivoNFeXml(fixtureNFe()));
+    const report::Document& doc = danfe.Relatorio().prepare();
+    const QString chave = TDanfe::ChaveFormatada(Chave);
+    const auto achados = rt::items(doc, QStringLiteral("chaveFormatada"));
+    ASSERT_FALSE(achados.empty());
+    const QStringList linhas = achados.front().item->lines;
+    EXPECT_EQ(linhas, QStringList{chave}) << linhas.join(QLatin1Char('|')).toStdString();
+}
+
 TEST(Danfe, CodigoDeBarrasLeAChave) {
     TDanfe danfe(LeArquivoNFeXml(fixtureNFe()));
     const report::Document& doc = danfe.Relatorio().prepare();

@@ -159,6 +159,25 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoEnvio{"outro_status_404", 404, {}, false, nullptr, false}),
     [](const ::testing::TestParamInfo<CasoEnvio>& i) { return std::string(i.param.nome); });
 
+TEST_F(ENotasNFe, GatewayRecusaChaveReferenciadaComDigitoErradoENadaFicaGravado) {
+    const int id = nota(cliente, cfopDevolucao, {{QStringLiteral("LNT-01"), QStringLiteral("Lente"), QStringLiteral("1"), QStringLiteral("80")}},
+                        QStringLiteral("79"));
+    const QString errada = ChaveReferenciada.left(43) + QStringLiteral("8");
+    exec(QStringLiteral("UPDATE fisDocReferenciadoNFe SET chDoc = :c WHERE idNFe = :n"), {{QStringLiteral("c"), errada}, {QStringLiteral("n"), id}});
+    EXPECT_FALSE(clienteNFe()->EnviarNFe(QStringLiteral("NFe-9"), id, false, gateway.empresaId()));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("HOUVE UM ERRO! \r\rMensagem: Chave de acesso referenciada inválida: ") + errada))
+        << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(gateway.recusados(), 1);
+    EXPECT_FALSE(gateway.temDocumento(QStringLiteral("NFe-9")));
+    EXPECT_TRUE(daNota(id, QStringLiteral("dsIDNota")).toString().isEmpty());
+}
+
+TEST(FakeENotasChaves, MintedKeysCarryTheirCheckDigit) {
+    for (int n : {1, 101, 999999999}) EXPECT_TRUE(FakeENotas::chaveValida(FakeENotas::chaveNFCe(n))) << n;
+    const QString k = FakeENotas::chaveNFCe(101);
+    EXPECT_FALSE(FakeENotas::chaveValida(k.left(43) + QString::number((k.right(1).toInt() + 1) % 10)));
+}
+
 TEST_F(ENotasNFe, ConsultaAtualizaANotaEGuardaAChaveQueARespostaNaoTraz) {
     const int id = vendaSimples();
     auto c = clienteNFe();

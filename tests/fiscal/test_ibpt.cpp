@@ -226,6 +226,9 @@ TEST_F(IBPTServico, DocumentTotalsFollowTheSwitch) {
     EXPECT_EQ(valorIBPT("1"), fora.Municipal());
     EXPECT_EQ(QStringLiteral("IBPT - tabela da empresa publicadora"), fora.Fonte());
     EXPECT_EQ(0, servidor->requestCount());
+    // Without the setting the document still names a source.
+    ambiente.define("IVELO_IBPTTABLESOURCE", "");
+    EXPECT_EQ(QStringLiteral("IBPT"), ibpt::EstimativaDocumento(conn()).Fonte());
 
     // On: every item asks the service; the source is the last answer's.
     exec(QStringLiteral("UPDATE tbgParametro SET vlBoolean = 1 WHERE idParametro = 51"));

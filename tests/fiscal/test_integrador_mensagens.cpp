@@ -90,20 +90,54 @@ TEST(IntegradorMensagens, StatusRepliesAreReadByTheirFields) {
 
     EXPECT_FALSE(LeStatusPagamento(QStringLiteral("CodigoAutorizacao=|Mensagem=Payment not complete")).has_value());
 
-    const char* erros[] = {
-        "EXCEPTION,Erro de comunicação",
-        "Mensagem=sem CodigoAutorizacao aqui",
-        "CodigoAutorizacao=A1|Parcelas=3",
-        "CodigoAutorizacao=A1|b=1|c=1|d=1|e=1|Parcelas=tres|g=1|Nsu=1|ValorPagamento=10,00",
-        "CodigoAutorizacao=A1|b=1|c=1|d=1|e=1|Parcelas=1|g=1|Nsu=1|ValorPagamento=dez",
-    };
-    for (const char* e : erros) {
+    // Not a state of a payment at all: asked again.
+    for (const char* e : {"EXCEPTION,Erro de comunicação", "Mensagem=sem CodigoAutorizacao aqui"}) {
         SCOPED_TRACE(e);
         try {
-            LeStatusPagamento(QLatin1String(e));
+            LeStatusPagamento(QString::fromUtf8(e));
             ADD_FAILURE() << "accepted";
+        } catch (const RespostaRecusada&) {
+            ADD_FAILURE() << "taken for a payment";
         } catch (const ivelo::Exception& x) {
             EXPECT_EQ(MsgErroVerificar, QString::fromUtf8(x.what()));
+        }
+    }
+}
+
+TEST(IntegradorMensagens, StatusRepliesAreReadByNameWhereverTheFieldsStand) {
+    const auto s = LeStatusPagamento(QStringLiteral("IdFila=5321|ValorPagamento=150,00|Nsu=42|CodigoAutorizacao=X9|Parcelas=2"));
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(QStringLiteral("X9,42,2,150.00"), s->Texto());
+}
+
+TEST(IntegradorMensagens, StatusRepliesThatCannotBeAPaymentAreRefusedNamingTheField) {
+    struct Caso {
+        const char* nome;
+        const char* resposta;
+        const char* campo;
+    };
+    const Caso casos[] = {
+        // One field missing used to shift the queue id into the amount paid.
+        {"amount missing", "CodigoAutorizacao=A1|Bin=4111|DonoCartao=X|DataExpiracao=1230|InstituicaoFinanceira=Y|Parcelas=3|"
+                           "CodigoPagamento=9|Nsu=778899|IdFila=5321", "ValorPagamento"},
+        {"NSU missing", "CodigoAutorizacao=A1|Parcelas=3|ValorPagamento=10,00|IdFila=5321", "Nsu"},
+        {"instalments missing", "CodigoAutorizacao=A1|Nsu=1|ValorPagamento=10,00", "Parcelas"},
+        {"empty authorisation", "CodigoAutorizacao=|Parcelas=1|Nsu=1|ValorPagamento=10,00", "CodigoAutorizacao"},
+        {"empty NSU", "CodigoAutorizacao=A1|Parcelas=1|Nsu=|ValorPagamento=10,00", "Nsu"},
+        {"zero instalments", "CodigoAutorizacao=A1|Parcelas=0|Nsu=1|ValorPagamento=10,00", "Parcelas"},
+        {"instalments not a number", "CodigoAutorizacao=A1|Parcelas=tres|Nsu=1|ValorPagamento=10,00", "Parcelas"},
+        {"negative amount", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=-10,00", "ValorPagamento"},
+        {"zero amount", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=0,00", "ValorPagamento"},
+        {"amount not a number", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=dez", "ValorPagamento"},
+        {"field given twice", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=10,00|ValorPagamento=900,00", "ValorPagamento"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            LeStatusPagamento(QString::fromUtf8(c.resposta));
+            ADD_FAILURE() << "accepted";
+        } catch (const RespostaRecusada& x) {
+            EXPECT_EQ(MsgStatusInvalido.arg(QLatin1String(c.campo)), x.Message());
         }
     }
 }

@@ -2,6 +2,7 @@
 // checked tax codes, and what each reply of the cloud leaves in the row.
 #include "Golden.h"
 #include "NFCeManagerTest.h"
+#include "fakes/FakeManager.h"
 
 #include <QRegularExpression>
 
@@ -248,6 +249,41 @@ TEST_F(NFCeManagerTest, RefusalsAndLostAnswersLeaveTheRowAsTheManagerHoldsIt) {
     EXPECT_EQ(pedidos(QStringLiteral("nfce/consulta")).size(), consultasAntes);
 }
 
+TEST_F(NFCeManagerTest, EachWayTheCloudFailsGivesItsMessageAndLeavesTheRowAsItWas) {
+    using Falha = fakes::FakeManager::Falha;
+    const struct {
+        const char* nome;
+        Falha falha;
+        const char* mensagem;   // part of what the user reads
+    } casos[] = {
+        {"EXCEPTION with 200", Falha::Excecao, "Rejeição: CEP do emitente inválido"},
+        {"EXCEPTION with 500", Falha::ExcecaoHttp500, "Rejeição: CEP do emitente inválido"},
+        {"502 of a proxy", Falha::Http502, "502"},
+        {"no answer in time", Falha::TempoEsgotado, ""},
+        {"body cut off", Falha::CorpoCortado, ""},
+    };
+    const int n = geraNFCe();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        nuvem->enqueue("POST", fakes::FakeManager::caminho(QStringLiteral("nfce/envia")),
+                       fakes::FakeManager::resposta(c.falha, QStringLiteral("Rejeição: CEP do emitente inválido")));
+        try {
+            cliente_nfce(n, 1000)->EnviarNFCe();
+            ADD_FAILURE() << "sent";
+        } catch (const std::exception& e) {
+            const QString m = ivelo::exceptionMessage(e);
+            EXPECT_FALSE(m.trimmed().isEmpty());
+            EXPECT_TRUE(m.contains(QString::fromUtf8(c.mensagem))) << m.toStdString();
+            if (c.falha == Falha::Excecao || c.falha == Falha::ExcecaoHttp500) {
+                EXPECT_EQ(m, QStringLiteral("Rejeição: CEP do emitente inválido"));
+            }
+        }
+        EXPECT_TRUE(pedidos(QStringLiteral("nfce/consulta")).isEmpty());
+        EXPECT_TRUE(campo(n, QStringLiteral("chNFC")).isNull());
+        EXPECT_TRUE(campo(n, QStringLiteral("idSituacao")).isNull());
+    }
+}
+
 TEST_F(NFCeManagerTest, AShortConsultationLineLeavesTheNumberAndDatesAlone) {
     const int n = geraNFCe();
     rotaNuvem("GET", QStringLiteral("nfce/consulta"), ("77," + Chave + ",AUTORIZADA,Autorizado o uso").toUtf8());
@@ -339,6 +375,46 @@ TEST_F(NFCeManagerTest, ShopsOnTheManagerRouteNumberTheirNfceBySeriesAndEnotasSh
     exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET idSituacao = 5 WHERE idNFC = :n"), {{QStringLiteral("n"), b}});
     exec(QStringLiteral("UPDATE tbgLoja SET flENotas = 1 WHERE idLoja = :l"), {{QStringLiteral("l"), loja}});
     EXPECT_TRUE(campo(geraNFCe(), QStringLiteral("cdNFC")).isNull());
+}
+
+TEST_F(NFCeManagerTest, NumberingStartsAfterTheLastNumberTheShopUsedAndNeverGivesOneTwice) {
+    // An NFC-e the shop issued before this route numbered its series.
+    exec(QStringLiteral("INSERT INTO fisNotaFiscalConsumidor (idVenda, idLoja, cdSerie, cdNFC, idSituacao) VALUES (:v, :l, '1', '57', 1)"),
+         {{QStringLiteral("v"), idVenda}, {QStringLiteral("l"), loja}});
+    const int a = geraNFCe();
+    EXPECT_EQ(campo(a, QStringLiteral("cdNFC")).toString(), QStringLiteral("58"));
+    exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET idSituacao = 5 WHERE idNFC = :n"), {{QStringLiteral("n"), a}});
+
+    auto ultimo = [&](const QVariant& numero) {
+        db::StoredProc sp(&conn(), QStringLiteral("SPUfisNumeracaoNFCe"));
+        sp.ParamByName(QStringLiteral("@idLoja")).Value = loja;
+        sp.ParamByName(QStringLiteral("@cdSerie")).Value = QStringLiteral("1");
+        sp.ParamByName(QStringLiteral("@nnUltimoNFC")).Value = numero;
+        sp.ExecProc();
+        return sp.Retorno().toInt();
+    };
+    // Below a number already given: refused, the numbering goes on.
+    EXPECT_EQ(ultimo(40), -1);
+    EXPECT_EQ(ultimo(QVariant()), -1);
+    const int b = geraNFCe();
+    EXPECT_EQ(campo(b, QStringLiteral("cdNFC")).toString(), QStringLiteral("59"));
+    exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET idSituacao = 5 WHERE idNFC = :n"), {{QStringLiteral("n"), b}});
+    // The last number the shop used elsewhere: the next one follows it.
+    EXPECT_EQ(ultimo(120), 1);
+    EXPECT_EQ(campo(geraNFCe(), QStringLiteral("cdNFC")).toString(), QStringLiteral("121"));
+}
+
+TEST_F(NFCeManagerTest, ADocumentWithoutTheMunicipalityCodeIsRefusedNamingTheCity) {
+    const int n = geraNFCe();
+    exec(QStringLiteral("UPDATE tbgCidade SET cdCidade = NULL WHERE nmCidade = 'Campinas'"));
+    try {
+        cliente_nfce(n)->EnviarNFCe();
+        ADD_FAILURE() << "sent";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(ivelo::exceptionMessage(e).contains(QStringLiteral("\"Campinas\""))) << ivelo::exceptionMessage(e).toStdString();
+    }
+    EXPECT_EQ(nuvem->requestCount(), 0);
+    EXPECT_TRUE(campo(n, QStringLiteral("chNFC")).isNull());
 }
 
 TEST(NFCeManagerFormatos, DatesOfTheManagerAndTheEmissionStamp) {

@@ -1,5 +1,6 @@
 // The manager's NF-e client: the tx2 document of stored notes (reference
 // files), the building errors, and the cloud operations against a fake cloud.
+#include "AmbienteTeste.h"
 #include "Golden.h"
 #include "NFeTest.h"
 #include "core/Geral.h"
@@ -94,6 +95,31 @@ TEST_F(NFeManager, DocumentoSemReferenciaNemTransporteProprio) {
     EXPECT_TRUE(d.contains(QLatin1String("vFrete_W08=0.00")));
     EXPECT_FALSE(d.contains(QLatin1String("modBCST_N18")));
     EXPECT_TRUE(d.endsWith(QLatin1String("\r\n\r\nSALVAR\r\n")));
+}
+
+TEST_F(NFeManager, AmbienteDeHomologacaoSalvoSeProducaoConfigurada) {
+    AmbienteTeste ambiente;
+    const int n = vendaSimples();
+    const struct { const char* valor; const char* linha; } casos[] = {
+        {nullptr, "\r\ntpAmb_B24=2\r\n"}, {"1", "\r\ntpAmb_B24=1\r\n"}, {"producao", "\r\ntpAmb_B24=2\r\n"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor ? c.valor : "sem configuração");
+        ambiente.define("IVELO_FISCALMANAGERNFEENVIRONMENT", c.valor ? QByteArray(c.valor) : QByteArray());
+        EXPECT_TRUE(documento(n).contains(QLatin1String(c.linha)));
+    }
+}
+
+TEST_F(NFeManager, DocumentoSemCodigoDoMunicipioRecusadoComONomeDaCidade) {
+    const int n = vendaSimples();
+    exec(QStringLiteral("UPDATE tbgCidade SET cdCidade = NULL"));
+    auto c = clienteNFe();
+    c->idNFE = n;
+    try {
+        c->MontaTX2();
+        ADD_FAILURE() << "built";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(ivelo::exceptionMessage(e).contains(QStringLiteral("\"Campinas\""))) << ivelo::exceptionMessage(e).toStdString();
+    }
 }
 
 TEST_F(NFeManager, DestinatarioLojaDaRedeNaoEConsumidorFinal) {

@@ -1,6 +1,7 @@
 // The manager's HTTP services against a fake agent and a fake cloud: what
 // goes on the wire, and how replies and failures come back.
 #include "fakes/FakeHttpServer.h"
+#include "fakes/FakeManager.h"
 #include "fakes/TestCertificates.h"
 #include "fiscal/manager/ServicosManager.h"
 #include "platform/net/NetError.h"
@@ -111,6 +112,52 @@ TEST_F(ServicosNuvem, RespostaDeErroNuncaPassaPorSucesso) {
     }
 }
 
+TEST(ServicosManagerFalhas, CadaFormaDeFalhaDoAgenteEDaNuvem) {
+    using fakes::FakeManager;
+    using Falha = FakeManager::Falha;
+    ASSERT_TRUE(TestCertificates::instance().ok());
+    FakeManager manager;
+    net::Options o = rapido();
+    o.timeoutMs = 1000;
+    net::Options n = o;
+    n.extraCaFile = TestCertificates::instance().caFile;
+    const Servicos s({manager.agente().baseUrl(), QStringLiteral("https://127.0.0.1:%1").arg(manager.nuvem().port())}, o, n);
+    enum class Desfecho { Resposta, ErroDeResposta, SemConexao };
+    const struct {
+        const char* nome;
+        Falha falha;
+        Desfecho desfecho;
+    } casos[] = {
+        // The manager's own errors are replies, whatever the status: the
+        // caller reads their message in the third field.
+        {"EXCEPTION com 200", Falha::Excecao, Desfecho::Resposta},
+        {"EXCEPTION com 500", Falha::ExcecaoHttp500, Desfecho::Resposta},
+        {"502 de um proxy", Falha::Http502, Desfecho::ErroDeResposta},
+        {"sem resposta a tempo", Falha::TempoEsgotado, Desfecho::SemConexao},
+        {"corpo cortado", Falha::CorpoCortado, Desfecho::SemConexao},
+    };
+    for (const bool nuvem : {false, true}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(nuvem ? "nuvem: " : "agente: ") + c.nome);
+            if (nuvem) manager.falhaNuvem("POST", QStringLiteral("nfce/envia"), c.falha, QStringLiteral("Rejeição: série"));
+            else manager.falhaAgente("POST", QStringLiteral("nfce/envia"), c.falha, QStringLiteral("Rejeição: série"));
+            const Campos campos{{QStringLiteral("Arquivo"), QStringLiteral("x")}};
+            try {
+                const QString r = nuvem ? s.PostNuvem(QStringLiteral("nfce/envia"), Loja, campos) : s.PostAgente(QStringLiteral("nfce/envia"), campos);
+                EXPECT_EQ(c.desfecho, Desfecho::Resposta);
+                EXPECT_TRUE(RespostaExcecao(r));
+                EXPECT_EQ(RetornaColunaCSV(r, 3), QStringLiteral("Rejeição: série"));
+                EXPECT_FALSE(RespostaComCodigo(r, QStringLiteral("06000")));
+            } catch (const ErroResposta& e) {
+                EXPECT_EQ(c.desfecho, Desfecho::ErroDeResposta) << e.Message().toStdString();
+                EXPECT_EQ(e.status(), 502);
+            } catch (const ErroConexao& e) {
+                EXPECT_EQ(c.desfecho, Desfecho::SemConexao) << e.Message().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ServicosNuvem, ConexaoRecusada) {
     quint16 porta = 0;
     {
@@ -178,7 +225,8 @@ TEST(RespostasManager, CodigoDeSucessoLidoNoCampoENaoNoTexto) {
         {"emitido", "06000,CFe35260361099008000141590000000000011234567890,Emitido com sucesso", "06000", true},
         {"emitido entre aspas", "\"06000\",\"CFe1\"", "06000", true},
         {"código citado num erro", "EXCEPTION,Rejeição 06000 não aplicável,x", "06000", false},
-        {"erro que contém o código", "06001,Erro 06000", "06000", false},
+        {"código noutro campo", "CFe1,Emitido,06000", "06000", true},
+        {"código dentro de um número maior", "06001,CFe3526060000123", "06000", false},
         {"cancelado", "07000,CFe1,Cancelado", "07000", true},
         {"cancelamento recusado", "07003,Prazo excedido", "07000", false},
         {"vazio", "", "06000", false},

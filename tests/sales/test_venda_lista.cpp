@@ -98,3 +98,24 @@ TEST_F(VendaTest, ListIconFollowsTheLatestFiscalDocumentAndTheStatus) {
     const QModelIndex icone = f.dbg->model()->index(linha(cancelada), 0);
     EXPECT_FALSE(f.dbg->model()->data(icone, Qt::DecorationRole).isNull());
 }
+
+TEST_F(VendaTest, ListShowsTheDocumentIssuedLastWhateverTheTablesKeys) {
+    const int venda = vendaDireta(loja1, cliente);
+    const int outra = vendaDireta(loja1, cliente);
+    // Coupons of another sale push this sale's coupon key above its NFC-e's.
+    for (int i = 0; i < 3; ++i)
+        exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, idVenda, idStatusCupomFiscal) VALUES ('9', :v, 1)"),
+             {{QStringLiteral("v"), outra}});
+    exec(QStringLiteral("INSERT INTO fisNotaFiscalConsumidor (cdNFC, chNFC, idVenda, idSituacao, dtRegistro, dtEmissao) "
+                        "VALUES ('77', 'NFC77', :v, 1, :d, :d)"),
+         {{QStringLiteral("v"), venda}, {QStringLiteral("d"), QDateTime(QDate(2026, 2, 1), QTime(10, 0))}});
+    exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idVenda, idStatusCupomFiscal, dtRegistro) "
+                        "VALUES ('13', 'CH13', :v, 2, :d)"),
+         {{QStringLiteral("v"), venda}, {QStringLiteral("d"), QDateTime(QDate(2026, 1, 5), QTime(9, 0))}});
+    TfrmVendaProdutos f;
+    f.show();
+    ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idVenda"), venda));
+    EXPECT_EQ(QStringLiteral("NFC77"), f.QRY->FieldByName(QStringLiteral("chCupom")).AsString());
+    EXPECT_EQ(QStringLiteral("Nota Fiscal Consumidor"), f.QRY->FieldByName(QStringLiteral("nmTipo")).AsString());
+    EXPECT_EQ(1, f.QRY->FieldByName(QStringLiteral("flCupomEmitido")).AsInteger());
+}

@@ -3,39 +3,123 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/templates.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 
-#include <QProcess>
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <memory>
 
 namespace {
 
-struct Certificado {
-    QString chave, certificado, erro;
+struct LiberaChave { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
+struct LiberaX509 { void operator()(X509* c) const { X509_free(c); } };
+using Chave = std::unique_ptr<EVP_PKEY, LiberaChave>;
+using Cert = std::unique_ptr<X509, LiberaX509>;
+
+QDateTime utc(int ano, int mes, int dia) { return QDateTime(QDate(ano, mes, dia), QTime(0, 0), Qt::UTC); }
+
+void extensao(X509* c, X509* emissor, int nid, const char* valor) {
+    X509V3_CTX v;
+    X509V3_set_ctx_nodb(&v);
+    X509V3_set_ctx(&v, emissor, c, nullptr, nullptr, 0);
+    X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &v, nid, valor);
+    if (e) {
+        X509_add_ext(c, e, -1);
+        X509_EXTENSION_free(e);
+    }
+}
+
+// A certificate of `chave`, issued by `emissor` (itself when null), valid
+// from `de` to `ate`; a CNPJ goes where ICP-Brasil puts it.
+Cert emite(EVP_PKEY* chave, const char* nome, X509* emissor, EVP_PKEY* chaveEmissor, const QDateTime& de, const QDateTime& ate,
+           const QString& cnpj, bool autoridade) {
+    static long serie = 1;
+    Cert c(X509_new());
+    X509_set_version(c.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(c.get()), serie++);
+    ASN1_TIME_set(X509_getm_notBefore(c.get()), static_cast<time_t>(de.toSecsSinceEpoch()));
+    ASN1_TIME_set(X509_getm_notAfter(c.get()), static_cast<time_t>(ate.toSecsSinceEpoch()));
+    X509_set_pubkey(c.get(), chave);
+    X509_NAME* n = X509_get_subject_name(c.get());
+    X509_NAME_add_entry_by_txt(n, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("ICP-Teste"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(n, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(nome), -1, -1, 0);
+    X509_set_issuer_name(c.get(), emissor ? X509_get_subject_name(emissor) : n);
+    X509* quemEmite = emissor ? emissor : c.get();
+    if (autoridade) {
+        extensao(c.get(), quemEmite, NID_basic_constraints, "critical,CA:TRUE");
+        extensao(c.get(), quemEmite, NID_key_usage, "critical,keyCertSign,cRLSign");
+    } else {
+        extensao(c.get(), quemEmite, NID_basic_constraints, "critical,CA:FALSE");
+        extensao(c.get(), quemEmite, NID_key_usage, "critical,digitalSignature,nonRepudiation");
+    }
+    extensao(c.get(), quemEmite, NID_subject_key_identifier, "hash");
+    if (!cnpj.isEmpty())
+        extensao(c.get(), quemEmite, NID_subject_alt_name, ("otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj.toLatin1()).constData());
+    X509_sign(c.get(), chaveEmissor ? chaveEmissor : chave, EVP_sha256());
+    return c;
+}
+
+bool gravaPem(const QString& caminho, X509* c, EVP_PKEY* k) {
+    FILE* f = fopen(QFile::encodeName(caminho).constData(), "w");
+    if (!f) return false;
+    const bool ok = c ? PEM_write_X509(f, c) == 1 : PEM_write_PrivateKey(f, k, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    fclose(f);
+    return ok;
+}
+
+// The test authority and every signer, made once per program: a key file
+// and a certificate file per signer.
+struct Signatarios {
+    std::unique_ptr<QTemporaryDir> pasta = std::make_unique<QTemporaryDir>();
+    QString raiz, chave;
+    QHash<int, QString> certificados;
+    bool ok = false;
 };
 
-// An RSA key and its self-signed certificate, made once with the openssl tool.
-const Certificado& certificado() {
-    static std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
-    static const Certificado c = [] {
-        Certificado r;
-        r.chave = dir->filePath(QStringLiteral("emitente.key"));
-        r.certificado = dir->filePath(QStringLiteral("emitente.pem"));
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("openssl"),
-                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                 QStringLiteral("-nodes"), QStringLiteral("-keyout"), r.chave, QStringLiteral("-out"), r.certificado,
-                 QStringLiteral("-days"), QStringLiteral("7"), QStringLiteral("-subj"),
-                 QStringLiteral("/CN=FORNECEDOR TESTE:11222333000181")});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) r.erro = QString::fromLocal8Bit(p.readAll());
+const Signatarios& signatarios() {
+    static const Signatarios s = [] {
+        Signatarios r;
+        Chave chaveRaiz(EVP_RSA_gen(2048)), chaveEstranha(EVP_RSA_gen(2048)), chaveEmitente(EVP_RSA_gen(2048));
+        if (!chaveRaiz || !chaveEstranha || !chaveEmitente) return r;
+        const QDateTime de = utc(2026, 1, 1), ate = utc(2030, 1, 1);
+        const Cert raiz = emite(chaveRaiz.get(), "AC RAIZ TESTE", nullptr, nullptr, de, ate, {}, true);
+        const Cert estranha = emite(chaveEstranha.get(), "AC DESCONHECIDA", nullptr, nullptr, de, ate, {}, true);
+        const QString cnpj = QStringLiteral("11222333000181");
+        const std::pair<SignatarioTeste, Cert> certs[] = {
+            {SignatarioTeste::Emitente,
+             emite(chaveEmitente.get(), "FORNECEDOR TESTE LTDA:11222333000181", raiz.get(), chaveRaiz.get(), de, ate, cnpj, false)},
+            {SignatarioTeste::AutoAssinado,
+             emite(chaveEmitente.get(), "FORNECEDOR TESTE LTDA:11222333000181", nullptr, nullptr, de, ate, cnpj, false)},
+            {SignatarioTeste::Vencido,
+             emite(chaveEmitente.get(), "FORNECEDOR TESTE LTDA:11222333000181", raiz.get(), chaveRaiz.get(), de, utc(2026, 6, 1), cnpj, false)},
+            {SignatarioTeste::OutroCnpj,
+             emite(chaveEmitente.get(), "OUTRA EMPRESA LTDA:99888777000166", raiz.get(), chaveRaiz.get(), de, ate,
+                   QStringLiteral("99888777000166"), false)},
+            {SignatarioTeste::RaizDesconhecida,
+             emite(chaveEmitente.get(), "FORNECEDOR TESTE LTDA:11222333000181", estranha.get(), chaveEstranha.get(), de, ate, cnpj, false)},
+        };
+        r.raiz = r.pasta->filePath(QStringLiteral("raiz.pem"));
+        r.chave = r.pasta->filePath(QStringLiteral("emitente.key"));
+        r.ok = gravaPem(r.raiz, raiz.get(), nullptr) && gravaPem(r.chave, nullptr, chaveEmitente.get());
+        for (const auto& [quem, cert] : certs) {
+            const QString p = r.pasta->filePath(QStringLiteral("signatario%1.pem").arg(static_cast<int>(quem)));
+            r.ok = r.ok && gravaPem(p, cert.get(), nullptr);
+            r.certificados.insert(static_cast<int>(quem), p);
+        }
         return r;
     }();
-    return c;
+    return s;
 }
 
 QString digitoVerificador(const QString& base43) {
@@ -53,6 +137,8 @@ QString dinheiro(qint64 centavos) { return QStringLiteral("%1.%2").arg(centavos 
 qint64 centavos(const QString& v) { return Currency::fromVariant(v).raw() / 100; }
 
 } // namespace
+
+QString RaizConfiavelTeste() { return signatarios().ok ? signatarios().raiz : QString(); }
 
 QString NFeTeste::chave() const {
     const QString cnpj = cnpjChave.isEmpty() ? cnpjEmitente : cnpjChave;
@@ -83,7 +169,7 @@ QByteArray NFeTeste::xml() const {
     const QString texto = QStringLiteral(
         "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe%1\" versao=\"4.00\">"
         "<ide><cUF>35</cUF><cNF>12345678</cNF><natOp>VENDA</natOp><mod>55</mod><serie>%2</serie><nNF>%3</nNF>"
-        "<dhEmi>2026-12-10T10:00:00-03:00</dhEmi><tpNF>1</tpNF><tpAmb>1</tpAmb><finNFe>1</finNFe></ide>"
+        "<dhEmi>2026-12-10T10:00:00-03:00</dhEmi><tpNF>1</tpNF><tpAmb>%12</tpAmb><finNFe>1</finNFe></ide>"
         "<emit><CNPJ>%4</CNPJ><xNome>FORNECEDOR TESTE LTDA</xNome><xFant>FORNECEDOR TESTE</xFant><enderEmit>"
         "<xLgr>AVENIDA PAULISTA</xLgr><nro>1000</nro><xBairro>BELA VISTA</xBairro><cMun>%5</cMun><xMun>SAO PAULO</xMun>"
         "<UF>SP</UF><CEP>%6</CEP><fone>1133334444</fone></enderEmit><IE>111222333444</IE><CRT>3</CRT></emit>"
@@ -93,15 +179,33 @@ QByteArray NFeTeste::xml() const {
         "<vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>%11</vNF></ICMSTot></total>"
         "<infAdic><infCpl></infCpl></infAdic></infNFe></NFe>")
                               .arg(chave(), serie, nNF, cnpjEmitente, cMunEmitente, cepEmitente, cnpjDestino, det)
-                              .arg(dinheiro(total), dinheiro(frete), dinheiro(total + frete));
+                              .arg(dinheiro(total), dinheiro(frete), dinheiro(total + frete), tpAmb);
     return texto.toUtf8();
 }
 
-QByteArray NFeTeste::assinada() const { return AssinaNFeTeste(xml(), QStringLiteral("NFe") + chave()); }
+QByteArray NFeTeste::assinada() const {
+    const QByteArray nfe = AssinaNFeTeste(xml(), QStringLiteral("NFe") + chave(), signatario, transformacaoXPath);
+    if (nfe.isEmpty()) return {};
+    return ComProtocoloTeste(nfe, chaveProtocolo.isEmpty() ? chave() : chaveProtocolo, tpAmb, cStat);
+}
 
-QByteArray AssinaNFeTeste(const QByteArray& xml, const QString& idInfNFe) {
-    const Certificado& cert = certificado();
-    if (!cert.erro.isEmpty() || !IniciaSegurancaXml()) return {};
+QByteArray NFeTeste::semAssinatura() const { return ComProtocoloTeste(xml(), chave(), tpAmb, cStat); }
+
+QByteArray ComProtocoloTeste(const QByteArray& nfe, const QString& chave, const QString& tpAmb, const QString& cStat) {
+    QByteArray corpo = nfe;
+    if (corpo.startsWith("<?xml")) corpo = corpo.mid(corpo.indexOf("?>") + 2).trimmed();
+    static const QRegularExpression resumo(QStringLiteral("<DigestValue>([^<]*)</DigestValue>"));
+    const QString digVal = resumo.match(QString::fromUtf8(corpo)).captured(1);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + corpo +
+           "<protNFe versao=\"4.00\"><infProt><tpAmb>" + tpAmb.toLatin1() + "</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" +
+           chave.toLatin1() + "</chNFe><dhRecbto>2026-12-10T10:05:00-03:00</dhRecbto><nProt>135260000000001</nProt><digVal>" +
+           digVal.toLatin1() + "</digVal><cStat>" + cStat.toLatin1() +
+           "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>";
+}
+
+QByteArray AssinaNFeTeste(const QByteArray& xml, const QString& idInfNFe, SignatarioTeste signatario, bool transformacaoXPath) {
+    const Signatarios& s = signatarios();
+    if (!s.ok || !IniciaSegurancaXml()) return {};
     xmlDoc* doc = xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "nfe.xml", nullptr, XML_PARSE_NONET);
     if (!doc) return {};
     xmlNode* nfe = xmlDocGetRootElement(doc);
@@ -113,14 +217,20 @@ QByteArray AssinaNFeTeste(const QByteArray& xml, const QString& idInfNFe) {
     const QByteArray uri = (QStringLiteral("#") + idInfNFe).toUtf8();
     xmlNode* ref = xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, reinterpret_cast<const xmlChar*>(uri.constData()), nullptr);
     xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
+    if (transformacaoXPath) {
+        // Selects nothing: the digest covers no byte of the note.
+        xmlNode* xpath = xmlSecTmplReferenceAddTransform(ref, xmlSecTransformXPathId);
+        xmlSecTmplTransformAddXPath(xpath, reinterpret_cast<const xmlChar*>("false()"), nullptr);
+    }
     xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
     xmlNode* keyInfo = xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr);
     xmlSecTmplX509DataAddCertificate(xmlSecTmplKeyInfoAddX509Data(keyInfo));
     xmlSecDSigCtx* ctx = xmlSecDSigCtxCreate(nullptr);
-    ctx->signKey = xmlSecCryptoAppKeyLoad(cert.chave.toLocal8Bit().constData(), xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
+    ctx->signKey = xmlSecCryptoAppKeyLoad(s.chave.toLocal8Bit().constData(), xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
     QByteArray saida;
     if (ctx->signKey &&
-        xmlSecCryptoAppKeyCertLoad(ctx->signKey, cert.certificado.toLocal8Bit().constData(), xmlSecKeyDataFormatPem) >= 0 &&
+        xmlSecCryptoAppKeyCertLoad(ctx->signKey, s.certificados.value(static_cast<int>(signatario)).toLocal8Bit().constData(),
+                                   xmlSecKeyDataFormatPem) >= 0 &&
         xmlSecDSigCtxSign(ctx, sig) >= 0) {
         xmlChar* buf = nullptr;
         int tamanho = 0;

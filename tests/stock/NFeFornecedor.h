@@ -1,6 +1,8 @@
 #pragma once
-// Supplier notes for the tests: an NF-e's XML built from a few fields and
-// signed (XML-DSig, RSA) with a throw-away certificate made once per program.
+// Supplier notes for the tests: an NF-e's XML built from a few fields, signed
+// (XML-DSig, RSA) by a certificate of a throw-away authority made once per
+// program (or by one of the signers a forger would use), and wrapped with its
+// authorisation protocol as suppliers send it (nfeProc).
 #include "platform/db/Currency.h"
 
 #include <QByteArray>
@@ -13,6 +15,15 @@ struct ItemNFeTeste {
     QString vUnCom;    // "10.50"
 };
 
+// Who signs: the emitter's certificate from the test authority, or a forger's.
+enum class SignatarioTeste {
+    Emitente,          // the test authority's certificate for the emitter's CNPJ
+    AutoAssinado,      // the emitter's CNPJ on a certificate that signs itself
+    Vencido,           // expired before the issue date
+    OutroCnpj,         // another company's certificate from the test authority
+    RaizDesconhecida,  // the emitter's CNPJ from an authority nobody trusts
+};
+
 struct NFeTeste {
     QString cnpjEmitente = QStringLiteral("11222333000181");
     QString cnpjChave;                       // the CNPJ inside the key; the emitter's when empty
@@ -22,14 +33,29 @@ struct NFeTeste {
     QString cepEmitente = QStringLiteral("01310100");
     QString cMunEmitente = QStringLiteral("3550308");
     QString vFrete;                          // empty: no freight
+    QString tpAmb = QStringLiteral("1");     // 2: homologation
     bool digitoErrado = false;               // a key whose check digit is wrong
     QList<ItemNFeTeste> itens{{QStringLiteral("F-1"), QStringLiteral("7891234567895"), QStringLiteral("ARMACAO A"),
                                QStringLiteral("2.0000"), QStringLiteral("10.00")}};
+    SignatarioTeste signatario = SignatarioTeste::Emitente;
+    bool transformacaoXPath = false;         // a reference whose XPath transform selects nothing
+    QString chaveProtocolo;                  // the key the protocol names; this note's when empty
+    QString cStat = QStringLiteral("100");
 
     QString chave() const;
-    QByteArray xml() const;                  // unsigned
-    QByteArray assinada() const;             // signed by the test certificate
+    QByteArray xml() const;                  // the NFe element, unsigned
+    QByteArray assinada() const;             // signed and wrapped with its protocol (nfeProc)
+    QByteArray semAssinatura() const;        // wrapped with a protocol, never signed
 };
 
-// Signs infNFe of the XML with the test certificate; empty on failure.
-QByteArray AssinaNFeTeste(const QByteArray& xml, const QString& idInfNFe);
+// The trusted root of the test authority (a PEM file), for the trust-store
+// setting; empty when the certificates could not be made.
+QString RaizConfiavelTeste();
+
+// Signs infNFe of the NFe text; empty on failure.
+QByteArray AssinaNFeTeste(const QByteArray& xml, const QString& idInfNFe, SignatarioTeste signatario = SignatarioTeste::Emitente,
+                          bool transformacaoXPath = false);
+// The NFe text (signed or not) inside an nfeProc with an authorisation
+// protocol naming `chave` and the signature's digest.
+QByteArray ComProtocoloTeste(const QByteArray& nfe, const QString& chave, const QString& tpAmb = QStringLiteral("1"),
+                             const QString& cStat = QStringLiteral("100"));

@@ -21,62 +21,38 @@
 using fakes::FakeHttpServer;
 using fakes::FakeResponse;
 
-namespace {
-
-struct CasoAssinatura {
-    const char* nome;
-    std::function<QByteArray()> xml;
-    std::function<NFeXml(const QByteArray&)> le;
-    bool valida;
-    const char* motivo;   // part of the refusal
-};
-
-NFeXml leitura(const QByteArray& xml) { return LeNFeXml(xml); }
-
-} // namespace
-
-TEST(AssinaturaNFe, AcceptsOnlyTheNoteItsEmitterSigned) {
+TEST(AssinaturaNFe, TheSignedNoteIsReadWithItsProtocolAndTheChainAsConfigured) {
     NFeTeste boa;
+    boa.itens[0].qCom = QStringLiteral("3.0000");
+    const QByteArray xml = boa.assinada();
+    ASSERT_FALSE(xml.isEmpty());
+    const VerificacaoNFe v = VerificaNFe(xml, RaizConfiavelTeste());
+    ASSERT_TRUE(v.valida) << v.motivo.toStdString();
+    EXPECT_TRUE(v.cadeiaVerificada);
+    EXPECT_EQ(v.nota.chave, boa.chave());
+    EXPECT_EQ(v.nota.nNF, QStringLiteral("1234"));
+    ASSERT_EQ(v.nota.itens.size(), 1);
+    EXPECT_EQ(v.nota.itens[0].qCom, Currency::fromInt(3));
+    EXPECT_EQ(v.nota.nProt, QStringLiteral("135260000000001"));
+    EXPECT_EQ(v.nota.cStat, QStringLiteral("100"));
+
+    // Without a trust store everything else is still checked; the chain is not.
+    const VerificacaoNFe semRepositorio = VerificaNFe(xml, QString());
+    EXPECT_TRUE(semRepositorio.valida) << semRepositorio.motivo.toStdString();
+    EXPECT_FALSE(semRepositorio.cadeiaVerificada);
+    // A store that is configured but cannot be read checks nothing through.
+    const VerificacaoNFe ilegivel = VerificaNFe(xml, QStringLiteral("/nao/existe/raizes.pem"));
+    EXPECT_FALSE(ilegivel.valida);
+    EXPECT_TRUE(ilegivel.motivo.contains(QStringLiteral("não pôde ser lido"))) << ilegivel.motivo.toStdString();
+
     NFeTeste outroCnpj;
     outroCnpj.cnpjChave = QStringLiteral("99888777000166");
     NFeTeste digito;
     digito.digitoErrado = true;
-    const std::vector<CasoAssinatura> casos{
-        {"valid", [&] { return boa.assinada(); }, leitura, true, ""},
-        {"tampered total",
-         [&] {
-             QByteArray x = boa.assinada();
-             return x.replace("<vNF>20.00</vNF>", "<vNF>2000.00</vNF>");
-         },
-         leitura, false, "assinatura digital"},
-        {"tampered quantity",
-         [&] {
-             QByteArray x = boa.assinada();
-             return x.replace("<qCom>2.0000</qCom>", "<qCom>9.0000</qCom>");
-         },
-         leitura, false, "assinatura digital"},
-        {"key of another CNPJ", [&] { return outroCnpj.assinada(); }, leitura, false, "CNPJ da chave"},
-        {"wrong check digit", [&] { return digito.assinada(); }, leitura, false, "chave de acesso"},
-        {"unsigned", [&] { return boa.xml(); }, leitura, false, "não está assinada"},
-        {"signature of another element",
-         [&] {
-             // A valid signature moved onto a copy: the reference no longer names the note read.
-             QByteArray x = boa.assinada();
-             return x.replace(QByteArray("Id=\"NFe") + boa.chave().toLatin1(), QByteArray("Id=\"NFe") + boa.chave().toLatin1() + "X");
-         },
-         [&](const QByteArray& x) {
-             NFeXml n = LeNFeXml(x);
-             n.chave = boa.chave();
-             return n;
-         },
-         false, "não se refere"},
-    };
-    for (const CasoAssinatura& c : casos) {
-        const QByteArray xml = c.xml();
-        ASSERT_FALSE(xml.isEmpty()) << c.nome;
-        const VerificacaoNFe v = VerificaNFe(xml, c.le(xml));
-        EXPECT_EQ(v.valida, c.valida) << c.nome << ": " << v.motivo.toStdString();
-        if (!c.valida) EXPECT_TRUE(v.motivo.contains(QString::fromUtf8(c.motivo))) << c.nome << ": " << v.motivo.toStdString();
+    for (const auto& [nota, motivo] : {std::pair{outroCnpj, "CNPJ da chave"}, std::pair{digito, "chave de acesso"}}) {
+        const VerificacaoNFe r = VerificaNFe(nota.assinada(), RaizConfiavelTeste());
+        EXPECT_FALSE(r.valida);
+        EXPECT_TRUE(r.motivo.contains(QString::fromUtf8(motivo))) << r.motivo.toStdString();
     }
 }
 
@@ -85,6 +61,9 @@ protected:
     void SetUp() override {
         NotaPortalTest::SetUp();
         if (HasFatalFailure()) return;
+        ASSERT_FALSE(RaizConfiavelTeste().isEmpty());
+        // The installation trusts the test authority's root.
+        ambiente("IVELO_NFETRUSTSTORE", QFile::encodeName(RaizConfiavelTeste()));
         Local->DiretorioTemp = pasta.filePath(QStringLiteral("Temp")) + QLatin1Char('/');
         // The portal keeps what it receives and serves it back by the uploaded name.
         portal.setHandler([this](const fakes::HttpRequestRecord& r) {
@@ -122,6 +101,137 @@ protected:
     QHash<QString, QByteArray> guardados;
     int idLoja = 0;
 };
+
+namespace {
+
+// The infNFe element of a note's XML text.
+QByteArray elementoInfNFe(const QByteArray& xml) {
+    const qsizetype inicio = xml.indexOf("<infNFe");
+    const qsizetype fim = xml.indexOf("</infNFe>") + 9;
+    return xml.mid(inicio, fim - inicio);
+}
+
+// A signed note with a forged infNFe (500 units of the same frame) put in
+// before or after the signed one, in no namespace or in another.
+QByteArray comInfNFeForjado(const NFeTeste& nota, const QByteArray& abertura, bool depois) {
+    NFeTeste forjada = nota;
+    forjada.itens[0].qCom = QStringLiteral("500.0000");
+    QByteArray f = elementoInfNFe(forjada.xml());
+    f.replace("<infNFe ", "<" + abertura + " ");
+    if (abertura.contains(':')) f.replace("</infNFe>", "</" + abertura.left(abertura.indexOf(' ')) + ">");
+    QByteArray x = nota.assinada();
+    if (depois) return x.insert(x.indexOf("</infNFe>") + 9, f);
+    return x.insert(x.indexOf("<infNFe"), f);
+}
+
+} // namespace
+
+TEST_F(NFeFornecedorTest, NoForgedOrUnauthenticatedNoteReachesSuppliersOrStockAndTheGenuineOneComesInOnce) {
+    NFeTeste boa;
+    NFeTeste outra;
+    outra.nNF = QStringLiteral("999");
+    auto variante = [&boa](auto muda) {
+        NFeTeste n = boa;
+        muda(n);
+        return n.assinada();
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray xml;
+        const char* motivo;   // part of the refusal shown
+    };
+    const Caso casos[] = {
+        {"infNFe without namespace before the signed one", comInfNFeForjado(boa, "infNFe xmlns=\"\"", false), "mais de um elemento infNFe"},
+        {"infNFe of another namespace before the signed one", comInfNFeForjado(boa, "f:infNFe xmlns:f=\"urn:forjado\"", false),
+         "mais de um elemento infNFe"},
+        {"infNFe after the signed one", comInfNFeForjado(boa, "infNFe xmlns=\"\"", true), "mais de um elemento infNFe"},
+        {"two signatures",
+         [&] {
+             QByteArray x = boa.assinada();
+             const qsizetype i = x.indexOf("<Signature");
+             const QByteArray assinatura = x.mid(i, x.indexOf("</Signature>") + 12 - i);
+             return x.insert(i, assinatura);
+         }(),
+         "mais de uma assinatura"},
+        {"XPath transform that selects nothing",
+         variante([](NFeTeste& n) { n.transformacaoXPath = true; }).replace("<qCom>2.0000</qCom>", "<qCom>900.0000</qCom>"),
+         "não permite"},
+        {"quantity changed after signing", boa.assinada().replace("<qCom>2.0000</qCom>", "<qCom>900.0000</qCom>"), "não confere"},
+        {"self-signed certificate", variante([](NFeTeste& n) { n.signatario = SignatarioTeste::AutoAssinado; }), "autoridade confiável"},
+        {"expired certificate", variante([](NFeTeste& n) { n.signatario = SignatarioTeste::Vencido; }), "não era válido na data"},
+        {"certificate of another CNPJ", variante([](NFeTeste& n) { n.signatario = SignatarioTeste::OutroCnpj; }), "de outra empresa"},
+        {"unknown root", variante([](NFeTeste& n) { n.signatario = SignatarioTeste::RaizDesconhecida; }), "autoridade confiável"},
+        {"protocol of another note", variante([&outra](NFeTeste& n) { n.chaveProtocolo = outra.chave(); }), "não é o desta NF-e"},
+        {"protocol of another signature",
+         [&] {
+             QByteArray x = boa.assinada();
+             const qsizetype i = x.indexOf("<digVal>") + 8;
+             return x.replace(i, x.indexOf("</digVal>") - i, "AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+         }(),
+         "não é o desta NF-e"},
+        {"protocol that did not authorise", variante([](NFeTeste& n) { n.cStat = QStringLiteral("110"); }), "não foi autorizada"},
+        {"no protocol", AssinaNFeTeste(boa.xml(), QStringLiteral("NFe") + boa.chave()), "protocolo de autorização"},
+        {"homologation note", variante([](NFeTeste& n) { n.tpAmb = QStringLiteral("2"); }), "homologação"},
+        {"unsigned", boa.semAssinatura(), "não está assinada"},
+    };
+    auto contagens = [this] {
+        return QList<int>{contaLinhas(QStringLiteral("fisNotaFiscal")), contaLinhas(QStringLiteral("tbgPessoa")),
+                          contaLinhas(QStringLiteral("tbgPessoaJuridica")), contaLinhas(QStringLiteral("estMovimento")),
+                          contaLinhas(QStringLiteral("estProdutoLoja"))};
+    };
+    const QList<int> antes = contagens();
+    TfrmControleNFe form;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_FALSE(c.xml.isEmpty());
+        dialogs->input(arquivo(QStringLiteral("hostil.xml"), c.xml));
+        dialogs->answer(mrOk, QString::fromUtf8(c.motivo));
+        form.ImportarXML();
+        dialogs->verifyConsumed();
+        EXPECT_EQ(contagens(), antes);
+        EXPECT_EQ(portal.requestCount(), 0);
+    }
+
+    // The genuine note comes in once.
+    const QString caminho = arquivo(QStringLiteral("genuina.xml"), boa.assinada());
+    const qsizetype mensagens = dialogs->texts().size();
+    importa(form, caminho);
+    ASSERT_EQ(dialogs->texts().size(), mensagens) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscal")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flCadeiaVerificada FROM fisNotaFiscal")).toInt(), 1);
+    dialogs->input(caminho);
+    dialogs->answer(mrOk, QStringLiteral("A nota selecionada já foi importada!"));
+    form.ImportarXML();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscal")), 1);
+}
+
+TEST_F(NFeFornecedorTest, WithoutATrustStoreOnlyAHolderOfTheRightImportsAndTheDecisionIsKept) {
+    ambiente("IVELO_NFETRUSTSTORE", QByteArray());
+    NFeTeste nota;
+    const QString caminho = arquivo(QStringLiteral("n.xml"), nota.assinada());
+    TfrmControleNFe form;
+    logaCom({});
+    dialogs->input(caminho);
+    dialogs->answer(mrOk, QStringLiteral("cadeia de certificação da assinatura não foi verificada"));
+    form.ImportarXML();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscal")), 0);
+
+    logaCom({TfrmControleNFe::OpImportarSemCadeia});
+    dialogs->input(caminho);
+    dialogs->answer(mrNo, QStringLiteral("Deseja importar a nota mesmo assim?"));
+    form.ImportarXML();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscal")), 0);
+
+    dialogs->answer(mrYes, QStringLiteral("Deseja importar a nota mesmo assim?"));
+    importa(form, caminho);
+    EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscal")), 1);
+    const db::ResultSet r = conn().execute(QStringLiteral("SELECT flCadeiaVerificada, idUsuarioCadeia FROM fisNotaFiscal"));
+    EXPECT_EQ(r.cell(0, 0).toInt(), 0);
+    EXPECT_EQ(r.cell(0, 1).toInt(), Local->idUsuario);
+}
 
 TEST_F(NFeFornecedorTest, ImportKeepsTheSignedFileUnderItsKeyAndRecordsTheNote) {
     NFeTeste nota;

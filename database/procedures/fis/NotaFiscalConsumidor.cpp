@@ -29,12 +29,49 @@ const QString pDtCancelamento = QStringLiteral("@dtCancelamento");
 const QString pIdEnvio = QStringLiteral("@idEnvioCupom");
 const QString pIdCupom = QStringLiteral("@idCupomFiscal");
 const QString pEncerrado = QStringLiteral("@flEncerrado");
+const QString pUltimo = QStringLiteral("@nnUltimoNFC");
 
 QVariant dataOuNula(const ProcContext& c, const QString& p) {
     const QVariant v = c.in(p);
     if (v.isNull()) return {};
     const QDateTime d = v.toDateTime();
     return d.isValid() ? QVariant(d) : QVariant();
+}
+
+// The highest number the shop has already given in the series, among its
+// NFC-e rows of either route (a shop may come from eNotas, which numbers its
+// own); numbers that are not plain digits are no number of the series.
+qint64 maiorNumeroUsado(ProcContext& c, qint64 loja, const QString& serie) {
+    const db::ResultSet r = c.exec(QStringLiteral("SELECT N.cdNFC FROM fisNotaFiscalConsumidor N INNER JOIN tbgVenda V ON V.idVenda = N.idVenda "
+                                                  "WHERE COALESCE(N.idLoja, V.idLoja) = :l AND TRIM(N.cdSerie) = :s AND N.cdNFC IS NOT NULL"),
+                                   {{QStringLiteral("l"), loja}, {QStringLiteral("s"), serie}});
+    qint64 maior = 0;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        bool ok = false;
+        const qint64 n = r.cell(i, 0).toString().trimmed().toLongLong(&ok);
+        if (ok && n > maior) maior = n;
+    }
+    return maior;
+}
+
+// The counter row of the shop and series, made on first use from what the
+// shop has already given, and locked for the caller's transaction.
+qint64 ultimoNumeroTravado(ProcContext& c, qint64 loja, const QString& serie) {
+    c.exec(QStringLiteral("INSERT INTO fisNumeracaoNFCe (idLoja, cdSerie, nnUltimoNFC) VALUES (:l, :s, :n) "
+                          "ON CONFLICT (idLoja, cdSerie) DO NOTHING"),
+           {{QStringLiteral("l"), loja}, {QStringLiteral("s"), serie}, {QStringLiteral("n"), maiorNumeroUsado(c, loja, serie)}});
+    return c.scalar(QStringLiteral("SELECT nnUltimoNFC FROM fisNumeracaoNFCe WHERE idLoja = :l AND cdSerie = :s") + c.dialect().forUpdate(),
+                    {{QStringLiteral("l"), loja}, {QStringLiteral("s"), serie}})
+        .toLongLong();
+}
+
+qint64 ProximoNumeroNFCe(ProcContext& c, qint64 loja, const QString& serie) {
+    ultimoNumeroTravado(c, loja, serie);
+    return c.exec(QStringLiteral("UPDATE fisNumeracaoNFCe SET nnUltimoNFC = nnUltimoNFC + 1 "
+                                 "WHERE idLoja = :l AND cdSerie = :s RETURNING nnUltimoNFC"),
+                  {{QStringLiteral("l"), loja}, {QStringLiteral("s"), serie}})
+        .cell(0, 0)
+        .toLongLong();
 }
 
 } // namespace
@@ -83,18 +120,32 @@ void registerFisNotaFiscalConsumidor() {
                                        {{QStringLiteral("l"), chaveOuNula(c, pIdLoja)}, {QStringLiteral("v"), venda}});
         const QString serie = texto(c, pCdSerie);
         if (!loja.isNull() && !serie.isEmpty()) {
-            c.exec(QStringLiteral("INSERT INTO fisNumeracaoNFCe (idLoja, cdSerie, nnUltimoNFC) VALUES (:l, :s, 0) "
-                                  "ON CONFLICT (idLoja, cdSerie) DO NOTHING"),
-                   {{QStringLiteral("l"), loja}, {QStringLiteral("s"), serie}});
-            const qint64 numero = c.exec(QStringLiteral("UPDATE fisNumeracaoNFCe SET nnUltimoNFC = nnUltimoNFC + 1 "
-                                                        "WHERE idLoja = :l AND cdSerie = :s RETURNING nnUltimoNFC"),
-                                         {{QStringLiteral("l"), loja}, {QStringLiteral("s"), serie}})
-                                      .cell(0, 0)
-                                      .toLongLong();
+            const qint64 numero = ProximoNumeroNFCe(c, loja.toLongLong(), serie);
             c.exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET cdNFC = :n WHERE idNFC = :id"),
                    {{QStringLiteral("n"), QString::number(numero)}, {QStringLiteral("id"), id}});
         }
         c.out(pIdNFC, id);
+        c.setRetorno(1);
+    });
+
+    // The last NFC-e number a shop used in a series before this system
+    // numbered it (its next NFC-e takes the number after). A number below one
+    // already given is refused with @Retorno -1: a number is never given twice.
+    db::ProcRegistry::add(QStringLiteral("SPUfisNumeracaoNFCe"), {pIdLoja, pCdSerie, pUltimo}, [](ProcContext& c) {
+        const qint64 loja = chave(c, pIdLoja);
+        const QString serie = texto(c, pCdSerie);
+        const QVariant ultimo = c.in(pUltimo);
+        if (loja <= 0 || serie.isEmpty() || ultimo.isNull() || ultimo.toLongLong() < 0 ||
+            c.scalar(QStringLiteral("SELECT idLoja FROM tbgLoja WHERE idLoja = :l"), {{QStringLiteral("l"), loja}}).isNull()) {
+            c.setRetorno(-1);
+            return;
+        }
+        if (ultimo.toLongLong() < ultimoNumeroTravado(c, loja, serie)) {
+            c.setRetorno(-1);
+            return;
+        }
+        c.exec(QStringLiteral("UPDATE fisNumeracaoNFCe SET nnUltimoNFC = :n WHERE idLoja = :l AND cdSerie = :s"),
+               {{QStringLiteral("n"), ultimo.toLongLong()}, {QStringLiteral("l"), loja}, {QStringLiteral("s"), serie}});
         c.setRetorno(1);
     });
 

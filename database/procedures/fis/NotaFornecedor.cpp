@@ -33,6 +33,8 @@ const QString vlDesconto = QStringLiteral("@vlDesconto");
 const QString vlOutrosCustos = QStringLiteral("@vlOutrosCustos");
 const QString vlTotalNota = QStringLiteral("@vlTotalNota");
 const QString dsInfAdicionais = QStringLiteral("@dsInfAdicionais");
+const QString flCadeiaVerificada = QStringLiteral("@flCadeiaVerificada");
+const QString idUsuarioCadeia = QStringLiteral("@idUsuarioCadeia");
 
 const QString idHistorico = QStringLiteral("@idHistorico");
 const QString idTipoHistorico = QStringLiteral("@idTipoHistorico");
@@ -122,13 +124,14 @@ void registerFisNotaFornecedor() {
     // Registers a supplier note from its XML; @idNota and @Retorno its key.
     db::ProcRegistry::add(QStringLiteral("SPIfisNotaFiscal"),
         {idNota, idStatus, idFornecedor, idLoja, dtEmissao, dtRegistro, cdNota, cdSerie, chNota, flPersonalizada, vlFrete,
-         vlSeguro, vlDesconto, vlOutrosCustos, vlTotalNota, dsInfAdicionais},
+         vlSeguro, vlDesconto, vlOutrosCustos, vlTotalNota, dsInfAdicionais, flCadeiaVerificada, idUsuarioCadeia},
         [](ProcContext& c) {
             const db::ResultSet r = c.exec(
                 QStringLiteral("INSERT INTO fisNotaFiscal (idStatus, idEmitente, idLoja, dtEmissao, dtRegistro, cdNota, cdSerie, "
                                "chNota, flPersonalizada, vlFrete, vlSeguro, vlDesconto, vlOutrosCustos, vlTotalNota, "
-                               "dsInfAdicionais, flManual) VALUES (:st, :em, :loja, :emissao, :registro, :cd, :serie, :ch, "
-                               ":pers, :frete, :seguro, :desc, :outros, :total, :inf, 0) RETURNING idNota"),
+                               "dsInfAdicionais, flManual, flCadeiaVerificada, idUsuarioCadeia) VALUES (:st, :em, :loja, :emissao, "
+                               ":registro, :cd, :serie, :ch, :pers, :frete, :seguro, :desc, :outros, :total, :inf, 0, :cadeia, "
+                               ":quemCadeia) RETURNING idNota"),
                 {{QStringLiteral("st"), chaveOuNula(c, idStatus)},
                  {QStringLiteral("em"), chaveOuNula(c, idFornecedor)},
                  {QStringLiteral("loja"), chaveOuNula(c, idLoja)},
@@ -143,7 +146,9 @@ void registerFisNotaFornecedor() {
                  {QStringLiteral("desc"), valor(c, vlDesconto)},
                  {QStringLiteral("outros"), valor(c, vlOutrosCustos)},
                  {QStringLiteral("total"), valor(c, vlTotalNota)},
-                 {QStringLiteral("inf"), textoOuNulo(c, dsInfAdicionais)}});
+                 {QStringLiteral("inf"), textoOuNulo(c, dsInfAdicionais)},
+                 {QStringLiteral("cadeia"), c.in(flCadeiaVerificada).isNull() ? QVariant() : QVariant(flag(c, flCadeiaVerificada))},
+                 {QStringLiteral("quemCadeia"), chaveOuNula(c, idUsuarioCadeia)}});
             const qint64 id = r.cell(0, 0).toLongLong();
             c.out(idNota, id);
             c.setRetorno(id);

@@ -53,6 +53,21 @@ qint64 paiDe(ProcContext& c, const QString& sql, qint64 id) {
     return v.isNull() ? 0 : v.toLongLong();
 }
 
+// A new city takes its IBGE municipality code from the official list when its
+// name (case and accents ignored) names exactly one municipality of its state.
+void preencheCodigoMunicipio(ProcContext& c, qint64 idCidade) {
+    const db::ResultSet cidade = c.exec(QStringLiteral("SELECT TRIM(nmCidade), idEstado FROM tbgCidade WHERE idCidade = :id AND cdCidade IS NULL"),
+                                        {{QStringLiteral("id"), idCidade}});
+    if (cidade.rowCount() != 1) return;
+    const db::ResultSet codigos = c.exec(
+        QStringLiteral("SELECT cdMunicipio FROM tbgMunicipioIBGE WHERE idEstado = :e AND ") +
+            c.dialect().equalsFolded(QStringLiteral("nmMunicipio"), QStringLiteral(":n")),
+        {{QStringLiteral("e"), cidade.cell(0, 1)}, {QStringLiteral("n"), cidade.cell(0, 0)}});
+    if (codigos.rowCount() != 1) return;
+    c.exec(QStringLiteral("UPDATE tbgCidade SET cdCidade = :c WHERE idCidade = :id"),
+           {{QStringLiteral("c"), codigos.cell(0, 0)}, {QStringLiteral("id"), idCidade}});
+}
+
 // Deletes one row unless something still points to it.
 void excluiSemReferencias(ProcContext& c, const QString& tabela, const QString& colunaChave, const QString& param) {
     const qint64 id = chave(c, param);
@@ -95,6 +110,7 @@ const QString idLogradouro = QStringLiteral("@idLogradouro");
 const QString nmLogradouro = QStringLiteral("@nmLogradouro");
 const QString cdCEP = QStringLiteral("@cdCEP");
 const QString dsComplemento = QStringLiteral("@dsComplemento");
+const QString cdCidade = QStringLiteral("@cdCidade");
 
 void registraEstados() {
     // Only the state's own ICMS rate changes: states are fixed data.
@@ -159,6 +175,7 @@ void registraCidades() {
             "INSERT INTO tbgCidade (nmCidade, idEstado, flHomologado) VALUES (:n, :e, :h) RETURNING idCidade"),
             {{QStringLiteral("n"), nome}, {QStringLiteral("e"), chave(c, idEstado)},
              {QStringLiteral("h"), h.isNull() ? 0 : (h.toBool() ? 1 : 0)}});
+        preencheCodigoMunicipio(c, id);
         c.out(idCidade, id);
         c.setRetorno(id);
     });
@@ -257,7 +274,7 @@ void registraLogradouros() {
 // district named "N/D" of that city.
 void registraLogradouroAPI() {
     db::ProcRegistry::add(QStringLiteral("SPItbgLogradouroAPi"),
-                          {idLogradouro, nmLogradouro, cdCEP, sgEstado, nmCidade, nmBairro, dsComplemento}, [](ProcContext& c) {
+                          {idLogradouro, nmLogradouro, cdCEP, sgEstado, nmCidade, nmBairro, dsComplemento, cdCidade}, [](ProcContext& c) {
         const db::Dialect& d = c.dialect();
         const QString rua = texto(c, nmLogradouro).left(100);
         const QString cidade = texto(c, nmCidade).left(100);
@@ -290,6 +307,12 @@ void registraLogradouroAPI() {
             QStringLiteral("SELECT id FROM (SELECT idCidade AS id, nmCidade AS nome, idEstado AS pai FROM tbgCidade) X WHERE pai = :pai"),
             QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado, flHomologado) VALUES (:nome, :pai, 0) RETURNING idCidade"),
             estado.toLongLong(), cidade);
+        // The service's own code first (it knows the municipality by the CEP);
+        // failing that, the official list by name.
+        if (const qint64 ibge = chave(c, cdCidade); ibge >= 1000000 && ibge <= 5399999 && ibge / 100000 == estado.toLongLong())
+            c.exec(QStringLiteral("UPDATE tbgCidade SET cdCidade = :c WHERE idCidade = :id AND cdCidade IS NULL"),
+                   {{QStringLiteral("c"), ibge}, {QStringLiteral("id"), idCid}});
+        preencheCodigoMunicipio(c, idCid);
         const qint64 idBai = achaOuCria(
             QStringLiteral("SELECT id FROM (SELECT idBairro AS id, nmBairro AS nome, idCidade AS pai FROM tbgBairro) X WHERE pai = :pai"),
             QStringLiteral("INSERT INTO tbgBairro (nmBairro, idCidade) VALUES (:nome, :pai) RETURNING idBairro"), idCid, bairro);

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <algorithm>
 
 namespace fakes {
 
@@ -73,6 +74,11 @@ QList<QByteArray> FakeENotas::cartas() const {
     return m_cartas;
 }
 
+int FakeENotas::recusados() const {
+    QMutexLocker l(&m_mutex);
+    return m_recusados;
+}
+
 int FakeENotas::envios() const {
     QMutexLocker l(&m_mutex);
     return m_envios;
@@ -99,11 +105,52 @@ QByteArray FakeENotas::pdfMinimo() {
                              "trailer<</Root 1 0 R>>\n%%EOF\n");
 }
 
+QString FakeENotas::digitoChave(const QString& base43) {
+    int soma = 0, peso = 2;
+    for (qsizetype i = base43.size() - 1; i >= 0; --i) {
+        soma += base43.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return QString::number(resto < 2 ? 0 : 11 - resto);
+}
+
+bool FakeENotas::chaveValida(const QString& chave) {
+    if (chave.size() != 44 || !std::all_of(chave.cbegin(), chave.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return false;
+    return digitoChave(chave.left(43)) == chave.right(1);
+}
+
 QString FakeENotas::chaveNFCe(int numero) {
     // cUF, AAMM, CNPJ, model 65, series 001, number, emission type, code, digit.
-    return QStringLiteral("35") + QStringLiteral("2612") + QStringLiteral("12345678000195") + QStringLiteral("65") +
-           QStringLiteral("001") + QString::number(numero).rightJustified(9, QLatin1Char('0')) + QStringLiteral("1") +
-           QStringLiteral("12345678") + QStringLiteral("9");
+    const QString base = QStringLiteral("35") + QStringLiteral("2612") + QStringLiteral("12345678000195") + QStringLiteral("65") +
+                         QStringLiteral("001") + QString::number(numero).rightJustified(9, QLatin1Char('0')) + QStringLiteral("1") +
+                         QStringLiteral("12345678");
+    return base + digitoChave(base);
+}
+
+QString FakeENotas::recusaDocumento(const QJsonObject& d) {
+    // What the gateway refuses before looking further: the fields every
+    // document carries and a referenced key with its check digit.
+    const QString ambiente = d.value(QStringLiteral("ambienteEmissao")).toString();
+    if (ambiente != QLatin1String("producao") && ambiente != QLatin1String("homologacao"))
+        return QStringLiteral("ambienteEmissao inválido");
+    const QJsonArray itens = d.value(QStringLiteral("itens")).toArray();
+    if (itens.isEmpty()) return QStringLiteral("A nota deve ter ao menos um item");
+    for (const QJsonValue& v : itens) {
+        const QJsonObject i = v.toObject();
+        const QString cfop = i.value(QStringLiteral("cfop")).toVariant().toString();
+        if (cfop.size() != 4) return QStringLiteral("CFOP do item inválido: ") + cfop;
+        for (const char* campo : {"codigo", "descricao"})
+            if (i.value(QLatin1String(campo)).toVariant().toString().trimmed().isEmpty())
+                return QStringLiteral("Campo obrigatório do item ausente: ") + QLatin1String(campo);
+        if (i.value(QStringLiteral("quantidade")).toDouble() <= 0) return QStringLiteral("Quantidade do item deve ser maior que zero");
+    }
+    for (const QJsonValue& v : d.value(QStringLiteral("nfeReferenciada")).toArray()) {
+        const QString chave = v.toObject().value(QStringLiteral("chaveAcesso")).toString();
+        if (!chaveValida(chave)) return QStringLiteral("Chave de acesso referenciada inválida: ") + chave;
+    }
+    return {};
 }
 
 QByteArray FakeENotas::documentoJson(const QString& id, const Documento& d) const {
@@ -148,6 +195,14 @@ FakeResponse FakeENotas::responde(const HttpRequestRecord& r) {
         const QString id = pedido.value(QStringLiteral("id")).toString();
         if (id.isEmpty()) return json(erroCodigoLista(QStringLiteral("1"), QStringLiteral("ID obrigatório")), 400);
         if (m_documentos.contains(id)) return json(erroCodigoLista(QStringLiteral("2"), QStringLiteral("ID já utilizado")), 400);
+        // An NFC-e's refusal comes as a list of codes and messages, a
+        // coupon's or an NF-e's as an object with its message.
+        if (const QString motivo = recusaDocumento(pedido); !motivo.isEmpty()) {
+            ++m_recusados;
+            const bool nfce = base == caminho(QStringLiteral("/nfc-e")) && !id.startsWith(QLatin1String("CFe-"));
+            return nfce ? json(erroCodigoLista(QStringLiteral("5"), motivo), 400)
+                        : json(erroMensagem(QStringLiteral("Message"), motivo), 400);
+        }
         Desfecho desfecho;
         if (!m_proximos.empty()) {
             desfecho = m_proximos.front();

@@ -4,12 +4,17 @@
 // the gateway from them (send, consult, cancel, XML, number-range void, the
 // DANFE as a tiny PDF). A test scripts the outcome of the next send, moves a
 // document to another status later, or puts a one-shot error reply in front
-// of any resource (the three error-body shapes, 404, plain-text 500).
+// of any resource (the three error-body shapes, 404, plain-text 500). A
+// document without what the gateway requires (environment, items with CFOP,
+// code, description and quantity, referenced keys with their check digit) is
+// refused as the gateway does: 400 with the list shape for an NFC-e, the
+// object shape for a coupon or an NF-e.
 #include "FakeHttpServer.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -51,6 +56,7 @@ public:
     bool temDocumento(const QString& id) const;
     QString statusDe(const QString& id) const;
     int envios() const;          // POSTs of documents that it took
+    int recusados() const;       // POSTs of documents refused for their content
     QString chaveDe(const QString& id) const;
     QString numeroDe(const QString& id) const;
     QList<QByteArray> cartas() const;   // NF-e correction letters taken, as posted
@@ -65,6 +71,11 @@ public:
     static QByteArray pdfMinimo();
     // An access key of an NFC-e (model 65) whose number is `numero`.
     static QString chaveNFCe(int numero);
+    // The check digit of the first 43 digits of a key, and a whole key's check.
+    static QString digitoChave(const QString& base43);
+    static bool chaveValida(const QString& chave);
+    // Why the gateway would refuse a posted document; empty when it takes it.
+    static QString recusaDocumento(const QJsonObject& documento);
 
 private:
     struct Documento {
@@ -82,6 +93,7 @@ private:
     std::deque<Desfecho> m_proximos;
     QList<QByteArray> m_cartas;
     int m_envios = 0;
+    int m_recusados = 0;
     int m_numero = 100;
 };
 
