@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libxlsxwriter-dev libfreexl-dev libzint-dev libzip-dev libsodium-dev
   libsqlite3-dev libpq-dev libxmlsec1-dev libxmlsec1-openssl libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
+  qt6-translations-l10n
   xvfb xauth zbar-tools libzbar-dev python3 python3-pyftpdlib python3-aiosmtpd fonts-dejavu-core breeze-icon-theme
 )
 

@@ -421,7 +421,7 @@ void TfrmCadUsuario::AjustaVencimento() {
     const QDate limite = Local->DataServidor().date().addMonths(12);
     if (d <= limite) return;
     MessageRequest r;
-    r.title = QApplication::applicationDisplayName();
+    r.title = TituloPrograma();
     r.text = QStringLiteral("O vencimento da senha será ajustado para no máximo 1 ano!");
     r.standardButtons = {mrOk};
     DialogSeam::message(r);

@@ -1,6 +1,7 @@
 #include "ufrmLiberaDesconto.h"
 #include "core/DM.h"
 #include "core/Local.h"
+#include "platform/ui/Regional.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -107,8 +108,8 @@ void TfrmLiberaDesconto::MontaGrupos() {
         const int id = qryDados->FieldByName(QStringLiteral("idGrupo")).AsInteger();
         const QString nome = qryDados->FieldByName(QStringLiteral("nmGrupo")).AsString().trimmed();
         const db::Field prc = qryDados->FieldByName(QStringLiteral("prcDesconto"));
-        // The stored percentage as a number with a decimal point, then " %".
-        const QString desconto = prc.IsNull() ? QStringLiteral("N/D") : prc.AsCurrency().toPlainString(2) + QStringLiteral(" %");
+        // The stored percentage written as every number of the program is, then " %".
+        const QString desconto = prc.IsNull() ? QStringLiteral("N/D") : regional::formatGrouped(prc.AsCurrency().toDouble(), 2) + QStringLiteral(" %");
         auto* it = new QTreeWidgetItem(lsvGrupos, {nome, desconto.trimmed()});
         it->setData(0, Qt::UserRole, id);
         cmbGrupo->addItem(nome, id);

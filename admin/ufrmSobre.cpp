@@ -115,7 +115,9 @@ QStringList TfrmSobre::ListaDeTags(QWidget* janela) {
     if (!janela) return linhas;
     for (QAction* a : janela->findChildren<QAction*>()) {
         if (a->isSeparator() || a->text().isEmpty()) continue;
-        linhas << a->text() + QStringLiteral(" - ") + QLatin1Char('\t') + QString::number(a->property("Tag").toLongLong());
+        // The caption as read, without its Alt letter's marker.
+        const QString texto = QString(a->text()).replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+        linhas << texto + QStringLiteral(" - ") + QLatin1Char('\t') + QString::number(a->property("Tag").toLongLong());
     }
     return linhas;
 }

@@ -1,4 +1,5 @@
 #include "AppStartup.h"
+#include "platform/ui/Regional.h"
 #include "RegisterForms.h"
 #include "Smoke.h"
 #include "core/DM.h"
@@ -127,9 +128,10 @@ int runApplication(int argc, char** argv) {
     if (modoSemJanela(argc, argv)) qputenv("QT_QPA_PLATFORM", "offscreen");
     TAplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ivelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Óticas Zorvi"));
     QApplication::setApplicationVersion(QStringLiteral(IVELO_VERSION));
     QApplication::setWindowIcon(Icones::Programa());
+    // The standard dialogs (files, printing) speak the shops' language.
+    regional::instalaTraducoesQt();
 
     QCommandLineParser parser;
     QCommandLineOption initDb(QStringLiteral("init-db"), QStringLiteral("Cria ou atualiza o banco de dados e sai."));

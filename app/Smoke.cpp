@@ -1,4 +1,5 @@
 #include "Smoke.h"
+#include "platform/ui/Aceleradores.h"
 #include "core/DialogSeam.h"
 #include "core/FormRegistry.h"
 #include "core/Local.h"
@@ -99,6 +100,8 @@ int runSmoke(const QString& pasta, const QStringList& argumentos) {
                 if (!w.grab().save(arquivo, "PNG")) respostas.erros << QStringLiteral("não foi possível gravar ") + arquivo;
             };
             grava(QStringLiteral("00-principal"));
+            // Alt+letter opens one menu, and one item of each menu, only.
+            for (const QString& c : ui::ConflitosAceleradores(w.menuBar())) respostas.erros << QStringLiteral("atalho: ") + c;
             std::set<QString> vistos;
             for (const auto& [item, classe] : w.ItensComFormulario()) {
                 if (!FormRegistry::instance().contains(classe) || !vistos.insert(classe).second) continue;
@@ -107,6 +110,11 @@ int runSmoke(const QString& pasta, const QStringList& argumentos) {
                     ++abertos;
                     // The main window with the form as it opened: its place, its size, what fits.
                     grava(QStringLiteral("%1-%2").arg(abertos, 2, 10, QLatin1Char('0')).arg(classe));
+                    // Alt+letter reaches one control of the form only.
+                    for (QMdiSubWindow* s : w.MDI->subWindowList())
+                        if (QWidget* form = s->widget())
+                            for (const QString& c : ui::ConflitosAceleradores(form))
+                                respostas.erros << classe + QStringLiteral(": atalho: ") + c;
                 } catch (const std::exception& e) {
                     respostas.erros << classe + QStringLiteral(": ") + ivelo::exceptionMessage(e);
                 }

@@ -1,4 +1,5 @@
 #include "DialogMessage.h"
+#include "DialogSeam.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,7 +20,7 @@
 
 namespace {
 
-QString appTitle() { return QApplication::applicationDisplayName(); }
+QString appTitle() { return TituloPrograma(); }
 
 QString displayLines(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

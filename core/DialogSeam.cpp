@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+QString TituloPrograma() { return QStringLiteral("Óticas Zorvi"); }
+
 namespace {
 
 class ScreenResponder : public DialogResponder {
@@ -16,7 +18,7 @@ public:
     int message(const MessageRequest& r) override {
         if (r.style == MsgStyle::Dialog) return TMessageDialog::execute(r);
         QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(r.title.isEmpty() ? QApplication::applicationDisplayName() : r.title);
+        box.setWindowTitle(r.title.isEmpty() ? TituloPrograma() : r.title);
         // The text is shown as it is: never read as markup, and a carriage
         // return alone breaks the line as it does in the forms' texts.
         box.setTextFormat(Qt::PlainText);

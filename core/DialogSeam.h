@@ -6,6 +6,11 @@
 
 class QDialog;
 
+// The program's title: over its message boxes and in its main window's
+// caption. It is not Qt's application display name, which the window system
+// would add to every window's title a second time.
+QString TituloPrograma();
+
 enum class MsgIcon { None, Information, Warning, Error, Question, Custom /* the application's icon */ };
 
 // How the program's own screen shows a message: a standard message box, or

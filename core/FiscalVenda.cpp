@@ -9,6 +9,7 @@ public:
         throw ivelo::Exception(QStringLiteral("A emissão fiscal não está disponível neste programa."));
     }
     int CupomVenda(bool, int) override { falha(); }
+    QString AgenteSemResposta() override { falha(); }
     bool EmiteCupom(bool, const Emissao&) override { falha(); }
     bool NotaFiscalConsumidor(bool, int, int) override { falha(); }
     bool ImprimeCupom(int) override { falha(); }

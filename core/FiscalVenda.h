@@ -19,8 +19,14 @@ public:
         QString dsIdEmpresaENotas;    // eNotas route only
         bool Debugar = false;         // eNotas route only: the wait form's debug display
     };
+    // Empty when the manager route's agent answers its status service within
+    // the probe's short time-out; otherwise what failed and where.
+    virtual QString AgenteSemResposta() = 0;
+
     // Issues the sale's coupon behind the route's wait form, shown modally
-    // while a worker runs the emission. True when the coupon was issued.
+    // while a worker runs the emission. True when the coupon was issued;
+    // false once the wait form has shown the user why not (or the user
+    // cancelled it), so the caller adds no message of its own.
     // Call it outside any transaction.
     virtual bool EmiteCupom(bool eNotas, const Emissao& e) = 0;
 

@@ -6,6 +6,7 @@
 #include "Senha.h"
 #include "ufrmAlteraSenha.h"
 #include "database/Setup.h"
+#include "database/procedures/tbg/RegrasVendaProduto.h"
 #include "database/UsuarioConectado.h"
 
 #include <QCoreApplication>
@@ -223,9 +224,13 @@ void criaAdministrador(db::Connection& c, database::InstallResult& r) {
     // The only user of a new installation answers for its shop.
     c.ExecSQL(QStringLiteral("UPDATE tbgLoja SET idResponsavel = :id WHERE idLoja = :loja AND idResponsavel IS NULL"), l);
 
-    const QVariant idGrupo = valor(c, QStringLiteral("INSERT INTO segGrupo (nmGrupo, dsGrupo, prcDesconto) "
-                                                     "VALUES ('ADMINISTRADORES', 'Todas as operações do sistema', 0) "
-                                                     "RETURNING idGrupo"));
+    // The administrators may give discounts from the first day, up to the
+    // documented default; the limit is changed in "Desconto por Grupo".
+    const QVariant idGrupo = valor(c,
+                                   QStringLiteral("INSERT INTO segGrupo (nmGrupo, dsGrupo, prcDesconto) "
+                                                  "VALUES ('ADMINISTRADORES', 'Todas as operações do sistema', :prc) "
+                                                  "RETURNING idGrupo"),
+                                   {{QStringLiteral("prc"), database::venda::LimiteDescontoAdministradores}});
     db::Params g;
     g.ParamByName(QStringLiteral("g")).Value = idGrupo;
     g.ParamByName(QStringLiteral("id")).Value = idPessoa;

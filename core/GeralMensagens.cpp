@@ -13,7 +13,7 @@ namespace {
 // answers Esc.
 int mensagem(const QString& texto, MsgIcon icone, const QList<int>& botoes) {
     MessageRequest r;
-    r.title = QApplication::applicationDisplayName();
+    r.title = TituloPrograma();
     r.text = texto;
     r.icon = icone;
     r.standardButtons = botoes;

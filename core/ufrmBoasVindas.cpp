@@ -53,6 +53,15 @@ void TfrmBoasVindas::FormShow() {
     lblVersao->setPalette(p);
     lblVersao->setText(Local->Versao);
     redNovidades->clear();
+    for (const QString& nota : NotasDaVersao()) {
+        redNovidades->moveCursor(QTextCursor::End);
+        redNovidades->insertPlainText(nota + QStringLiteral("\n \n"));
+    }
+    redNovidades->moveCursor(QTextCursor::Start);
+    btnFechar->setFocus();
+}
+
+QStringList TfrmBoasVindas::NotasDaVersao() {
     db::Query qry(DM->ADOConnection1);
     qry.SQL.setText(QStringLiteral("SELECT V.dsVersao FROM segVersaoSistema V JOIN segSistema S ON S.idSistema = V.idSistema "
                                    "WHERE S.nmSistema = :nmSistema AND V.nnVersao1 = :v1 AND V.nnVersao2 = :v2 "
@@ -63,12 +72,10 @@ void TfrmBoasVindas::FormShow() {
     qry.ParamByName(QStringLiteral("v3")).Value = Local->nnVersao3.toInt();
     qry.ParamByName(QStringLiteral("v4")).Value = Local->nnVersao4.toInt();
     Local->AbreConexao(qry);
-    for (qry.First(); !qry.Eof(); qry.Next()) {
-        redNovidades->moveCursor(QTextCursor::End);
-        redNovidades->insertPlainText(qry.FieldByName(QStringLiteral("dsVersao")).AsString() + QStringLiteral("\n \n"));
-    }
-    redNovidades->moveCursor(QTextCursor::Start);
-    btnFechar->setFocus();
+    QStringList notas;
+    for (qry.First(); !qry.Eof(); qry.Next())
+        if (const QString n = qry.FieldByName(QStringLiteral("dsVersao")).AsString(); !n.trimmed().isEmpty()) notas << n;
+    return notas;
 }
 
 void TfrmBoasVindas::done(int r) {

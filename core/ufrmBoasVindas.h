@@ -6,7 +6,7 @@
 #include <QTextEdit>
 
 // What's new in the running version; shown once per version after login and
-// from the Help menu.
+// from the Help menu, only when the version has release notes.
 class TfrmBoasVindas : public TfrmSimples {
     Q_OBJECT
 public:
@@ -18,6 +18,9 @@ public:
     QPushButton* btnFechar;
 
     void done(int r) override;
+
+    // The release notes of the running version, in their order (none: empty).
+    static QStringList NotasDaVersao();
 
 protected:
     void FormShow() override;

@@ -149,7 +149,13 @@ void TfrmCad_SP::montaTela() {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
         if (antes == dbg && agora != dbg) ACBrEnterTab1->enabled = true;
     });
-    connect(EdtTextoLocaliza, &QLineEdit::returnPressed, this, [this] { Evento([this] { btnLocalizaClick(); }); });
+    connect(EdtTextoLocaliza, &QLineEdit::returnPressed, this, [this] {
+        Evento([this] {
+            // Picking, with nothing typed: Enter takes the highlighted row.
+            if (Secundaria && EdtTextoLocaliza->text().isEmpty() && TemRegistros()) return btnOKClick();
+            btnLocalizaClick();
+        });
+    });
     connect(BtnLocaliza, &QToolButton::clicked, this, [this] { Evento([this] { btnLocalizaClick(); }); });
     connect(btnOK, &QPushButton::clicked, this, [this] { Evento([this] { btnOKClick(); }); });
 }

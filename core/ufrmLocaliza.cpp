@@ -54,7 +54,13 @@ TfrmLocaliza::TfrmLocaliza(QWidget* parent) : TfrmSimples(parent) {
     raiz->addLayout(rodape);
 
     connect(btnBuscar, &QPushButton::clicked, this, [this] { Evento([this] { btnBuscarClick(); }); });
-    connect(edtBuscarPor, &QLineEdit::returnPressed, this, [this] { Evento([this] { btnBuscarClick(); }); });
+    connect(edtBuscarPor, &QLineEdit::returnPressed, this, [this] {
+        Evento([this] {
+            // Nothing typed: Enter takes the highlighted row.
+            if (edtBuscarPor->text().trimmed().isEmpty() && QRY->Active() && !QRY->IsEmpty()) return btnSelecionarClick();
+            btnBuscarClick();
+        });
+    });
     connect(cmbLocalizaPor, &QComboBox::activated, this, [this] { edtBuscarPor->clear(); });
     connect(btnSelecionar, &QPushButton::clicked, this, [this] { Evento([this] { btnSelecionarClick(); }); });
     connect(dbg, &DBGrid::rowActivated, this, [this](int) { Evento([this] { btnSelecionarClick(); }); });

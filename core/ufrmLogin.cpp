@@ -1,4 +1,5 @@
 #include "ufrmLogin.h"
+#include "platform/ui/Regional.h"
 #include "BuildSettings.h"
 #include "Local.h"
 
@@ -352,7 +353,7 @@ bool TfrmLogin::VerificaAtualizacao(bool& obrigatoria) {
         }
         ProgressBar1->setValue(static_cast<int>(qMin(recebidos, total)));
         lblMensagens->setText(baixando + QStringLiteral("  ") +
-                              QLocale::system().toString(100.0 * static_cast<double>(recebidos) / static_cast<double>(total), 'f', 2) +
+                              regional::formatGrouped(100.0 * static_cast<double>(recebidos) / static_cast<double>(total), 2) +
                               QLatin1Char('%'));
         lblMensagens->repaint();
     };

@@ -48,7 +48,9 @@ public:
     static const std::vector<BotaoPrincipal>& Botoes();
     static const std::vector<ItemSuspenso>& ItensSuspensos();
 
-    // The action of a menu path ("Cadastro/Produto/Marca"), or of a named
+    // The captions of a menu path are joined by this ("Cadastro > Produto > Marca").
+    static inline const QString SeparadorMenu = QStringLiteral(" > ");
+    // The action of a menu path ("Cadastro > Produto > Marca"), or of a named
     // toolbar drop-down item; nullptr when there is none.
     QAction* AcaoDoMenu(const QString& caminho) const;
     // Every action and toolbar button that opens a form, with its class.

@@ -1,4 +1,5 @@
 #include "ufrmPrincipalPai.h"
+#include "DialogSeam.h"
 #include "Atualizacao.h"
 #include "BuildSettings.h"
 #include "DM.h"
@@ -431,7 +432,10 @@ void TfrmPrincipalPai::FazerLoginClick() {
         Local->ContinuaAposLogin = true;
         VerificaVersaoMinima();
         if (Local->ContinuaAposLogin) {
-            if (Local->Ini->ReadString(Local->nmSistema, QStringLiteral("MensagemUltimaVersao")) != Local->Versao) {
+            // A version without release notes has nothing to show: no empty window, no menu item.
+            const bool temNotas = !TfrmBoasVindas::NotasDaVersao().isEmpty();
+            Novidades2->setVisible(temNotas);
+            if (temNotas && Local->Ini->ReadString(Local->nmSistema, QStringLiteral("MensagemUltimaVersao")) != Local->Versao) {
                 TfrmBoasVindas novidades;
                 Local->ShowModal(novidades);
             }
@@ -519,7 +523,7 @@ void TfrmPrincipalPai::InstalarUltimaVersaoClick() {
 void TfrmPrincipalPai::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (QScreen* s = screen()) setGeometry(s->availableGeometry());
-    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - Versão ") + Local->Versao);
+    setWindowTitle(TituloPrograma() + QStringLiteral(" - Versão ") + Local->Versao);
     AtualizaRotulosUsuario();
     Paineis[1]->setText(Local->Servidor.contains(instanciaPrincipal()) ? QStringLiteral("SERVIDOR PRINCIPAL")
                                                                        : QStringLiteral("SERVIDOR DE TESTES"));

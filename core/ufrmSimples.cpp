@@ -1,6 +1,7 @@
 #include "ufrmSimples.h"
 #include "Local.h"
 #include "platform/db/StoredProc.h"
+#include "platform/ui/Aceleradores.h"
 #include "platform/ui/EnterAsTab.h"
 #include "platform/ui/FieldSizing.h"
 #include "platform/ui/FieldStyle.h"
@@ -12,7 +13,11 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QToolBar>
+#include <QTreeView>
+#include <QStyle>
+#include <QHeaderView>
 
 
 namespace {
@@ -172,10 +177,29 @@ void TfrmSimples::ArrumaTela() {
     // font the machine has: boxes fit what they hold, Tab follows the screen,
     // read-only boxes take no Tab stop, and the window holds its content.
     ui::fitFields(this);
+    // Alt+letter reaches one control only, whichever part of the form gave the caption.
+    ui::DistribuiAceleradores(this);
+    // A list's columns are never narrower than their captions, and the list
+    // asks for the room its columns take: the window grows to show them.
+    for (QTreeView* v : findChildren<QTreeView*>()) {
+        QHeaderView* h = v->header();
+        if (!h || h->isHidden() || h->count() == 0) continue;
+        int largura = 0;
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i)) continue;
+            if (h->sectionSize(i) < h->sectionSizeHint(i)) h->resizeSection(i, h->sectionSizeHint(i));
+            largura += h->sectionSize(i);
+        }
+        const int minima = qMin(largura + 2 * v->frameWidth() + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 960);
+        if (v->minimumWidth() < minima) v->setMinimumWidth(minima);
+    }
     // A toolbar keeps its captions whole: the page below gives way instead.
     for (QToolBar* t : findChildren<QToolBar*>())
         t->setMinimumHeight(qMax(t->minimumHeight(), t->sizeHint().height()));
-    for (QWidget* w : findChildren<QWidget*>()) ui::updateReadOnlyFocus(w);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        ui::updateReadOnlyFocus(w);
+        ui::showFromStart(w);
+    }
     ui::applyReadingOrder(this);
     QWidget* janela = JanelaMDI() ? static_cast<QWidget*>(JanelaMDI()) : this;
     if (QLayout* l = layout()) l->activate();
@@ -184,6 +208,28 @@ void TfrmSimples::ArrumaTela() {
         minimo = minimo.boundedTo(sub->mdiArea()->viewport()->size());
     const QSize alvo = janela->size().expandedTo(minimo);
     if (alvo != janela->size()) janela->resize(alvo);
+    posicionaJanela();
+}
+
+void TfrmSimples::posicionaJanela() {
+    if (JanelaMDI() || !isWindow()) return;
+    QWidget* dono = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!dono && Local) dono = Local->JanelaPrincipal.data();
+    if (dono == this || (dono && !dono->isVisible())) dono = nullptr;
+    QScreen* tela = dono ? dono->screen() : screen();
+    const QRect area = tela ? tela->availableGeometry() : QRect();
+    QRect g = frameGeometry();
+    // poDefault over the main window was placed by centraNaJanelaPrincipal.
+    const bool colocada = Position == poDesigned || (Position == poDefault && Local && Local->JanelaPrincipal);
+    if (!colocada) g.moveCenter(dono ? dono->frameGeometry().center() : area.center());
+    if (area.isValid()) {
+        // Whole on the screen: the title bar first, when the window is taller than the screen.
+        if (g.right() > area.right()) g.moveRight(area.right());
+        if (g.bottom() > area.bottom()) g.moveBottom(area.bottom());
+        if (g.left() < area.left()) g.moveLeft(area.left());
+        if (g.top() < area.top()) g.moveTop(area.top());
+    }
+    move(g.topLeft());
 }
 
 void TfrmSimples::FormShow() {

@@ -45,7 +45,9 @@ public:
     }
 
     // Where the form appears when first shown: poDefault is centred over the
-    // main window by the form itself; the others are left to the window system.
+    // main window by the form itself; a form shown as a window of its own
+    // opens over its owner, or where its caller put it (poDesigned), and
+    // always whole on the screen.
     enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
 
     explicit TfrmSimples(QWidget* parent = nullptr);
@@ -95,6 +97,9 @@ private:
     void instalaFiltroTeclas(QObject* o);
     void ArrumaTela();
     void centraNaJanelaPrincipal();
+    // A window of its own (a modal form) opens over its owner (its parent's
+    // window, else the main window, else the screen) and whole on the screen.
+    void posicionaJanela();
     bool m_shownOnce = false;
     const QEvent* m_ultimaTecla = nullptr;
 };

@@ -78,6 +78,10 @@ void registerLabOS();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 
+// The partner-agreement row "SEM CONVÊNIO" the lookup rows hold: what a sale
+// or a duplicata without partner agreement is filed under.
+inline constexpr int SemConvenio = 42;
+
 // Whether a financial entry has its instalment.
 bool MovimentoTemFatura(db::Connection& conn, qint64 idMovimentoFinanceiro);
 

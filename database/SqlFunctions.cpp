@@ -46,6 +46,11 @@ QString formatarTelefoneFixo(const QString& c) {
     return soDigitos && c.size() == 10 ? mask(c, QStringLiteral("(99) 9999-9999")) : c;
 }
 
+QString formatarCEP(const QString& c) {
+    const bool soDigitos = std::all_of(c.cbegin(), c.cend(), [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+    return soDigitos && c.size() == 8 ? mask(c, QStringLiteral("99999-999")) : c;
+}
+
 void registerSqlFunctions() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -73,6 +78,10 @@ void registerSqlFunctions() {
         db::registerSqliteFunction(QStringLiteral("formatarTelefoneFixo"), 1, [](const QVariantList& a) -> QVariant {
             if (a.value(0).isNull()) return {};
             return formatarTelefoneFixo(a.value(0).toString());
+        });
+        db::registerSqliteFunction(QStringLiteral("formatarCEP"), 1, [](const QVariantList& a) -> QVariant {
+            if (a.value(0).isNull()) return {};
+            return formatarCEP(a.value(0).toString());
         });
     });
 }

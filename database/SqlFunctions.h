@@ -15,5 +15,7 @@ QString formatarCPF(const QString& digits);
 // as a landline), a landline of 10 "(99) 9999-9999"; other text unchanged.
 QString formatarCelular(const QString& digits);
 QString formatarTelefoneFixo(const QString& digits);
+// A CEP "99999-999" from its 8 digits; other text unchanged.
+QString formatarCEP(const QString& digits);
 
 } // namespace database

@@ -1,6 +1,7 @@
 // The two fiscal routes as the sale form uses them (core/FiscalVenda.h): the
 // fiscal-document manager's agent and cloud, and the eNotas gateway.
 #include "FiscalVendaRotas.h"
+#include "core/DM.h"
 #include "core/FiscalVenda.h"
 #include "core/Local.h"
 #include "enotas/CFe_eNotas.h"
@@ -33,6 +34,16 @@ public:
     int CupomVenda(bool eNotas, int idVenda) override {
         if (eNotas) return enotas::TCFe().CupomVenda(idVenda);
         return manager::TCFe().CupomVenda(idVenda);
+    }
+
+    QString AgenteSemResposta() override {
+        const manager::Servicos s = manager::Servicos::Configurados(*DM->ADOConnection1);
+        try {
+            s.SondaAgente();
+            return {};
+        } catch (const std::exception& e) {
+            return s.FalhaAgente(e);
+        }
     }
 
     bool EmiteCupom(bool eNotas, const Emissao& e) override {

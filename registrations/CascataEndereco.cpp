@@ -175,6 +175,10 @@ void TCascataEndereco::Liga(TfrmSimples* form, QToolButton* novoBairro, QToolBut
         if (!b) return;
         QObject::connect(b, &QToolButton::clicked, form, [this, form, passo] { form->Evento([this, passo] { (this->*passo)(); }); });
     };
+    // The "+" buttons are for an entry the list lacks: Tab reaches them,
+    // Enter goes from field to field.
+    for (QToolButton* b : {novoBairro, novoLogradouro})
+        if (b) b->setProperty("EnterSalta", true);
     botao(novoBairro, &TCascataEndereco::NovoBairro);
     botao(novoLogradouro, &TCascataEndereco::NovoLogradouro);
     botao(buscaCEP, &TCascataEndereco::BuscaCEP);

@@ -78,3 +78,14 @@ RespostaCEP ConsultaCEP(const QString& digitos, const net::Options& opcoes) {
     resposta.raiseForStatus();
     return LeRespostaCEP(resposta.body);
 }
+
+QString FalhaConsultaCEP(const std::exception& e) {
+    QString motivo;
+    if (const auto* http = dynamic_cast<const net::HttpError*>(&e))
+        motivo = QStringLiteral("o serviço de CEP respondeu com o erro HTTP %1").arg(http->status());
+    else
+        motivo = ivelo::exceptionMessage(e);
+    return QStringLiteral("Não foi possível consultar o CEP: %1.\r\r"
+                          "Para seguir sem a consulta, cadastre o bairro e o logradouro pelos botões \"+\" ao lado de cada campo.")
+        .arg(motivo);
+}

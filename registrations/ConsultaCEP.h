@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <exception>
 
 struct RespostaCEP {
     bool encontrado = false;
@@ -30,3 +31,7 @@ QString EnderecoConsultaCEP(const QString& digitos);
 
 // Asks the service. Transfer failures and answers other than 2xx raise.
 RespostaCEP ConsultaCEP(const QString& digitos, const net::Options& opcoes);
+
+// What the user is told when the look-up failed (network, HTTP status or a
+// reply that cannot be read), in Portuguese, with the way to go on without it.
+QString FalhaConsultaCEP(const std::exception& e);

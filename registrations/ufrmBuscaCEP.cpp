@@ -89,7 +89,14 @@ void TfrmBuscaCEP::Button1Click() {
         medtCEP->setFocus();
         return;
     }
-    const RespostaCEP r = ConsultaCEP(cep, OpcoesConsulta);
+    RespostaCEP r;
+    try {
+        r = ConsultaCEP(cep, OpcoesConsulta);
+    } catch (const std::exception& e) {
+        Local->MSG_OK(FalhaConsultaCEP(e), true);
+        medtCEP->setFocus();
+        return;
+    }
     if (!r.encontrado) {
         cdCEP.clear();
         Local->MSG_OK(QStringLiteral("Nenhum endereço encontrado, verifique o CEP e tente novamente!"));

@@ -1,10 +1,17 @@
 #include "LinhaVenda.h"
+#include "core/DM.h"
+#include "core/Local.h"
 #include "platform/ui/Regional.h"
 
 namespace linhavenda {
 
 QString Moeda(double v) { return QStringLiteral("R$ ") + regional::formatGrouped(v, 2); }
 QString Numero(double v) { return regional::formatGrouped(v, 2); }
+
+double LimiteDescontoAtual() {
+    Local->prcDesconto = database::venda::LimiteDesconto(*DM->ADOConnection1, Local->idUsuario);
+    return Local->prcDesconto;
+}
 
 QString Mensagem(RecusaLinha r, Currency valorTabela, double limiteDesconto) {
     switch (r) {
@@ -13,9 +20,10 @@ QString Mensagem(RecusaLinha r, Currency valorTabela, double limiteDesconto) {
     case RecusaLinha::ValorTabela:
         return QStringLiteral("Informe um valor maior que o preço de tabela.\r\rTabela (Un): ") + Moeda(valorTabela.toDouble());
     case RecusaLinha::DescontoNegativo: return QStringLiteral("O valor do desconto não pode ser negativo!");
-    case RecusaLinha::SemDesconto: return QStringLiteral("Você não é autorizado a liberar descontos!");
+    case RecusaLinha::SemDesconto: return QStringLiteral("Você não é autorizado a liberar descontos!\r\r") + OndeLimiteDesconto;
     case RecusaLinha::LimiteDesconto:
-        return QStringLiteral("O valor do desconto não deve exceder ") + Numero(limiteDesconto) + QStringLiteral("% do preço!");
+        return QStringLiteral("O valor do desconto não deve exceder ") + Numero(limiteDesconto) + QStringLiteral("% do preço!\r\r") +
+               OndeLimiteDesconto;
     case RecusaLinha::ValorUnitario: return QStringLiteral("Informe o Valor Unitário do Produto Vendido.");
     }
     return {};

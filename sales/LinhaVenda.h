@@ -16,6 +16,14 @@ using database::venda::RecusaLinha;
 QString Moeda(double v);
 QString Numero(double v);
 
+// The logged-in user's discount limit, read from the database now (and
+// kept in Local->prcDesconto for the screens that show it).
+double LimiteDescontoAtual();
+
+// Where the discount limits are set, as the refusals name it.
+inline const QString OndeLimiteDesconto =
+    QStringLiteral("O limite de desconto de cada grupo é definido em \"Segurança\" > \"Grupos\" > \"Desconto por Grupo\".");
+
 // The message of a refusal; empty for none.
 QString Mensagem(RecusaLinha r, Currency valorTabela, double limiteDesconto);
 

@@ -10,7 +10,6 @@
 #include "ufrmSimulaVenda.h"
 #include "ufrmVendaProdutos.h"
 #include "core/Boletos.h"
-#include "core/BuildSettings.h"
 #include "core/DM.h"
 #include "core/FiscalVenda.h"
 #include "core/Local.h"
@@ -58,7 +57,6 @@ bool lojaEmiteNFCeManager(int idLoja) {
 } // namespace
 
 void TfrmVendaProdutos::montaFaturamento() {
-    ProcessoAgente = BuildSettings::value(QStringLiteral("ManagerAgentProcess"), QStringLiteral("javaw.exe"));
     auto* lay = new QVBoxLayout(tbsFaturamento);
     auto* barra = new QToolBar(tbsFaturamento);
     barra->setObjectName(QStringLiteral("tlbFaturamento"));
@@ -386,8 +384,8 @@ void TfrmVendaProdutos::EmitirCupomClick(bool eNotas) {
         if (loja != Local->idLoja) return void(Local->MSG_OK(MsgNaoFaturar, true));
         if (semEndereco) return void(Local->MSG_OK(MsgSemEndereco, true));
         if (fiscal.CupomVenda(false, ChaveID) >= 1) return void(Local->MSG_OK(QStringLiteral("O CFe dessa venda já foi emitido!"), true));
-        if (!Local->ProcessoExiste(ProcessoAgente))
-            return void(Local->MSG_OK(QStringLiteral("Verifique se o Never Stop está em execução!"), true));
+        if (const QString falha = fiscal.AgenteSemResposta(); !falha.isEmpty())
+            return void(Local->MSG_OK(QStringLiteral("Verifique se o Never Stop está em execução!\r\r") + falha, true));
         if (temNFe) return void(Local->MSG_OK(MsgTemNFe, true));
         if (!TemFaturas(ChaveID)) return void(Local->MSG_OK(MsgSemFaturas, true));
     } else {

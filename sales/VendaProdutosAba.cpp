@@ -15,6 +15,7 @@
 #include "platform/db/Exception.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/NumericEdits.h"
+#include "platform/ui/PercentualValor.h"
 #include "platform/ui/TButtonedEdit.h"
 
 #include <QAction>
@@ -127,6 +128,10 @@ void TfrmVendaProdutos::montaProdutos() {
     lsvProdutos->setRootIsDecorated(false);
     lsvProdutos->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Produto"),
                                   QStringLiteral("Quantidade"), QStringLiteral("Valor (Un.)"), QStringLiteral("Desconto (Tot.)")});
+    // The product's description takes what the other columns leave.
+    lsvProdutos->header()->setStretchLastSection(false);
+    lsvProdutos->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lsvProdutos->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     lay->addWidget(lsvProdutos, 1);
 
     connect(bedtcdProduto, &QLineEdit::returnPressed, this, [this] { Evento([this] { bedtcdProdutoEnter(); }); });
@@ -138,22 +143,17 @@ void TfrmVendaProdutos::montaProdutos() {
     connect(tbtAlterarProduto, &QToolButton::clicked, this, [this] { Evento([this] { tbtAlterarProdutoClick(); }); });
     connect(tbtAlterarValores, &QToolButton::clicked, this, [this] { Evento([this] { tbtAlterarValoresClick(); }); });
     connect(lsvProdutos, &QTreeWidget::itemSelectionChanged, this, [this] { VerificaBotoesProdutos(); });
-    // The percentage follows the discount; leaving the percentage sets the discount.
+    // The percentage follows the discount; a percentage typed sets the discount
+    // however it is confirmed (made before the Enter handlers below).
+    parDesconto = new TPercentualValor(
+        fedtDesconto, fedtPorcentagem, [this] { return dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor()); }, this);
     connect(fedtDesconto, &TFloatEdt::OnChange, this, [this] {
         const Currency bruto = dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor());
-        const Currency desconto = dinheiro(fedtDesconto);
-        if (desconto > bruto && bruto > Currency()) {
+        if (dinheiro(fedtDesconto) > bruto && bruto > Currency()) {
             fedtDesconto->setValor(0);
             fedtPorcentagem->setValor(0);
             Local->MSG_OK(QStringLiteral("O valor do desconto não pode ser superior ao do produto!"));
-            return;
         }
-        fedtPorcentagem->setValor(bruto > Currency() ? desconto.toDouble() / bruto.toDouble() * 100.0 : 0);
-    });
-    connect(fedtPorcentagem, &QLineEdit::editingFinished, this, [this] {
-        if (fedtPorcentagem->Valor() > 100) fedtPorcentagem->setValor(100);
-        const Currency bruto = dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor());
-        fedtDesconto->setValor(bruto.percent(fedtPorcentagem->Valor()).toDouble());
     });
     for (QLineEdit* e : {static_cast<QLineEdit*>(fedtDesconto), static_cast<QLineEdit*>(fedtPorcentagem)}) {
         e->setProperty("EnterAsTab", false);
@@ -344,9 +344,10 @@ void TfrmVendaProdutos::bedtcdProdutoRightButtonClick() {
 
 bool TfrmVendaProdutos::VerificaLimiteDesconto(Currency desconto, Currency bruto) {
     // Quantity 1 at the gross value: only the discount rules can refuse.
-    RecusaLinha r = database::venda::VerificaLinha(1, bruto, desconto, Currency(), false, Local->prcDesconto);
+    const double limite = LimiteDescontoAtual();
+    RecusaLinha r = database::venda::VerificaLinha(1, bruto, desconto, Currency(), false, limite);
     if (r != RecusaLinha::SemDesconto && r != RecusaLinha::LimiteDesconto && r != RecusaLinha::DescontoNegativo) return true;
-    Local->MSG_OK(Mensagem(r, Currency(), Local->prcDesconto));
+    Local->MSG_OK(Mensagem(r, Currency(), limite));
     return false;
 }
 
@@ -375,6 +376,7 @@ bool TfrmVendaProdutos::recusaPorDocumentos(bool correcaoLibera, const QString& 
 }
 
 void TfrmVendaProdutos::tbtConfirmaClick() {
+    parDesconto->Confirma();
     if (!flCorrecaoSolicitacao && TemFaturas(ChaveID) && !UltimoCupomVenda(ChaveID).isEmpty()) {
         Local->MSG_OK(QStringLiteral("Venda Com Faturas Já Geradas!"), true);
         return;
@@ -389,12 +391,13 @@ void TfrmVendaProdutos::tbtConfirmaClick() {
     if (!P->flSemContagem && !P->flEstoqueIlimitado && P->qtAtual < qt) return recusa(MensagemEstoque(P->qtAtual), iedtQtd);
     const Currency valor = dinheiro(fedtValor), desconto = dinheiro(fedtDesconto);
     const Currency tabela = Currency::fromDouble(P->vlTabela).roundedToCents();
-    const RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela, P->flValorTabela, Local->prcDesconto);
+    const double limite = LimiteDescontoAtual();
+    const RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela, P->flValorTabela, limite);
     if (r != RecusaLinha::Nenhuma) {
         QWidget* foco = r == RecusaLinha::Quantidade ? static_cast<QWidget*>(iedtQtd)
                         : r == RecusaLinha::ValorTabela || r == RecusaLinha::ValorUnitario ? static_cast<QWidget*>(fedtValor)
                                                                                            : static_cast<QWidget*>(fedtDesconto);
-        return recusa(Mensagem(r, tabela, Local->prcDesconto), foco);
+        return recusa(Mensagem(r, tabela, limite), foco);
     }
     const Currency bruto = valor * static_cast<int64_t>(qt);
     QString justificativa;

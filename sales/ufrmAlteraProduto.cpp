@@ -174,12 +174,12 @@ void TfrmAlteraProduto::btnAlterarClick() {
     const Currency valor = Currency::fromDouble(fedtValor->Valor()).roundedToCents();
     const Currency desconto = Currency::fromDouble(fedtDesconto->Valor()).roundedToCents();
     const Currency tabela = Currency::fromDouble(NovoProduto->vlTabela).roundedToCents();
-    const linhavenda::RecusaLinha r =
-        database::venda::VerificaLinha(qt, valor, desconto, tabela, NovoProduto->flValorTabela, Local->prcDesconto);
+    const double limite = linhavenda::LimiteDescontoAtual();
+    const linhavenda::RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela, NovoProduto->flValorTabela, limite);
     if (r != linhavenda::RecusaLinha::Nenhuma) {
         const bool unitario = r == linhavenda::RecusaLinha::ValorUnitario;
         return recusa(unitario ? QStringLiteral("Informe o valor unitário do produto vendido.")
-                               : linhavenda::Mensagem(r, tabela, Local->prcDesconto),
+                               : linhavenda::Mensagem(r, tabela, limite),
                       r == linhavenda::RecusaLinha::Quantidade                       ? static_cast<QWidget*>(iedtQuantidade)
                       : unitario || r == linhavenda::RecusaLinha::ValorTabela ? static_cast<QWidget*>(fedtValor)
                                                                               : static_cast<QWidget*>(fedtDesconto));

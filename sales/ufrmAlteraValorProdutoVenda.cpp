@@ -68,9 +68,10 @@ void TfrmAlteraValorProdutoVenda::btnAlterarClick() {
     const Currency valor = Currency::fromDouble(fedtValor->Valor()).roundedToCents();
     const Currency desconto = Currency::fromDouble(fedtDesconto->Valor()).roundedToCents();
     const Currency tabela = Currency::fromDouble(Produto.vlTabela).roundedToCents();
-    const linhavenda::RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela, Produto.flValorTabela, Local->prcDesconto);
+    const double limite = linhavenda::LimiteDescontoAtual();
+    const linhavenda::RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela, Produto.flValorTabela, limite);
     if (r != linhavenda::RecusaLinha::Nenhuma) {
-        Local->MSG_OK(linhavenda::Mensagem(r, tabela, Local->prcDesconto));
+        Local->MSG_OK(linhavenda::Mensagem(r, tabela, limite));
         (r == linhavenda::RecusaLinha::Quantidade ? static_cast<QWidget*>(iedtQuantidade)
          : r == linhavenda::RecusaLinha::ValorTabela || r == linhavenda::RecusaLinha::ValorUnitario ? static_cast<QWidget*>(fedtValor)
                                                                                                    : static_cast<QWidget*>(fedtDesconto))

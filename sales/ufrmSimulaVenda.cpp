@@ -32,7 +32,6 @@ namespace {
 
 const QString MsgRestante = QStringLiteral("Verifique o valor restante e complemente as formas de pagamento!");
 const QString MsgExcedente = QStringLiteral("Valor informado ultrapassando o valor da venda");
-const QString MsgErroEmissao = QStringLiteral("ERRO AO EMITIR!\r\rVerifique se todos os dados foram informados e tente novamente.");
 
 // The card lines' state and payment code; the code is the integrator's or
 // the typed authorisation, kept as the text it is.
@@ -287,10 +286,8 @@ void TfrmSimulaVenda::conclui() {
     try {
         // A coupon issued by an earlier press (whose instalments then failed)
         // is not issued a second time.
-        if (cupomEmitido() == 0 && !EmiteCupom()) {
-            Local->MSG_OK(MsgErroEmissao, true);
-            return;
-        }
+        // A coupon not issued: the route's wait form has told why.
+        if (cupomEmitido() == 0 && !EmiteCupom()) return;
         if (!flFaturado) {
             if (!LancaFaturas()) return;
             flFaturado = true;

@@ -740,6 +740,8 @@ bool TfrmVendaProdutos::ValidaGravacao() {
     if (data > agora.date()) return Recusa(QStringLiteral("Não é possível cadastrar uma venda com data futura!"), dedtVenda);
     if (cmbTipo->currentIndex() == 0 && flNegativada) return Recusa(QStringLiteral("Cliente com pendência financeira!"), edtCPF, true);
     if (TGeral::ChaveComboBox(cmbVendedor) == 0) return Recusa(QStringLiteral("Informe o consultor optico!"), cmbVendedor);
+    // A required list never saves empty.
+    if (TGeral::ChaveComboBox(cmbConvenio) <= 0) return Recusa(QStringLiteral("Informe o convênio!"), cmbConvenio);
     if (!(cmbTipo->currentIndex() == 0 ? VerificaCamposPF() : VerificaCamposPJ())) return false;
     if (idPessoa <= 0) return Recusa(QStringLiteral("Informe a Pessoa!"), edtLogradouro);
     if (idLogradouro <= 0) return Recusa(QStringLiteral("Informe o Logradouro!"), edtLogradouro);

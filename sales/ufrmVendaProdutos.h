@@ -1,4 +1,5 @@
 #pragma once
+#include "database/Procedures.h"
 #include "core/Geral.h"
 #include "core/VendaPessoa.h"
 #include "core/ufrmCad_SPMestreDetalhe.h"
@@ -22,6 +23,7 @@ class QToolButton;
 class TButtonedEdit;
 class TSolicitacoesLentesVenda;
 class TFloatEdt;
+class TPercentualValor;
 class TIntegerEdt;
 class QTreeWidget;
 
@@ -49,8 +51,8 @@ public:
     static constexpr int OpDesativar = 100000153;
     static constexpr int OpNotaFiscalEletronica = 100000247;
     static constexpr int OpDataRetroativa = 100000264;
-    // The partner plan a new sale starts with.
-    static constexpr int ConvenioPadrao = 9;
+    // The partner plan a new sale starts with: "SEM CONVÊNIO" of the lookup rows.
+    static constexpr int ConvenioPadrao = database::SemConvenio;
     // The users of this job function are the home sellers.
     static constexpr int FuncaoConsultor = 16;
 
@@ -273,6 +275,7 @@ public:
     TIntegerEdt* iedtQtd;
     TFloatEdt* fedtDesconto;
     TFloatEdt* fedtPorcentagem;
+    TPercentualValor* parDesconto;
     TFloatEdt* fedtProdutos;
     TFloatEdt* fedtTotalDesc;
     TFloatEdt* fedtTotalAPagar;
@@ -346,8 +349,6 @@ public:
     static constexpr int FormaBoleto = 117;
     static constexpr int CFOPVenda = 261;
     static constexpr int MovimentoVenda = 3;
-    // The process the fiscal manager's local agent runs as on this workstation.
-    QString ProcessoAgente;
     QTreeWidget* lsvFaturas;
     QToolButton* tbtGerarFaturas = nullptr;
     QToolButton* tbtExcluirFaturas;

@@ -1,4 +1,5 @@
 #include "ufrmImprimeBoleto.h"
+#include "core/DialogSeam.h"
 #include "banking/boleto/GeraBoleto.h"
 
 #include "core/DM.h"
@@ -105,7 +106,7 @@ void TfrmImprimeBoleto::MontaRelatorio() {
         frxReportBoleto.loadFromXml(padrao.readAll());
     }
     frxReportBoleto.setVariableExpression(QStringLiteral("Aplicacao"),
-                                          report::quoted(QApplication::applicationDisplayName() + QStringLiteral(" - Versão ") + Local->Versao));
+                                          report::quoted(TituloPrograma() + QStringLiteral(" - Versão ") + Local->Versao));
     frxReportBoleto.setDataset(QStringLiteral("Boleto"), qryImpBoleto);
 }
 

@@ -242,7 +242,7 @@ void TfrmCadLancamentoFinanceiro::SetVisible() {
     dbg->addColumn({QStringLiteral("nmLoja"), QStringLiteral("Loja"), 140});
     dbg->addColumn({QStringLiteral("nmFuncionario"), QStringLiteral("Funcionário"), 180});
     dbg->setFieldText(QStringLiteral("Valor"), [](const QVariant& v) {
-        return QStringLiteral("R$ ") + QString::number(Currency::fromVariant(v).roundedToCents().toDouble(), 'f', 2);
+        return QStringLiteral("R$ ") + regional::formatGrouped(Currency::fromVariant(v).roundedToCents().toDouble(), 2);
     });
 }
 

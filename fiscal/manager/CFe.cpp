@@ -81,9 +81,12 @@ bool TCFe::StatusMFe() {
     semTransacaoAberta();
     QString resposta;
     try {
-        resposta = servicos().GetAgente(QStringLiteral("sat/status")).toUpper();
-    } catch (const std::exception&) {
-        throw ivelo::Exception(QStringLiteral("Erro ao verificar status do MFe"));
+        resposta = servicos().SondaAgente(Cancelado).toUpper();
+    } catch (const ErroConexao& e) {
+        if (e.cancelada()) throw ConsultaCancelada(servicos().FalhaAgente(e));
+        throw ivelo::Exception(MsgErroStatus + QStringLiteral("\r") + servicos().FalhaAgente(e) + QStringLiteral("\r") + MsgNeverStop + u'.');
+    } catch (const std::exception& e) {
+        throw ivelo::Exception(MsgErroStatus + QStringLiteral("\r") + servicos().FalhaAgente(e));
     }
     Res = resposta;
     const QStringList campos = CamposBarra(resposta);
@@ -113,6 +116,8 @@ void TCFe::EmitirCFe(int cdVenda) {
         CupomFiscal.clear();
         MontaDocumento(cdVenda);
         if (StatusMFe()) EnviaCupom(tx2::Texto(CupomFiscal));
+    } catch (const ConsultaCancelada&) {
+        throw;
     } catch (const std::exception& e) {
         throw ivelo::Exception(ivelo::exceptionMessage(e));
     }
@@ -137,6 +142,8 @@ void TCFe::EnviaCupom(const QString& documento) {
     };
     // The key of a coupon the agent confirmed, until it is recorded.
     QString chaveEmitida;
+    // The last moment a cancel stops the emission: past it the document is on its way.
+    if (Envia && !Envia()) throw ConsultaCancelada(QStringLiteral("Emissão cancelada; nada foi enviado."));
     try {
         semTransacaoAberta();
         Res = servicos().PostAgente(QStringLiteral("nfce/envia"), {{QStringLiteral("Arquivo"), documento}});

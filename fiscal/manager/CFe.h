@@ -25,6 +25,14 @@ namespace manager {
 
 // The agent's connection failures, as the user is told.
 inline const QString MsgNeverStop = QStringLiteral("Verifique se o 'NeverStop das Óticas Zorvi' está em execução");
+// The first line of every failure of the module's status.
+inline const QString MsgErroStatus = QStringLiteral("Erro ao verificar status do MFe");
+
+// The user stopped the wait for the module's status: nothing was sent.
+class ConsultaCancelada : public ivelo::Exception {
+public:
+    explicit ConsultaCancelada(const QString& m) : ivelo::Exception(m) {}
+};
 
 class TCFe {
 public:
@@ -72,8 +80,14 @@ public:
     QString BaixaDanfe(int idVenda);
 
     // ---- fiscal module and emission (CFe.cpp)
-    // True when the module answers and is on line; otherwise raises why.
+    // True when the module answers and is on line; otherwise raises why
+    // (ConsultaCancelada when Cancelado answered true during the wait).
     bool StatusMFe();
+    // Asked while the status is awaited; true drops the wait.
+    std::function<bool()> Cancelado;
+    // Asked just before the coupon is sent (on the calling thread): false
+    // stops the emission with nothing sent (ConsultaCancelada).
+    std::function<bool()> Envia;
     QString UltimoCFeMemoria();
     // The result is left in Local->flEmitiu.
     void EmitirCFe(int cdVenda);

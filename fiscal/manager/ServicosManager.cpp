@@ -50,7 +50,7 @@ net::HttpResponse envia(const net::Options& opcoes, const net::HttpRequest& rq) 
     try {
         r = http.send(rq);
     } catch (const net::TransferError& e) {
-        throw ErroConexao(e.Message());
+        throw ErroConexao(e.Message(), e.kind() == net::TransferError::Kind::Aborted && rq.progress);
     }
     // The manager answers its errors ("EXCEPTION" bodies) with a status of 4xx
     // or 5xx as often as with 200: such a reply is read like any other, so the
@@ -105,15 +105,21 @@ LojaManager LeLojaManager(db::Connection& conn, int idLoja) {
 
 QString UsuarioNuvem() { return BuildSettings::value(QStringLiteral("FiscalManagerUser"), QStringLiteral("admin")); }
 
-Servicos::Servicos(Enderecos enderecos, net::Options agente, net::Options nuvem)
-    : m_enderecos(std::move(enderecos)), m_agente(agente), m_nuvem(nuvem) {
+int SegundosSonda() {
+    bool ok = false;
+    const int s = BuildSettings::value(QStringLiteral("FiscalAgentProbeTimeout")).trimmed().toInt(&ok);
+    return ok && s > 0 ? s : SegundosSondaPadrao;
+}
+
+Servicos::Servicos(Enderecos enderecos, net::Options agente, net::Options nuvem, int segundosSonda)
+    : m_enderecos(std::move(enderecos)), m_agente(agente), m_nuvem(nuvem), m_segundosSonda(segundosSonda) {
     m_nuvem.allowPlainHttp = false;
 }
 
 Servicos Servicos::Configurados(db::Connection& conn) {
     net::Options agente = TGeral::OpcoesRede();
     agente.allowPlainHttp = true;
-    return Servicos(LeEnderecos(conn), agente, TGeral::OpcoesRede());
+    return Servicos(LeEnderecos(conn), agente, TGeral::OpcoesRede(), SegundosSonda());
 }
 
 QString Servicos::Endereco(const QString& base, const QString& caminho, const Campos& consulta) {
@@ -130,6 +136,29 @@ QString Servicos::PostAgente(const QString& operacao, const Campos& campos) cons
     net::HttpRequest rq = net::HttpRequest::post(Endereco(m_enderecos.agente, Prefixo + operacao, {}));
     rq.form = campos;
     return texto(envia(m_agente, rq));
+}
+
+QString Servicos::SondaAgente(const std::function<bool()>& cancelado) const {
+    net::Options curta = m_agente;
+    const int ms = m_segundosSonda * 1000;
+    curta.connectTimeoutMs = std::min(curta.connectTimeoutMs > 0 ? curta.connectTimeoutMs : ms, ms);
+    curta.timeoutMs = ms;
+    curta.stallTimeoutMs = ms;
+    net::HttpRequest rq = net::HttpRequest::get(Endereco(m_enderecos.agente, Prefixo + QStringLiteral("sat/status"), {}));
+    if (cancelado) {
+        if (cancelado()) throw ErroConexao(QStringLiteral("cancelado"), true);
+        rq.progress = [cancelado](qint64, qint64) { return !cancelado(); };
+    }
+    return texto(envia(curta, rq));
+}
+
+QString Servicos::FalhaAgente(const std::exception& e) const {
+    const QString onde = m_enderecos.agente;
+    if (const auto* c = dynamic_cast<const ErroConexao*>(&e)) {
+        if (c->cancelada()) return QStringLiteral("Consulta ao agente fiscal em %1 cancelada; nada foi enviado.").arg(onde);
+        return QStringLiteral("O agente fiscal em %1 não respondeu (limite de %2 s): %3").arg(onde).arg(m_segundosSonda).arg(c->Message());
+    }
+    return QStringLiteral("%1 (agente fiscal em %2).").arg(ivelo::exceptionMessage(e), onde);
 }
 
 QString Servicos::GetNuvem(const QString& operacao, const LojaManager& loja, const Campos& consulta) const {

@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace db { class Connection; }
 
@@ -50,11 +51,22 @@ LojaManager LeLojaManager(db::Connection& conn, int idLoja);
 // "admin" when not set.
 QString UsuarioNuvem();
 
-// The peer could not be reached (refused, unresolved, timed out, dropped).
+// The peer could not be reached (refused, unresolved, timed out, dropped,
+// or the wait was cancelled before anything was sent).
 class ErroConexao : public ivelo::Exception {
 public:
-    explicit ErroConexao(const QString& m) : ivelo::Exception(m, QStringLiteral("ESocketError")) {}
+    explicit ErroConexao(const QString& m, bool cancelada = false)
+        : ivelo::Exception(m, QStringLiteral("ESocketError")), m_cancelada(cancelada) {}
+    bool cancelada() const { return m_cancelada; }
+
+private:
+    bool m_cancelada;
 };
+
+// Seconds the agent's status service is given to answer before a document is
+// sent: setting FiscalAgentProbeTimeout, this when unset.
+inline constexpr int SegundosSondaPadrao = 5;
+int SegundosSonda();
 
 // The peer answered with an HTTP status outside 2xx and a body that is not a
 // reply of the manager (an "EXCEPTION" body is returned as the reply).
@@ -71,7 +83,10 @@ class Servicos {
 public:
     // `nuvem` must carry TLS: plain http is refused for the cloud whatever
     // the options say.
-    explicit Servicos(Enderecos enderecos, net::Options agente = {}, net::Options nuvem = {});
+    // The status probe of the agent runs with `agente` limited to
+    // `segundosSonda` for connecting and for the whole call.
+    explicit Servicos(Enderecos enderecos, net::Options agente = {}, net::Options nuvem = {},
+                      int segundosSonda = SegundosSondaPadrao);
     // The addresses of the database's properties and the installation's
     // network settings.
     static Servicos Configurados(db::Connection& conn);
@@ -81,6 +96,13 @@ public:
     // The reply text of an agent operation ("nfce/envia", "sat/status"...).
     QString GetAgente(const QString& operacao, const Campos& consulta = {}) const;
     QString PostAgente(const QString& operacao, const Campos& campos) const;
+    // The agent's status ("sat/status") within the probe's time-out. While
+    // `cancelado` answers true the call is dropped (ErroConexao, cancelada()).
+    QString SondaAgente(const std::function<bool()>& cancelado = {}) const;
+    int segundosSonda() const { return m_segundosSonda; }
+    // What the clerk is told when the agent did not answer its status: what
+    // failed and the agent's address.
+    QString FalhaAgente(const std::exception& e) const;
     // Cloud operations: `Grupo` and `CNPJ` go first, then the call's own.
     QString GetNuvem(const QString& operacao, const LojaManager& loja, const Campos& consulta = {}) const;
     QString PostNuvem(const QString& operacao, const LojaManager& loja, const Campos& campos) const;
@@ -101,6 +123,7 @@ private:
     Enderecos m_enderecos;
     net::Options m_agente;
     net::Options m_nuvem;
+    int m_segundosSonda;
 };
 
 // ---- Replies. The manager answers plain text: comma-separated fields

@@ -5,6 +5,7 @@
 #include "fiscal/ThreadPrincipal.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QThread>
 #include <QVBoxLayout>
@@ -59,6 +60,10 @@ TfrmAguardando::TfrmAguardando(QWidget* parent, std::unique_ptr<manager::TCFe> c
     btnNovamente->setObjectName(QStringLiteral("btnNovamente"));
     btnNovamente->setAutoDefault(false);
     btnNovamente->hide();
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setAutoDefault(false);
+    btnCancelar->hide();
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setAutoDefault(false);
@@ -78,6 +83,7 @@ TfrmAguardando::TfrmAguardando(QWidget* parent, std::unique_ptr<manager::TCFe> c
     rodape->addWidget(lblEmail);
     rodape->addStretch();
     rodape->addWidget(btnNovamente);
+    rodape->addWidget(btnCancelar);
     rodape->addWidget(btnOk);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -85,6 +91,7 @@ TfrmAguardando::TfrmAguardando(QWidget* parent, std::unique_ptr<manager::TCFe> c
     lay->addLayout(rodape);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { Evento([this] { setModalResult(mrOk); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { CancelaEspera(); });
     connect(btnNovamente, &QPushButton::clicked, this, [this] { Evento([this] { TentarNovamente(); }); });
     connect(email, &TLabelClicavel::clicked, this, [this] {
         Evento([this] {
@@ -139,7 +146,7 @@ bool TfrmAguardando::Emitir(int cdVenda, const QString& email) {
     bool resultado = false;
     try {
         AlterarMensagem(QStringLiteral("Consultando MFe..."), aguarde, imgCarregando);
-        CF->StatusMFe();
+        consultaCancelavel();
         AlterarMensagem(QStringLiteral("Emitindo o Cupom..."), aguarde, imgCarregando);
         CF->qtItensEsperada = qtItens;
         CF->EmitirCFe(cdVenda);
@@ -150,9 +157,12 @@ bool TfrmAguardando::Emitir(int cdVenda, const QString& email) {
             AlterarMensagem(QStringLiteral("Erro ao Emitir Cupom"), QStringLiteral("Ocorreu um erro durante o processo de Emissão."),
                             imgDecline);
         }
+    } catch (const manager::ConsultaCancelada& e) {
+        AlterarMensagem(QStringLiteral("Emissão cancelada"), e.Message(), imgDecline);
     } catch (const std::exception& e) {
         AlterarMensagem(QStringLiteral("Erro ao emitir"), ivelo::exceptionMessage(e), imgDecline);
     }
+    fimCancelavel();
     fiscal::NaPrincipal([resultado] { Local->flEmitiu = resultado; });
     habilitaOk(true);
     return resultado;
@@ -165,14 +175,19 @@ bool TfrmAguardando::Cancelar(int cdVenda, int cdCupom, const QString& Motivo, c
     bool resultado = false;
     try {
         AlterarMensagem(QStringLiteral("Consultando MFe..."), aguarde, imgCarregando);
-        CF->StatusMFe();
+        consultaCancelavel();
+        if (!fimCancelavel()) throw manager::ConsultaCancelada(QStringLiteral("Operação cancelada; nada foi enviado."));
         AlterarMensagem(QStringLiteral("Cancelando..."), aguarde, imgCarregando);
         resultado = CF->CancelarCupomFiscal(cdVenda, cdCupom, Motivo);
         AlterarMensagem(QStringLiteral("Cupom Cancelado"), QStringLiteral("O Cupom Fiscal foi cancelado com sucesso."), imgAccept);
+    } catch (const manager::ConsultaCancelada& e) {
+        resultado = false;
+        AlterarMensagem(QStringLiteral("Cancelamento interrompido"), e.Message(), imgDecline);
     } catch (const std::exception& e) {
         resultado = false;
         AlterarMensagem(QStringLiteral("Algo deu errado!"), ivelo::exceptionMessage(e), imgDecline);
     }
+    fimCancelavel();
     fiscal::NaPrincipal([resultado] { Local->flCancelou = resultado; });
     habilitaOk(true);
     return resultado;
@@ -245,6 +260,42 @@ bool TfrmAguardando::Executa(const std::function<bool(TfrmAguardando&)>& operaca
     Local->ShowModal(*this);
     aguardaTrabalho();
     return m_resultado;
+}
+
+void TfrmAguardando::consultaCancelavel() {
+    m_espera = Espera::Cancelavel;
+    naTela([this] {
+        btnCancelar->setEnabled(true);
+        btnCancelar->setVisible(Cancelavel());
+    });
+    CF->Cancelado = [this] { return m_espera == Espera::Cancelada; };
+    // The emission asks the module again before it sends: the cancel holds
+    // until the document leaves.
+    CF->Envia = [this] { return fimCancelavel(); };
+    CF->StatusMFe();
+    if (m_espera == Espera::Cancelada) throw manager::ConsultaCancelada(QStringLiteral("Operação cancelada; nada foi enviado."));
+}
+
+bool TfrmAguardando::fimCancelavel() {
+    Espera era = Espera::Cancelavel;
+    const bool livre = m_espera.compare_exchange_strong(era, Espera::Nenhuma) || era == Espera::Nenhuma;
+    naTela([this] { btnCancelar->hide(); });
+    return livre;
+}
+
+void TfrmAguardando::CancelaEspera() {
+    Espera era = Espera::Cancelavel;
+    if (!m_espera.compare_exchange_strong(era, Espera::Cancelada)) return;
+    btnCancelar->setEnabled(false);
+}
+
+void TfrmAguardando::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && Cancelavel()) {
+        e->accept();
+        CancelaEspera();
+        return;
+    }
+    TfrmSimples::keyPressEvent(e);
 }
 
 void TfrmAguardando::FormClose(QCloseEvent* e) {

@@ -1,7 +1,9 @@
 #pragma once
 // The wait form of the fiscal-manager route: one coupon operation (emit,
 // cancel, e-mail) runs on a worker thread while the form shows its steps;
-// only "OK", enabled when the operation has ended, closes it.
+// only "OK", enabled when the operation has ended, closes it. While the
+// module's status is awaited, before anything is sent, "Cancelar" (or Esc)
+// drops the wait and ends the operation.
 //
 // The worker changes no control itself: every change is queued to the main
 // thread. The operations' results come back as their Boolean results (and in
@@ -11,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -64,10 +67,23 @@ public:
     QLabel* imgEmail;
     QLabel* lblEmail;
     QPushButton* btnNovamente;
+    QPushButton* btnCancelar;
     QPushButton* btnOk;
+
+    // Drops the wait for the module's status; nothing when the operation is
+    // past it (main thread).
+    void CancelaEspera();
+    bool Cancelavel() const { return m_espera == Espera::Cancelavel; }
 
 protected:
     void FormClose(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // The module's status, awaited with "Cancelar" shown (worker thread).
+    // Raises manager::ConsultaCancelada when the user cancelled.
+    void consultaCancelavel();
+    // Ends the cancellable part: from here on a cancel is no longer heard.
+    // False when the user had cancelled before.
+    bool fimCancelavel();
     // Runs `f` on the main thread after the current event (queued from the worker).
     void naTela(std::function<void()> f);
     // The operations of a route's wait form enable OK when they end.
@@ -80,4 +96,7 @@ private:
     QThread* m_trabalho = nullptr;
     bool m_resultado = false;
     bool m_ocupado = false;
+    // One state, so a cancel and the start of the send cannot both win.
+    enum class Espera { Nenhuma, Cancelavel, Cancelada };
+    std::atomic<Espera> m_espera{Espera::Nenhuma};
 };

@@ -187,6 +187,16 @@ void sqliteFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
+// SQLite's own upper() and lower() know only ASCII ("RUA DAS ACáCIAS"); these
+// know every letter, as PostgreSQL's do, so both engines give the same text.
+template <bool Maiusculas>
+void sqliteCaixa(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    const QByteArray out = (Maiusculas ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 void sqliteNow(sqlite3_context* ctx, int, sqlite3_value**) {
     auto* st = static_cast<SqliteState*>(sqlite3_user_data(ctx));
     const QDateTime now = st->clock.isValid() ? st->clock : QDateTime::currentDateTime();
@@ -266,6 +276,8 @@ public:
         sqlite3_extended_result_codes(h, 1);
         sqlite3_busy_timeout(h, m_busyTimeoutMs);
         sqlite3_create_function_v2(h, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteFold, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteCaixa<true>, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteCaixa<false>, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "ivelo_now", 0, SQLITE_UTF8, &m_state, sqliteNow, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "nextval", 1, SQLITE_UTF8, nullptr, sqliteNextval, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "ivelo_usuario_conectado", 0, SQLITE_UTF8, nullptr, sqliteUsuarioConectado, nullptr,

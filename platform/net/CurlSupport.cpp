@@ -60,7 +60,29 @@ int xferInfo(void* data, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultota
         p->done = dlnow;
         p->total = dltotal;
     }
+    if (p->onTransferThread) p->onTransferThread();
     return p->abort ? 1 : 0;
+}
+
+QString textoFalha(CURLcode cc) {
+    switch (cc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("endereço não encontrado (verifique o nome do servidor e a conexão com a rede)");
+    case CURLE_COULDNT_CONNECT: return QStringLiteral("não foi possível conectar (o serviço está fora do ar ou a rede o bloqueia)");
+    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("o servidor não respondeu no tempo limite");
+    case CURLE_ABORTED_BY_CALLBACK: return QStringLiteral("transferência cancelada");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
+    case CURLE_USE_SSL_FAILED: return QStringLiteral("não foi possível estabelecer a conexão segura");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("o certificado do servidor não é confiável");
+    case CURLE_SSL_CERTPROBLEM: return QStringLiteral("o certificado do cliente não pôde ser usado");
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return QStringLiteral("a conexão caiu antes do fim da resposta");
+    default: return {};
+    }
 }
 
 } // namespace
@@ -112,7 +134,10 @@ void trackProgress(CurlHandle& h, Progress& p, bool upload) {
 void throwOnError(int code, const char* errorBuffer, const QString& what) {
     if (code == CURLE_OK) return;
     const auto cc = static_cast<CURLcode>(code);
+    // The user reads these: what went wrong in Portuguese, the peer's
+    // address, and curl's own words only where no plainer text fits.
     QString detail = errorBuffer && *errorBuffer ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(cc));
+    if (const QString texto = textoFalha(cc); !texto.isEmpty()) detail = texto;
     const QString message = what.isEmpty() ? detail : what + QStringLiteral(": ") + detail;
     using K = TransferError::Kind;
     switch (cc) {
@@ -150,9 +175,13 @@ void throwOnError(int code, const char* errorBuffer, const QString& what) {
     throw TransferError(K::Other, message, code);
 }
 
-void runBlocking(const std::function<void()>& work, const std::function<void()>& tick) {
+bool runsInline() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
+    return !app || QThread::currentThread() != app->thread();
+}
+
+void runBlocking(const std::function<void()>& work, const std::function<void()>& tick) {
+    if (runsInline()) {
         work();
         return;
     }

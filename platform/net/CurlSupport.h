@@ -43,6 +43,10 @@ struct Progress {
     std::atomic<qint64> total{0};
     std::atomic<bool> abort{false};
     bool upload = false;
+    // Run by the transfer itself (about once a second, and at each block of
+    // data) when the transfer runs on the caller's own thread, which then has
+    // no other moment to look at a cancel.
+    std::function<void()> onTransferThread;
 };
 // Installs a transfer-info callback that keeps `p` current and stops the
 // transfer once p.abort is set. `p` must outlive the transfer.
@@ -53,6 +57,8 @@ void trackProgress(CurlHandle& h, Progress& p, bool upload);
 // ends); `tick` then runs on the caller's thread every 100 ms. Anywhere else
 // the work runs right here. Exceptions of `work` reach the caller.
 void runBlocking(const std::function<void()>& work, const std::function<void()>& tick = {});
+// Whether runBlocking runs its work right here (off the main thread).
+bool runsInline();
 
 // "scheme://host[:port]" part of an address for messages (never user or password).
 QString hostPart(const QString& url);

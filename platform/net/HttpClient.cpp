@@ -259,6 +259,7 @@ HttpResponse HttpClient::send(const HttpRequest& rq) {
             progressAborted = true;
         }
     };
+    if (rq.progress && detail::runsInline()) progress.onTransferThread = tick;
 
     int code = CURLE_OK;
     bool committed = false;

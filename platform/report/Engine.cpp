@@ -387,8 +387,36 @@ private:
         m_pageDefaultBand = p.body.empty() ? -1 : innermostBand(*p.body.front());
         newPage(true);
         for (const auto& n : p.body) renderTop(*n);
+        if (semRegistros(p)) avisaSemRegistros();
         if (p.summary) place(*p.summary, plain(BandKind::Summary));
         endPage(true);
+    }
+
+    // Every dataset the page lists is empty: the page says so instead of
+    // printing its headers over nothing.
+    bool semRegistros(const PageDef& p) {
+        if (p.body.empty()) return false;
+        for (const auto& n : p.body) {
+            const int ds = m_bands[static_cast<size_t>(innermostBand(*n))].dataset;
+            if (ds < 0 || source(ds)->rowCount() > 0) return false;
+        }
+        return true;
+    }
+
+    void avisaSemRegistros() {
+        auto estilo = std::make_shared<TextStyle>();
+        estilo->font.italic = true;
+        const double altura = m_metrics.lineHeight(estilo->font) + 1.0;
+        if (m_y + altura > m_bottom + kEps && m_y > m_bodyTop + kEps) pageBreak();
+        Item it;
+        it.kind = Item::Kind::Text;
+        it.name = QStringLiteral("semRegistros");
+        it.text = SemRegistros;
+        it.lines = QStringList{SemRegistros};
+        it.style = estilo;
+        it.rect = QRectF(m_pageDef->margins.left(), m_y, m_pageDef->contentWidth(), altura);
+        page().items.push_back(std::move(it));
+        m_y += altura;
     }
 
     static Ctx plain(BandKind k) {

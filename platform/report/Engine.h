@@ -32,6 +32,10 @@ struct EngineInput {
     QDateTime now;
 };
 
+// What a page prints, where its rows would be, when none of its datasets
+// has a row (item "semRegistros").
+inline const QString SemRegistros = QStringLiteral("nenhum registro encontrado");
+
 // One printed text holds at most this many characters: far more than a
 // sheet can show, and breaking it into lines stays quick.
 constexpr int kMaxTextLength = 100000;

@@ -1,7 +1,9 @@
 #include "EnterAsTab.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -53,6 +55,9 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !w->hasFocus()) return false;
+    // A dialog opened from the form (a file chooser, a message) keeps its own
+    // Enter: in a file chooser's name box it saves.
+    if (auto* raiz = qobject_cast<QWidget*>(parent()); raiz && w->window() != raiz->window()) return false;
     if (abreSeletorEnterTab(ke, w)) {
         if (QAction* botao = botaoDoSeletorEnterTab(w)) {
             botao->trigger();
@@ -72,8 +77,27 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w))
         return false;
     if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->view() && cb->view()->isVisible()) return false;
+    // A date-time box takes Tab to walk its own sections (day, month, year,
+    // hour, minute): Enter leaves the whole box at once.
+    if (qobject_cast<QAbstractSpinBox*>(w)) {
+        for (QWidget* p = w->nextInFocusChain(); p && p != w; p = p->nextInFocusChain()) {
+            if (w->isAncestorOf(p) || p->window() != w->window() || p->focusProxy()) continue;
+            if (!(p->focusPolicy() & Qt::TabFocus) || !p->isVisible() || !p->isEnabled()) continue;
+            p->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return true;
+    }
     // focusNextChild is protected; a Tab key event does the same through the window.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &tab);
+    // Helper buttons beside a field ("+" to register a missing entry) are
+    // reached with Tab; Enter goes on to the next field.
+    for (int i = 0; i < 8; ++i) {
+        QWidget* agora = QApplication::focusWidget();
+        if (!agora || agora == w || !agora->property("EnterSalta").toBool()) break;
+        QKeyEvent mais(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(agora, &mais);
+    }
     return true;
 }

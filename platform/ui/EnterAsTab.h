@@ -6,7 +6,9 @@ class QWidget;
 // Enter moves the focus to the next control, as the shops' users are used to.
 // Multi-line editors and grids keep their own Enter; Enter on a push or tool
 // button presses it. A widget can opt out with the dynamic property
-// "EnterAsTab" = false.
+// "EnterAsTab" = false. A date-time box is left whole by one Enter (Tab walks
+// its sections). A helper button with "EnterSalta" = true is passed over by
+// Enter and reached with Tab.
 //
 // A box with a button of its own (a picker: the person of a user, the company
 // of a shop) presses it with F4 or Alt+Down, the keys that open a combo box,

@@ -1,5 +1,7 @@
 #include "FieldStyle.h"
 
+#include <QLineEdit>
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -53,6 +55,37 @@ void refreshFieldStyle(QWidget* w) {
     w->style()->unpolish(w);
     w->style()->polish(w);
     w->update();
+}
+
+} // namespace ui
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kDicaPropria = "iveloDicaDoTexto";
+
+void mostraInicio(QLineEdit* e) {
+    if (!e->isReadOnly()) return;
+    e->setCursorPosition(0);
+    // The tip is the text only where the text does not fit; a tip of the form's own stays.
+    const bool nossa = e->property(kDicaPropria).toBool();
+    if (!nossa && !e->toolTip().isEmpty()) return;
+    const bool cabe = e->fontMetrics().horizontalAdvance(e->text()) <= e->contentsRect().width() - 8;
+    e->setToolTip(cabe ? QString() : e->text());
+    e->setProperty(kDicaPropria, true);
+}
+
+} // namespace
+
+void showFromStart(QWidget* w) {
+    auto* e = qobject_cast<QLineEdit*>(w);
+    if (!e) return;
+    if (!e->property("iveloMostraInicio").toBool()) {
+        e->setProperty("iveloMostraInicio", true);
+        QObject::connect(e, &QLineEdit::textChanged, e, [e] { mostraInicio(e); });
+    }
+    mostraInicio(e);
 }
 
 } // namespace ui

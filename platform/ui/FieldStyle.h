@@ -15,4 +15,9 @@ void installFieldStyle();
 // look of text editors and spin boxes is keyed on their "readOnly" property).
 void refreshFieldStyle(QWidget* w);
 
+// A read-only box shows its text from the start (a long address, a name),
+// and the whole text as its tip when it does not fit; kept at every change of
+// the text. Boxes that are not read-only are left alone.
+void showFromStart(QWidget* w);
+
 } // namespace ui

@@ -1,6 +1,10 @@
 #include "Regional.h"
 #include "platform/db/Currency.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -176,6 +180,21 @@ QString formatDateTime(const QDateTime& value) {
     QString s = value.date().toString(QStringLiteral("dd/MM/yyyy"));
     if (value.time() != QTime(0, 0)) s += value.time().toString(QStringLiteral(" HH:mm:ss"));
     return s;
+}
+
+} // namespace regional
+
+namespace regional {
+
+bool instalaTraducoesQt() {
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qt"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    return true;
 }
 
 } // namespace regional

@@ -44,4 +44,9 @@ QDate zeroDate();
 // "dd/MM/yyyy", followed by " HH:mm:ss" when the time is not midnight.
 QString formatDateTime(const QDateTime& value);
 
+// Installs Qt's own Brazilian Portuguese texts (the buttons and labels of its
+// standard dialogs: files, printing, colours); false when the translation
+// files are missing.
+bool instalaTraducoesQt();
+
 } // namespace regional

@@ -18,10 +18,20 @@ TCodigoCarne::TCodigoCarne(TfrmSimples* form, std::function<void(const QString&)
 }
 
 void TCodigoCarne::KeyDown() {
+    // A sale's number alone is taken for its booklet, which is what the clerk has in hand.
     if (Tipo < 0) {
-        Local->MSG_OK(QStringLiteral("Verifique o código informado!"));
-        setFocus();
-        return;
+        const QString t = text().trimmed();
+        bool numero = false;
+        const qint64 cdVenda = t.toLongLong(&numero);
+        if (numero && cdVenda > 0 && !Local->Volte(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE cdVenda = :cd"),
+                                                   QStringLiteral("idVenda"), Binds{{QStringLiteral("cd"), cdVenda}}, QVariant())
+                                             .isNull()) {
+            setText(QStringLiteral("%1-1").arg(cdVenda));
+        } else {
+            Local->MSG_OK(MsgCodigoInvalido);
+            setFocus();
+            return;
+        }
     }
     m_carrega(text().trimmed());
 }

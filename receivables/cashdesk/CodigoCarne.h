@@ -1,10 +1,12 @@
 #pragma once
 // The booklet code box of the forms that load a booklet by its code
 // ("1234-1"): its kind kept as it is typed, Enter loads a code of a known kind
-// ("Verifique o código informado!" otherwise), and its button loads the
-// booklet of a sale or duplicata picked in the look-up.
+// or the booklet of a sale whose number alone was typed (otherwise it says
+// what to type), and its button loads the booklet of a sale or duplicata
+// picked in the look-up.
 #include "platform/ui/TButtonedEdit.h"
 
+#include <QString>
 #include <functional>
 
 class TfrmSimples;
@@ -12,6 +14,10 @@ class TfrmSimples;
 class TCodigoCarne : public TButtonedEdit {
     Q_OBJECT
 public:
+    static inline const QString MsgCodigoInvalido = QStringLiteral(
+        "Verifique o código informado!\r\rDigite o número da venda, ou o código do carnê: o número seguido de \"-1\" para "
+        "uma venda (ex.: 3-1) ou de \"-2\" para uma duplicata (ex.: 15-2). O botão ao lado localiza a venda ou a duplicata.");
+
     // `carrega` loads the booklet of a code; events run through `form`.
     TCodigoCarne(TfrmSimples* form, std::function<void(const QString&)> carrega);
 

@@ -330,7 +330,7 @@ void TfrmBaixaFaturas::AdicionarClick() {
         return;
     }
     m_linhas << l;
-    auto* it = new QTreeWidgetItem(lsvPagamentos, {l.dsFormaPagamento, regional::formatFixed(l.valor.toDouble(), 2), l.autorizacao, l.nsu});
+    auto* it = new QTreeWidgetItem(lsvPagamentos, {l.dsFormaPagamento, regional::formatGrouped(l.valor.toDouble(), 2), l.autorizacao, l.nsu});
     it->setData(0, Qt::UserRole, static_cast<int>(l.idFormaPagamento));
     {
         const QSignalBlocker b(fedtRecebido);

@@ -7,6 +7,8 @@
 #include "receivables/ledger/Carne.h"
 
 #include <QDate>
+#include "database/Procedures.h"
+
 #include <QList>
 #include <QString>
 
@@ -15,7 +17,7 @@ namespace recebiveis {
 // The payment method of a duplicata's instalments ("CREDIÁRIO").
 constexpr int FormaPagamentoCrediario = 99;
 // The partner-agreement key that stands for "no agreement".
-constexpr int SemConvenio = 42;
+constexpr int SemConvenio = database::SemConvenio;
 // A plan may have at most this many instalments: their references ("999/999")
 // must fit the instalment's reference column.
 constexpr int MaxParcelasDuplicata = 999;

@@ -2,6 +2,7 @@
 #include "platform/db/Parcelamento.h"
 #include "platform/db/ResultSet.h"
 #include "platform/db/StoredProc.h"
+#include "platform/ui/Regional.h"
 
 #include <QRegularExpression>
 
@@ -129,7 +130,7 @@ qint64 BaixaParcelasVariasFormas(db::Connection& conn, const Baixa& baixa, const
     for (const FormaRecebida& f : formas) recebido += f.vlPagamento;
     if (formas.size() < 2 || recebido.roundedToCents() != aReceber.roundedToCents())
         throw RecusaBaixa(QStringLiteral("O valor recebido (%1) difere do valor a receber (%2).")
-                              .arg(recebido.toPlainString(), aReceber.toPlainString()));
+                              .arg(regional::formatGrouped(recebido.toDouble(), 2), regional::formatGrouped(aReceber.toDouble(), 2)));
     db::TransactionGuard tx(conn);
     db::StoredProc pagamento(&conn, QStringLiteral("SPIfinPagamento"));
     pagamento.ParamByName(QStringLiteral("@idPagamento")).Value = QVariant();

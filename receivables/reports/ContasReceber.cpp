@@ -55,7 +55,7 @@ QString TFiltroEndereco::Condicoes() const {
 QString ColunasCliente() {
     return QStringLiteral(
         "P.idPessoa, P.cdPessoa, P.nmPessoa, P.dtNascimento, formatarCPF(P.cdCPFCNPJ) AS cdCPFCNPJ, P.dsApelido, "
-        "E.nmLogradouro, E.nmEstado, E.sgEstado, E.cdCEP, COALESCE(E.idCidade, 0) AS idCidade, "
+        "E.nmLogradouro, E.nmEstado, E.sgEstado, formatarCEP(E.cdCEP) AS cdCEP, COALESCE(E.idCidade, 0) AS idCidade, "
         "COALESCE(E.nmCidade, 'N/D') AS nmCidade, COALESCE(E.idBairro, 0) AS idBairro, COALESCE(E.nmBairro, 'N/D') AS nmBairro, "
         "P.nnEndereco, P.dsComplemento, L.idLoja, L.nmLoja, L.cdLoja, R.nmRegiao, "
         "CASE WHEN P.flNegativada = 1 THEN 'SIM' ELSE 'NÃO' END AS SPC, formatarCelular(P.cdTelefoneC1) AS cdTelefoneC1, "

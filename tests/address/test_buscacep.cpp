@@ -158,6 +158,12 @@ TEST_F(BuscaCEP, FailuresOfTheServiceAreReported) {
         ASSERT_FALSE(dialogs->messages.empty());
         EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error) << c.nome;
         EXPECT_FALSE(dialogs->messages.back().text.contains(QStringLiteral("root:"))) << c.nome;
+        // Said in Portuguese, with the way to go on without the service.
+        EXPECT_TRUE(dialogs->messages.back().text.startsWith(QStringLiteral("Não foi possível consultar o CEP: "))) << c.nome;
+        EXPECT_TRUE(dialogs->messages.back().text.contains(QStringLiteral("pelos botões \"+\""))) << c.nome;
+        for (const char* ingles : {"Internal Server Error", "Bad Request", "timed out", "Operation", "Failure", "Recv"})
+            EXPECT_FALSE(dialogs->messages.back().text.contains(QLatin1String(ingles))) << c.nome << ": "
+                                                                                        << dialogs->messages.back().text.toStdString();
         EXPECT_EQ(endereco(*f), mostrado) << c.nome;
         EXPECT_TRUE(f->Button1->isEnabled()) << c.nome;
     }

@@ -180,7 +180,7 @@ TEST_F(Lancamentos, TheListShowsTheUsersStoresLatestFirstAndSearchesByAValidPeri
     ASSERT_EQ(f.QRY->RecordCount(), 2);
     f.QRY->First();
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("idMovimentoFinanceiro")).AsInteger(), recente);
-    EXPECT_EQ(f.dbg->cellText(f.dbg->model()->index(0, 2)), QStringLiteral("R$ 150.00"));
+    EXPECT_EQ(f.dbg->cellText(f.dbg->model()->index(0, 2)), QStringLiteral("R$ 150,00"));
 
     ASSERT_EQ(f.cmbLocalizaPor->currentText(), QStringLiteral("Data"));
     f.EdtTextoLocaliza->setText(QStringLiteral("De: 31/02/2025  até:  28/02/2025"));

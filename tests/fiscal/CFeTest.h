@@ -147,13 +147,13 @@ protected:
         agente.route(metodo, QStringLiteral("/ManagerAPIWeb/") + operacao, fakes::FakeResponse::text(corpo));
     }
 
-    manager::Servicos servicos(int tempoMs = 10000) const {
+    manager::Servicos servicos(int tempoMs = 10000, int segundosSonda = manager::SegundosSondaPadrao) const {
         net::Options o;
         o.connectTimeoutMs = 2000;
         o.timeoutMs = tempoMs;
         net::Options n = o;
         n.extraCaFile = TestCertificates::instance().caFile;
-        return manager::Servicos(manager::LeEnderecos(*DM->ADOConnection1), o, n);
+        return manager::Servicos(manager::LeEnderecos(*DM->ADOConnection1), o, n, segundosSonda);
     }
 
     std::unique_ptr<manager::TCFe> cliente_cfe(int qtItens = -1, int tempoMs = 10000) {

@@ -92,15 +92,20 @@ TEST_F(Aguardando, EmissaoAteOFim) {
     }
 }
 
+// Once the request has left, neither OK nor Esc ends the wait.
 TEST_F(Aguardando, OkEEscNaoFechamDuranteAOperacao) {
-    FakeResponse lento = FakeResponse::text(status(true, true));
+    rota("GET", QStringLiteral("sat/status"), status(true, true));
+    FakeResponse lento = FakeResponse::text("07000,ok");
     lento.delayMs = 400;
-    agente.route("GET", QStringLiteral("/ManagerAPIWeb/sat/status"), lento);
-    rota("POST", QStringLiteral("nfce/cancela"), "07000,ok");
+    agente.route("POST", QStringLiteral("/ManagerAPIWeb/nfce/cancela"), lento);
     const int v = vendaSimples();
     const int cupom = cupomEmitido(v, 5);
     TfrmAguardando f(nullptr, cliente_cfe());
     aoMostrar([](TfrmAguardando& w) {
+        const QDeadlineTimer limite(60000); // a guard against a hang, not a measure
+        while (w.lblTitulo->text() != QStringLiteral("Cancelando...") && !limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(w.btnCancelar->isHidden());
         EXPECT_TRUE(w.Ocupado());
         EXPECT_FALSE(w.btnOk->isEnabled());
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -111,6 +116,41 @@ TEST_F(Aguardando, OkEEscNaoFechamDuranteAOperacao) {
     EXPECT_TRUE(f.Executa([v, cupom](TfrmAguardando& w) { return w.Cancelar(v, cupom, QStringLiteral("motivo"), QString()); }));
     EXPECT_TRUE(Local->flCancelou);
     EXPECT_EQ(fim.titulo, QStringLiteral("Cupom Cancelado"));
+}
+
+// A silent agent: while its status is awaited nothing has been sent, and
+// "Cancelar" or Esc ends the wait at once, with nothing sent.
+TEST_F(Aguardando, EsperaPeloAgenteMudoPodeSerCancelada) {
+    FakeResponse mudo = FakeResponse::text(status(true, true));
+    mudo.delayMs = 120000;
+    agente.route("GET", QStringLiteral("/ManagerAPIWeb/sat/status"), mudo);
+    rota("POST", QStringLiteral("nfce/envia"), "06000,x");
+    const std::function<void(TfrmAguardando&)> modos[] = {
+        [](TfrmAguardando& w) { QTest::mouseClick(w.btnCancelar, Qt::LeftButton); },
+        [](TfrmAguardando& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+    };
+    for (const auto& cancela : modos) {
+        agente.clearRequests();
+        const int v = vendaSimples();
+        Local->flEmitiu = true;
+        TfrmAguardando f(nullptr, std::make_unique<manager::TCFe>(DM->ADOConnection1, servicos(10000, 60)));
+        f.qtItens = 1;
+        aoMostrar([&](TfrmAguardando& w) {
+            const QDeadlineTimer limite(60000); // a guard against a hang, not a measure
+            while ((w.btnCancelar->isHidden() || agente.requestCount() == 0) && !limite.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_FALSE(w.btnCancelar->isHidden());
+            EXPECT_EQ(w.lblTitulo->text(), QStringLiteral("Consultando MFe..."));
+            cancela(w);
+        });
+        EXPECT_FALSE(f.Executa([v](TfrmAguardando& w) { return w.Emitir(v, QString()); }));
+        EXPECT_FALSE(Local->flEmitiu);
+        EXPECT_EQ(fim.titulo, QStringLiteral("Emissão cancelada"));
+        EXPECT_TRUE(fim.mensagem.contains(agente.baseUrl())) << fim.mensagem.toStdString();
+        EXPECT_TRUE(f.btnCancelar->isHidden());
+        for (const auto& pedido : agente.requests()) EXPECT_EQ(pedido.method, QByteArray("GET"));
+        EXPECT_TRUE(cupons(v).isEmpty());
+    }
 }
 
 TEST_F(Aguardando, CancelamentoRecusado) {

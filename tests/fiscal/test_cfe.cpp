@@ -229,7 +229,12 @@ TEST_F(CFe, EstadoDoModuloFiscal) {
             cf->StatusMFe();
             FAIL() << "status accepted";
         } catch (const ivelo::Exception& e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.erro));
+            EXPECT_EQ(e.Message().section(QLatin1Char('\r'), 0, 0), QString::fromUtf8(c.erro));
+            // A failed call names the agent it asked.
+            if (!c.resposta) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("503"))) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(agente.baseUrl())) << e.Message().toStdString();
+            }
         }
     }
 }
@@ -246,7 +251,12 @@ TEST_F(CFe, AgenteDesligado) {
         cf->StatusMFe();
         FAIL();
     } catch (const ivelo::Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Erro ao verificar status do MFe"));
+        const QStringList linhas = e.Message().split(QLatin1Char('\r'));
+        ASSERT_EQ(linhas.size(), 3) << e.Message().toStdString();
+        EXPECT_EQ(linhas.at(0), QStringLiteral("Erro ao verificar status do MFe"));
+        EXPECT_TRUE(linhas.at(1).startsWith(QStringLiteral("O agente fiscal em %1 não respondeu").arg(servicos().enderecos().agente)))
+            << linhas.at(1).toStdString();
+        EXPECT_EQ(linhas.at(2), manager::MsgNeverStop + u'.');
     }
     for (const auto& operacao : std::vector<std::function<void()>>{
              [&] { cf->CancelarCupomFiscal(v, id, QStringLiteral("motivo")); }, [&] { cf->ImprimirCFe(v); },
@@ -259,6 +269,25 @@ TEST_F(CFe, AgenteDesligado) {
         }
     }
     EXPECT_EQ(cupons(v), QStringList{QStringLiteral("12|%1|1|0").arg(chave(12))});
+}
+
+// An agent that takes the request and never answers: the status gives up
+// after the probe's seconds and says which agent did not answer.
+TEST_F(CFe, AgenteMudoEsgotaASondaENomeiaOAgente) {
+    FakeResponse mudo = FakeResponse::text(status(true, true));
+    mudo.delayMs = 120000;
+    agente.route("GET", QStringLiteral("/ManagerAPIWeb/sat/status"), mudo);
+    manager::TCFe cf(DM->ADOConnection1, servicos(10000, 1));
+    try {
+        cf.StatusMFe();
+        FAIL() << "a silent agent was taken as on line";
+    } catch (const manager::ConsultaCancelada&) {
+        FAIL() << "nobody cancelled";
+    } catch (const ivelo::Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erro ao verificar status do MFe\rO agente fiscal em %1 não respondeu (limite de 1 s)")
+                                               .arg(agente.baseUrl())))
+            << e.Message().toStdString();
+    }
 }
 
 TEST_F(CFe, CancelamentoDoCupomPedido) {

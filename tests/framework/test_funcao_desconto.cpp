@@ -80,7 +80,7 @@ TEST_F(FuncaoDesconto, LimitsAreStoredWithTwoDecimalsAndZeroAsNull) {
     f.show();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Desconto por Grupo"));
     EXPECT_EQ(linha(f, QStringLiteral("CAIXA")), (QStringList{QStringLiteral("CAIXA"), QStringLiteral("N/D")}));
-    EXPECT_EQ(linha(f, QStringLiteral("GERENTE")), (QStringList{QStringLiteral("GERENTE"), QStringLiteral("5.00 %")}));
+    EXPECT_EQ(linha(f, QStringLiteral("GERENTE")), (QStringList{QStringLiteral("GERENTE"), QStringLiteral("5,00 %")}));
     EXPECT_EQ(f.cmbGrupo->currentText(), QStringLiteral("CAIXA"));
 
     // Choosing a group in the list shows it in the combo and its limit in the edit.
@@ -90,7 +90,7 @@ TEST_F(FuncaoDesconto, LimitsAreStoredWithTwoDecimalsAndZeroAsNull) {
 
     associar(f, QStringLiteral("12,5"));
     EXPECT_DOUBLE_EQ(prc(gerente).toDouble(), 12.5);
-    EXPECT_EQ(linha(f, QStringLiteral("GERENTE"))[1], QStringLiteral("12.50 %"));
+    EXPECT_EQ(linha(f, QStringLiteral("GERENTE"))[1], QStringLiteral("12,50 %"));
     // The saved group is shown again.
     EXPECT_EQ(f.cmbGrupo->currentText(), QStringLiteral("GERENTE"));
     EXPECT_DOUBLE_EQ(f.Valor(), 12.5);

@@ -6,9 +6,11 @@
 #include "core/ufrmSimples.h"
 #include "core/ufrmCad_SP.h"
 #include "admin/ufrmSobre.h"
+#include "platform/ui/Aceleradores.h"
 
 #include <QDesktopServices>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -78,13 +80,13 @@ TEST_F(PrincipalTest, MenuItemsFollowTheUsersOperationCodes) {
     w.AplicaPermissoes();
     struct Case { const char* name; QString caminho; bool habilitado; };
     const Case cases[] = {
-        {"held code, registered form", QStringLiteral("Cadastro/Locais/Região"), true},
-        {"no code, registered form", QStringLiteral("Cadastro/Locais/Bairro"), true},
-        {"no code, form not in this build", QStringLiteral("Cadastro/Locais/Logradouro"), false},
+        {"held code, registered form", QStringLiteral("Cadastro > Locais > Região"), true},
+        {"no code, registered form", QStringLiteral("Cadastro > Locais > Bairro"), true},
+        {"no code, form not in this build", QStringLiteral("Cadastro > Locais > Logradouro"), false},
         {"whole menu code held", QStringLiteral("Cadastro"), true},
-        {"submenu code held", QStringLiteral("Cadastro/Locais"), true},
+        {"submenu code held", QStringLiteral("Cadastro > Locais"), true},
         {"whole menu code not held", QStringLiteral("Ferramentas"), false},
-        {"submenu of forms not in this build", QStringLiteral("Cadastro/Pagamento"), true},
+        {"submenu of forms not in this build", QStringLiteral("Cadastro > Pagamento"), true},
     };
     for (const auto& c : cases) {
         QAction* a = w.AcaoDoMenu(c.caminho);
@@ -99,8 +101,29 @@ TEST_F(PrincipalTest, MenuItemsFollowTheUsersOperationCodes) {
     EXPECT_EQ(Local->Permissoes.count(QStringLiteral("100000042")), 1);
     // A user or group form applies the rights again: items without their form stay off.
     Local->DesabilitaOperacoes(&w);
-    EXPECT_FALSE(w.AcaoDoMenu(QStringLiteral("Cadastro/Locais/Logradouro"))->isEnabled());
-    EXPECT_TRUE(w.AcaoDoMenu(QStringLiteral("Cadastro/Locais/Região"))->isEnabled());
+    EXPECT_FALSE(w.AcaoDoMenu(QStringLiteral("Cadastro > Locais > Logradouro"))->isEnabled());
+    EXPECT_TRUE(w.AcaoDoMenu(QStringLiteral("Cadastro > Locais > Região"))->isEnabled());
+}
+
+// Alt opens every top menu by a letter of its own, each item of a menu has
+// its own letter, and captions with a "/" stay one item.
+TEST_F(PrincipalTest, EveryMenuHasItsOwnAltLetterAndCaptionsStayWhole) {
+    TfrmPrincipal w;
+    EXPECT_EQ(ui::ConflitosAceleradores(w.menuBar()), QStringList());
+    const struct {
+        QString caminho;
+        QString texto;
+    } inteiros[] = {
+        {QStringLiteral("Financeiro > Pagamentos > Alterar Ref. / Venc."), QStringLiteral("Alterar Ref. / Venc.")},
+        {QStringLiteral("Financeiro > Conciliação Cartão/PIX"), QStringLiteral("Conciliação Cartão/PIX")},
+        {QStringLiteral("Cadastro > Laboratório > Usuários / Centro R."), QStringLiteral("Usuários / Centro R.")},
+    };
+    for (const auto& i : inteiros) {
+        QAction* a = w.AcaoDoMenu(i.caminho);
+        ASSERT_TRUE(a) << i.caminho.toStdString();
+        EXPECT_EQ(QString(a->text()).remove(u'&'), i.texto);
+        EXPECT_EQ(a->menu(), nullptr) << i.caminho.toStdString();
+    }
 }
 
 TEST_F(PrincipalTest, EveryOperationOfTheMenuIsRegistered) {

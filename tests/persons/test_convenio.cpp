@@ -57,6 +57,8 @@ TEST_F(Convenio, ChecksRunInOrderAndNameTheWrongField) {
          "Campo Obrigatório!", "cmbLogradouro", MsgIcon::Error},
         {"no number", [](TfrmCadConvenio& f) { f.edtNumero->clear(); }, "Campo Obrigatório!", "edtNumero", MsgIcon::Error},
     };
+    // Every database holds the agreement that stands for "none".
+    const int antes = contaLinhas(QStringLiteral("tbgConvenio"));
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
         TfrmCadConvenio f;
@@ -71,7 +73,7 @@ TEST_F(Convenio, ChecksRunInOrderAndNameTheWrongField) {
         EXPECT_EQ(dialogs->messages.back().icon, c.icone);
         EXPECT_EQ(foco(f), QLatin1String(c.foco));
         EXPECT_EQ(f.Op, TOperacao::i);
-        EXPECT_EQ(contaLinhas(QStringLiteral("tbgConvenio")), 0);
+        EXPECT_EQ(contaLinhas(QStringLiteral("tbgConvenio")), antes);
         dialogs->messages.clear();
     }
 }

@@ -205,6 +205,21 @@ TEST_F(DbTest, DialectDateArithmeticAgreesOnBothEngines) {
     EXPECT_NE(scalar(QStringLiteral("SELECT ") + d.year(d.now())).toInt(), 2024);
 }
 
+// Printed names are upper-cased in SQL: accented letters too, alike on both engines.
+TEST_F(DbTest, UpperAndLowerKnowAccentedLettersOnBothEngines) {
+    const struct {
+        const char* nome;
+        QString sql;
+        QString esperado;
+    } casos[] = {
+        {"upper", QStringLiteral("SELECT UPPER(:t)"), QStringLiteral("RUA DAS ACÁCIAS, Nº 5 - SÃO JOÃO")},
+        {"lower", QStringLiteral("SELECT LOWER(:t)"), QStringLiteral("rua das acácias, nº 5 - são joão")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(scalar(c.sql, {{QStringLiteral("t"), QStringLiteral("Rua das Acácias, Nº 5 - São João")}}).toString(), c.esperado) << c.nome;
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT UPPER(NULL)")).isNull());
+}
+
 TEST_F(DbTest, SequencesHandOutDistinctValues) {
     exec(QStringLiteral("CREATE TABLE seqtest(x INTEGER)"));
     if (conn().engine() == db::Engine::Postgres) exec(QStringLiteral("CREATE SEQUENCE SQ_teste"));

@@ -10,6 +10,7 @@
 #include "platform/ui/TButtonedEdit.h"
 #include "receivables/cashdesk/Caixa.h"
 #include "receivables/cashdesk/CodigoBarrasCarne.h"
+#include "receivables/cashdesk/CodigoCarne.h"
 #include "receivables/cashdesk/ufrmBaixaFaturas.h"
 #include "receivables/cashdesk/ufrmBaixaRetroativa.h"
 #include "receivables/cashdesk/ufrmImpCarne.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace recebiveis;
@@ -195,6 +197,39 @@ TEST_F(Caixa, TheDeskDecidesTheDiscountByTheFirstOpenInstalment) {
     f.cmbFormaPagamento->setCurrentIndex(f.cmbFormaPagamento->findData(cartao));
     f.cmbFormaPagamentoChange();
     EXPECT_EQ(f.TotalReceber().toPlainString(), QStringLiteral("95.00"));
+}
+
+// The clerk types what is on the sale's paper: its number alone finds its
+// booklet; anything else is answered with what to type.
+TEST_F(Caixa, TheSaleNumberAloneFindsItsBookletAndAWrongCodeSaysWhatToType) {
+    dialogs->allowUnscriptedMessages = true;
+    const int v = vendaCom({QDate(2026, 4, 10)});
+    const QString cdVenda = codigoCarne(v).section(QLatin1Char('-'), 0, 0);
+    struct Caso {
+        const char* nome;
+        QString digitado;
+        QString codigo;   // the booklet loaded; empty: none
+        QString mensagem; // empty: none
+    };
+    const Caso casos[] = {
+        {"the booklet code", codigoCarne(v), codigoCarne(v), {}},
+        {"the sale number", cdVenda, codigoCarne(v), {}},
+        {"a number that is no sale", QStringLiteral("987654"), {}, TCodigoCarne::MsgCodigoInvalido},
+        {"letters", QStringLiteral("abc"), {}, TCodigoCarne::MsgCodigoInvalido},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs->messages.clear();
+        TfrmBaixaFaturas f;
+        f.show();
+        f.edtCodigo->setText(c.digitado);
+        QTest::keyClick(f.edtCodigo, Qt::Key_Return);
+        EXPECT_EQ(dialogs->texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(f.lsvFaturas->topLevelItemCount(), c.codigo.isEmpty() ? 0 : 1);
+        if (!c.codigo.isEmpty()) {
+            EXPECT_EQ(f.edtCodigo->text(), c.codigo);
+        }
+    }
 }
 
 TEST_F(Caixa, PaymentLinesAreCheckedInOrder) {

@@ -299,6 +299,29 @@ TEST(Pagination, NewPageOnGroupChangeAndPageCountInsideAnExpression) {
     EXPECT_EQ(texts(doc, QStringLiteral("soma")), (QStringList{QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("6")}));
 }
 
+// A report whose datasets have no row says so where its rows would be,
+// under its headers, instead of printing an empty page.
+TEST(EmptyReport, ADatasetWithoutRowsSaysNoRecordWasFound) {
+    const char* xml = R"(<report><page size="A5" margins="10">
+      <pageHeader height="6"><text name="titulo" x="0" y="0" w="100" h="6">VENDAS</text></pageHeader>
+      <group name="G" condition="loja">
+        <groupHeader height="6"><text name="cab" x="0" y="0" w="100" h="6">Loja [loja]</text></groupHeader>
+        <data name="D" dataset="T" height="5"><text name="n" x="0" y="0" w="20" h="5">[n]</text></data>
+      </group>
+    </page></report>)";
+    for (const int linhas : {0, 2}) {
+        Report rep;
+        rep.loadFromXml(xml);
+        rep.setDataset(QStringLiteral("T"), shops(linhas));
+        const report::Document& doc = rep.prepare();
+        ASSERT_EQ(doc.pageCount(), 1) << linhas;
+        EXPECT_EQ(texts(doc, QStringLiteral("titulo")), QStringList{QStringLiteral("VENDAS")}) << linhas;
+        EXPECT_EQ(texts(doc, QStringLiteral("semRegistros")),
+                  linhas == 0 ? QStringList{QStringLiteral("nenhum registro encontrado")} : QStringList())
+            << linhas;
+    }
+}
+
 TEST(Images, FromTheLayoutFolderAndFromAField) {
     QTemporaryDir dir;
     QImage logo(40, 20, QImage::Format_RGB32);

@@ -3,6 +3,7 @@
 #include "ProdutoVendaTest.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/TButtonedEdit.h"
+#include "sales/LinhaVenda.h"
 #include "sales/ufrmAlteraProduto.h"
 #include "sales/ufrmAlteraValorProdutoVenda.h"
 #include "sales/ufrmLocalizaProduto.h"
@@ -39,8 +40,11 @@ TEST_F(ProdutosDaVendaTest, ChangeOfASoldProductFollowsTheFiscalStateAndThePrice
         {"more than the stock", 0, 0, "901", 4, 0, 10, QStringLiteral("Quantidade indisponível no estoque.\r\rDisponíveis: 03")},
         {"stock not counted", 0, 0, "902", 40, 0, 10, ok},
         {"10% of 2 x 50,00", 0, 0, "901", 2, 10, 10, ok},
-        {"one cent above 10%", 0, 0, "901", 2, 10.01, 10, QStringLiteral("O valor do desconto não deve exceder 10,00% do preço!")},
-        {"the server allows no discount", 0, 0, "901", 2, 10, 0, recusaServidor},
+        {"one cent above 10%", 0, 0, "901", 2, 10.01, 10,
+         QStringLiteral("O valor do desconto não deve exceder 10,00% do preço!\r\r") + linhavenda::OndeLimiteDesconto},
+        // The limit is read when the line is checked, not the one of the login.
+        {"the group allows no discount any more", 0, 0, "901", 2, 10, 0,
+         QStringLiteral("Você não é autorizado a liberar descontos!\r\r") + linhavenda::OndeLimiteDesconto},
     };
     for (const CasoTroca& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -122,7 +126,8 @@ TEST_F(ProdutosDaVendaTest, ValueChangeOfALineAppliesTheLineRulesOnTheFormAndOnT
         {"below the table price", 1, 90, 0, 10, QStringLiteral("Informe um valor maior que o preço de tabela.\r\rTabela (Un): R$ 100,00"), 1},
         {"the line's own unit plus the stock", 5, 100, 0, 10, ok, 5},
         {"more than the line and the stock", 6, 100, 0, 10, QStringLiteral("Quantidade indisponível no estoque.\r\rDisponíveis: 05"), 1},
-        {"the server allows no discount", 1, 100, 5, 0, QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"), 1},
+        {"the group allows no discount any more", 1, 100, 5, 0,
+         QStringLiteral("Você não é autorizado a liberar descontos!\r\r") + linhavenda::OndeLimiteDesconto, 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

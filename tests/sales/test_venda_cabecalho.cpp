@@ -55,6 +55,8 @@ TEST_F(VendaTest, HeaderChecksInTheirOrder) {
          [&](auto& f) { Local->dtServidor = data(-1, QTime(8, 0)); f.dedtVenda->setDateTime(data(-3, QTime(23, 0))); }, retroativa},
         {"negative-listed customer", {}, cliente(cpf(202)), QStringLiteral("Cliente com pendência financeira!")},
         {"no optical consultant", {}, [](auto& f) { f.cmbVendedor->setCurrentIndex(0); }, QStringLiteral("Informe o consultor optico!")},
+        // The required list of partner agreements starts on "SEM CONVÊNIO"; emptied, it is refused.
+        {"no partner agreement", {}, [](auto& f) { f.cmbConvenio->setCurrentIndex(-1); }, QStringLiteral("Informe o convênio!")},
         {"invalid CPF", {}, [](auto& f) { f.edtCPF->setText(QStringLiteral("12345678900")); }, QStringLiteral("CPF inválido!")},
         {"no name", {}, [](auto& f) { f.edtNome->clear(); }, QStringLiteral("Campo 'Nome' obrigatório!")},
         {"seventeen years old", {}, cliente(cpf(505)), QStringLiteral("Idade deve ser superior a 18!")},
@@ -99,7 +101,11 @@ TEST_F(VendaTest, SavedHeaderHoldsWhatWasEntered) {
     EXPECT_EQ(campoVenda(id, QStringLiteral("nmFavorecido")).toString(), QStringLiteral("NETA DA CLIENTE"));
     EXPECT_TRUE(campoVenda(id, QStringLiteral("idAvalista1")).isNull());
     EXPECT_EQ(campoVenda(id, QStringLiteral("idAvalista2")).toInt(), avalista);
-    EXPECT_EQ(campoVenda(id, QStringLiteral("idConvenio")).isNull(), true);
+    // Nothing picked: the sale is filed under "SEM CONVÊNIO", the row every database holds.
+    EXPECT_EQ(campoVenda(id, QStringLiteral("idConvenio")).toInt(), database::SemConvenio);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmConvenio FROM tbgConvenio WHERE idConvenio = :c"), {{QStringLiteral("c"), database::SemConvenio}})
+                  .toString(),
+              QStringLiteral("SEM CONVÊNIO"));
     EXPECT_EQ(f.lblCodigo->text(), campoVenda(id, QStringLiteral("cdVenda")).toString());
     EXPECT_EQ(f.Avalista2.bedtNome->text(), QStringLiteral("JOSÉ AVALISTA"));
     EXPECT_TRUE(f.Avalista1.bedtNome->text().isEmpty());

@@ -30,7 +30,9 @@ public:
     QMap<int, QString> ultimos;     // the newest coupon's key per sale
     bool envia = true;
     QStringList enviados;
+    QString semResposta;            // what the agent's probe found wrong; empty: it answered
     int CupomVenda(bool eNotas, int idVenda) override { return cupons[eNotas].value(idVenda, 0); }
+    QString AgenteSemResposta() override { return semResposta; }
     bool EmiteCupom(bool eNotas, const Emissao& e) override {
         ++emissoes;
         if (emissaoEmite) cupons[eNotas][e.idVenda] = 900 + e.idVenda;
@@ -181,6 +183,7 @@ protected:
 // shown is the first check in the route's order.
 TEST_F(FaturamentoVendaTest, CouponChecksRunInTheRouteOrder) {
     enum Falha { OutraLoja, SemEndereco, ComCupom, SemAgente, ComNFe, SemFaturas, Nenhuma };
+    const QString FalhaAgente = QStringLiteral("O agente fiscal em http://127.0.0.1:8083 não respondeu (limite de 5 s): tempo esgotado");
     struct Caso {
         const char* nome;
         bool eNotas;
@@ -193,8 +196,8 @@ TEST_F(FaturamentoVendaTest, CouponChecksRunInTheRouteOrder) {
          QStringLiteral("Você não pode faturar essa venda!"), true},
         {"manager: no street", false, {SemEndereco, ComCupom, SemAgente, ComNFe, SemFaturas}, QStringLiteral("Endereço não informado!"), true},
         {"manager: coupon issued", false, {ComCupom, SemAgente, ComNFe, SemFaturas}, QStringLiteral("O CFe dessa venda já foi emitido!"), true},
-        {"manager: agent not running", false, {SemAgente, ComNFe, SemFaturas},
-         QStringLiteral("Verifique se o Never Stop está em execução!"), true},
+        {"manager: agent not answering", false, {SemAgente, ComNFe, SemFaturas},
+         QStringLiteral("Verifique se o Never Stop está em execução!\r\r") + FalhaAgente, true},
         {"manager: NF-e", false, {ComNFe, SemFaturas}, QStringLiteral("Foi Gerado uma Nota Fiscal Para Essa Venda!"), true},
         {"manager: no invoices", false, {SemFaturas}, QStringLiteral("Impossível continuar!\r\rAs faturas ainda não foram lançadas!"), true},
         {"eNotas: another shop", true, {OutraLoja, SemEndereco, ComNFe, ComCupom, SemFaturas},
@@ -204,7 +207,6 @@ TEST_F(FaturamentoVendaTest, CouponChecksRunInTheRouteOrder) {
         {"eNotas: coupon issued", true, {ComCupom, SemFaturas}, QStringLiteral("O Cupom Fiscal desta venda já foi emitido!"), true},
         {"eNotas: no invoices", true, {SemFaturas}, QStringLiteral("Impossível continuar!\r\rAs faturas ainda não foram lançadas!"), false},
     };
-    const QString esteProcesso = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     int semRua = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -219,7 +221,7 @@ TEST_F(FaturamentoVendaTest, CouponChecksRunInTheRouteOrder) {
         if (c.falhas.contains(ComNFe)) exec(QStringLiteral("UPDATE tbgVenda SET idNFe = 77 WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
         if (!c.falhas.contains(SemFaturas)) fatura(venda, QStringLiteral("01/01"));
         TfrmVendaProdutos f;
-        f.ProcessoAgente = c.falhas.contains(SemAgente) ? QStringLiteral("nao-existe-agente.exe") : esteProcesso;
+        fiscal.semResposta = c.falhas.contains(SemAgente) ? FalhaAgente : QString();
         // The list shows the sales of the shop the user works at when it opens.
         Local->idLoja = lojaVenda;
         mostra(f, venda);

@@ -4,7 +4,10 @@
 #include "core/CodigoBarras.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "platform/db/StoredProc.h"
+#include "sales/LinhaVenda.h"
 #include "sales/ufrmLocalizaProduto.h"
+
+#include <functional>
 
 namespace {
 
@@ -49,12 +52,13 @@ TEST_F(ProdutosDaVendaTest, PriceRulesAreTheSameOnTheFormAndOnTheServer) {
     const int tabela = produto(QStringLiteral("501"), QStringLiteral("ARMAÇÃO DE GRIFE"), 100, grupoTabela);
     const int plLivre = estoque(livre, loja1, 100);
     const int plTabela = estoque(tabela, loja1, 100);
-    const QString semDesconto = QStringLiteral("Você não é autorizado a liberar descontos!");
+    const QString semDesconto = QStringLiteral("Você não é autorizado a liberar descontos!\r\r") + linhavenda::OndeLimiteDesconto;
     const CasoPreco casos[] = {
         {"no discount allowed, none given", 1, 100, 0, false, 0, {}},
         {"no discount allowed", 1, 100, 1, false, 0, semDesconto},
         {"limit 10%, exactly 10% of 2 x 50,00", 2, 50, 10, false, 10, {}},
-        {"limit 10%, one cent more", 2, 50, 10.01, false, 10, QStringLiteral("O valor do desconto não deve exceder 10,00% do preço!")},
+        {"limit 10%, one cent more", 2, 50, 10.01, false, 10,
+         QStringLiteral("O valor do desconto não deve exceder 10,00% do preço!\r\r") + linhavenda::OndeLimiteDesconto},
         {"below the table price", 1, 99.99, 0, true, 10, QStringLiteral("Informe um valor maior que o preço de tabela.\r\rTabela (Un): R$ 100,00")},
         {"at the table price", 1, 100, 0, true, 10, {}},
         {"below the table price where the group allows it", 1, 80, 0, false, 10, {}},
@@ -243,6 +247,69 @@ TEST_F(ProdutosDaVendaTest, DiscountAtTheParameterAsksForAReasonWrittenWithTheLi
     confirma(f, QStringLiteral("801"), 1, 200, 29.99);
     EXPECT_EQ(dialogs->modalsShown.size(), antes);
     EXPECT_EQ(linhas(venda), 2);
+}
+
+TEST_F(ProdutosDaVendaTest, APercentageTypedIsTheDiscountSavedHoweverItIsConfirmed) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TfrmVendaProdutos&)> confirma;
+    } casos[] = {
+        {"Enter in the percentage", [](TfrmVendaProdutos& f) { QTest::keyClick(f.fedtPorcentagem, Qt::Key_Return); }},
+        {"Tab, then the button",
+         [](TfrmVendaProdutos& f) {
+             QTest::keyClick(f.fedtPorcentagem, Qt::Key_Tab);
+             QTest::mouseClick(f.tbtConfirma, Qt::LeftButton);
+         }},
+        {"the button, the focus still in the percentage", [](TfrmVendaProdutos& f) { QTest::mouseClick(f.tbtConfirma, Qt::LeftButton); }},
+    };
+    limiteDesconto(20);
+    int codigo = 900;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString cd = QString::number(codigo++);
+        const int pl = estoque(produto(cd, QStringLiteral("ARMAÇÃO ") + cd, 200), loja1, 5);
+        const int venda = vendaDireta(loja1, cliente);
+        TfrmVendaProdutos f;
+        abre(f, venda);
+        f.activateWindow();
+        f.bedtcdProduto->setText(cd);
+        QTest::keyClick(f.bedtcdProduto, Qt::Key_Return);
+        f.iedtQtd->setValor(2);
+        f.fedtPorcentagem->setFocus();
+        f.fedtPorcentagem->selectAll();
+        QTest::keyClicks(f.fedtPorcentagem, QStringLiteral("12,5"));
+        c.confirma(f);
+        EXPECT_EQ(dialogs->texts(), QStringList());
+        EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlDesconto FROM tbgVendaProduto WHERE idProdutoLoja = :pl"),
+                                               {{QStringLiteral("pl"), pl}}))
+                      .toPlainString(2),
+                  QStringLiteral("50.00"));
+    }
+}
+
+// The limit is the group's as it stands when the line is confirmed: a change
+// made while the clerk is logged in counts at once, and a refusal says where
+// the limit is set.
+TEST_F(ProdutosDaVendaTest, AChangedDiscountLimitCountsFromTheNextLine) {
+    limiteDesconto(0);
+    auto limiteNoBanco = [this](double p) {
+        exec(QStringLiteral("UPDATE segGrupo SET prcDesconto = :p WHERE idGrupo IN (SELECT idGrupo FROM segUsuarioGrupo WHERE idPessoa = :u)"),
+             {{QStringLiteral("p"), p}, {QStringLiteral("u"), Local->idUsuario}});
+    };
+    estoque(produto(QStringLiteral("950"), QStringLiteral("ARMAÇÃO 950"), 100), loja1, 5);
+    estoque(produto(QStringLiteral("951"), QStringLiteral("ARMAÇÃO 951"), 100), loja1, 5);
+    const int venda = vendaDireta(loja1, cliente);
+    TfrmVendaProdutos f;
+    abre(f, venda);
+    limiteNoBanco(20);
+    confirma(f, QStringLiteral("950"), 1, 100, 10);
+    EXPECT_EQ(dialogs->texts(), QStringList());
+    EXPECT_EQ(linhas(venda), 1);
+    limiteNoBanco(5);
+    confirma(f, QStringLiteral("951"), 1, 100, 10);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("O valor do desconto não deve exceder 5,00% do preço!\r\r") +
+                                            linhavenda::OndeLimiteDesconto});
+    EXPECT_EQ(linhas(venda), 1);
 }
 
 TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesToGo) {

@@ -4,6 +4,7 @@
 #include "core/GeralLogin.h"
 #include "admin/ufrmCadUsuario.h"
 #include "database/Setup.h"
+#include "database/procedures/tbg/RegrasVendaProduto.h"
 #include "registrations/ufrmCadLoja.h"
 
 #include <QTest>
@@ -81,6 +82,17 @@ TEST_F(Demonstracao, TheDemoShopAndTheAdministratorSaveUnchanged) {
         TfrmCadUsuario f;
         salvaSemMudar(f, QStringLiteral("nmLogin"), Local->nmLogin, sqlUsuario, Local->idUsuario);
     }
+}
+
+// A new shop can sell with a discount from its first day: the administrator
+// gives up to the documented limit, and no more.
+TEST_F(Demonstracao, TheAdministratorGivesTheDocumentedDiscountFromTheFirstDay) {
+    using database::venda::RecusaLinha;
+    const double limite = database::venda::LimiteDesconto(conn(), Local->idUsuario);
+    EXPECT_DOUBLE_EQ(limite, database::venda::LimiteDescontoAdministradores);
+    const Currency cem = Currency::fromDouble(100);
+    EXPECT_EQ(database::venda::VerificaLinha(1, cem, Currency::fromDouble(10), Currency(), false, limite), RecusaLinha::Nenhuma);
+    EXPECT_EQ(database::venda::VerificaLinha(1, cem, Currency::fromDouble(10.01), Currency(), false, limite), RecusaLinha::LimiteDesconto);
 }
 
 } // namespace

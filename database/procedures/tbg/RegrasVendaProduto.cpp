@@ -1,4 +1,7 @@
 #include "RegrasVendaProduto.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Params.h"
 
 namespace database::venda {
 
@@ -12,6 +15,16 @@ RecusaLinha VerificaLinha(qint64 quantidade, Currency valorUnitario, Currency de
     if (desconto > bruto.percent(limiteDesconto, 4)) return RecusaLinha::LimiteDesconto;
     if (valorUnitario <= Currency()) return RecusaLinha::ValorUnitario;
     return RecusaLinha::Nenhuma;
+}
+
+double LimiteDesconto(db::Connection& conn, const QVariant& idUsuario) {
+    db::Params p;
+    p.ParamByName(QStringLiteral("u")).Value = idUsuario;
+    return conn.scalar(QStringLiteral("SELECT G.prcDesconto FROM segUsuarioGrupo UG JOIN segGrupo G ON G.idGrupo = UG.idGrupo "
+                                      "WHERE UG.idPessoa = :u ORDER BY UG.idGrupo") +
+                           db::Dialect::limit(1),
+                       p)
+        .toDouble();
 }
 
 } // namespace database::venda

@@ -3,6 +3,10 @@
 // procedures that write the line, so both refuse exactly the same lines.
 #include "platform/db/Currency.h"
 
+#include <QVariant>
+
+namespace db { class Connection; }
+
 namespace database::venda {
 
 enum class RecusaLinha {
@@ -20,5 +24,14 @@ enum class RecusaLinha {
 // percent of quantity x unit price.
 RecusaLinha VerificaLinha(qint64 quantidade, Currency valorUnitario, Currency desconto, Currency valorTabela, bool flValorTabela,
                           double limiteDesconto);
+
+// The user's discount limit in percent as the database holds it now: that
+// of the first of the user's groups (none: 0). Read at every check, so a
+// change of the limit counts from the next line, not from the next login.
+double LimiteDesconto(db::Connection& conn, const QVariant& idUsuario);
+
+// A new database's administrators' group may give discounts up to this
+// percentage; the limit is changed in "Segurança" > "Grupos" > "Desconto por Grupo".
+inline constexpr double LimiteDescontoAdministradores = 10.0;
 
 } // namespace database::venda

@@ -78,11 +78,7 @@ qint64 produtoPermitido(ProcContext& c, qint64 loja, qint64 produtoLoja, qint64 
                                    {{QStringLiteral("pl"), produtoLoja}, {QStringLiteral("l"), loja}});
     if (p.rowCount() == 0) return 0;
     // The limit the login gives the user: that of the first of its groups.
-    const double limite = c.scalar(QStringLiteral("SELECT G.prcDesconto FROM segUsuarioGrupo UG JOIN segGrupo G ON G.idGrupo = UG.idGrupo "
-                                                  "WHERE UG.idPessoa = :u ORDER BY UG.idGrupo") +
-                                       db::Dialect::limit(1),
-                                   {{QStringLiteral("u"), c.in(idUsuario)}})
-                              .toDouble();
+    const double limite = venda::LimiteDesconto(c.conn, c.in(idUsuario));
     const venda::RecusaLinha recusa =
         venda::VerificaLinha(qt, valor, desconto, Currency::fromVariant(p.cell(0, 1)), p.cell(0, 2).toInt() != 0, limite);
     return recusa == venda::RecusaLinha::Nenhuma ? p.cell(0, 0).toLongLong() : 0;
