@@ -96,12 +96,14 @@ int importaCFOP(const QString& arquivo, const QStringList& argumentos) {
     }
 }
 
-// The login road, then the main window until it closes.
+// The login road, then the main window until it closes. The window (the
+// menus of every subsystem, the toolbar, the notifications) is built only
+// once the user got in, so the login shows as soon as the program starts.
 int runMainWindow(const QStringList& argumentos) {
-    TfrmPrincipal w;
-    w.FormCreate(argumentos);
-    if (Local->AplicacaoEncerrada()) return Local->CodigoSaida();
-    w.showMaximized();
+    std::unique_ptr<TfrmPrincipalPai> w =
+        TfrmPrincipalPai::Inicia(argumentos, [] { return std::make_unique<TfrmPrincipal>(); });
+    if (!w || Local->AplicacaoEncerrada()) return Local->CodigoSaida();
+    w->showMaximized();
     const int rc = QApplication::exec();
     return Local->AplicacaoEncerrada() ? Local->CodigoSaida() : rc;
 }

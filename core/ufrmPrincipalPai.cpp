@@ -324,17 +324,23 @@ TfrmPrincipalPai::~TfrmPrincipalPai() {
     if (Local && Local->JanelaPrincipal == this) Local->JanelaPrincipal = nullptr;
 }
 
-void TfrmPrincipalPai::LeLinhaDeComando(const QStringList& argumentos) {
-    L.clear();
-    S.clear();
-    SRV.clear();
+TfrmPrincipalPai::LinhaDeComando TfrmPrincipalPai::LeArgumentos(const QStringList& argumentos) {
+    LinhaDeComando r;
     for (const QString& a : argumentos) {
-        if (a.startsWith(QLatin1String("Login="))) L = a.mid(6);
-        else if (a.startsWith(QLatin1String("Senha="))) S = a.mid(6);
-        else if (a.startsWith(QLatin1String("Servidor="))) SRV = a.mid(9);
+        if (a.startsWith(QLatin1String("Login="))) r.login = a.mid(6);
+        else if (a.startsWith(QLatin1String("Senha="))) r.senha = a.mid(6);
+        else if (a.startsWith(QLatin1String("Servidor="))) r.servidor = a.mid(9);
     }
     // An installer hands the login over in the environment, never the password.
-    if (L.isEmpty()) L = qEnvironmentVariable("IVELO_LOGIN");
+    if (r.login.isEmpty()) r.login = qEnvironmentVariable("IVELO_LOGIN");
+    return r;
+}
+
+void TfrmPrincipalPai::LeLinhaDeComando(const QStringList& argumentos) {
+    const LinhaDeComando r = LeArgumentos(argumentos);
+    L = r.login;
+    S = r.senha;
+    SRV = r.servidor;
 }
 
 void TfrmPrincipalPai::FormCreate(const QStringList& argumentos) {
@@ -375,7 +381,8 @@ void TfrmPrincipalPai::AppException(const std::exception& E) {
     Local->MSG_OK(QStringLiteral("ACONTECEU UM ERRO: \r") + msg, true);
 }
 
-void TfrmPrincipalPai::CarregaImagensLogin(TfrmLogin& frm) {
+TfrmPrincipalPai::ImagensLogin TfrmPrincipalPai::LeImagensLogin() {
+    ImagensLogin imagens;
     // The pictures only decorate the login: a database that cannot be read yet
     // (none created, server away) leaves the design pictures, and the login
     // form then reports the connection itself.
@@ -383,9 +390,9 @@ void TfrmPrincipalPai::CarregaImagensLogin(TfrmLogin& frm) {
         db::Connection* c = DM->ADOConnection1;
         if (!c->Connected()) {
             const db::ConnectionSettings s = TGeral::SettingsFor(Local->Servidor, Local->DataBase);
-            if (s.engine == db::Engine::Sqlite && !QFileInfo::exists(s.file)) return;
+            if (s.engine == db::Engine::Sqlite && !QFileInfo::exists(s.file)) return imagens;
             QString erro;
-            if (!Local->ConectaBD(erro)) return;
+            if (!Local->ConectaBD(erro)) return imagens;
         }
         db::Query qry(c);
         qry.SQL.setText(QStringLiteral("SELECT imgLogin, imgPrincipal, cdCorLabels FROM segImagemSistema "
@@ -393,41 +400,80 @@ void TfrmPrincipalPai::CarregaImagensLogin(TfrmLogin& frm) {
                         c->dialect().addDays(QStringLiteral("dtFinal"), 1) + QStringLiteral(" >= ") + c->dialect().now() +
                         QStringLiteral(" ORDER BY idImagem") + db::Dialect::limit(1));
         qry.Open();
-        if (qry.IsEmpty()) return;
+        if (qry.IsEmpty()) return imagens;
 
         QPixmap login, principal;
-        if (login.loadFromData(qry.FieldByName(QStringLiteral("imgLogin")).Value().toByteArray(), "PNG")) {
-            m_imagemLogin = login;
-            frm.setImagemLogin(login);
-        }
-        if (principal.loadFromData(qry.FieldByName(QStringLiteral("imgPrincipal")).Value().toByteArray(), "PNG")) {
-            MDI->imgPrincipal = principal;
-            MDI->viewport()->update();
-        }
+        if (login.loadFromData(qry.FieldByName(QStringLiteral("imgLogin")).Value().toByteArray(), "PNG")) imagens.login = login;
+        if (principal.loadFromData(qry.FieldByName(QStringLiteral("imgPrincipal")).Value().toByteArray(), "PNG"))
+            imagens.principal = principal;
         const QColor cor = corDelphi(qry.FieldByName(QStringLiteral("cdCorLabels")).AsString());
         if (cor.isValid()) Local->CorFontesLogin = cor;
     } catch (const db::DbError&) {
     }
+    return imagens;
 }
+
+void TfrmPrincipalPai::AplicaImagemPrincipal(const QPixmap& imagem) {
+    if (imagem.isNull()) return;
+    MDI->imgPrincipal = imagem;
+    MDI->viewport()->update();
+}
+
+bool TfrmPrincipalPai::ExecutaLogin(QWidget* parent, const QPixmap& imagem, const QString& login, const QString& senha,
+                                    const QString& servidor) {
+    TfrmLogin frm(parent);
+    if (!imagem.isNull()) frm.setImagemLogin(imagem);
+    frm.L = login;
+    frm.S = senha;
+    frm.SRV = servidor.isEmpty() ? -1 : frm.cmbConexao->findText(servidor);
+    Local->ShowModal(frm);
+    return frm.FecharComOK;
+}
+
+std::unique_ptr<TfrmPrincipalPai> TfrmPrincipalPai::Inicia(const QStringList& argumentos,
+                                                         const std::function<std::unique_ptr<TfrmPrincipalPai>()>& cria) {
+    TAplicacao::InstalaTratador(&TfrmPrincipalPai::AppException);
+    TfrmSimples::setTratadorExcecoes(&TAplicacao::Trata);
+    try {
+        const LinhaDeComando linha = LeArgumentos(argumentos);
+        const ImagensLogin imagens = LeImagensLogin();
+        if (!ExecutaLogin(nullptr, imagens.login, linha.login, linha.senha, linha.servidor)) {
+            Local->EncerraAplicacao();
+            return nullptr;
+        }
+        std::unique_ptr<TfrmPrincipalPai> w = cria();
+        w->PrimeiraExecucao = true;
+        Local->JanelaPrincipal = w.get();
+        w->AplicaImagemPrincipal(imagens.principal);
+        w->AposLogin();
+        return w;
+    } catch (const std::exception& e) {
+        // The window is never usable without a successful login.
+        AppException(e);
+        Local->EncerraAplicacao(1);
+        return nullptr;
+    }
+}
+
+
 
 void TfrmPrincipalPai::FazerLoginClick() {
     if (!MDI->subWindowList().isEmpty()) {
         Local->MSG_OK(QStringLiteral("Feche todas as janelas antes de Fazer Login."));
         return;
     }
-    TfrmLogin frm(this);
-    CarregaImagensLogin(frm);
-    frm.L = L;
-    frm.S = S;
-    frm.SRV = SRV.isEmpty() ? -1 : frm.cmbConexao->findText(SRV);
-    Local->ShowModal(frm);
-    if (!frm.FecharComOK) {
+    const ImagensLogin imagens = LeImagensLogin();
+    AplicaImagemPrincipal(imagens.principal);
+    if (!ExecutaLogin(this, imagens.login, L, S, SRV)) {
         Local->EncerraAplicacao();
         return;
     }
     L.clear();
     S.clear();
+    AposLogin();
+}
 
+void TfrmPrincipalPai::AposLogin() {
     if (Local->Logado) {
         Local->ContinuaAposLogin = true;
         VerificaVersaoMinima();

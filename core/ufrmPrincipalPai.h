@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <exception>
 #include <functional>
+#include <memory>
 
 // The application object: every exception that escapes an event handler goes
 // to the application-wide handler instead of ending the program.
@@ -47,6 +48,13 @@ public:
     // runs the login road. Afterwards Local->AplicacaoEncerrada() tells whether
     // the program must end without showing the window.
     virtual void FormCreate(const QStringList& argumentos);
+
+    // Start-up: the login road first, with no main window yet; `cria` builds
+    // the window only for a user who got in, and the steps that follow a
+    // login run on it. Nothing when the program must end (then
+    // Local->AplicacaoEncerrada() is true).
+    static std::unique_ptr<TfrmPrincipalPai> Inicia(const QStringList& argumentos,
+                                                   const std::function<std::unique_ptr<TfrmPrincipalPai>()>& cria);
 
     TAreaMDI* MDI;
     QWidget* Panel1;
@@ -118,7 +126,21 @@ protected:
     QWidget* AreaCentral;
 
 private:
-    void CarregaImagensLogin(class TfrmLogin& frm);
+    // The period's pictures of the login and of the main window's background.
+    struct ImagensLogin {
+        QPixmap login, principal;
+    };
+    static ImagensLogin LeImagensLogin();
+    struct LinhaDeComando {
+        QString login, senha, servidor;
+    };
+    static LinhaDeComando LeArgumentos(const QStringList& argumentos);
+    // The login form; false when the user gave up.
+    static bool ExecutaLogin(QWidget* parent, const QPixmap& imagem, const QString& login, const QString& senha,
+                             const QString& servidor);
+    void AplicaImagemPrincipal(const QPixmap& imagem);
+    // What follows a successful login: minimum version, release notes,
+    // permissions, the user's labels.
+    void AposLogin();
     void FormClose();
-    QPixmap m_imagemLogin;
 };

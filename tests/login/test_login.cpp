@@ -1,6 +1,7 @@
 #include "LoginFixture.h"
 #include "core/ufrmAlteraSenha.h"
 #include "core/ufrmLogin.h"
+#include "core/ufrmPrincipalPai.h"
 #include "database/UsuarioConectado.h"
 
 #include <QFileInfo>
@@ -316,4 +317,39 @@ TEST_F(LoginFormTest, OnlyALoginOnTheCommandLineFillsTheFieldWithoutLoggingIn) {
     EXPECT_FALSE(frm.FecharComOK);
     EXPECT_EQ(frm.edtLogin->text(), QStringLiteral("maria"));
     EXPECT_TRUE(frm.edtSenha->isVisibleTo(&frm));
+}
+
+// At start-up the login shows before any main window exists: the window is
+// built for a user who got in, and never for one who gave up.
+TEST_F(LoginFormTest, StartUpBuildsTheMainWindowOnlyAfterTheLogin) {
+    setClock(agora);
+    criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("certa1")));
+    const QString banco = Local->DataBase;
+    int construidas = 0;
+    const auto cria = [&] {
+        ++construidas;
+        return std::make_unique<TfrmPrincipalPai>();
+    };
+    dialogs->onEveryModal(QStringLiteral("TfrmBoasVindas"), [](QDialog&) { return int(mrOk); });
+    bool semJanela = false;
+    dialogs->onModal(QStringLiteral("TfrmLogin"), [&](QDialog& d) {
+        semJanela = construidas == 0 && !Local->JanelaPrincipal;
+        auto& login = dynamic_cast<TfrmLogin&>(d);
+        usaBancoDeTeste(banco);
+        login.FormActivate();
+        return login.result();
+    });
+    const std::unique_ptr<TfrmPrincipalPai> w =
+        TfrmPrincipalPai::Inicia({QStringLiteral("Login=maria"), QStringLiteral("Senha=certa1")}, cria);
+    EXPECT_TRUE(semJanela) << "the login showed before the main window was built";
+    ASSERT_TRUE(w);
+    EXPECT_EQ(construidas, 1);
+    EXPECT_EQ(Local->JanelaPrincipal, w.get());
+    EXPECT_EQ(w->lblUsuario->text(), QStringLiteral("MARIA"));
+    EXPECT_FALSE(Local->AplicacaoEncerrada());
+
+    dialogs->onModal(QStringLiteral("TfrmLogin"), [](QDialog&) { return int(mrCancel); });
+    EXPECT_EQ(TfrmPrincipalPai::Inicia({}, cria), nullptr);
+    EXPECT_EQ(construidas, 1) << "no window for a login given up";
+    EXPECT_TRUE(Local->AplicacaoEncerrada());
 }
