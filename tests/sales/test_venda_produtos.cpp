@@ -361,3 +361,60 @@ TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesT
     EXPECT_DOUBLE_EQ(f.fedtTotalAPagar->Valor(), 0);
     dialogs->verifyConsumed();
 }
+
+// Removing a line gives its units back while the sale has no fiscal document.
+// Once a coupon was issued the stock movement belongs to it: a single removal
+// (correction of the sale) leaves it, deactivating the sale removes it too.
+TEST_F(ProdutosDaVendaTest, ARemovedLineGivesItsUnitsBackUnlessAnIssuedDocumentKeepsTheMovement) {
+    limiteDesconto(0);
+    const struct {
+        const char* nome;
+        bool cupomEmitido;
+        bool excluirMovimento;
+        bool devolve;
+    } casos[] = {
+        {"open sale, one line removed", false, false, true},
+        {"open sale deactivated", false, true, true},
+        {"coupon issued, one line removed", true, false, false},
+        {"coupon issued, sale deactivated", true, true, true},
+    };
+    int codigo = 800;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int pl = estoque(produto(QString::number(++codigo), QStringLiteral("ARMAÇÃO ") + QString::number(codigo), 100), loja1, 5);
+        const int venda = vendaDireta(loja1, cliente);
+        db::StoredProc i(&conn(), QStringLiteral("SPItbgVendaProduto"));
+        i.ParamByName(QStringLiteral("@idVendaProduto")).Direction = db::ParamDirection::Output;
+        i.ParamByName(QStringLiteral("@idVenda")).Value = venda;
+        i.ParamByName(QStringLiteral("@idProdutoLoja")).Value = pl;
+        i.ParamByName(QStringLiteral("@qtProduto")).Value = 2;
+        i.ParamByName(QStringLiteral("@vlVenda")).Value = 100;
+        i.ParamByName(QStringLiteral("@vlDesconto")).Value = 0;
+        i.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+        i.ExecProc();
+        const int linha = i.Retorno().toInt();
+        ASSERT_GT(linha, 0);
+        ASSERT_EQ(qtEstoque(pl), 3);
+        if (c.cupomEmitido)
+            exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idVenda, idStatusCupomFiscal) VALUES ('1', 'CH', :v, 1)"),
+                 {{QStringLiteral("v"), venda}});
+
+        db::StoredProc d(&conn(), QStringLiteral("SPDtbgVendaProduto"));
+        d.ParamByName(QStringLiteral("@idVendaProduto")).Value = linha;
+        d.ParamByName(QStringLiteral("@idProdutoLoja")).Value = pl;
+        d.ParamByName(QStringLiteral("@qtProduto")).Value = 2;
+        d.ParamByName(QStringLiteral("@idVenda")).Value = venda;
+        d.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+        d.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Produto Removido: teste");
+        d.ParamByName(QStringLiteral("@flExcluirMovimento")).Value = c.excluirMovimento;
+        d.ExecProc();
+        EXPECT_EQ(d.Retorno().toInt(), linha);
+        EXPECT_EQ(linhas(venda), 0);
+        EXPECT_EQ(qtEstoque(pl), c.devolve ? 5 : 3);
+        // The shop's stock is always what its movement lines say.
+        const int movimentado = scalar(QStringLiteral("SELECT COALESCE(SUM(qtEstoque), 0) FROM estMovimentoProduto WHERE idProdutoLoja = :pl"),
+                                       {{QStringLiteral("pl"), pl}})
+                                    .toInt();
+        EXPECT_EQ(movimentado, c.devolve ? 0 : -2);
+    }
+}

@@ -234,7 +234,12 @@ void registerTbgVendaProduto() {
             c.setRetorno(id);
         });
 
-    // Removes a line and gives its units back to the shop; -1 when it is not a line of that sale.
+    // Removes a line; -1 when it is not a line of that sale. While no fiscal
+    // document was issued for the sale, the line's units only waited for it
+    // and go back to the shop. Once a coupon or an NFC-e was issued, the
+    // stock movement belongs to that document: it stays (the units left with
+    // it) unless @flExcluirMovimento asks to remove it too, as deactivating the
+    // whole sale does, and then the units go back.
     db::ProcRegistry::add(QStringLiteral("SPDtbgVendaProduto"),
         {idVendaProduto, idProdutoLoja, qtProduto, idVenda, idUsuario, Alteracoes, dtRegistro, flExcluirMovimento},
         [](ProcContext& c) {
@@ -243,7 +248,7 @@ void registerTbgVendaProduto() {
                 c.setRetorno(-1);
                 return;
             }
-            devolveAoEstoque(c, *linha);
+            if (c.in(flExcluirMovimento).toBool() || !documentoFiscalEmitido(c, linha->idVenda)) devolveAoEstoque(c, *linha);
             c.exec(QStringLiteral("DELETE FROM tbgVendaProduto WHERE idVendaProduto = :id"), {{QStringLiteral("id"), linha->idVendaProduto}});
             registraAlteracao(c, linha->idVenda);
             c.setRetorno(linha->idVendaProduto);
