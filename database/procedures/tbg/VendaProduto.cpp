@@ -101,17 +101,6 @@ void verificaEstoque(ProcContext& c, qint64 loja, qint64 produto, qint64 qt) {
                           QStringLiteral("Estoque insuficiente: a loja tem %1 unidade(s) do produto e a linha pede %2.").arg(atual).arg(qt));
 }
 
-// Locks the stock rows in key order before a change that touches more than
-// one: two changes of the same products in opposite directions would each
-// hold one row and wait for the other.
-void travaEmOrdem(ProcContext& c, QList<qint64> produtosLoja) {
-    std::sort(produtosLoja.begin(), produtosLoja.end());
-    produtosLoja.erase(std::unique(produtosLoja.begin(), produtosLoja.end()), produtosLoja.end());
-    for (qint64 id : produtosLoja)
-        c.exec(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja = :pl") + c.dialect().forUpdate(),
-               {{QStringLiteral("pl"), id}});
-}
-
 // Takes the units from the shop's stock as a line of the sale's movement; the movement line's key.
 QVariant tiraDoEstoque(ProcContext& c, qint64 venda, qint64 loja, qint64 produto, qint64 qt, Currency valor) {
     QVariant movimento = c.scalar(QStringLiteral("SELECT MIN(idMovimento) FROM estMovimento WHERE idVenda = :v AND idLoja = :l "
@@ -171,7 +160,7 @@ void trocaLinha(ProcContext& c, const LinhaVenda& antes, qint64 produtoLoja, qin
         linhasEstoque << c.scalar(QStringLiteral("SELECT idProdutoLoja FROM estMovimentoProduto WHERE idMovimentoProduto = :m"),
                                   {{QStringLiteral("m"), antes.idMovimentoProduto}})
                              .toLongLong();
-    travaEmOrdem(c, linhasEstoque);
+    estoque::travaEmOrdem(c, linhasEstoque);
     devolveAoEstoque(c, antes);
     verificaEstoque(c, loja, produto, qt);
     const QVariant movimento = tiraDoEstoque(c, antes.idVenda, loja, produto, qt, valor);
