@@ -1,6 +1,7 @@
 // One include and one line per form; kept in class-name order.
 #include "LaboratoryForms.h"
 #include "core/FormRegistry.h"
+#include "orders/ufrmSolicitacaoLentes.h"
 #include "workflow/ufrmCadAtividade.h"
 #include "workflow/ufrmCadCentroResponsabilidade.h"
 #include "workflow/ufrmCadUsuarioCentro.h"
@@ -12,4 +13,5 @@ void registerLaboratoryForms() {
     r.add<TfrmCadCentroResponsabilidade>(QStringLiteral("TfrmCadCentroResponsabilidade"));
     r.add<TfrmCadUsuarioCentro>(QStringLiteral("TfrmCadUsuarioCentro"));
     r.add<TfrmCadWorkFlow>(QStringLiteral("TfrmCadWorkFlow"));
+    r.add<TfrmSolicitacaoLentes>(QStringLiteral("TfrmSolicitacaoLentes"));
 }
