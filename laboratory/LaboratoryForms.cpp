@@ -1,6 +1,10 @@
 // One include and one line per form; kept in class-name order.
 #include "LaboratoryForms.h"
 #include "core/FormRegistry.h"
+#include "orders/ufrmAcompanhamentoOS.h"
+#include "orders/ufrmFinalizacaoOSMultiplas.h"
+#include "orders/ufrmMonitoramentoSolicitacoes.h"
+#include "orders/ufrmSolicitacaoLentes.h"
 #include "workflow/ufrmCadAtividade.h"
 #include "workflow/ufrmCadCentroResponsabilidade.h"
 #include "workflow/ufrmCadUsuarioCentro.h"
@@ -8,8 +12,12 @@
 
 void registerLaboratoryForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmAcompanhamentoOS>(QStringLiteral("TfrmAcompanhamentoOS"));
     r.add<TfrmCadAtividade>(QStringLiteral("TfrmCadAtividade"));
     r.add<TfrmCadCentroResponsabilidade>(QStringLiteral("TfrmCadCentroResponsabilidade"));
     r.add<TfrmCadUsuarioCentro>(QStringLiteral("TfrmCadUsuarioCentro"));
     r.add<TfrmCadWorkFlow>(QStringLiteral("TfrmCadWorkFlow"));
+    r.add<TfrmFinalizacaoOSMultiplas>(QStringLiteral("TfrmFinalizacaoOSMultiplas"));
+    r.add<TfrmMonitoramentoSolicitacoes>(QStringLiteral("TfrmMonitoramentoSolicitacoes"));
+    r.add<TfrmSolicitacaoLentes>(QStringLiteral("TfrmSolicitacaoLentes"));
 }
