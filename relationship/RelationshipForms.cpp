@@ -2,8 +2,12 @@
 #include "RelationshipForms.h"
 #include "core/FormRegistry.h"
 #include "posvenda/ufrmCadScriptAtendimento.h"
+#include "posvenda/ufrmCadTipoFeedback.h"
+#include "posvenda/ufrmImpFeedback.h"
 
 void registerRelationshipForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmCadScriptAtendimento>(QStringLiteral("TfrmCadScriptAtendimento"));
+    r.add<TfrmCadTipoFeedback>(QStringLiteral("TfrmCadTipoFeedback"));
+    r.add<TfrmImpFeedback>(QStringLiteral("TfrmImpFeedback"));
 }
