@@ -3,11 +3,13 @@
 #include "core/FormRegistry.h"
 #include "posvenda/ufrmCadScriptAtendimento.h"
 #include "posvenda/ufrmCadTipoFeedback.h"
+#include "posvenda/ufrmConfiguraEmail.h"
 #include "posvenda/ufrmImpFeedback.h"
 
 void registerRelationshipForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmCadScriptAtendimento>(QStringLiteral("TfrmCadScriptAtendimento"));
     r.add<TfrmCadTipoFeedback>(QStringLiteral("TfrmCadTipoFeedback"));
+    r.add<TfrmConfiguraEmail>(QStringLiteral("TfrmConfiguraEmail"));
     r.add<TfrmImpFeedback>(QStringLiteral("TfrmImpFeedback"));
 }
