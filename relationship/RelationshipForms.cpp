@@ -5,6 +5,7 @@
 #include "posvenda/ufrmCadTipoFeedback.h"
 #include "posvenda/ufrmConfiguraEmail.h"
 #include "posvenda/ufrmImpFeedback.h"
+#include "posvenda/ufrmRelacionamentoCliente.h"
 
 void registerRelationshipForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -12,4 +13,5 @@ void registerRelationshipForms() {
     r.add<TfrmCadTipoFeedback>(QStringLiteral("TfrmCadTipoFeedback"));
     r.add<TfrmConfiguraEmail>(QStringLiteral("TfrmConfiguraEmail"));
     r.add<TfrmImpFeedback>(QStringLiteral("TfrmImpFeedback"));
+    r.add<TfrmRelacionamentoCliente>(QStringLiteral("TfrmRelacionamentoCliente"));
 }

@@ -41,13 +41,14 @@ protected:
     int novaVenda(int codigo, int loja, int cliente, int unidade = 0, const QDateTime& data = QDateTime(QDate(2026, 3, 10), QTime(10, 0))) {
         const bool fisica = !scalar(QStringLiteral("SELECT 1 FROM tbgPessoaFisica WHERE idPessoa = :p"), {{QStringLiteral("p"), cliente}}).isNull();
         return scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, flPessoaFisica, dtVenda, idPessoa, idLoja, idUnidade, idUsuario) "
-                                     "VALUES (:c, :f, :d, :p, :l, :u, 1) RETURNING idVenda"),
+                                     "VALUES (:c, :f, :d, :p, :l, :u, :usuario) RETURNING idVenda"),
                       {{QStringLiteral("c"), codigo},
                        {QStringLiteral("f"), fisica ? 1 : 0},
                        {QStringLiteral("d"), data},
                        {QStringLiteral("p"), cliente},
                        {QStringLiteral("l"), loja},
-                       {QStringLiteral("u"), unidade > 0 ? QVariant(unidade) : QVariant()}})
+                       {QStringLiteral("u"), unidade > 0 ? QVariant(unidade) : QVariant()},
+                       {QStringLiteral("usuario"), Local->idUsuario}})
             .toInt();
     }
     int novoTipoFeedback(const QString& descricao, bool negativo) {
