@@ -71,6 +71,7 @@ void registerAllProcedures() {
         registerLabCadastros();
         registerLabWorkflow();
         registerLabOS();
+        registerTbgOcorrencia();
     });
 }
 

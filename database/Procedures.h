@@ -75,6 +75,8 @@ void registerFisRemocaoCupom();
 void registerLabCadastros();
 void registerLabWorkflow();
 void registerLabOS();
+// Occurrence types and occurrences.
+void registerTbgOcorrencia();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 
