@@ -1,6 +1,7 @@
 // One include and one line per form; kept in class-name order.
 #include "LaboratoryForms.h"
 #include "core/FormRegistry.h"
+#include "aftersale/ufrmAtendimentoSolicitacaoCorrecao.h"
 #include "aftersale/ufrmCadOcorrencia.h"
 #include "aftersale/ufrmCadTipoOcorrencia.h"
 #include "workflow/ufrmCadAtividade.h"
@@ -14,6 +15,7 @@ void registerLaboratoryForms() {
     r.add<TfrmCadCentroResponsabilidade>(QStringLiteral("TfrmCadCentroResponsabilidade"));
     r.add<TfrmCadUsuarioCentro>(QStringLiteral("TfrmCadUsuarioCentro"));
     r.add<TfrmCadWorkFlow>(QStringLiteral("TfrmCadWorkFlow"));
+    r.add<TfrmAtendimentoSolicitacaoCorrecao>(QStringLiteral("TfrmAtendimentoSolicitacaoCorrecao"));
     r.add<TfrmCadOcorrencia>(QStringLiteral("TfrmCadOcorrencia"));
     r.add<TfrmCadTipoOcorrencia>(QStringLiteral("TfrmCadTipoOcorrencia"));
 }
