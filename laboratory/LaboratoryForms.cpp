@@ -4,6 +4,7 @@
 #include "aftersale/ufrmAtendimentoSolicitacaoCorrecao.h"
 #include "aftersale/ufrmCadOcorrencia.h"
 #include "aftersale/ufrmCadTipoOcorrencia.h"
+#include "aftersale/ufrmImpCorrecaoVenda.h"
 #include "workflow/ufrmCadAtividade.h"
 #include "workflow/ufrmCadCentroResponsabilidade.h"
 #include "workflow/ufrmCadUsuarioCentro.h"
@@ -18,4 +19,5 @@ void registerLaboratoryForms() {
     r.add<TfrmAtendimentoSolicitacaoCorrecao>(QStringLiteral("TfrmAtendimentoSolicitacaoCorrecao"));
     r.add<TfrmCadOcorrencia>(QStringLiteral("TfrmCadOcorrencia"));
     r.add<TfrmCadTipoOcorrencia>(QStringLiteral("TfrmCadTipoOcorrencia"));
+    r.add<TfrmImpCorrecaoVenda>(QStringLiteral("TfrmImpCorrecaoVenda"));
 }
