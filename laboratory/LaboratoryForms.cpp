@@ -5,6 +5,7 @@
 #include "aftersale/ufrmCadOcorrencia.h"
 #include "aftersale/ufrmCadTipoOcorrencia.h"
 #include "aftersale/ufrmImpCorrecaoVenda.h"
+#include "aftersale/ufrmImpOcorrencias.h"
 #include "workflow/ufrmCadAtividade.h"
 #include "workflow/ufrmCadCentroResponsabilidade.h"
 #include "workflow/ufrmCadUsuarioCentro.h"
@@ -20,4 +21,5 @@ void registerLaboratoryForms() {
     r.add<TfrmCadOcorrencia>(QStringLiteral("TfrmCadOcorrencia"));
     r.add<TfrmCadTipoOcorrencia>(QStringLiteral("TfrmCadTipoOcorrencia"));
     r.add<TfrmImpCorrecaoVenda>(QStringLiteral("TfrmImpCorrecaoVenda"));
+    r.add<TfrmImpOcorrencias>(QStringLiteral("TfrmImpOcorrencias"));
 }
