@@ -72,6 +72,7 @@ void registerAllProcedures() {
         registerLabWorkflow();
         registerLabOS();
         registerTbgOcorrencia();
+        registerComSolicitacaoGarantia();
     });
 }
 

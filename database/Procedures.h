@@ -77,6 +77,8 @@ void registerLabWorkflow();
 void registerLabOS();
 // Occurrence types and occurrences.
 void registerTbgOcorrencia();
+// Warranty requests, their parts, damages and notes.
+void registerComSolicitacaoGarantia();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 
