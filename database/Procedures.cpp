@@ -73,6 +73,8 @@ void registerAllProcedures() {
         registerLabOS();
         registerComScripts();
         registerComCobranca();
+        registerTbgOcorrencia();
+        registerComSolicitacaoGarantia();
     });
 }
 

@@ -79,6 +79,10 @@ void registerLabOS();
 void registerComScripts();
 // Its collection notes and compliments or complaints of a sale.
 void registerComCobranca();
+// Occurrence types and occurrences.
+void registerTbgOcorrencia();
+// Warranty requests, their parts, damages and notes.
+void registerComSolicitacaoGarantia();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 
