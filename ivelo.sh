@@ -7,7 +7,7 @@ BUILD_DIR=${IVELO_BUILD_DIR:-$ROOT/build}
 JOBS=${IVELO_JOBS:-$(nproc)}
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config openssl ca-certificates
+  build-essential cmake ninja-build ccache mold pkg-config openssl ca-certificates
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-svg-dev qt6-pdf-dev
   libcurl4-openssl-dev libxlsxwriter-dev libfreexl-dev libzint-dev libzip-dev libsodium-dev
   libsqlite3-dev libpq-dev libxmlsec1-dev libxmlsec1-openssl libgtest-dev libgmock-dev libbenchmark-dev
