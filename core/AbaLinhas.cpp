@@ -201,6 +201,17 @@ void TAbaLinhas::ExcluiSelecionada() {
     Monta(m_idDono);
 }
 
+void TAbaLinhas::ExcluiTodas() {
+    if (!m_acumula) return;
+    for (int i = 0; i < m_linhas.size(); ++i)
+        if (m_estados[i] != EstadoLinha::Nova) m_excluidas << m_linhas[i];
+    m_linhas.clear();
+    m_estados.clear();
+    m_editando = -1;
+    if (m_config.limpaCampos) m_config.limpaCampos();
+    exibe();
+}
+
 bool TAbaLinhas::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lsvLinhas && event->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(event)->key();

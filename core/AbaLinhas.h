@@ -101,6 +101,10 @@ public:
 
     void btnAdicionarClick();
     void ExcluiSelecionada();
+    // While the record is being inserted or edited: every line goes (the
+    // written ones at the save). Otherwise nothing: lines of a record shown
+    // are removed one by one.
+    void ExcluiTodas();
     void EditaSelecionada();
 
 protected:

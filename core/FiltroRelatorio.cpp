@@ -150,6 +150,15 @@ void TListaFiltro::Monta() {
         adiciona(q.FieldByName(CampoTexto).AsString(), q.FieldByName(CampoChave).AsInteger());
     q.Close();
     m_montando = false;
+    if (ComecaMarcada) {
+        MarcaTodos(true);
+        chkTodos->setChecked(true);
+    }
+}
+
+QList<int> TListaFiltro::Cobertas() const {
+    const TSelecaoFiltro s = Selecao();
+    return s.Vazia() ? Chaves() : s.Ids;
 }
 
 void TListaFiltro::MarcaTodos(bool marcado) {
@@ -214,6 +223,7 @@ TPeriodo TCampoPeriodo::Padrao(TPadraoPeriodo padrao, const QDate& hoje) {
     switch (padrao) {
     case TPadraoPeriodo::MesCorrente: return {primeiro, primeiro.addMonths(1).addDays(-1)};
     case TPadraoPeriodo::Hoje: return {hoje, hoje};
+    case TPadraoPeriodo::UltimoAno: return {hoje.addDays(-365), hoje};
     case TPadraoPeriodo::InicioMesAteHoje: break;
     }
     return {primeiro, hoje};
@@ -305,6 +315,33 @@ TListaFiltro* TFiltroRelatorio::CriaUnidades(QWidget* parent, const QString& Ite
     return Unidades;
 }
 
+TListaFiltro* TFiltroRelatorio::CriaOutrasLojas(QWidget* parent, const QString& Titulo, const QString& Nome) {
+    auto* lista = new TListaFiltro(Titulo, Nome, parent);
+    lista->Consulta = [this](db::Query& q) {
+        preparaConsulta(q, SqlLojas(Fonte, SelecaoRegioes().Ids, CondicaoExtraLojas, TextoLoja));
+    };
+    m_proprias << lista;
+    return lista;
+}
+
+TListaFiltro* TFiltroRelatorio::CriaOutrasUnidades(QWidget* parent, const QString& Titulo, const QString& Nome,
+                                                   TListaFiltro* OutrasLojas) {
+    auto* lista = new TListaFiltro(Titulo, Nome, parent);
+    lista->Consulta = [this, OutrasLojas](db::Query& q) {
+        preparaConsulta(q, SqlUnidades(SelecaoRegioes().Ids, OutrasLojas->Cobertas()));
+    };
+    // Filled after its stores (the lists of the form fill in creation order).
+    m_proprias << lista;
+    connect(OutrasLojas, &TListaFiltro::alterada, lista, [lista] {
+        try {
+            lista->Monta();
+        } catch (const std::exception& e) {
+            TfrmSimples::TrataExcecao(e);
+        }
+    });
+    return lista;
+}
+
 TListaFiltro* TFiltroRelatorio::CriaLista(QWidget* parent, const QString& Titulo, const QString& Nome, const QString& Sql,
                                           const QString& ItemGenerico) {
     auto* lista = new TListaFiltro(Titulo, Nome, parent);
@@ -333,6 +370,17 @@ QComboBox* TFiltroRelatorio::CriaComboFuncao(QWidget* parent, const QString& Tex
     cmbFuncao->setObjectName(QStringLiteral("cmbFuncao"));
     cmbFuncao->setProperty("TextoPadrao", TextoPadrao);
     return cmbFuncao;
+}
+
+TListaFiltro* TFiltroRelatorio::CriaUsuarios(QWidget* parent, const QString& Titulo, const QString& Nome) {
+    Usuarios = new TListaFiltro(Titulo, Nome, parent);
+    Usuarios->Consulta = [this](db::Query& q) {
+        QString sql = QStringLiteral("SELECT U.idUsuario AS id, U.NomeEUsuario AS nome FROM vwUsuario U WHERE U.idLoja IN ") +
+                      db::Dialect::inList(LojasDoRelatorio());
+        if (cmbFuncao) sql += CondicaoIn(QStringLiteral("U.idFuncao"), SelecaoCombo(cmbFuncao).Ids);
+        preparaConsulta(q, sql + QStringLiteral(" ORDER BY U.NomeEUsuario"));
+    };
+    return Usuarios;
 }
 
 QTreeWidget* TFiltroRelatorio::CriaVendedores(QWidget* parent) {
@@ -384,6 +432,7 @@ void TFiltroRelatorio::Monta() {
     MontaUnidades();
     if (cmbFuncao) montaCombo(cmbFuncao, QStringLiteral("SELECT idFuncao AS id, nmFuncao AS nome FROM tbgFuncao ORDER BY nmFuncao"));
     MontaVendedores();
+    MontaUsuarios();
     for (TListaFiltro* l : std::as_const(m_proprias)) l->Monta();
     ligaCascata();
 }
@@ -395,6 +444,10 @@ void TFiltroRelatorio::MontaLojas() {
 
 void TFiltroRelatorio::MontaUnidades() {
     if (Unidades) Unidades->Monta();
+}
+
+void TFiltroRelatorio::MontaUsuarios() {
+    if (Usuarios) Usuarios->Monta();
 }
 
 void TFiltroRelatorio::MontaVendedores() {
@@ -418,14 +471,24 @@ void TFiltroRelatorio::ligaCascata() {
             TfrmSimples::TrataExcecao(e);
         }
     };
-    if (Regioes)
-        connect(Regioes, &TListaFiltro::alterada, this, [this, evento] { evento([this] { MontaLojas(); MontaUnidades(); }); });
-    if (cmbRegiao)
-        connect(cmbRegiao, &QComboBox::currentIndexChanged, this, [this, evento] { evento([this] { MontaLojas(); MontaUnidades(); }); });
-    if (Lojas) connect(Lojas, &TListaFiltro::alterada, this, [this, evento] { evento([this] { MontaUnidades(); }); });
-    if (cmbLoja) connect(cmbLoja, &QComboBox::currentIndexChanged, this, [this, evento] { evento([this] { MontaUnidades(); }); });
-    if (cmbFuncao)
-        connect(cmbFuncao, &QComboBox::currentIndexChanged, this, [this, evento] { evento([this] { MontaVendedores(); }); });
+    const auto regiao = [this] {
+        MontaLojas();
+        MontaUnidades();
+        MontaUsuarios();
+    };
+    const auto loja = [this] {
+        MontaUnidades();
+        MontaUsuarios();
+    };
+    const auto funcao = [this] {
+        MontaVendedores();
+        MontaUsuarios();
+    };
+    if (Regioes) connect(Regioes, &TListaFiltro::alterada, this, [evento, regiao] { evento(regiao); });
+    if (cmbRegiao) connect(cmbRegiao, &QComboBox::currentIndexChanged, this, [evento, regiao] { evento(regiao); });
+    if (Lojas) connect(Lojas, &TListaFiltro::alterada, this, [evento, loja] { evento(loja); });
+    if (cmbLoja) connect(cmbLoja, &QComboBox::currentIndexChanged, this, [evento, loja] { evento(loja); });
+    if (cmbFuncao) connect(cmbFuncao, &QComboBox::currentIndexChanged, this, [evento, funcao] { evento(funcao); });
 }
 
 TSelecaoFiltro TFiltroRelatorio::SelecaoRegioes() const {
@@ -443,9 +506,9 @@ TSelecaoFiltro TFiltroRelatorio::SelecaoLojas() const {
 TSelecaoFiltro TFiltroRelatorio::SelecaoUnidades() const { return Unidades ? Unidades->Selecao() : TSelecaoFiltro{}; }
 
 QList<int> TFiltroRelatorio::LojasDoRelatorio() const {
+    if (Lojas) return Lojas->Cobertas();
     const TSelecaoFiltro s = SelecaoLojas();
     if (!s.Vazia()) return s.Ids;
-    if (Lojas) return Lojas->Chaves();
     if (cmbLoja) return ChavesCombo(cmbLoja);
     return {};
 }

@@ -84,11 +84,15 @@ public:
     // The "all" box also reloads the lists below this one (most lists leave
     // them as they are: only a click on a single item reloads them).
     bool RecarregaComTodos = false;
+    // Every item starts ticked (and the "all" box with them) at each fill.
+    bool ComecaMarcada = false;
 
     // Rebuilds the list from its query; every item starts unticked.
     void Monta();
     TSelecaoFiltro Selecao() const { return SelecaoCheckList(clb); }
     QList<int> Chaves() const { return ChavesLista(clb); }
+    // What the list covers: the ticked ids, or with none ticked every id it lists.
+    QList<int> Cobertas() const;
     void MarcaTodos(bool marcado);
 
 signals:
@@ -120,7 +124,8 @@ struct TPeriodo {
 enum class TPadraoPeriodo {
     InicioMesAteHoje, // the first of the month to today
     MesCorrente,      // the first to the last day of the month
-    Hoje              // today to today
+    Hoje,             // today to today
+    UltimoAno         // the 365 days before today, to today
 };
 
 // Masked edits ("!99/99/9999;1;_") may hold a text that is no date; date
@@ -197,6 +202,12 @@ public:
     TListaFiltro* CriaRegioes(QWidget* parent, const QString& Titulo = QStringLiteral("REGIÕES"));
     TListaFiltro* CriaLojas(QWidget* parent, const QString& Titulo = QStringLiteral("LOJAS"));
     TListaFiltro* CriaUnidades(QWidget* parent, const QString& ItemGenerico, const QString& Titulo = QStringLiteral("UNIDADES"));
+    // For a report that filters stores in a second role (the store that
+    // received what another issued): a store list of the same source and its
+    // units (those of the stores it covers), filled by Monta, the units
+    // following the stores. What they tick is read from the lists themselves.
+    TListaFiltro* CriaOutrasLojas(QWidget* parent, const QString& Titulo, const QString& Nome);
+    TListaFiltro* CriaOutrasUnidades(QWidget* parent, const QString& Titulo, const QString& Nome, TListaFiltro* OutrasLojas);
     // A list of the form's own from a fixed query (groups, brands, types...).
     TListaFiltro* CriaLista(QWidget* parent, const QString& Titulo, const QString& Nome, const QString& Sql,
                             const QString& ItemGenerico = {});
@@ -204,6 +215,11 @@ public:
     QComboBox* CriaComboLoja(QWidget* parent, const QString& TextoPadrao);
     QComboBox* CriaComboFuncao(QWidget* parent, const QString& TextoPadrao = QStringLiteral("- TODAS AS FUNÇÕES -"));
     QTreeWidget* CriaVendedores(QWidget* parent);
+    // The users whose store is one the report covers (LojasDoRelatorio), of
+    // the function chosen: the sellers or cashiers of the user's stores.
+    // Filled by Monta and again when the regions, stores or function change.
+    TListaFiltro* CriaUsuarios(QWidget* parent, const QString& Titulo, const QString& Nome);
+    TListaFiltro* Usuarios = nullptr;
     // A period of the report; Monta shows its default from the server date.
     // A form with more than one period creates each (Periodo is the first).
     TCampoPeriodo* CriaPeriodo(QWidget* parent, const TDefinicaoPeriodo& Definicao);
@@ -222,6 +238,7 @@ public:
     void MontaLojas();
     void MontaUnidades();
     void MontaVendedores();
+    void MontaUsuarios();
 
     // ---------------------------------------------------------------- reading
     TSelecaoFiltro SelecaoRegioes() const;

@@ -146,7 +146,7 @@ bool TfrmImportacao::RegistraArquivo(const QString& tipo, const QString& chave) 
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ParamByName(QStringLiteral("@dtRegistro")).Value = QVariant();
     sp.ExecProc();
-    if (sp.Retorno().toLongLong() != -1) return true;
+    if (!sp.Recusou()) return true;
     const QDateTime quando = sp.ParamByName(QStringLiteral("@dtRegistro")).Value.toDateTime();
     Local->MSG_OK(QStringLiteral("Este arquivo já foi importado em %1: importá-lo de novo lançaria as mesmas quantidades outra vez. "
                                  "Nada foi gravado.")

@@ -31,6 +31,9 @@
 #include <algorithm>
 #include <tuple>
 
+using namespace Qt::StringLiterals;
+using report::ColumnKind;
+
 namespace {
 constexpr int BalRoleId = Qt::UserRole;          // idProdutoLoja (product lines), idGrupo (group headers)
 constexpr int BalRoleProduto = Qt::UserRole + 1; // idProduto
@@ -808,6 +811,13 @@ bool TfrmBalancoEstoque::MontaRelatorio(int nnRelatorio) {
         dados->appendRow(std::move(l));
     }
     frxReport.setDataset(QStringLiteral("Relatorio"), dados);
+    frxReport.setColumns(QStringLiteral("Relatorio"), {{u"cdProduto"_s, u"Código"_s, ColumnKind::Text},
+                                                       {u"cdReferencia"_s, u"Referência"_s, ColumnKind::Text},
+                                                       {u"dsProduto"_s, u"Descrição"_s, ColumnKind::Text},
+                                                       {u"qtIdentificado"_s, u"Estoque"_s, ColumnKind::Integer},
+                                                       {u"qtContagem"_s, u"Contagem"_s, ColumnKind::Integer},
+                                                       {u"qtFalta"_s, u"Falta"_s, ColumnKind::Integer},
+                                                       {u"qtSobra"_s, u"Sobra"_s, ColumnKind::Integer}});
     return true;
 }
 
@@ -843,14 +853,22 @@ bool TfrmBalancoEstoque::ImprimeResumoAjuste() {
     qryProdutosRelatorio = std::make_shared<db::Query>(DM->ADOConnection1);
     qryProdutosRelatorio->SQL.setText(QStringLiteral(
         "SELECT B.prcMulta, P.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, BP.vlCusto, BP.vlVenda, BP.qtIdentificado, "
-        "BP.qtContagem, BP.qtIdentificado - BP.qtContagem AS qtFalta, 0 AS qtSobra "
+        "BP.qtContagem, BP.qtIdentificado - BP.qtContagem AS qtFalta, 0 AS qtSobra, "
+        "(BP.qtIdentificado - BP.qtContagem) * BP.vlVenda AS vlFalta "
         "FROM estBalanco B JOIN estBalancoProduto BP ON BP.idBalanco = B.idBalanco "
         "JOIN estProdutoLoja PL ON PL.idProdutoLoja = BP.idProdutoLoja JOIN tbgProduto P ON P.idProduto = PL.idProduto "
         "WHERE B.idBalanco = :b AND BP.qtContagem < BP.qtIdentificado ORDER BY P.dsProduto, PL.idProdutoLoja"));
     qryProdutosRelatorio->ParamByName(QStringLiteral("b")).Value = id;
     Local->AbreConexao(*qryProdutosRelatorio);
     frxReport.setDataset(QStringLiteral("Relatorio"), *qryRelatorio);
+    frxReport.setColumns(QStringLiteral("Relatorio"), {{u"nmPessoa"_s, u"Equipe"_s, ColumnKind::Text}});
     frxReport.setDataset(QStringLiteral("Produtos"), *qryProdutosRelatorio);
+    frxReport.setColumns(QStringLiteral("Produtos"), {{u"cdProduto"_s, u"Código"_s, ColumnKind::Text},
+                                                      {u"dsProduto"_s, u"Descrição"_s, ColumnKind::Text},
+                                                      {u"qtIdentificado"_s, u"Estoque"_s, ColumnKind::Integer},
+                                                      {u"qtContagem"_s, u"Contagem"_s, ColumnKind::Integer},
+                                                      {u"qtFalta"_s, u"Falta"_s, ColumnKind::Integer},
+                                                      {u"vlFalta"_s, u"Valor Venda"_s, ColumnKind::Money}});
     return true;
 }
 

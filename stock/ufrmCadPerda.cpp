@@ -1,5 +1,6 @@
 #include "ufrmCadPerda.h"
 #include "ufrmCadProduto.h"
+#include "core/AbaLinhas.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -23,11 +24,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-constexpr int PerdaRoleId = Qt::UserRole;
-constexpr int PerdaRoleQt = Qt::UserRole + 1;
-constexpr int PerdaRoleValor = Qt::UserRole + 2; // raw Currency units
 const QString PerdaCinza = QStringLiteral("background-color: rgb(233, 233, 233);");
+// The columns of a line, as the list and the procedures name them.
+const QString PerdaIdLinha = u"idPerdaProduto"_s;
+const QString PerdaIdProduto = u"idProduto"_s;
+const QString PerdaCodigo = u"cdProduto"_s;
+const QString PerdaReferencia = u"cdReferencia"_s;
+const QString PerdaDescricao = u"dsProduto"_s;
+const QString PerdaQuantidade = u"qtProduto"_s;
+const QString PerdaValor = u"vlProduto"_s;
 } // namespace
 
 TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
@@ -53,7 +61,13 @@ TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
     topo->setColumnStretch(0, 1);
     l->addLayout(topo);
 
-    auto* gbProduto = new QGroupBox(QStringLiteral("Produto"), tbsDados);
+    tbsProdutos = CriaAbaProdutos();
+    btnAdicionar = tbsProdutos->btnAdicionar;
+    lsvProdutos = tbsProdutos->lsvLinhas;
+    auto* campos = new QVBoxLayout(tbsProdutos->pnlCampos);
+    campos->setContentsMargins(0, 0, 0, 0);
+    auto* gbProduto = new QGroupBox(QStringLiteral("Produto"), tbsProdutos->pnlCampos);
+    campos->addWidget(gbProduto);
     auto* g = new QGridLayout(gbProduto);
     edtCodigo = NovoEdit(gbProduto, "edtCodigo", QStringLiteral("Código do Produto"), 13);
     edtCodigo->setReadOnly(true);
@@ -72,21 +86,12 @@ TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
     Celula(g, 2, 2, QStringLiteral("Valor(Un.):"), edtValor);
     edtQtd = NovoCampo<TIntegerEdt>(gbProduto, "edtQtd", QStringLiteral("Qtde."));
     Celula(g, 4, 0, QStringLiteral("Qtde.:"), edtQtd);
-    btnAdicionar = new QPushButton(QStringLiteral("Adicionar"), gbProduto);
-    btnAdicionar->setObjectName(QStringLiteral("btnAdicionar"));
     btnLimpar = new QPushButton(QStringLiteral("Limpar"), gbProduto);
     btnLimpar->setObjectName(QStringLiteral("btnLimpar"));
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnAdicionar);
-    botoes->addWidget(btnLimpar);
-    g->addLayout(botoes, 5, 2);
+    g->addWidget(btnLimpar, 5, 2, Qt::AlignRight);
     g->setColumnStretch(2, 1);
-    l->addWidget(gbProduto);
+    campos->addWidget(new QLabel(QStringLiteral("Adicionados:"), tbsProdutos->pnlCampos));
 
-    l->addWidget(new QLabel(QStringLiteral("Adicionados:"), tbsDados));
-    lsvProdutos = NovaLista(tbsDados, "lsvProdutos",
-                            {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Produto"),
-                             QStringLiteral("Qtde."), QStringLiteral("Valor (Un.)")});
     lsvProdutos->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* remover = new QAction(QStringLiteral("Remover Item"), lsvProdutos);
     remover->setObjectName(QStringLiteral("actRemoverItem"));
@@ -94,10 +99,10 @@ TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
     removerTudo->setObjectName(QStringLiteral("actRemoverTudo"));
     lsvProdutos->addAction(remover);
     lsvProdutos->addAction(removerTudo);
-    l->addWidget(lsvProdutos, 1);
+    l->addWidget(tbsProdutos, 1);
+    AdicionaAbaLinhas(tbsProdutos);
 
     connect(btnProduto, &QToolButton::clicked, this, [this] { Evento([this] { btnProdutoClick(); }); });
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Evento([this] { btnAdicionarClick(); }); });
     connect(btnLimpar, &QPushButton::clicked, this, [this] { Evento([this] { btnLimparClick(); }); });
     connect(remover, &QAction::triggered, this, [this] { Evento([this] { RemoverItem(); }); });
     connect(removerTudo, &QAction::triggered, this, [this] { Evento([this] { RemoverTudo(); }); });
@@ -106,6 +111,59 @@ TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
         if (idProduto > 0 && t.trimmed() != cdProduto) LimpaProduto();
     });
     resize(760, 560);
+}
+
+TAbaLinhas* TfrmCadPerda::CriaAbaProdutos() {
+    TAbaLinhas::Config c;
+    c.nomeLista = u"lsvProdutos"_s;
+    const auto direita = [](const QVariant& v) { return v.toString().trimmed(); };
+    c.colunas = {{PerdaCodigo, u"Código"_s, 90, {}},
+                 {PerdaReferencia, u"Referência"_s, 110, {}},
+                 {PerdaDescricao, u"Produto"_s, 260, {}},
+                 {PerdaQuantidade, u"Qtde."_s, 60, direita},
+                 {PerdaValor, u"Valor (Un.)"_s, 90,
+                  [](const QVariant& v) { return regional::formatGrouped(Currency::fromVariant(v).toDouble(), 2); }}};
+    c.colunaChave = PerdaIdLinha;
+    c.consulta = u"SELECT PP.idPerdaProduto, PP.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, PP.qtProduto, PP.vlProduto "
+                 "FROM estPerdaProduto PP JOIN tbgProduto P ON P.idProduto = PP.idProduto "
+                 "WHERE PP.idPerda = :idDono ORDER BY PP.idPerdaProduto"_s;
+    // A part not chosen from the catalogue is registered first; the unit
+    // cost stays money, never read back from its text.
+    c.leCampos = [this](TAbaLinhas::Linha& l) {
+        if (idProduto == 0 && !CadastraProduto()) return false;
+        if (edtQtd->Valor() < 1) return Recusa(u"Informe a quantidade de peças perdidas!"_s, edtQtd);
+        l.set(PerdaIdProduto, idProduto);
+        l.set(PerdaCodigo, cdProduto);
+        l.set(PerdaReferencia, edtReferencia->text().trimmed());
+        l.set(PerdaDescricao, edtDescricao->text().trimmed());
+        l.set(PerdaQuantidade, edtQtd->Valor());
+        l.set(PerdaValor, Currency::fromDouble(edtValor->Valor()).roundedToCents().toVariant());
+        return true;
+    };
+    // Enter on a line not yet written brings it back, to be changed.
+    c.mostraCampos = [this](const TAbaLinhas::Linha& l) {
+        EscolheProduto(l.value(PerdaIdProduto).toInt());
+        edtValor->setValor(Currency::fromVariant(l.value(PerdaValor)).toDouble());
+        edtQtd->setValor(l.value(PerdaQuantidade).toInt());
+    };
+    c.limpaCampos = [this] {
+        LimpaProduto();
+        BloqueiaProduto(false);
+    };
+    c.procInsere = u"SPIestPerdaProduto"_s;
+    c.parametrosInsere = [](db::StoredProc& sp, int idPerda, const TAbaLinhas::Linha& l) {
+        sp.ParamByName(u"@idPerda"_s).Value = idPerda;
+        sp.ParamByName(u"@idProduto"_s).Value = l.value(PerdaIdProduto);
+        sp.ParamByName(u"@qtProduto"_s).Value = l.value(PerdaQuantidade);
+        sp.ParamByName(u"@vlProduto"_s).Value = l.value(PerdaValor);
+    };
+    c.procExclui = u"SPDestPerdaProduto"_s;
+    c.parametrosExclui = [](db::StoredProc& sp, const TAbaLinhas::Linha& l) {
+        sp.ParamByName(u"@idPerdaProduto"_s).Value = l.value(PerdaIdLinha);
+    };
+    auto* aba = new TAbaLinhas(c, this, tbsDados);
+    aba->setObjectName(u"tbsProdutos"_s);
+    return aba;
 }
 
 void TfrmCadPerda::FormShow() {
@@ -168,24 +226,12 @@ void TfrmCadPerda::SetFields() {
     MontaLoja(QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
     dtpEvento->setDateTime(QRY->FieldByName(QStringLiteral("dtEvento")).AsDateTime());
     mmoObservacao->setPlainText(QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
-    lsvProdutos->clear();
-    db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT PP.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, PP.qtProduto, PP.vlProduto "
-                                 "FROM estPerdaProduto PP JOIN tbgProduto P ON P.idProduto = PP.idProduto "
-                                 "WHERE PP.idPerda = :id ORDER BY PP.idPerdaProduto"));
-    q.ParamByName(QStringLiteral("id")).Value = ChaveID;
-    Local->AbreConexao(q);
-    for (q.First(); !q.Eof(); q.Next())
-        AdicionaLinha(q.FieldByName(QStringLiteral("cdProduto")).AsString(), q.FieldByName(QStringLiteral("cdReferencia")).AsString(),
-                      q.FieldByName(QStringLiteral("dsProduto")).AsString(), q.FieldByName(QStringLiteral("idProduto")).AsInteger(),
-                      q.FieldByName(QStringLiteral("qtProduto")).AsInteger(), q.FieldByName(QStringLiteral("vlProduto")).AsCurrency());
 }
 
 void TfrmCadPerda::Foco() { cmbLoja->setFocus(); }
 
 void TfrmCadPerda::tbtIncluiClick() {
     TfrmCad_SP::tbtIncluiClick();
-    lsvProdutos->clear();
     LimpaProduto();
     BloqueiaProduto(false);
     dtpEvento->setDateTime(Local->dtServidor);
@@ -195,38 +241,8 @@ bool TfrmCadPerda::ValidaGravacao() {
     if (TGeral::ChaveComboBox(cmbLoja) == 0) return Recusa(QStringLiteral("Informe a loja!"), cmbLoja);
     if (mmoObservacao->toPlainText().trimmed().isEmpty())
         return Recusa(QStringLiteral("Justifique o cadastro de perda de mercadoria!"), mmoObservacao);
-    if (lsvProdutos->topLevelItemCount() == 0) return Recusa(QStringLiteral("Informe a mercadoria perdida!"), edtReferencia);
+    if (tbsProdutos->Linhas().isEmpty()) return Recusa(QStringLiteral("Informe a mercadoria perdida!"), edtReferencia);
     return true;
-}
-
-// In the save's transaction: the lines as the list holds them replace the
-// stored ones, so a failure leaves the loss exactly as it was.
-bool TfrmCadPerda::GravaDetalhes() {
-    db::StoredProc spd(DM->ADOConnection1, QStringLiteral("SPDestPerdaProduto"));
-    if (Op == TOperacao::u) {
-        spd.ParamByName(QStringLiteral("@idPerda")).Value = ChaveID;
-        spd.ExecProc();
-    }
-    for (const LinhaPerda& l : Linhas()) {
-        db::StoredProc spi(DM->ADOConnection1, QStringLiteral("SPIestPerdaProduto"));
-        spi.ParamByName(QStringLiteral("@idPerda")).Value = ChaveID;
-        spi.ParamByName(QStringLiteral("@idProduto")).Value = l.idProduto;
-        spi.ParamByName(QStringLiteral("@qtProduto")).Value = l.qtProduto;
-        spi.ParamByName(QStringLiteral("@vlProduto")).Value = l.vlProduto.toVariant();
-        spi.ExecProc();
-        if (spi.Recusou()) return RecusaGravacao(QStringLiteral("Tentativa de Inserir falhou!"));
-    }
-    return true;
-}
-
-QList<TfrmCadPerda::LinhaPerda> TfrmCadPerda::Linhas() const {
-    QList<LinhaPerda> r;
-    for (int i = 0; i < lsvProdutos->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* it = lsvProdutos->topLevelItem(i);
-        r.append({it->data(0, PerdaRoleId).toInt(), it->data(0, PerdaRoleQt).toInt(),
-                  Currency::fromRaw(it->data(0, PerdaRoleValor).toLongLong())});
-    }
-    return r;
 }
 
 void TfrmCadPerda::btnProdutoClick() {
@@ -319,36 +335,13 @@ bool TfrmCadPerda::CadastraProduto() {
     return true;
 }
 
-void TfrmCadPerda::btnAdicionarClick() {
-    if (idProduto == 0 && !CadastraProduto()) return;
-    if (edtQtd->Valor() < 1) {
-        Recusa(QStringLiteral("Informe a quantidade de peças perdidas!"), edtQtd);
-        return;
-    }
-    AdicionaLinha(cdProduto, edtReferencia->text().trimmed(), edtDescricao->text().trimmed(), idProduto, edtQtd->Valor(),
-                  Currency::fromDouble(edtValor->Valor()).roundedToCents());
-    LimpaProduto();
-    BloqueiaProduto(false);
-}
-
-void TfrmCadPerda::AdicionaLinha(const QString& codigo, const QString& referencia, const QString& descricao, int id, int qt,
-                                 Currency valor) {
-    auto* it = new QTreeWidgetItem(lsvProdutos, {codigo.trimmed(), referencia.trimmed(), descricao.trimmed(), QString::number(qt),
-                                                 regional::formatGrouped(valor.toDouble(), 2)});
-    it->setData(0, PerdaRoleId, id);
-    it->setData(0, PerdaRoleQt, qt);
-    it->setData(0, PerdaRoleValor, static_cast<qlonglong>(valor.raw()));
-    it->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-    it->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
-}
+void TfrmCadPerda::btnAdicionarClick() { tbsProdutos->btnAdicionarClick(); }
 
 void TfrmCadPerda::btnLimparClick() {
     LimpaProduto();
     BloqueiaProduto(false);
 }
 
-void TfrmCadPerda::RemoverItem() {
-    if (QTreeWidgetItem* it = lsvProdutos->currentItem()) delete it;
-}
+void TfrmCadPerda::RemoverItem() { tbsProdutos->ExcluiSelecionada(); }
 
-void TfrmCadPerda::RemoverTudo() { lsvProdutos->clear(); }
+void TfrmCadPerda::RemoverTudo() { tbsProdutos->ExcluiTodas(); }

@@ -9,13 +9,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
+class TAbaLinhas;
 class TFloatEdt;
 class TIntegerEdt;
 
 // Losses of goods of a shop (parts broken while serving a customer): the shop,
 // the moment, a justification and the lost products with quantity and unit
 // cost. A part missing from the catalogue is registered on the spot. The loss
-// and its lines are written as one.
+// and its lines are written as one (the lines through the page of lines).
 class TfrmCadPerda : public TfrmCad_SP {
     Q_OBJECT
 public:
@@ -32,9 +33,10 @@ public:
     QComboBox* cmbMarca;
     TFloatEdt* edtValor;   // "Valor(Un.):"
     TIntegerEdt* edtQtd;   // "Qtde.:"
-    QPushButton* btnAdicionar;
     QPushButton* btnLimpar;
-    QTreeWidget* lsvProdutos; // "Adicionados:"
+    TAbaLinhas* tbsProdutos;    // the lost products
+    QPushButton* btnAdicionar;  // the page's
+    QTreeWidget* lsvProdutos;   // the page's list, "Adicionados:"
 
     // The product being added (0 when none is chosen).
     int idProduto = 0;
@@ -50,7 +52,6 @@ public:
     void SetFields() override;
     void Foco() override;
     bool ValidaGravacao() override;
-    bool GravaDetalhes() override;
     void tbtIncluiClick() override;
 
     void MontaLoja(int idLoja);
@@ -62,14 +63,6 @@ public:
     void RemoverItem();
     void RemoverTudo();
 
-    // One line of the list: the value kept as money, not read back from its text.
-    struct LinhaPerda {
-        int idProduto = 0;
-        int qtProduto = 0;
-        Currency vlProduto;
-    };
-    QList<LinhaPerda> Linhas() const;
-
 protected:
     void FormShow() override;
 
@@ -77,6 +70,6 @@ private:
     bool CadastraProduto();
     void LimpaProduto();
     void BloqueiaProduto(bool bloqueado);
-    void AdicionaLinha(const QString& codigo, const QString& referencia, const QString& descricao, int idProduto, int qt,
-                       Currency valor);
+    // The line page: its list, the procedures of a line and how the fields fill a line.
+    TAbaLinhas* CriaAbaProdutos();
 };

@@ -18,6 +18,21 @@ const QStringList ColunasRelatorio{QStringLiteral("idLoja"),  QStringLiteral("nm
                                    QStringLiteral("cdProduto"), QStringLiteral("cdReferencia"), QStringLiteral("idGrupo"),
                                    QStringLiteral("nmGrupo"), QStringLiteral("qtAtual"),    QStringLiteral("Valor"),
                                    QStringLiteral("vlTotal")};
+
+using report::ColumnKind;
+using namespace Qt::StringLiterals;
+
+// Every page lists the same products (by store, by group, overall), so
+// whichever is printed exports them alike.
+const report::Columns ColunasEstoqueLojas{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+                              {u"cdCNPJ"_s, u"CNPJ"_s, ColumnKind::Text},
+                              {u"nmGrupo"_s, u"Grupo"_s, ColumnKind::Text},
+                              {u"cdProduto"_s, u"Código"_s, ColumnKind::Text},
+                              {u"cdReferencia"_s, u"Referência"_s, ColumnKind::Text},
+                              {u"dsProduto"_s, u"Descrição"_s, ColumnKind::Text},
+                              {u"qtAtual"_s, u"Qt. Atual"_s, ColumnKind::Integer},
+                              {u"Valor"_s, u"Valor (Un.)"_s, ColumnKind::Money},
+                              {u"vlTotal"_s, u"Valor Total"_s, ColumnKind::Money}};
 } // namespace
 
 TfrmImpEstoqueLojas::TfrmImpEstoqueLojas(QWidget* parent) : TfrmSimples(parent) {
@@ -120,6 +135,7 @@ bool TfrmImpEstoqueLojas::Prepara() {
     frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
     frxReport.setDataset(QStringLiteral("Resumo"), Resumo);
     frxReport.setDataset(QStringLiteral("ResumoGeral"), ResumoGeral);
+    for (const char* nome : {"Relatorio", "Resumo", "ResumoGeral"}) frxReport.setColumns(QLatin1String(nome), ColunasEstoqueLojas);
     return true;
 }
 

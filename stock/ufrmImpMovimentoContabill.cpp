@@ -36,6 +36,31 @@ enum ColResumo {
     rSubTotal, rVlTotal, rCustoMedioTotal, rTotalGeral
 };
 
+using report::ColumnKind;
+using namespace Qt::StringLiterals;
+
+// The store, printed above its movements, heads each row.
+const report::Columns ColunasContabilLoja{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text}, {u"cdCNPJ"_s, u"CNPJ"_s, ColumnKind::Text}};
+const report::Columns ColunasContabilAnalitico =
+    ColunasContabilLoja + report::Columns{{u"TipoMovimento"_s, u"Tipo"_s, ColumnKind::Text},
+                                  {u"cdProduto"_s, u"Cod."_s, ColumnKind::Text},
+                                  {u"cdReferencia"_s, u"Ref. Prod."_s, ColumnKind::Text},
+                                  {u"dsProduto"_s, u"Produto"_s, ColumnKind::Text},
+                                  {u"dtMovimento"_s, u"Dt. Movimento"_s, ColumnKind::Date},
+                                  {u"QtdMovimento"_s, u"Qtd."_s, ColumnKind::Integer},
+                                  {u"vlSubTotal"_s, u"Sub-Total"_s, ColumnKind::Money},
+                                  {u"vlCusto"_s, u"vl. Custo"_s, ColumnKind::Money},
+                                  {u"QtdAcumuladoCompra"_s, u"Qtd. Acum. Compra"_s, ColumnKind::Integer},
+                                  {u"QtdMovimentoAcumulado"_s, u"Qtd. Acm."_s, ColumnKind::Integer},
+                                  {u"vlAcumuladoCompra"_s, u"Vl. Acum. Compra"_s, ColumnKind::Money}};
+const report::Columns ColunasContabilResumo =
+    ColunasContabilLoja + report::Columns{{u"cdProduto"_s, u"Cod."_s, ColumnKind::Text},
+                                  {u"cdReferencia"_s, u"Ref. Prod."_s, ColumnKind::Text},
+                                  {u"dsProduto"_s, u"Produto"_s, ColumnKind::Text},
+                                  {u"qtAtual"_s, u"Qtd."_s, ColumnKind::Integer},
+                                  {u"vlCustoMedio"_s, u"Custo Médio"_s, ColumnKind::Money},
+                                  {u"vlSubTotal"_s, u"Sub-Total"_s, ColumnKind::Money}};
+
 // The stock each "Tipo Estoque" keeps, per store and product.
 QString condicaoEstoque(int tipo) {
     switch (tipo) {
@@ -136,6 +161,8 @@ void TfrmImpMovimentoContabill::btnVisualizarClick() {
     frxReport.setDataset(QStringLiteral("Analitico"), dsAnalitico);
     frxReport.setDataset(QStringLiteral("ResumoItem"), dsResumoItem ? std::shared_ptr<report::DataSource>(dsResumoItem)
                                                                      : std::make_shared<report::TableDataSource>(ColunasResumo));
+    frxReport.setColumns(QStringLiteral("Analitico"), ColunasContabilAnalitico);
+    frxReport.setColumns(QStringLiteral("ResumoItem"), ColunasContabilResumo);
     TFiltroRelatorio::Carrega(frxReport, QStringLiteral("EstoqueContabil.fr3"),
                               {{QStringLiteral("PERIODO"), TDataReferencia::Texto(Referencia)},
                                {QStringLiteral("LOJAVISUALIZA"), Lojas},

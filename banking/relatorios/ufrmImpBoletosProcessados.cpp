@@ -16,13 +16,33 @@
 
 namespace {
 
-// The stores linked to the user; their units.
-const QString SqlLojasUsuario = QStringLiteral("SELECT L.idLoja AS id, L.nmLoja AS nome FROM tbgLoja L "
-                                        "INNER JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja WHERE UL.idPessoa = :usuario "
-                                        "ORDER BY L.nmLoja");
-const QString SqlUnidadesUsuario = QStringLiteral("SELECT DISTINCT U.idUnidade AS id, U.nmUnidade AS nome FROM tbgUnidade U "
-                                           "INNER JOIN segUsuarioLoja UL ON UL.idLoja = U.idLoja WHERE UL.idPessoa = :usuario "
-                                           "ORDER BY U.nmUnidade");
+using report::ColumnKind;
+using namespace Qt::StringLiterals;
+
+// The occurrences under their user and movement, as the page groups them.
+const report::Columns ColunasBoletosAnalitico{{u"Usuario"_s, u"Usuário"_s, ColumnKind::Text},
+                                       {u"cdMovimento"_s, u"Movimento"_s, ColumnKind::Text},
+                                       {u"dsOcorrencia"_s, u"Ocorrência"_s, ColumnKind::Text},
+                                       {u"dsNossoNumero"_s, u"Nosso Número"_s, ColumnKind::Text},
+                                       {u"dsObs"_s, u"Origem"_s, ColumnKind::Text},
+                                       {u"cdReferencia"_s, u"Parcela"_s, ColumnKind::Text},
+                                       {u"dtVencimento"_s, u"Vencimento"_s, ColumnKind::Date},
+                                       {u"vlFatura"_s, u"Vl. Parcela"_s, ColumnKind::Money},
+                                       {u"dtPagoBoletoF"_s, u"Pago Boleto"_s, ColumnKind::Date},
+                                       {u"dtPagoFaturaF"_s, u"Pago Fatura"_s, ColumnKind::Date},
+                                       {u"dtCredito"_s, u"Crédito"_s, ColumnKind::Date},
+                                       {u"vlTarifa"_s, u"Tarifa"_s, ColumnKind::Money},
+                                       {u"vlLiquido"_s, u"Líquido"_s, ColumnKind::Money},
+                                       {u"dtProcessamento"_s, u"Processado"_s, ColumnKind::Date},
+                                       {u"nmLojaEmite"_s, u"Loja Emitente"_s, ColumnKind::Text}};
+const report::Columns ColunasBoletosResumo{{u"Usuario"_s, u"Usuário"_s, ColumnKind::Text},
+                                    {u"QtdBoleto"_s, u"Boletos"_s, ColumnKind::Integer},
+                                    {u"vlTarifaTotal"_s, u"Tarifas"_s, ColumnKind::Money},
+                                    {u"vlPagoTotal"_s, u"Líquido"_s, ColumnKind::Money}};
+const report::Columns ColunasBoletosLojaEmite{{u"nmLojaEmite"_s, u"Loja que emitiu"_s, ColumnKind::Text},
+                                             {u"QtdBoleto"_s, u"Boletos"_s, ColumnKind::Integer},
+                                             {u"vlTarifaTotal"_s, u"Tarifas"_s, ColumnKind::Money},
+                                             {u"vlPagoTotal"_s, u"Líquido"_s, ColumnKind::Money}};
 
 } // namespace
 
@@ -90,10 +110,14 @@ TfrmImpBoletosProcessados::TfrmImpBoletosProcessados(QWidget* parent)
     clbOcorrencia = lista(QStringLiteral("Ocorrência:"), QStringLiteral("Ocorrencia"),
                           QStringLiteral("SELECT CAST(cdOcorrencia AS INTEGER) AS id, cdOcorrencia || ' - ' || dsOcorrencia AS nome "
                                          "FROM vwSantanderOcorrenciaRetorno ORDER BY cdOcorrencia, dsOcorrencia"));
-    clbLoja = lista(QStringLiteral("Loja Emitiu Boleto"), QStringLiteral("Loja"), SqlLojasUsuario);
-    clbUnidade = lista(QStringLiteral("Unidade que emitiu o boleto:"), QStringLiteral("Unidade"), SqlUnidadesUsuario);
-    clbLojaPaga = lista(QStringLiteral("Loja que pagou a fatura:"), QStringLiteral("LojaPaga"), SqlLojasUsuario);
-    clbUnidadePaga = lista(QStringLiteral("Unidade que pagou a fatura:"), QStringLiteral("UnidadePaga"), SqlUnidadesUsuario);
+    // The user's stores issued the boletos; any of them may have received the payment.
+    clbLoja = Filtro->CriaLojas(this, QStringLiteral("Loja Emitiu Boleto"));
+    clbUnidade = Filtro->CriaUnidades(this, {}, QStringLiteral("Unidade que emitiu o boleto:"));
+    clbLojaPaga = Filtro->CriaOutrasLojas(this, QStringLiteral("Loja que pagou a fatura:"), QStringLiteral("LojaPaga"));
+    clbUnidadePaga = Filtro->CriaOutrasUnidades(this, QStringLiteral("Unidade que pagou a fatura:"), QStringLiteral("UnidadePaga"),
+                                                clbLojaPaga);
+    for (TListaFiltro* l : {clbLoja, clbUnidade, clbLojaPaga, clbUnidadePaga})
+        l->chkTodos->setText(QStringLiteral("Marca/desmarca todas"));
     cbbUsuarioProcessamento = new QComboBox(this);
     cbbUsuarioProcessamento->setObjectName(QStringLiteral("cbbUsuarioProcessamento"));
     edtcdVenda = new QLineEdit(this);
@@ -152,9 +176,8 @@ bool TfrmImpBoletosProcessados::MontaRelatorio() {
 
     QString condicoes;
     // Only boletos issued by the user's stores: none ticked means all of them.
-    const QList<int> lojas = clbLoja->Selecao().Vazia() ? clbLoja->Chaves() : clbLoja->Selecao().Ids;
-    condicoes += QStringLiteral(" AND B.idLojaEmite IN ") + db::Dialect::inList(lojas);
-    condicoes += TFiltroRelatorio::CondicaoIn(QStringLiteral("B.idUnidadeEmite"), clbUnidade->Selecao().Ids);
+    condicoes += Filtro->CondicaoLojas(QStringLiteral("B.idLojaEmite"));
+    condicoes += TFiltroRelatorio::CondicaoIn(QStringLiteral("B.idUnidadeEmite"), Filtro->SelecaoUnidades().Ids);
     condicoes += TFiltroRelatorio::CondicaoIn(QStringLiteral("F.idLojaBaixa"), clbLojaPaga->Selecao().Ids);
     condicoes += TFiltroRelatorio::CondicaoIn(QStringLiteral("F.idUnidadeBaixa"), clbUnidadePaga->Selecao().Ids);
     QStringList ocorrencias;
@@ -220,8 +243,11 @@ bool TfrmImpBoletosProcessados::MontaRelatorio() {
         std::make_shared<report::QueryDataSource>(qryBoletosProcessados),
         QStringLiteral("usuario, dsOcorrencia, cdMovimento, cdMovimentoMotivo, dtPagoFatura, dtProcessamento, nnNossoNumero"));
     frxReport.setDataset(QStringLiteral("Analitico"), Analitico);
+    frxReport.setColumns(QStringLiteral("Analitico"), ColunasBoletosAnalitico);
     frxReport.setDataset(QStringLiteral("Resumo"), qryResumo);
+    frxReport.setColumns(QStringLiteral("Resumo"), ColunasBoletosResumo);
     frxReport.setDataset(QStringLiteral("ResumoLojaEmite"), qryResumoLojaEmite);
+    frxReport.setColumns(QStringLiteral("ResumoLojaEmite"), ColunasBoletosLojaEmite);
     return true;
 }
 

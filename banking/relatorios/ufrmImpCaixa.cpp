@@ -29,11 +29,6 @@ QString unidadeCaixa(const QString& u, const QString& l) {
                           "COALESCE(%1.nmUnidade, 'LOJA MATRIZ') || ' - ' || %2.nmLoja AS nmUnidade").arg(u, l);
 }
 
-// Only the stores linked to the user.
-QString lojaDoUsuario(const QString& colunaLoja) {
-    return QStringLiteral(" INNER JOIN segUsuarioLoja UL ON UL.idLoja = ") + colunaLoja + QStringLiteral(" AND UL.idPessoa = :usuario ");
-}
-
 // A sale's total: quantity times price less the discount, over all its products.
 const QString TotalVenda = QStringLiteral(
     "(SELECT SUM(X.qtProduto * X.vlVenda - COALESCE(X.vlDesconto, 0)) FROM tbgVendaProduto X WHERE X.idVenda = V.idVenda)");
@@ -54,7 +49,7 @@ QString recebimentosCaixa(const QString& colunas, const QString& filtros) {
         "INNER JOIN finTipoVenda TV ON TV.idTipoVenda = FO.idTipoVenda ");
     const QString resto = QStringLiteral(
         "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = FP.idTipoForma "
-        "INNER JOIN tbgLoja L ON L.idLoja = F.idLojaBaixa ") + lojaDoUsuario(QStringLiteral("F.idLojaBaixa")) + QStringLiteral(
+        "INNER JOIN tbgLoja L ON L.idLoja = F.idLojaBaixa ") + QStringLiteral(
         "LEFT JOIN tbgUnidade U ON U.idUnidade = F.idUnidadeBaixa "
         "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "
         "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
@@ -87,6 +82,60 @@ std::shared_ptr<report::DataSource> visaoCaixa(const std::shared_ptr<report::Dat
     return std::make_shared<report::SortedDataSource>(copia, campos);
 }
 
+using report::ColumnKind;
+using namespace Qt::StringLiterals;
+
+// What each page lists, under its unit (and sale) as the page groups it.
+const report::Columns ColunasCaixaVendas{{u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
+                                    {u"cdVenda"_s, u"Venda"_s, ColumnKind::Text},
+                                    {u"dtVenda"_s, u"Data"_s, ColumnKind::Date},
+                                    {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
+                                    {u"nmVendedor"_s, u"Vendedor"_s, ColumnKind::Text},
+                                    {u"ECF"_s, u"ECF"_s, ColumnKind::Text},
+                                    {u"cdCF"_s, u"Cupom"_s, ColumnKind::Text},
+                                    {u"cdProduto"_s, u"Código"_s, ColumnKind::Text},
+                                    {u"cdReferencia"_s, u"Referência"_s, ColumnKind::Text},
+                                    {u"dsProduto"_s, u"Produto"_s, ColumnKind::Text},
+                                    {u"qtProduto"_s, u"Qtd."_s, ColumnKind::Integer},
+                                    {u"vlVenda"_s, u"Valor"_s, ColumnKind::Money},
+                                    {u"vlDesconto"_s, u"Desconto"_s, ColumnKind::Money},
+                                    {u"vlTotal"_s, u"Total"_s, ColumnKind::Money}};
+const report::Columns ColunasCaixaPagamento{{u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
+                                       {u"cdVenda"_s, u"Venda"_s, ColumnKind::Text},
+                                       {u"nmTipoForma"_s, u"Tipo"_s, ColumnKind::Text},
+                                       {u"dsFormaPagamento"_s, u"Forma"_s, ColumnKind::Text},
+                                       {u"qtParcela"_s, u"Parc."_s, ColumnKind::Integer},
+                                       {u"vlParcela"_s, u"Vl. Parcela"_s, ColumnKind::Money},
+                                       {u"dtRegistro"_s, u"Registro"_s, ColumnKind::DateTime},
+                                       {u"vlLancado"_s, u"Lançado"_s, ColumnKind::Money},
+                                       {u"vlRestante"_s, u"Restante"_s, ColumnKind::Money}};
+const report::Columns ColunasCaixaRecebimento{{u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
+                                         {u"Tipo"_s, u"Tipo"_s, ColumnKind::Text},
+                                         {u"cd"_s, u"Código"_s, ColumnKind::Text},
+                                         {u"cdReferencia"_s, u"Parcela"_s, ColumnKind::Text},
+                                         {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
+                                         {u"dsFormaPagamento"_s, u"Forma"_s, ColumnKind::Text},
+                                         {u"dtPago"_s, u"Pago em"_s, ColumnKind::Date},
+                                         {u"vlFatura"_s, u"Vl. Parcela"_s, ColumnKind::Money},
+                                         {u"vlDesconto"_s, u"Desconto"_s, ColumnKind::Money},
+                                         {u"vlJuros"_s, u"Juros"_s, ColumnKind::Money},
+                                         {u"vlPago"_s, u"Vl. Pago"_s, ColumnKind::Money}};
+const report::Columns ColunasCaixaLancamento{{u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
+                                        {u"cdMovimentoFinanceiro"_s, u"Código"_s, ColumnKind::Text},
+                                        {u"dsTipoMovimento"_s, u"Movimento"_s, ColumnKind::Text},
+                                        {u"dsMovimentoFinanceiro"_s, u"Descrição"_s, ColumnKind::Text},
+                                        {u"dtMovimento"_s, u"Data"_s, ColumnKind::DateTime},
+                                        {u"Funcionario"_s, u"Funcionário"_s, ColumnKind::Text},
+                                        {u"flEntrada"_s, u"Entrada"_s, ColumnKind::Integer},
+                                        {u"vlMovimento"_s, u"Valor"_s, ColumnKind::Money}};
+const report::Columns ColunasCaixaResumo{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+                                    {u"dsTipoLancamento"_s, u"Lançamento"_s, ColumnKind::Text},
+                                    {u"Tipo"_s, u"Tipo"_s, ColumnKind::Text},
+                                    {u"Data"_s, u"Data"_s, ColumnKind::DateTime},
+                                    {u"Modalidade"_s, u"Modalidade"_s, ColumnKind::Text},
+                                    {u"dsHistorico"_s, u"Histórico"_s, ColumnKind::Text},
+                                    {u"ValorString"_s, u"Valor"_s, ColumnKind::Text}};
+
 } // namespace
 
 TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
@@ -103,19 +152,9 @@ TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
     clbUnidades->chkTodos->setObjectName(QStringLiteral("chkUnidades"));
     clbUnidades->chkTodos->setText(QStringLiteral("Marcar / Desmarcar todos"));
     cmbFuncao = Filtro->CriaComboFuncao(this);
-    // The names: users of the logged-in user's stores, of the chosen function.
-    clbVendedor = new TListaFiltro(QStringLiteral("NOMES"), QStringLiteral("Vendedor"), this);
+    // The names: users of the stores listed, of the chosen function.
+    clbVendedor = Filtro->CriaUsuarios(this, QStringLiteral("NOMES"), QStringLiteral("Vendedor"));
     clbVendedor->chkTodos->setText(QStringLiteral("Marcar / Desmarcar todos"));
-    clbVendedor->CampoChave = QStringLiteral("idUsuario");
-    clbVendedor->CampoTexto = QStringLiteral("NomeEUsuario");
-    clbVendedor->Consulta = [this](db::Query& q) {
-        q.SQL.setText(QStringLiteral("SELECT U.idUsuario, U.NomeEUsuario FROM vwUsuario U "
-                                     "WHERE U.idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :usuario)") +
-                      TFiltroRelatorio::CondicaoIn(QStringLiteral("U.idFuncao"), SelecaoCombo(cmbFuncao).Ids) +
-                      QStringLiteral(" ORDER BY U.NomeEUsuario"));
-        q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
-    };
-    connect(cmbFuncao, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { clbVendedor->Monta(); }); });
     TDefinicaoPeriodo definicao;
     definicao.NomeInicio = QStringLiteral("dtpIni");
     definicao.NomeFim = QStringLiteral("dtpFim");
@@ -154,7 +193,6 @@ TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
 void TfrmImpCaixa::FormShow() {
     TfrmSimples::FormShow();
     Filtro->Monta();
-    clbVendedor->Monta();
     // The store's own sales stand out at the top of the units.
     auto destaca = [this] {
         if (clbUnidades->clb->count() == 0) return;
@@ -171,23 +209,21 @@ void TfrmImpCaixa::FormShow() {
 
 QString TfrmImpCaixa::filtros(const QString& loja, const QString& unidade, const QString& nomes) const {
     QString f;
-    if (m_loja > 0) f += QStringLiteral(" AND ") + loja + QStringLiteral(" = :idLoja");
+    // The store chosen, or every store the list holds (the user's, in the region chosen).
+    f += Filtro->CondicaoLojas(loja);
     f += TFiltroRelatorio::CondicaoUnidades(unidade, m_unidades);
     f += TFiltroRelatorio::CondicaoIn(nomes, m_nomes);
     return f;
 }
 
 void TfrmImpCaixa::vincula(db::Query& q) const {
-    q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     m_periodo.Vincula(q);
-    if (m_loja > 0) q.ParamByName(QStringLiteral("idLoja")).Value = m_loja;
 }
 
 bool TfrmImpCaixa::MontaRelatorio() {
     const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
     if (!periodo) return false;
     m_periodo = *periodo;
-    m_loja = TGeral::ChaveComboBox(cmbLoja);
     m_unidades = clbUnidades->Selecao().Ids;
     m_nomes = clbVendedor->Selecao().Ids;
 
@@ -211,7 +247,7 @@ bool TfrmImpCaixa::MontaRelatorio() {
         "          ORDER BY C.idCupomFiscal DESC LIMIT 1), '0') AS cdCF "
         "FROM tbgVendaProduto VP "
         "INNER JOIN tbgVenda V ON V.idVenda = VP.idVenda "
-        "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja ") + lojaDoUsuario(QStringLiteral("V.idLoja")) + QStringLiteral(
+        "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja ") + QStringLiteral(
         "LEFT JOIN tbgUnidade U ON U.idUnidade = V.idUnidade "
         "LEFT JOIN vwUsuario USR ON USR.idUsuario = V.idVendedor "
         "LEFT JOIN vwPessoa CLI ON CLI.idPessoa = V.idPessoa "
@@ -226,7 +262,7 @@ bool TfrmImpCaixa::MontaRelatorio() {
         "INNER JOIN tbgVenda V ON V.idVenda = VP.idVenda "
         "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = VP.idFormaPagamento AND FP.flContabilizaCaixa = 1 "
         "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = FP.idTipoForma "
-        "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja ") + lojaDoUsuario(QStringLiteral("V.idLoja")) + QStringLiteral(
+        "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja ") + QStringLiteral(
         "LEFT JOIN tbgUnidade U ON U.idUnidade = V.idUnidade ");
     const QString colunasPagamento = QStringLiteral("V.cdVenda, V.idVenda, ") + IdTipoForma + QStringLiteral(" AS idTipoForma, TF.cdTipoForma, ") +
                                      NmTipoForma + QStringLiteral(" AS nmTipoForma, FP.idFormaPagamento, FP.dsFormaPagamento, VP.qtParcela, "
@@ -257,7 +293,7 @@ bool TfrmImpCaixa::MontaRelatorio() {
         "INNER JOIN finTipoMovimento TM ON TM.idTipoMovimento = MF.idTipoMovimento "
         "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = MF.idFormaPagamento AND FP.flContabilizaCaixa = 1 "
         "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = FP.idTipoForma "
-        "INNER JOIN tbgLoja L ON L.idLoja = MF.idLoja ") + lojaDoUsuario(QStringLiteral("MF.idLoja")) + QStringLiteral(
+        "INNER JOIN tbgLoja L ON L.idLoja = MF.idLoja ") + QStringLiteral(
         "LEFT JOIN tbgUnidade U ON U.idUnidade = MF.idUnidade "
         "LEFT JOIN segUsuario SU ON SU.idPessoa = MF.idFuncionario "
         "WHERE MF.dtMovimento >= :dtInicio AND MF.dtMovimento < :dtFimMaisUm") +
@@ -341,6 +377,11 @@ bool TfrmImpCaixa::MontaRelatorio() {
     frxReport.setDataset(QStringLiteral("LancamentoResumoEntrada"), LancamentoResumoEntrada);
     frxReport.setDataset(QStringLiteral("LancamentoResumoSaida"), LancamentoResumoSaida);
     frxReport.setDataset(QStringLiteral("Resumo"), Resumo);
+    frxReport.setColumns(QStringLiteral("Relatorio"), ColunasCaixaVendas);
+    frxReport.setColumns(QStringLiteral("Pagamento"), ColunasCaixaPagamento);
+    frxReport.setColumns(QStringLiteral("Recebimento"), ColunasCaixaRecebimento);
+    frxReport.setColumns(QStringLiteral("Lancamento"), ColunasCaixaLancamento);
+    frxReport.setColumns(QStringLiteral("Resumo"), ColunasCaixaResumo);
     return true;
 }
 

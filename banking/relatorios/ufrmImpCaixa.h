@@ -60,6 +60,5 @@ private:
     QString filtros(const QString& loja, const QString& unidade, const QString& nomes) const;
     void vincula(db::Query& q) const;
     TPeriodo m_periodo;
-    int m_loja = 0;
     QList<int> m_unidades, m_nomes;
 };

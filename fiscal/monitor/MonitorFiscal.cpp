@@ -393,8 +393,31 @@ QList<QTreeWidgetItem*> TfrmMonitorFiscalBase::Selecionados() const {
     return l;
 }
 
+namespace {
+
+using report::ColumnKind;
+using namespace Qt::StringLiterals;
+
+const report::Columns ColunasMonitoramento{{u"nmStatus"_s, u"Status"_s, ColumnKind::Text},
+                                           {u"Data"_s, u"Data Evento"_s, ColumnKind::DateTime},
+                                           {u"cd"_s, u"Código"_s, ColumnKind::Text},
+                                           {u"ch"_s, u"Chave"_s, ColumnKind::Text},
+                                           {u"cdCFOP"_s, u"CFOP"_s, ColumnKind::Text},
+                                           {u"vlMovimento"_s, u"Valor"_s, ColumnKind::Money},
+                                           {u"nmEmitente"_s, u"Emitente"_s, ColumnKind::Text},
+                                           {u"nmDestinatario"_s, u"Destinatário"_s, ColumnKind::Text},
+                                           {u"NomeEUsuario"_s, u"Usuário"_s, ColumnKind::Text}};
+const report::Columns ColunasExtrato{{u"dtExtrato"_s, u"Data"_s, ColumnKind::DateTime},
+                                     {u"cd"_s, u"Número"_s, ColumnKind::Text},
+                                     {u"vlMovimento"_s, u"Valor"_s, ColumnKind::Money},
+                                     {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
+                                     {u"dsFormaPagamento"_s, u"Pagamento"_s, ColumnKind::Text}};
+
+} // namespace
+
 void TfrmMonitorFiscalBase::PreparaRelatorio(report::Report& rep) {
     rep.setDataset(QStringLiteral("Relatorio"), *qry);
+    rep.setColumns(QStringLiteral("Relatorio"), ColunasMonitoramento);
     TFiltroRelatorio::Carrega(rep, QStringLiteral("MonitoramentoFiscal.fr3"),
                               {{QStringLiteral("PERIODO"), TextoPeriodo(chkFiltroData->isChecked(), dedtIni->date(), dedtFim->date())},
                                {QStringLiteral("LOJAVISUALIZA"), Loja ? Loja->nmLoja.toUpper() : QString()},
@@ -403,6 +426,7 @@ void TfrmMonitorFiscalBase::PreparaRelatorio(report::Report& rep) {
 
 void TfrmMonitorFiscalBase::PreparaExtrato(report::Report& rep) {
     rep.setDataset(QStringLiteral("Relatorio"), *qry);
+    rep.setColumns(QStringLiteral("Relatorio"), ColunasExtrato);
     const QString periodo = QStringLiteral("Peródio De ") + dedtIni->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
                             dedtFim->date().toString(QStringLiteral("dd/MM/yyyy"));
     TFiltroRelatorio::Carrega(rep, QStringLiteral("ExtratoFiscal.fr3"),

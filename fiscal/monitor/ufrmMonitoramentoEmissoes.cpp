@@ -225,10 +225,27 @@ void TfrmMonitoramentoEmissoes::Ordena(int coluna) {
     lsvRegistros->sortItems(ColIndex, OrdAsc ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
+namespace {
+
+using report::ColumnKind;
+using namespace Qt::StringLiterals;
+
+// The emissions under their store, as the page groups them.
+const report::Columns ColunasEmissoes{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+                              {u"nmStatus"_s, u"Status CFe"_s, ColumnKind::Text},
+                              {u"cdVenda"_s, u"Código"_s, ColumnKind::Text},
+                              {u"dtVenda"_s, u"Dt. Venda"_s, ColumnKind::DateTime},
+                              {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
+                              {u"ValorVenda"_s, u"Vl. Venda"_s, ColumnKind::Money},
+                              {u"nmUsuario"_s, u"Funcionário"_s, ColumnKind::Text}};
+
+} // namespace
+
 void TfrmMonitoramentoEmissoes::PreparaRelatorio(report::Report& rep) {
     const QString periodo = chkFiltroData->isChecked() ? TPeriodo{dedtIni->date(), dedtFim->date()}.TextoCurto()
                                                        : QStringLiteral("- Todo o período -");
     rep.setDataset(QStringLiteral("Relatorio"), *qry);
+    rep.setColumns(QStringLiteral("Relatorio"), ColunasEmissoes);
     TFiltroRelatorio::Carrega(rep, QStringLiteral("AcompanhamentoEmissoes.fr3"),
                               {{QStringLiteral("LOJAVISUALIZA"), Loja ? Loja->nmLoja : QString()}, {QStringLiteral("PERIODO"), periodo}});
 }

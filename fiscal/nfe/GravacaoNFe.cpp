@@ -273,7 +273,7 @@ int CancelaNotaData_RemoviMovimentos(int idNFe) {
     sp.ExecProc();
     tx.Commit();
     // This procedure answers how many movements it removed, not yes or no.
-    return sp.Retorno().toInt();
+    return static_cast<int>(sp.Quantidade());
 }
 
 } // namespace nfe

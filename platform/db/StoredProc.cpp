@@ -104,6 +104,11 @@ qint64 StoredProc::Chave() const {
     return n && *n > 0 ? *n : 0;
 }
 
+qint64 StoredProc::Quantidade() const {
+    const std::optional<qint64> n = numero(Retorno());
+    return n && *n > 0 ? *n : 0;
+}
+
 qint64 StoredProc::ExigeChave(const QString& mensagem) const {
     const qint64 chave = Chave();
     if (chave <= 0) throw Recusa(mensagem);

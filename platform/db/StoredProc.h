@@ -85,6 +85,8 @@ public:
     // "a key > 0": the key, or 0 when the answer is none
     qint64 Chave() const;
     qint64 ExigeChave(const QString& mensagem) const;
+    // A few procedures answer how many rows they touched: that count (0 for none).
+    qint64 Quantidade() const;
 
     // The raw answer, for tests that state what a procedure returns.
     QVariant Retorno() const;

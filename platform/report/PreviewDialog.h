@@ -30,6 +30,7 @@ public:
     // The buttons' actions, also reachable by tests.
     bool printReport();
     bool exportTo(const QString& kind); // "pdf", "csv", "xlsx", "jpeg"
+    Report& report() const { return m_report; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -123,6 +123,18 @@ void Report::setDataset(const QString& name, const db::Query& query) {
     setDataset(name, std::make_shared<QueryDataSource>(query));
 }
 
+std::shared_ptr<DataSource> Report::dataset(const QString& name) const {
+    for (const auto& [n, s] : m_datasets)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return s;
+    return nullptr;
+}
+
+QStringList Report::datasetNames() const {
+    QStringList nomes;
+    for (const auto& d : m_datasets) nomes << d.first;
+    return nomes;
+}
+
 void Report::setColumns(const QString& dataset, const Columns& columns) {
     m_columns.insert(dataset.toLower(), columns);
     changed();

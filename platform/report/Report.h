@@ -68,6 +68,9 @@ public:
     // The query is read when the report is prepared, so it may be reopened in between.
     void setDataset(const QString& name, const db::Query& query);
     void removeDataset(const QString& name);
+    // The source bound under `name` (any case); null when none is.
+    std::shared_ptr<DataSource> dataset(const QString& name) const;
+    QStringList datasetNames() const;
     // The columns the report shows of a dataset. Once any dataset has its
     // columns, the CSV and workbook exports write exactly those: one heading
     // row and one row per printed record of each declared dataset, group

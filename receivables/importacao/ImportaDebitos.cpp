@@ -52,7 +52,7 @@ bool registraBloco(db::Connection& conn, const TParametrosGravacao& p, int linha
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = p.idUsuario;
     sp.ParamByName(QStringLiteral("@dtRegistro")).Value = QVariant();
     sp.ExecProc();
-    return sp.Retorno().toLongLong() != -1;
+    return !sp.Recusou();
 }
 
 bool gravaParcela(db::StoredProc& sp, qint64 idDuplicata, const TFaturaCliente& f, const TParametrosGravacao& p) {

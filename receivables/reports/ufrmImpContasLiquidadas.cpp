@@ -15,7 +15,47 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+using report::ColumnKind;
+
 namespace {
+
+// One row per settled instalment with its customer and sale, as the details
+// page prints them; the summary pages print the same rows in other orders.
+const report::Columns ColunasLiquidadas{
+    {u"nmCidade"_s, u"Cidade"_s, ColumnKind::Text},
+    {u"nmBairro"_s, u"Bairro"_s, ColumnKind::Text},
+    {u"cdPessoa"_s, u"Cód. Cliente"_s, ColumnKind::Text},
+    {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
+    {u"cdCPFCNPJ"_s, u"CNPJ/CPF"_s, ColumnKind::Text},
+    {u"cdTelefoneC1"_s, u"Celular 1"_s, ColumnKind::Text},
+    {u"cdTelefoneC2"_s, u"Celular 2"_s, ColumnKind::Text},
+    {u"cdTelefoneFixo"_s, u"Telefone"_s, ColumnKind::Text},
+    {u"dsApelido"_s, u"Apelido"_s, ColumnKind::Text},
+    {u"cdCEP"_s, u"CEP"_s, ColumnKind::Text},
+    {u"nmLogradouro"_s, u"Endereço"_s, ColumnKind::Text},
+    {u"nnEndereco"_s, u"Nº"_s, ColumnKind::Text},
+    {u"sgEstado"_s, u"UF"_s, ColumnKind::Text},
+    {u"dsComplemento"_s, u"Complemento"_s, ColumnKind::Text},
+    {u"dtNascimento"_s, u"Nascimento"_s, ColumnKind::Date},
+    {u"dtVenda"_s, u"Data"_s, ColumnKind::Date},
+    {u"Tipo"_s, u"Tipo"_s, ColumnKind::Text},
+    {u"CD"_s, u"Código"_s, ColumnKind::Text},
+    {u"SPC"_s, u"SPC"_s, ColumnKind::Text},
+    {u"cdLoja"_s, u"Loja"_s, ColumnKind::Text},
+    {u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
+    {u"nmVendedor"_s, u"Vendedor"_s, ColumnKind::Text},
+    {u"vlFatura"_s, u"Valor"_s, ColumnKind::Money},
+    {u"dtVencimento"_s, u"Vencimento"_s, ColumnKind::Date},
+    {u"cdReferencia"_s, u"Referência"_s, ColumnKind::Text},
+    {u"qtDias"_s, u"Qt. Atraso"_s, ColumnKind::Integer},
+    {u"vlMulta"_s, u"Multa"_s, ColumnKind::Money},
+    {u"vlSubTotal"_s, u"Total"_s, ColumnKind::Money},
+    {u"vlPago"_s, u"Pago"_s, ColumnKind::Money},
+    {u"dtPago"_s, u"Pagamento"_s, ColumnKind::Date},
+    {u"vlReter"_s, u"Reter"_s, ColumnKind::Money},
+    {u"dsFormaPagamento"_s, u"Forma"_s, ColumnKind::Text},
+    {u"cdCompetencia"_s, u"Competência"_s, ColumnKind::Text}};
 
 enum class Ramo { Duplicata, Venda, VendaAVista };
 
@@ -261,12 +301,15 @@ bool TfrmImpContasLiquidadas::Prepara() {
 
 void TfrmImpContasLiquidadas::Button1Click() {
     if (!Prepara()) return;
-    frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
-    frxReport.setDataset(QStringLiteral("ResumoLoja"), ResumoLoja);
-    frxReport.setDataset(QStringLiteral("Resumo"), Resumo);
-    frxReport.setDataset(QStringLiteral("ResumoPagamento"), ResumoPagamento);
-    frxReport.setDataset(QStringLiteral("ResumoPagamentoGeral"), ResumoPagamentoGeral);
-    frxReport.setDataset(QStringLiteral("ResumoCompetencia"), ResumoCompetencia);
+    const std::pair<QString, std::shared_ptr<report::DataSource>> datasets[] = {
+        {u"Relatorio"_s, Relatorio},         {u"ResumoLoja"_s, ResumoLoja},
+        {u"Resumo"_s, Resumo},               {u"ResumoPagamento"_s, ResumoPagamento},
+        {u"ResumoPagamentoGeral"_s, ResumoPagamentoGeral}, {u"ResumoCompetencia"_s, ResumoCompetencia}};
+    // Every page lists the same rows, so whichever pages are printed export them.
+    for (const auto& [nome, dados] : datasets) {
+        frxReport.setDataset(nome, dados);
+        frxReport.setColumns(nome, ColunasLiquidadas);
+    }
     TFiltroRelatorio::Carrega(frxReport, QStringLiteral("ContasLiquidadas.fr3"),
                               {{QStringLiteral("LojasF"), QStringLiteral("LOJAS: ") + LegendaLojas},
                                {QStringLiteral("UnidadesF"), QStringLiteral("UNIDADES: ") + LegendaUnidades},

@@ -23,6 +23,53 @@ const QString PessoaFisica = QStringLiteral("PESSOA FÍSICA");
 const QString PessoaJuridica = QStringLiteral("PESSOA JURÍDICA");
 } // namespace
 
+namespace {
+
+using report::ColumnKind;
+using namespace Qt::StringLiterals;
+
+// The customer, printed once above their instalments, heads each row.
+const report::Columns ColunasFichaCliente{{u"cdPessoa"_s, u"Cód. Cliente"_s, ColumnKind::Text},
+                                     {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
+                                     {u"cdCPFCNPJ"_s, u"CNPJ/CPF"_s, ColumnKind::Text},
+                                     {u"cdTelefoneC1"_s, u"Celular 1"_s, ColumnKind::Text},
+                                     {u"cdTelefoneC2"_s, u"Celular 2"_s, ColumnKind::Text},
+                                     {u"cdTelefoneFixo"_s, u"Telefone"_s, ColumnKind::Text},
+                                     {u"cdCEP"_s, u"CEP"_s, ColumnKind::Text},
+                                     {u"nmLogradouro"_s, u"Endereço"_s, ColumnKind::Text},
+                                     {u"nnEndereco"_s, u"Nº"_s, ColumnKind::Text},
+                                     {u"nmBairro"_s, u"Bairro"_s, ColumnKind::Text},
+                                     {u"nmCidade"_s, u"Cidade"_s, ColumnKind::Text},
+                                     {u"sgEstado"_s, u"UF"_s, ColumnKind::Text}};
+const report::Columns ColunasFichaFaturas =
+    ColunasFichaCliente + report::Columns{{u"dsApelido"_s, u"Apelido"_s, ColumnKind::Text},
+                                     {u"dtNascimento"_s, u"Nascimento"_s, ColumnKind::Date},
+                                     {u"dsComplemento"_s, u"Complemento"_s, ColumnKind::Text},
+                                     {u"SPC"_s, u"SPC"_s, ColumnKind::Text},
+                                     {u"vlFatura"_s, u"Valor"_s, ColumnKind::Money},
+                                     {u"dtVencimento"_s, u"Vencimento"_s, ColumnKind::Date},
+                                     {u"cdReferencia"_s, u"Ref."_s, ColumnKind::Text},
+                                     {u"qtDias"_s, u"Atraso"_s, ColumnKind::Integer},
+                                     {u"vlMulta"_s, u"Multa"_s, ColumnKind::Money},
+                                     {u"vlTotal"_s, u"Total"_s, ColumnKind::Money},
+                                     {u"Tipo"_s, u"Documento"_s, ColumnKind::Text},
+                                     {u"cd"_s, u"Nº Documento"_s, ColumnKind::Text},
+                                     {u"vlPago"_s, u"Pago"_s, ColumnKind::Money},
+                                     {u"dtPago"_s, u"Pagamento"_s, ColumnKind::Date},
+                                     {u"cdLoja"_s, u"Loja"_s, ColumnKind::Text},
+                                     {u"dsFormaPagamento"_s, u"Forma Pagamento"_s, ColumnKind::Text}};
+// The products of each sale, under the customer and the sale.
+const report::Columns ColunasFichaProdutos =
+    ColunasFichaCliente + report::Columns{{u"cdVenda"_s, u"Cód. Venda"_s, ColumnKind::Text},
+                                     {u"dtVenda"_s, u"Dt. Venda"_s, ColumnKind::Text},
+                                     {u"cdLoja"_s, u"Loja"_s, ColumnKind::Text},
+                                     {u"nmLoja"_s, u"Nome da Loja"_s, ColumnKind::Text},
+                                     {u"qtProduto"_s, u"Qtd."_s, ColumnKind::Integer},
+                                     {u"cdProduto"_s, u"Cód. Produto"_s, ColumnKind::Text},
+                                     {u"dsProduto"_s, u"Produto"_s, ColumnKind::Text}};
+
+} // namespace
+
 TfrmImpFichaCliente::TfrmImpFichaCliente(QWidget* parent) : TfrmSimples(parent) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpFichaCliente"));
@@ -120,7 +167,7 @@ void TfrmImpFichaCliente::MontaFaturas() {
         {{QStringLiteral("dtNascimento"), QStringLiteral("dtRegistroDuplicata"), QStringLiteral("dtVencimento"), QStringLiteral("dtPago")},
          {QStringLiteral("vlFatura"), QStringLiteral("vlPago"), QStringLiteral("vlJurosLoja")}},
         {QStringLiteral("dtRegistro"), QStringLiteral("flVencida"), QStringLiteral("qtDias"), QStringLiteral("vlMulta"),
-         QStringLiteral("vlAtrasado"), QStringLiteral("vlAVencer")},
+         QStringLiteral("vlAtrasado"), QStringLiteral("vlAVencer"), QStringLiteral("vlTotal")},
         [&agora](db::Query& r) {
             auto f = [&r](const char* nome) { return r.FieldByName(QLatin1String(nome)); };
             const QDateTime vencimento = f("dtVencimento").AsDateTime();
@@ -130,13 +177,16 @@ void TfrmImpFichaCliente::MontaFaturas() {
             const Currency valor = f("vlFatura").AsCurrency().roundedToCents();
             const bool vencida = aberta && agora > vencimento.addDays(1);
             const db::Field registro = f("dtRegistroDuplicata");
+            const Currency juros =
+                contasreceber::Juros(valor, f("vlJurosLoja").AsCurrency(), f("qtDiasJuros").AsInteger(), vencimento, fim);
             return std::vector<report::Value>{
                 registro.IsNull() ? report::Value() : report::Value(registro.AsDate().toString(QStringLiteral("dd/MM/yyyy"))),
                 vencida ? 1 : 0,
                 contasreceber::DiasAtraso(vencimento, fim),
-                contasreceber::Juros(valor, f("vlJurosLoja").AsCurrency(), f("qtDiasJuros").AsInteger(), vencimento, fim),
+                juros,
                 vencida ? valor : Currency(),
-                aberta && !vencida ? valor : Currency()};
+                aberta && !vencida ? valor : Currency(),
+                f("vlFatura").AsCurrency() + juros};
         });
 }
 
@@ -180,6 +230,8 @@ bool TfrmImpFichaCliente::Prepara() {
 void TfrmImpFichaCliente::btnGerarResumoClick() {
     if (!Prepara()) return;
     frxReport.setDataset(QStringLiteral("Relatorio"), QRY);
+    frxReport.setColumns(QStringLiteral("Relatorio"), ColunasFichaFaturas);
     frxReport.setDataset(QStringLiteral("FichaVenda"), qryFichaProduto);
+    frxReport.setColumns(QStringLiteral("FichaVenda"), ColunasFichaProdutos);
     TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("FichaFinanceira.fr3"), {});
 }

@@ -292,11 +292,12 @@ TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget* parent) : TfrmSimples(parent
     TCampoPeriodo* periodo = FiltroLojas->CriaPeriodo(this, definicao);
     edtInicio = periodo->edtInicio;
     edtFinal = periodo->edtFim;
-    clbVendedor = new QListWidget(this);
-    clbVendedor->setObjectName(QStringLiteral("clbVendedor"));
-    chkVendedor = new QCheckBox(QStringLiteral("Marcar todos"), this);
-    chkVendedor->setObjectName(QStringLiteral("chkVendedor"));
-    chkVendedor->setChecked(true);
+    // The sellers of the stores listed, all ticked at each reload.
+    TListaFiltro* vendedores = FiltroLojas->CriaUsuarios(this, QStringLiteral("Vendedor"), QStringLiteral("Vendedor"));
+    vendedores->ComecaMarcada = true;
+    vendedores->chkTodos->setText(QStringLiteral("Marcar todos"));
+    clbVendedor = vendedores->clb;
+    chkVendedor = vendedores->chkTodos;
     CheckBox1 = new QCheckBox(QStringLiteral("Somente clientes negativados"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     btnGerarResumo = new QPushButton(QStringLiteral("Gerar Resumo"), this);
@@ -308,15 +309,12 @@ TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget* parent) : TfrmSimples(parent
     g->addWidget(cbbRegiao, 3, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Loja"), this), 4, 0, 1, 2);
     g->addWidget(cmbLoja, 5, 0, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Vendedor"), this), 6, 0, 1, 2);
-    g->addWidget(clbVendedor, 7, 0, 1, 2);
-    g->addWidget(chkVendedor, 8, 0);
+    g->addWidget(vendedores, 6, 0, 2, 2);
     g->addWidget(CheckBox1, 8, 1);
     g->addWidget(btnGerarResumo, 9, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
 
-    connect(chkVendedor, &QCheckBox::clicked, this, [this] { Evento([this] { chkVendedorClick(); }); });
     connect(btnGerarResumo, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarResumoClick(); }); });
     resize(440, 520);
 }
@@ -324,39 +322,6 @@ TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget* parent) : TfrmSimples(parent
 void TfrmImpInadimplencia::FormShow() {
     TfrmSimples::FormShow();
     FiltroLojas->Monta();
-    MontaVendedor();
-    // After the panel's own reload of the stores.
-    connect(cbbRegiao, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { MontaVendedor(); }); });
-    connect(cmbLoja, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { MontaVendedor(); }); });
-}
-
-void TfrmImpInadimplencia::MontaVendedor() {
-    // The sellers of the stores the user works for, narrowed by the region and
-    // the store chosen.
-    const int regiao = TGeralControles::ChaveComboBox(cbbRegiao);
-    const int loja = TGeralControles::ChaveComboBox(cmbLoja);
-    db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT U.idUsuario, U.NomeEUsuario FROM vwUsuario U "
-                                 "JOIN vwLoja L ON L.idLoja = U.idLoja "
-                                 "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :usuario WHERE 1 = 1") +
-                  (regiao > 0 ? QStringLiteral(" AND L.idRegiao = :regiao") : QString()) +
-                  (loja > 0 ? QStringLiteral(" AND U.idLoja = :loja") : QString()) +
-                  QStringLiteral(" ORDER BY U.NomeEUsuario"));
-    q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
-    if (regiao > 0) q.ParamByName(QStringLiteral("regiao")).Value = regiao;
-    if (loja > 0) q.ParamByName(QStringLiteral("loja")).Value = loja;
-    Local->AbreConexao(q);
-    clbVendedor->clear();
-    for (q.First(); !q.Eof(); q.Next()) {
-        auto* item = new QListWidgetItem(q.FieldByName(QStringLiteral("NomeEUsuario")).AsString().trimmed(), clbVendedor);
-        item->setData(Qt::UserRole, q.FieldByName(QStringLiteral("idUsuario")).AsInteger());
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
-}
-
-void TfrmImpInadimplencia::chkVendedorClick() {
-    TGeralControles::MarcarDesmarcarCheckListBox(clbVendedor, chkVendedor->isChecked() ? Qt::Checked : Qt::Unchecked);
 }
 
 void TfrmImpInadimplencia::btnGerarResumoClick() {

@@ -88,8 +88,6 @@ public:
     QCheckBox* CheckBox1;
     QPushButton* btnGerarResumo;
 
-    void MontaVendedor();
-    void chkVendedorClick();
     void btnGerarResumoClick();
     // The hand-over of the last "Gerar Resumo" that passed its checks.
     TFiltroInadimplencia UltimoFiltro;

@@ -34,21 +34,23 @@ TfrmImpInadimplenciaBairro::TfrmImpInadimplenciaBairro(QWidget* parent)
     cmbCidade->setObjectName(QStringLiteral("cmbCidade"));
     cmbBairro = new QComboBox(this);
     cmbBairro->setObjectName(QStringLiteral("cmbBairro"));
-    dtpIni = NovaDataCalendario(this, "dtpIni");
-    dtpFim = NovaDataCalendario(this, "dtpFim");
-    const QDate hoje = Local->DataServidor().date();
-    dtpIni->setDate(hoje.addDays(-365));
-    dtpFim->setDate(hoje);
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = QStringLiteral("dtpIni");
+    definicao.NomeFim = QStringLiteral("dtpFim");
+    definicao.RotuloInicio = QStringLiteral("Vendas do dia");
+    definicao.RotuloFim = QStringLiteral("Ao dia");
+    definicao.Controle = TControlePeriodo::Seletor;
+    definicao.Padrao = TPadraoPeriodo::UltimoAno;
+    TCampoPeriodo* periodo = Filtro->CriaPeriodo(this, definicao);
+    dtpIni = periodo->dtpInicio;
+    dtpFim = periodo->dtpFim;
     BitBtn1 = new QPushButton(QStringLiteral(" Exporta p/ Excel"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral(" Visualizar"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
 
     auto* g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("Vendas do dia"), this), 0, 0);
-    g->addWidget(new QLabel(QStringLiteral("Ao dia"), this), 0, 1);
-    g->addWidget(dtpIni, 1, 0);
-    g->addWidget(dtpFim, 1, 1);
+    g->addWidget(periodo, 0, 0, 2, 2);
     g->addWidget(new QLabel(QStringLiteral("Região"), this), 2, 0, 1, 2);
     g->addWidget(cbbRegiao, 3, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Loja"), this), 4, 0, 1, 2);
@@ -144,7 +146,7 @@ void TfrmImpInadimplenciaBairro::MontaQRY() {
                                    "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
                                    "JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
                                    "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
-                                   "WHERE V.dtVenda >= :dtIni AND V.dtVenda < :dtFimMaisUm AND V.idStatusAdimplencia IN (") +
+                                   "WHERE ") + TPeriodo::Condicao(QStringLiteral("V.dtVenda")) + QStringLiteral(" AND V.idStatusAdimplencia IN (") +
                     bandas.join(QStringLiteral(", ")) + QLatin1Char(')') +
                     (regiao > 0 ? QStringLiteral(" AND LV.idRegiao = :regiao") : QString()) +
                     (loja > 0 ? QStringLiteral(" AND V.idLoja = :loja") : QString()) +
@@ -153,13 +155,25 @@ void TfrmImpInadimplenciaBairro::MontaQRY() {
                     QStringLiteral(" GROUP BY E.idCidade, E.nmCidade, E.sgEstado, E.idBairro, E.nmBairro "
                                    "ORDER BY E.nmCidade, E.sgEstado, E.idCidade, E.nmBairro, E.idBairro"));
     QRY.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
-    QRY.ParamByName(QStringLiteral("dtIni")).Value = QDateTime(dtpIni->date(), QTime(0, 0));
-    QRY.ParamByName(QStringLiteral("dtFimMaisUm")).Value = QDateTime(dtpFim->date().addDays(1), QTime(0, 0));
+    if (const std::optional<TPeriodo> periodo = Filtro->LePeriodo()) periodo->Vincula(QRY);
     if (regiao > 0) QRY.ParamByName(QStringLiteral("regiao")).Value = regiao;
     if (loja > 0) QRY.ParamByName(QStringLiteral("loja")).Value = loja;
     if (cidade > 0) QRY.ParamByName(QStringLiteral("cidade")).Value = cidade;
     if (bairro > 0) QRY.ParamByName(QStringLiteral("bairro")).Value = bairro;
     Local->AbreConexao(QRY);
+}
+
+// The counts of each band per district, as the page heads them; band 2 is
+// named as the database names it.
+report::Columns TfrmImpInadimplenciaBairro::Colunas(const QString& banda2) {
+    using report::ColumnKind;
+    using namespace Qt::StringLiterals;
+    return {{u"nmCidade"_s, u"Cidade"_s, ColumnKind::Text},       {u"nmBairro"_s, u"Bairro"_s, ColumnKind::Text},
+            {u"sa1"_s, u"Não Efetivado"_s, ColumnKind::Integer},   {u"sa3"_s, u"Em Dia 0 Parcelas"_s, ColumnKind::Integer},
+            {u"sa4"_s, u"Em Dia 1 Parcelas"_s, ColumnKind::Integer}, {u"sa5"_s, u"Verde"_s, ColumnKind::Integer},
+            {u"sa6"_s, u"Amarelo"_s, ColumnKind::Integer},         {u"sa7"_s, u"Vermelho"_s, ColumnKind::Integer},
+            {u"sa8"_s, u"Preto"_s, ColumnKind::Integer},           {u"sa9"_s, u"Não Efetivados"_s, ColumnKind::Integer},
+            {u"sa2"_s, banda2, ColumnKind::Integer},               {u"sa10"_s, u"Perdido"_s, ColumnKind::Integer}};
 }
 
 QString TfrmImpInadimplenciaBairro::NomeBanda2() {
@@ -171,9 +185,10 @@ QString TfrmImpInadimplenciaBairro::NomeBanda2() {
 
 void TfrmImpInadimplenciaBairro::BitBtn2Click() {
     MontaQRY();
+    const QString banda2 = NomeBanda2().toUpper();
     frxReport.setDataset(QStringLiteral("Relatorio"), QRY);
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("InadimplenciaBairro.fr3"),
-                                {{QStringLiteral("STATUS2"), NomeBanda2().toUpper()}});
+    frxReport.setColumns(QStringLiteral("Relatorio"), Colunas(banda2));
+    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("InadimplenciaBairro.fr3"), {{QStringLiteral("STATUS2"), banda2}});
 }
 
 void TfrmImpInadimplenciaBairro::BitBtn1Click() {

@@ -45,6 +45,8 @@ public:
     void MontaExcel();
     // The name of band 2, which has a column of its own beside the colours.
     QString NomeBanda2();
+    // The columns the report declares; `banda2` heads band 2.
+    static report::Columns Colunas(const QString& banda2);
 
 protected:
     void FormShow() override;

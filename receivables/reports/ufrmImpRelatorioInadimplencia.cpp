@@ -61,6 +61,21 @@ struct ValoresCobranca {
 const QStringList ColunasValores{QStringLiteral("vlFaturado"), QStringLiteral("vlCarteira"), QStringLiteral("vlVencido"),
                                  QStringLiteral("vlAVencer"), QStringLiteral("prcAtraso")};
 
+using report::ColumnKind;
+using namespace Qt::StringLiterals;
+
+// The figures of a store or a city, as the pages print them.
+const report::Columns ColunasCobrancaFiguras{{u"vlCarteira"_s, u"Carteira"_s, ColumnKind::Money},
+                                     {u"vlAVencer"_s, u"A Vencer"_s, ColumnKind::Money},
+                                     {u"vlVencido"_s, u"Vencido"_s, ColumnKind::Money},
+                                     {u"prcAtraso"_s, u"Atraso (%)"_s, ColumnKind::Number}};
+const report::Columns ColunasCobrancaLojas = report::Columns{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text}} + ColunasCobrancaFiguras;
+// The cities under their area and its responsible, as grouped on the page.
+const report::Columns ColunasCobrancaCidades = report::Columns{{u"nmArea"_s, u"Área"_s, ColumnKind::Text},
+                                                       {u"nmUsuario"_s, u"Responsável"_s, ColumnKind::Text},
+                                                       {u"nmCidade"_s, u"Cidade"_s, ColumnKind::Text}} +
+                                       ColunasCobrancaFiguras;
+
 } // namespace
 
 TfrmImpRelatorioInadimplencia::TfrmImpRelatorioInadimplencia(QWidget* parent)
@@ -268,7 +283,9 @@ bool TfrmImpRelatorioInadimplencia::Prepara() {
         return false;
     }
     frxReport.setDataset(QStringLiteral("Relatorio"), qry);
+    frxReport.setColumns(QStringLiteral("Relatorio"), ColunasCobrancaLojas);
     frxReport.setDataset(QStringLiteral("RelatorioCidade"), qryRelatorioCidade);
+    frxReport.setColumns(QStringLiteral("RelatorioCidade"), ColunasCobrancaCidades);
     return true;
 }
 

@@ -17,6 +17,24 @@
 
 using namespace inadimplencia;
 
+namespace {
+
+using report::ColumnKind;
+using namespace Qt::StringLiterals;
+
+// One row per store, as the page prints it.
+const report::Columns ColunasGestao{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+                              {u"vlSoma"_s, u"Soma Geral"_s, ColumnKind::Money},
+                              {u"vlAvista"_s, u"A Vista"_s, ColumnKind::Money},
+                              {u"vlFinanceira"_s, u"Financeira"_s, ColumnKind::Money},
+                              {u"vlCartao"_s, u"Cartão"_s, ColumnKind::Money},
+                              {u"vlCarteira"_s, u"Carteira"_s, ColumnKind::Money},
+                              {u"vlAVencer"_s, u"A Vencer"_s, ColumnKind::Money},
+                              {u"vlVencido"_s, u"Vencido"_s, ColumnKind::Money},
+                              {u"prcAtraso"_s, u"Atraso (%)"_s, ColumnKind::Number}};
+
+} // namespace
+
 TfrmImpRelatorioInadimplenciaGeral::TfrmImpRelatorioInadimplenciaGeral(QWidget* parent) : TfrmSimples(parent) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpRelatorioInadimplenciaGeral"));
@@ -140,6 +158,7 @@ bool TfrmImpRelatorioInadimplenciaGeral::Prepara() {
         return false;
     }
     frxReport.setDataset(QStringLiteral("Relatorio"), qry);
+    frxReport.setColumns(QStringLiteral("Relatorio"), ColunasGestao);
     return true;
 }
 

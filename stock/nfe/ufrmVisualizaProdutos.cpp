@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Row data kept on each line.
@@ -374,7 +376,7 @@ void TfrmVisualizaProdutos::PreparaRelatorio() {
     qryRelProdutos = std::make_shared<db::Query>(DM->ADOConnection1);
     qryRelProdutos->SQL.setText(QStringLiteral(
         "SELECT MP.idProduto, P.dsProduto, P.cdReferencia, P.cdProduto, MP.qtProduto, MP.vlProduto, "
-        "C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
+        "MP.qtProduto * MP.vlProduto AS vlTotal, C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
         "FROM fisNotaFiscal N "
         "JOIN estMovimento M ON M.idNota = N.idNota "
         "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
@@ -400,6 +402,12 @@ void TfrmVisualizaProdutos::PreparaRelatorio() {
     Local->AbreConexao(*qryRelCabecalho);
 
     frxReport.setDataset(QStringLiteral("Produtos"), *qryRelProdutos);
+    frxReport.setColumns(QStringLiteral("Produtos"), {{u"cdProduto"_s, u"Código"_s, report::ColumnKind::Text},
+                                                      {u"cdReferencia"_s, u"Referência"_s, report::ColumnKind::Text},
+                                                      {u"dsProduto"_s, u"Produto"_s, report::ColumnKind::Text},
+                                                      {u"qtProduto"_s, u"Qtd."_s, report::ColumnKind::Integer},
+                                                      {u"vlProduto"_s, u"Valor"_s, report::ColumnKind::Money},
+                                                      {u"vlTotal"_s, u"Total"_s, report::ColumnKind::Money}});
     frxReport.setDataset(QStringLiteral("Cabecalho"), *qryRelCabecalho);
 }
 

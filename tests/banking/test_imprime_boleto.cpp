@@ -45,6 +45,8 @@ protected:
 
     // Runs the preview and closes it, counting previews.
     void fechaPreview() {
+        // A printed document: its exports follow the page.
+        dialogs->confereExportacaoDasPreviews = false;
         dialogs->onModal(QStringLiteral("report::PreviewDialog"), [this](QDialog&) {
             ++previews;
             return static_cast<int>(mrOk);

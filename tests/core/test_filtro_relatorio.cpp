@@ -268,6 +268,7 @@ TEST(CampoPeriodo, EachDefaultAroundTheServerDate) {
         {"first of the month to today", TPadraoPeriodo::InicioMesAteHoje, {QDate(2024, 2, 1), hoje}},
         {"the whole month, leap February", TPadraoPeriodo::MesCorrente, {QDate(2024, 2, 1), QDate(2024, 2, 29)}},
         {"today", TPadraoPeriodo::Hoje, {hoje, hoje}},
+        {"a year back, across the leap day", TPadraoPeriodo::UltimoAno, {QDate(2023, 2, 14), hoje}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

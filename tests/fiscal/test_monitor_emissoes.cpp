@@ -1,6 +1,7 @@
 // The emissions monitor: which document stands for each sale of the user's
 // store, how the sales are counted, the filters, the sorting and the report.
 #include "MonitorTest.h"
+#include "ExportacaoRelatorio.h"
 #include "fiscal/monitor/ufrmMonitoramentoEmissoes.h"
 #include "platform/report/Report.h"
 
@@ -125,5 +126,6 @@ TEST_F(MonitorEmissoes, RelatorioComPeriodo) {
         EXPECT_EQ(rep.variableValue(QStringLiteral("PERIODO")).toText(), QString::fromUtf8(c.periodo));
         EXPECT_EQ(rep.variableValue(QStringLiteral("LOJAVISUALIZA")).toText(), QStringLiteral("LOJA CENTRO"));
         EXPECT_NO_THROW(rep.prepare());
+        ConfereExportacaoDeclarada(rep);
     }
 }

@@ -3,6 +3,7 @@
 // the removal of a failed coupon, its reports and the XML export against the
 // fake cloud.
 #include "MonitorTest.h"
+#include "ExportacaoRelatorio.h"
 #include "fiscal/monitor/ArquivosXML.h"
 #include "fiscal/monitor/ufrmMonitoramentoFiscal.h"
 #include "platform/db/StoredProc.h"
@@ -239,12 +240,14 @@ TEST_F(MonitorFiscal, RelatoriosComPeriodoECamposDaBusca) {
             EXPECT_EQ(rep.variableValue(QStringLiteral("PERIODO")).toText(), QString::fromUtf8(c.periodo)) << c.nome;
             EXPECT_EQ(rep.variableValue(QStringLiteral("LOJAVISUALIZA")).toText(), QStringLiteral("LOJA CENTRO"));
             EXPECT_NO_THROW(rep.prepare()) << c.nome << " tipo " << tipo;
+            ConfereExportacaoDeclarada(rep);
             report::Report extrato;
             f->PreparaExtrato(extrato);
             EXPECT_EQ(extrato.variableValue(QStringLiteral("Periodo")).toText(),
                       QStringLiteral("PERÓDIO DE ") + c.ini.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" A ") +
                           c.fim.toString(QStringLiteral("dd/MM/yyyy")));
             EXPECT_NO_THROW(extrato.prepare()) << c.nome << " tipo " << tipo;
+            ConfereExportacaoDeclarada(extrato);
         }
     }
 }

@@ -506,6 +506,8 @@ TEST_F(FormSolicitacaoTest, FromTheSaleTheOrderIsSavedMovedShownInTheHistoryAndP
         SCOPED_TRACE(comImagem ? "with picture" : "without picture");
         if (!comImagem) exec(u"UPDATE labOS SET idImagemLente = NULL WHERE idOS = :os"_s, {{u"os"_s, os}});
         f.MontaSolicitacao(os);
+        // A printed document: its exports follow the page.
+        dialogs->confereExportacaoDasPreviews = false;
         dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return 0; });
         f.ImprimirSolicitacaoExecute();
         const report::Document& doc = f.frxSolicitacao.document();

@@ -138,6 +138,8 @@ TEST_F(Caixa, TheBookletPrintsOnlyTheTickedInstalmentsWithTheLedgersInterest) {
     EXPECT_GT(juros, Currency());
     EXPECT_EQ(f.lsvFaturas->topLevelItem(0)->text(3), QStringLiteral("R$ ") + juros.toPlainString().replace(QLatin1Char('.'), QLatin1Char(',')));
     f.lsvFaturas->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    // A printed document: its exports follow the page.
+    dialogs->confereExportacaoDasPreviews = false;
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return static_cast<int>(mrOk); });
     f.btnVisualizarClick();
     dialogs->verifyConsumed();
@@ -360,6 +362,8 @@ TEST_F(Caixa, TheReceiptListsEveryMethodOfThePayment) {
         TfrmImpRecibo r;
         r.ChaveID = f;
         r.chkVisualizacao->setChecked(true);
+        // A printed document: its exports follow the page.
+        dialogs->confereExportacaoDasPreviews = false;
         dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return static_cast<int>(mrOk); });
         r.Button2Click();
         dialogs->verifyConsumed();

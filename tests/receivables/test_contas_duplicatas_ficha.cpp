@@ -97,11 +97,10 @@ TEST_F(FichaCliente, ClosingTotalsAndProducts) {
     TfrmImpFichaCliente f;
     f.show();
     f.idPessoa = c1;
-    ASSERT_TRUE(f.Prepara());
-    f.frxReport.setDataset(QStringLiteral("Relatorio"), f.QRY);
-    f.frxReport.setDataset(QStringLiteral("FichaVenda"), f.qryFichaProduto);
-    TFiltroRelatorio::Carrega(f.frxReport, QStringLiteral("FichaFinanceira.fr3"), {});
-    const report::Document& doc = f.frxReport.prepare();
+    // The preview's exports are checked as it opens: the customer heads every instalment.
+    dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return mrOk; });
+    f.btnGerarResumoClick();
+    const report::Document& doc = f.frxReport.document();
     QStringList atrasado, aVencer;
     for (const auto& page : doc.pages)
         for (const auto& item : page.items) {

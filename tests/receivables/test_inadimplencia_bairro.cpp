@@ -94,10 +94,11 @@ TEST_F(InadimplenciaBairro, ListsCascadeFromRegionToDistrict) {
 TEST_F(InadimplenciaBairro, ReportTotalsEachCity) {
     TfrmImpInadimplenciaBairro f;
     f.show();
-    f.MontaQRY();
-    f.frxReport.setDataset(QStringLiteral("Relatorio"), f.QRY);
-    TFiltroRelatorio::Carrega(f.frxReport, QStringLiteral("InadimplenciaBairro.fr3"), {{QStringLiteral("STATUS2"), f.NomeBanda2()}});
-    const report::Document& doc = f.frxReport.prepare();
+    // The preview's exports are checked as it opens (every declared column, band 2 by its name).
+    dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return mrOk; });
+    f.BitBtn2Click();
+    EXPECT_EQ(report::headingsOf(f.frxReport.columns(QStringLiteral("Relatorio"))).value(10), QStringLiteral("INADIMPLENTE"));
+    const report::Document& doc = f.frxReport.document();
     ASSERT_EQ(doc.pages.size(), 1u);
     const report::Page& p = doc.pages.front();
     QStringList cidades, jardins, sa8;

@@ -58,7 +58,8 @@ TEST_F(CarregaRelatorio, MissingFileLeavesAnEmptyReportWithTheThreeVariables) {
     EXPECT_EQ(rep.variableValue(QStringLiteral("usuario")).toText(), QStringLiteral("joana - Joana D'Arc"));
     EXPECT_EQ(rep.variableValue(QStringLiteral("Loja")).toText(), QStringLiteral("Ótica Centro"));
     EXPECT_EQ(rep.prepare().pageCount(), 0);
-    // The caller previews it as usual: an empty preview.
+    // The caller previews it as usual: an empty preview (with no layout, no columns).
+    dialogs->confereExportacaoDasPreviews = false;
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog& d) {
         auto* pages = d.findChild<QLabel*>(QStringLiteral("lblPaginas"));
         EXPECT_TRUE(pages && pages->text().contains(QStringLiteral("de 0")));
@@ -137,6 +138,8 @@ TEST_F(CarregaRelatorio, PreviewIsReadOnlyAndPagesThroughTheReport) {
     const QString pdf = dir.filePath(QStringLiteral("exportado.pdf"));
     Report rep;
     rt::load(rep, QStringLiteral("grouped.ivr"), QStringLiteral("grouped.json"));
+    // A layout made up for the preview itself declares no columns.
+    dialogs->confereExportacaoDasPreviews = false;
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [&](QDialog& d) {
         auto& preview = static_cast<report::PreviewDialog&>(d);
         QStringList buttons;

@@ -96,6 +96,8 @@ TEST_F(FichaVendaTest, ACustomerWithoutAnAddressStillPrints) {
 TEST_F(FichaVendaTest, TheMenuActionPreviewsTheSheetOfTheSaleShown) {
     const int v = vendaDireta(loja1, cliente);
     int paginas = -1;
+    // A printed document: its exports follow the page.
+    dialogs->confereExportacaoDasPreviews = false;
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [&paginas](QDialog& d) {
         paginas = d.findChild<QLabel*>(QStringLiteral("lblPaginas"))->text().contains(QStringLiteral("de 1")) ? 1 : 0;
         return static_cast<int>(mrOk);

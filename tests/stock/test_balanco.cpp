@@ -2,6 +2,7 @@
 // commands, the save as one, the quantity correction's movement, and the
 // finishing that brings the stock to what was counted.
 #include "StockTest.h"
+#include "ExportacaoRelatorio.h"
 #include "core/CodigoBarras.h"
 #include "platform/ui/NumericEdits.h"
 #include "core/FiltroRelatorio.h"
@@ -171,6 +172,7 @@ TEST_F(Balanco, CountThenFinishMovesTheStockByTheDifferencesFound) {
     const QStringList textos = f.frxReport.prepare().pages[0].texts();
     EXPECT_TRUE(textos.contains(QStringLiteral("BALANÇO DE ESTOQUE")));
     EXPECT_TRUE(textos.contains(QStringLiteral("ARMACAO B"))) << textos.join(QLatin1Char('|')).toStdString();
+    ConfereExportacaoDeclarada(f.frxReport);
 
     dialogs->answer(mrOk, QStringLiteral("Não é possível um balanço finalizado!"));
     f.tbFinalizarClick();

@@ -21,6 +21,8 @@ protected:
         TfrmImpressaoEtiqueta::Destino() = {};
         idLoja = criaLoja(QStringLiteral("ÓTICA CENTRO"));
         exec(QStringLiteral("UPDATE tbgLoja SET cdLoja = 7 WHERE idLoja = :l"), {{QStringLiteral("l"), idLoja}});
+        // A printed document: its exports follow the page.
+        dialogs->confereExportacaoDasPreviews = false;
         dialogs->onEveryModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return int(mrOk); });
     }
     // Every barcode of the prepared labels, as read from the rendered pages.

@@ -84,14 +84,22 @@ TEST_F(Perda, AnEditReplacesTheLinesAndAFailedLineLeavesTheLossAsItWas) {
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(linhas(id), QStringLiteral("5001x2@12.50, 5002x1@1.25"));
 
-    // A line the procedure refuses (no units) undoes the whole save.
+    // A line the procedure refuses undoes the whole save: here the removal of
+    // a line another workstation removed meanwhile; the new line is not written.
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     adiciona(f, haste, 4);
-    f.lsvProdutos->topLevelItem(2)->setData(0, Qt::UserRole + 1, 0);
-    dialogs->answer(mrOk, QStringLiteral("Tentativa de Inserir falhou!"));
+    f.lsvProdutos->setCurrentItem(f.lsvProdutos->topLevelItem(0));
+    dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja remover ?"));
+    f.RemoverItem();
+    ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 2);
+    exec(QStringLiteral("DELETE FROM estPerdaProduto WHERE idPerda = :id AND idProduto = :p"),
+         {{QStringLiteral("id"), id}, {QStringLiteral("p"), haste}});
+    dialogs->answer(mrOk, QStringLiteral("Tentativa de Excluir falhou!"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("Tentativa de Inserir falhou!")));
-    EXPECT_EQ(linhas(id), QStringLiteral("5001x2@12.50, 5002x1@1.25"));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Tentativa de Excluir falhou!")));
+    EXPECT_EQ(linhas(id), QStringLiteral("5002x1@1.25"));
+    // The form stays editing with the lines as they were typed, to try again.
+    EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 2);
 }
 
 TEST_F(Perda, TheSaveChecksShopJustificationAndLines) {

@@ -17,3 +17,10 @@ LinhasExportadas ExportaXlsx(report::Report& rep);
 // and write `primeira` (CSV texts) as their first row; the workbook's first
 // row starts with the same text cell.
 void ConfereExportacao(report::Report& rep, const QString& dataset, const QStringList& primeira);
+
+// What every preview a test opens goes through: a report that declares its
+// columns exports, in its CSV and its workbook, a heading row equal to the
+// columns of a declared dataset and, below it, one of that dataset's records
+// written column by column (group fields included). A report that declares
+// none fails: its exports would be the page's scattered texts.
+void ConfereExportacaoDeclarada(report::Report& rep);

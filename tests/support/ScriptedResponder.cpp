@@ -1,4 +1,6 @@
 #include "ScriptedResponder.h"
+#include "ExportacaoRelatorio.h"
+#include "platform/report/PreviewDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,8 @@ static bool matches(const QString& name, QDialog& d) {
 
 int ScriptedResponder::showModal(QDialog& dialog) {
     modalsShown.push_back(QString::fromLatin1(dialog.metaObject()->className()));
+    if (auto* preview = qobject_cast<report::PreviewDialog*>(&dialog); preview && confereExportacaoDasPreviews)
+        ConfereExportacaoDeclarada(preview->report());
     for (auto it = m_modals.begin(); it != m_modals.end(); ++it) {
         if (matches(it->name, dialog)) {
             ModalScript s = std::move(it->script);

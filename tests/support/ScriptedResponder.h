@@ -31,6 +31,11 @@ public:
     // Every modal form of this name runs `script`, as often as it shows.
     void onEveryModal(const QString& name, ModalScript script) { m_everyModal.push_back({name, std::move(script)}); }
     void input(std::optional<QString> value) { m_inputs.push_back(std::move(value)); }
+    // Every report preview is checked (ConfereExportacaoDeclarada) before its
+    // script runs. A printed document (a boleto, a label, a receipt) has no
+    // columns, nor has a layout made up to test the preview itself: their
+    // tests turn this off.
+    bool confereExportacaoDasPreviews = true;
 
     int message(const MessageRequest& request) override;
     int showModal(QDialog& dialog) override;

@@ -11,6 +11,7 @@ const QString dtEvento = QStringLiteral("@dtEvento");
 const QString idLoja = QStringLiteral("@idLoja");
 const QString idUsuario = QStringLiteral("@idUsuario");
 const QString idProduto = QStringLiteral("@idProduto");
+const QString idPerdaProduto = QStringLiteral("@idPerdaProduto");
 const QString qtProduto = QStringLiteral("@qtProduto");
 const QString vlProduto = QStringLiteral("@vlProduto");
 const QString cdProduto = QStringLiteral("@cdProduto");
@@ -95,10 +96,12 @@ void registerEstPerda() {
                               c.setRetorno(id);
                           });
 
-    db::ProcRegistry::add(QStringLiteral("SPDestPerdaProduto"), {idPerda}, [](ProcContext& c) {
-        c.setRetorno(c.exec(QStringLiteral("DELETE FROM estPerdaProduto WHERE idPerda = :id"),
-                            {{QStringLiteral("id"), c.in(idPerda)}})
-                         .rowsAffected);
+    // One line of a loss; a line already gone (removed elsewhere) is refused.
+    db::ProcRegistry::add(QStringLiteral("SPDestPerdaProduto"), {idPerdaProduto}, [](ProcContext& c) {
+        const qint64 n = c.exec(QStringLiteral("DELETE FROM estPerdaProduto WHERE idPerdaProduto = :id"),
+                                {{QStringLiteral("id"), c.in(idPerdaProduto)}})
+                             .rowsAffected;
+        c.setRetorno(n == 1 ? 1 : -1);
     });
 
     // A lost part not in the catalogue, registered through the product
@@ -115,8 +118,7 @@ void registerEstPerda() {
                               sp.ParamByName(QStringLiteral("@idMarca")).Value = c.in(idMarca);
                               sp.ParamByName(QStringLiteral("@vlCusto")).Value = c.in(vlCusto);
                               sp.ExecProc();
-                              const QVariant r = sp.Retorno();
-                              if (r.isNull() || r.toLongLong() <= 0) {
+                              if (sp.Chave() <= 0) {
                                   c.setRetorno(-1);
                                   return;
                               }

@@ -42,7 +42,7 @@ QVariant logradouroPorNomes(ProcContext& c) {
     sp.ParamByName(QStringLiteral("@nmBairro")).Value = texto(c, QStringLiteral("@nmBairro"));
     sp.ParamByName(QStringLiteral("@dsComplemento")).Value = QVariant();
     sp.ExecProc();
-    const qint64 id = sp.Retorno().toLongLong();
+    const qint64 id = sp.Chave();
     return id > 0 ? QVariant(id) : QVariant();
 }
 
