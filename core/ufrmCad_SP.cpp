@@ -427,6 +427,26 @@ void TfrmCad_SP::btnLocalizaClick() {
     SetVisible();
 }
 
+QStringList TfrmCad_SP::OpcoesDeBusca() const {
+    QStringList t;
+    for (int i = 0; i < cmbLocalizaPor->count(); ++i) t << cmbLocalizaPor->itemText(i);
+    return t;
+}
+
+// A form that fills the combo itself reads the options its own way: only the
+// declared ones are known to compare as text.
+bool TfrmCad_SP::BuscaComoTexto(int opcao) const {
+    return Localiza.Count() == cmbLocalizaPor->count() && Localiza.ComoTexto(opcao);
+}
+
+void TfrmCad_SP::Busca(int opcao, const QString& texto) {
+    cmbLocalizaPor->setCurrentIndex(opcao);
+    EdtTextoLocaliza->setText(texto);
+    btnLocalizaClick();
+}
+
+int TfrmCad_SP::Encontrados() const { return QRY->Active() ? QRY->RecordCount() : 0; }
+
 void TfrmCad_SP::dbgKeyDown(QKeyEvent* e) {
     // Enter must reach the grid (it picks the row).
     ACBrEnterTab1->enabled = false;

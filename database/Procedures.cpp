@@ -74,6 +74,8 @@ void registerAllProcedures() {
         registerComScripts();
         registerComCobranca();
         registerComAtendimento();
+        registerTbgOcorrencia();
+        registerComSolicitacaoGarantia();
     });
 }
 

@@ -81,6 +81,10 @@ void registerComScripts();
 void registerComCobranca();
 // The post-sale record of a sale and the answers of its calls.
 void registerComAtendimento();
+// Occurrence types and occurrences.
+void registerTbgOcorrencia();
+// Warranty requests, their parts, damages and notes.
+void registerComSolicitacaoGarantia();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 
