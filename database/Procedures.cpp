@@ -73,6 +73,7 @@ void registerAllProcedures() {
         registerLabOS();
         registerComScripts();
         registerComCobranca();
+        registerComAtendimento();
         registerTbgOcorrencia();
         registerComSolicitacaoGarantia();
     });

@@ -79,6 +79,8 @@ void registerLabOS();
 void registerComScripts();
 // Its collection notes and compliments or complaints of a sale.
 void registerComCobranca();
+// The post-sale record of a sale and the answers of its calls.
+void registerComAtendimento();
 // Occurrence types and occurrences.
 void registerTbgOcorrencia();
 // Warranty requests, their parts, damages and notes.

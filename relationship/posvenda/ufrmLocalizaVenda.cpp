@@ -70,7 +70,7 @@ TfrmLocalizaVenda::TfrmLocalizaVenda(QWidget* parent) : TfrmSimples(parent) {
     auto* g = new QGridLayout;
     g->addWidget(rgLocalizarPor, 0, 0, 1, 2);
     Celula(g, 1, 0, u"Informação a ser pesquisada:"_s, edtPesquisa);
-    g->addWidget(btnLocaliza, 2, 1);
+    g->addWidget(btnLocaliza, 3, 1);
     g->setColumnStretch(0, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);

@@ -115,9 +115,9 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
     Celula(filtros, 0, 1, u"Unidade:"_s, cmbUnidade);
     filtros->addWidget(chkAtendimento, 1, 2);
     Celula(filtros, 0, 3, u"Cód. Venda:"_s, ComBotao(iedtVenda, btnProcuraVenda));
-    Celula(filtros, 2, 0, u"Status pós venda:"_s, cmbStatus);
+    Celula(filtros, 1, 0, u"Status pós venda:"_s, cmbStatus);
     filtros->addWidget(chkInsatisfacao, 3, 1);
-    Celula(filtros, 2, 2, u"Feedback:"_s, cmbFeedback);
+    Celula(filtros, 1, 2, u"Feedback:"_s, cmbFeedback);
     auto* datas = new QHBoxLayout;
     datas->addWidget(chkFiltroData);
     datas->addWidget(edtInicio);
@@ -158,13 +158,13 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
     Celula(g, 0, 0, u"Código:"_s, edtCodigo);
     Celula(g, 0, 1, u"Data da Venda:"_s, edtDataVenda);
     Celula(g, 0, 2, u"Sexo:"_s, edtSexo);
-    Celula(g, 2, 0, u"Nome:"_s, edtNome, 2);
-    Celula(g, 2, 2, u"CPF:"_s, edtCPF);
-    Celula(g, 4, 0, u"Favorecido:"_s, edtFavorecido, 2);
-    Celula(g, 4, 2, u"Celular 1:"_s, edtCelular1);
-    Celula(g, 6, 0, u"Email:"_s, edtEmail);
-    Celula(g, 6, 1, u"Telefone Fixo:"_s, edtTelefoneFixo);
-    Celula(g, 6, 2, u"Celular 2:"_s, edtCelular2);
+    Celula(g, 1, 0, u"Nome:"_s, edtNome, 2);
+    Celula(g, 1, 2, u"CPF:"_s, edtCPF);
+    Celula(g, 2, 0, u"Favorecido:"_s, edtFavorecido, 2);
+    Celula(g, 2, 2, u"Celular 1:"_s, edtCelular1);
+    Celula(g, 3, 0, u"Email:"_s, edtEmail);
+    Celula(g, 3, 1, u"Telefone Fixo:"_s, edtTelefoneFixo);
+    Celula(g, 3, 2, u"Celular 2:"_s, edtCelular2);
     auto* script = new QVBoxLayout(tbsScript);
     script->addWidget(gbCliente);
     script->addStretch();
@@ -279,7 +279,7 @@ void TfrmRelacionamentoCliente::MontaVendas() {
 
 void TfrmRelacionamentoCliente::MontaGradeVendas() {
     dbgVendas->clearColumns();
-    dbgVendas->addColumn({u"nnImagem"_s, QString(), 18});
+    dbgVendas->addColumn({u"nnImagem"_s, u" "_s, 18});
     TGeral::AdicionaColuna(u"cdVenda"_s, u"Código"_s, 60, taLeftJustify, dbgVendas, 0);
     TGeral::AdicionaColuna(u"nmPessoa"_s, u"Cliente"_s, 250, taLeftJustify, dbgVendas, 0);
     TGeral::AdicionaColuna(u"dtVenda"_s, u"Data da Venda"_s, 90, taLeftJustify, dbgVendas, 2);
