@@ -27,13 +27,20 @@ QPageLayout layoutFor(const QSizeF& sizeMm) {
                        QPageLayout::Millimeter);
 }
 
-QString csvField(const QString& s) {
+// A spreadsheet opening the file runs a cell that starts with =, +, - or @ as a
+// formula; text cells get a leading apostrophe so they stay text. Numbers keep
+// their sign: they were printed from a typed value, not from what someone typed.
+QString csvField(const ExportCell& c) {
+    QString s = c.text;
+    const Value::Type t = c.value.type();
+    const bool numero = t == Value::Type::Int || t == Value::Type::Money || t == Value::Type::Float;
+    static const QString ativos = QStringLiteral("=+-@\t\r");
+    if (!numero && !s.isEmpty() && ativos.contains(s.front())) s.prepend(QLatin1Char('\''));
     if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
         !s.contains(QLatin1Char('\r')))
         return s;
-    QString q = s;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
 // The spreadsheet number format matching a report display format.
@@ -114,7 +121,7 @@ void writeCsv(const std::vector<ExportRow>& rows, const QString& path) {
     QByteArray out("\xEF\xBB\xBF");
     for (const ExportRow& r : rows) {
         QStringList fields;
-        for (const ExportCell& c : r.cells) fields << csvField(c.text);
+        for (const ExportCell& c : r.cells) fields << csvField(c);
         out += fields.join(QLatin1Char(';')).toUtf8();
         out += "\r\n";
     }

@@ -157,6 +157,33 @@ TEST_F(Exports, CsvQuotesFieldsHoldingTheSeparator) {
     EXPECT_EQ(QString::fromUtf8(f.readAll().mid(3)), QStringLiteral("\"x;y\";\"diz \"\"oi\"\"\"\r\n"));
 }
 
+// A text cell that a spreadsheet would run as a formula reaches the file as
+// text; a typed number keeps its sign.
+TEST_F(Exports, CsvKeepsTypedTextFromBeingRunAsAFormula) {
+    const char* xml = R"(<report><page><data name="D" dataset="T" height="5">
+        <text x="0" y="0" w="50" h="5">[a]</text><text x="50" y="0" w="50" h="5">[b]</text></data></page></report>)";
+    struct Caso { const char* texto; const char* escrito; };
+    const Caso casos[] = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+55 19 3232", "'+55 19 3232"},
+        {"-", "'-"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"RUA = CENTRO", "RUA = CENTRO"},
+        {"", ""},
+    };
+    for (const Caso& c : casos) {
+        Report r;
+        r.loadFromXml(xml);
+        auto t = std::make_shared<report::TableDataSource>(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        t->appendRow({Value(QString::fromUtf8(c.texto)), Value(Currency::fromRaw(-125000))});
+        r.setDataset(QStringLiteral("T"), t);
+        r.exportCsv(path("f.csv"));
+        QFile f(path("f.csv"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll().mid(3)), QString::fromUtf8(c.escrito) + QStringLiteral(";-12,50\r\n")) << c.texto;
+    }
+}
+
 TEST_F(Exports, XlsxKeepsNumbersAsNumbers) {
     rep.exportXlsx(path("vendas.xlsx"));
     const QMap<QString, QString> cells = rt::readSheet(path("vendas.xlsx"));

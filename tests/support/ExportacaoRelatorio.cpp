@@ -8,6 +8,14 @@
 
 namespace {
 
+// A field as a spreadsheet shows it: the apostrophe that keeps "=", "+", "-" or
+// "@" from being run as a formula is not part of the text.
+QString Mostrado(const QString& campo) {
+    if (campo.size() > 1 && campo.front() == QLatin1Char('\'') && QStringLiteral("=+-@\t\r").contains(campo[1]))
+        return campo.mid(1);
+    return campo;
+}
+
 // Records of a CSV as the report writes it: ';' between fields, CR LF between
 // records, a field with either of them or a quote quoted, quotes doubled.
 QList<QStringList> LeCsv(const QString& texto) {
@@ -29,10 +37,10 @@ QList<QStringList> LeCsv(const QString& texto) {
         } else if (c == QLatin1Char('"')) {
             aspas = true;
         } else if (c == QLatin1Char(';')) {
-            campos << campo;
+            campos << Mostrado(campo);
             campo.clear();
         } else if (c == QLatin1Char('\r') && i + 1 < texto.size() && texto[i + 1] == QLatin1Char('\n')) {
-            campos << campo;
+            campos << Mostrado(campo);
             linhas << campos;
             campos.clear();
             campo.clear();
@@ -41,7 +49,7 @@ QList<QStringList> LeCsv(const QString& texto) {
             campo += c;
         }
     }
-    if (!campo.isEmpty() || !campos.isEmpty()) linhas << (campos << campo);
+    if (!campo.isEmpty() || !campos.isEmpty()) linhas << (campos << Mostrado(campo));
     return linhas;
 }
 
