@@ -1,4 +1,5 @@
 #include "DBGrid.h"
+#include "ColumnSizing.h"
 #include "FieldSizing.h"
 
 #include <QHeaderView>
@@ -85,13 +86,10 @@ void DBGrid::applyWidths() {
     // Each column as wide as its title and the widest of its cells (a long
     // text column up to a fair width, the rest behind the ellipsis); the width
     // a column was declared with counts only for a column with neither.
-    const int limite = ui::textWidthForChars(this, ui::MaxFittedChars + 10);
     int v = 0;
     for (const auto& c : m_model->columns()) {
         if (!c.visible) continue;
-        const int titulo = c.title.isEmpty() ? 0 : horizontalHeader()->sectionSizeHint(v);
-        const int conteudo = m_model->rowCount() > 0 ? qMin(sizeHintForColumn(v), limite) : 0;
-        const int largura = qMax(titulo, conteudo);
+        const int largura = c.title.isEmpty() && m_model->rowCount() == 0 ? 0 : ui::columnWidthFor(this, horizontalHeader(), v);
         if (largura > 0) setColumnWidth(v, largura);
         else if (c.width > 0) setColumnWidth(v, c.width);
         ++v;
