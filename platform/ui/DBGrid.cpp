@@ -83,13 +83,14 @@ void DBGrid::setFieldText(const QString& field, FieldText text) {
 }
 
 void DBGrid::applyWidths() {
-    // Each column as wide as its title and the widest of its cells (a long
-    // text column up to a fair width, the rest behind the ellipsis); the width
-    // a column was declared with counts only for a column with neither.
+    // Each column as wide as its caption (the field's name when it has no
+    // title) and the widest of its cells (a long text column up to a fair
+    // width, the rest behind the ellipsis); the width a column was declared
+    // with counts only where the header is hidden and there are no cells.
     int v = 0;
     for (const auto& c : m_model->columns()) {
         if (!c.visible) continue;
-        const int largura = c.title.isEmpty() && m_model->rowCount() == 0 ? 0 : ui::columnWidthFor(this, horizontalHeader(), v);
+        const int largura = ui::columnWidthFor(this, horizontalHeader(), v);
         if (largura > 0) setColumnWidth(v, largura);
         else if (c.width > 0) setColumnWidth(v, c.width);
         ++v;
