@@ -3,6 +3,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Aceleradores.h"
 #include "platform/ui/EnterAsTab.h"
+#include "platform/ui/ColumnSizing.h"
 #include "platform/ui/FieldSizing.h"
 #include "platform/ui/FieldStyle.h"
 #include "platform/ui/TabOrder.h"
@@ -14,17 +15,30 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
+#include <QTableView>
 #include <QTreeView>
 #include <QStyle>
 #include <QHeaderView>
 
 
 namespace {
+
+// An MDI child's frame is never smaller than its form needs (by the user's
+// hand or the area's), as far as the main window's work area allows.
+void acompanhaMinimo(QMdiSubWindow* sub) {
+    if (!sub->mdiArea()) return;
+    if (QLayout* l = sub->layout()) l->invalidate();
+    const QSize minimo = sub->minimumSizeHint().boundedTo(sub->mdiArea()->viewport()->size());
+    sub->setMinimumSize(minimo);
+    if (sub->width() < minimo.width() || sub->height() < minimo.height()) sub->resize(sub->size().expandedTo(minimo));
+}
 std::function<void(const std::exception&)>& tratador() {
     static std::function<void(const std::exception&)> f;
     return f;
 }
+
 } // namespace
 
 TfrmSimples::TfrmSimples(QWidget* parent) : QDialog(parent) {
@@ -109,6 +123,13 @@ void TfrmSimples::instalaFiltroTeclas(QObject* o) {
 }
 
 bool TfrmSimples::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::LayoutRequest && m_shownOnce) {
+        // The form's own layout runs first, then its frame follows.
+        QTimer::singleShot(0, this, [this] {
+            if (QMdiSubWindow* sub = JanelaMDI()) acompanhaMinimo(sub);
+        });
+        return false;
+    }
     if (event->type() == QEvent::ReadOnlyChange && watched->isWidgetType()) {
         ui::updateReadOnlyFocus(static_cast<QWidget*>(watched));
         ui::refreshFieldStyle(static_cast<QWidget*>(watched));
@@ -179,19 +200,25 @@ void TfrmSimples::ArrumaTela() {
     ui::fitFields(this);
     // Alt+letter reaches one control only, whichever part of the form gave the caption.
     ui::DistribuiAceleradores(this);
-    // A list's columns are never narrower than their captions, and the list
-    // asks for the room its columns take: the window grows to show them.
-    for (QTreeView* v : findChildren<QTreeView*>()) {
-        QHeaderView* h = v->header();
+    // A list's columns are as wide as their captions and cells need (and stay
+    // so as rows come and go). The window opens wide enough to show them, as
+    // far as its room allows; where it cannot, the list scrolls sideways: the
+    // columns never make the form's captions and boxes give way.
+    int falta = 0;
+    for (QAbstractItemView* v : findChildren<QAbstractItemView*>()) {
+        auto* arvore = qobject_cast<QTreeView*>(v);
+        auto* tabela = qobject_cast<QTableView*>(v);
+        QHeaderView* h = arvore ? arvore->header() : tabela ? tabela->horizontalHeader() : nullptr;
         if (!h || h->isHidden() || h->count() == 0) continue;
         int largura = 0;
-        for (int i = 0; i < h->count(); ++i) {
-            if (h->isSectionHidden(i)) continue;
-            if (h->sectionSize(i) < h->sectionSizeHint(i)) h->resizeSection(i, h->sectionSizeHint(i));
-            largura += h->sectionSize(i);
+        if (arvore) {
+            largura = ui::keepColumnsFitted(arvore);
+        } else {
+            for (int i = 0; i < h->count(); ++i)
+                if (!h->isSectionHidden(i)) largura += h->sectionSize(i);
         }
-        const int minima = qMin(largura + 2 * v->frameWidth() + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 960);
-        if (v->minimumWidth() < minima) v->setMinimumWidth(minima);
+        const int quer = qMin(largura + 2 * v->frameWidth() + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 960);
+        if (v->isVisibleTo(this)) falta = qMax(falta, quer - v->width());
     }
     // A toolbar keeps its captions whole: the page below gives way instead.
     for (QToolBar* t : findChildren<QToolBar*>())
@@ -203,11 +230,24 @@ void TfrmSimples::ArrumaTela() {
     ui::applyReadingOrder(this);
     QWidget* janela = JanelaMDI() ? static_cast<QWidget*>(JanelaMDI()) : this;
     if (QLayout* l = layout()) l->activate();
-    QSize minimo = janela->minimumSizeHint();
-    if (QMdiSubWindow* sub = JanelaMDI(); sub && sub->mdiArea())
-        minimo = minimo.boundedTo(sub->mdiArea()->viewport()->size());
-    const QSize alvo = janela->size().expandedTo(minimo);
+    // The MDI frame measures the form anew: the boxes fitted above may have
+    // grown it, and a frame kept at the old measure crushes the captions.
+    if (QLayout* l = janela != this ? janela->layout() : nullptr) {
+        updateGeometry();
+        l->invalidate();
+        l->activate();
+    }
+    // The room: the main window's work area, or the screen.
+    QSize sala(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QMdiSubWindow* sub = JanelaMDI();
+    if (sub && sub->mdiArea()) sala = sub->mdiArea()->viewport()->size();
+    else if (isWindow() && screen()) sala = screen()->availableGeometry().size() - (frameGeometry().size() - size());
+    QSize alvo = janela->size().expandedTo(janela->minimumSizeHint());
+    if (sub) alvo = alvo.boundedTo(sala);
+    if (falta > 0) alvo.setWidth(qMax(alvo.width(), qMin(janela->width() + falta, sala.width())));
     if (alvo != janela->size()) janela->resize(alvo);
+    // Now, and as the form grows later (lists and combos filled after opening: eventFilter).
+    if (sub) acompanhaMinimo(sub);
     posicionaJanela();
 }
 

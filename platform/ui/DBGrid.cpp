@@ -1,4 +1,5 @@
 #include "DBGrid.h"
+#include "ColumnSizing.h"
 #include "FieldSizing.h"
 
 #include <QHeaderView>
@@ -82,16 +83,14 @@ void DBGrid::setFieldText(const QString& field, FieldText text) {
 }
 
 void DBGrid::applyWidths() {
-    // Each column as wide as its title and the widest of its cells (a long
-    // text column up to a fair width, the rest behind the ellipsis); the width
-    // a column was declared with counts only for a column with neither.
-    const int limite = ui::textWidthForChars(this, ui::MaxFittedChars + 10);
+    // Each column as wide as its caption (the field's name when it has no
+    // title) and the widest of its cells (a long text column up to a fair
+    // width, the rest behind the ellipsis); the width a column was declared
+    // with counts only where the header is hidden and there are no cells.
     int v = 0;
     for (const auto& c : m_model->columns()) {
         if (!c.visible) continue;
-        const int titulo = c.title.isEmpty() ? 0 : horizontalHeader()->sectionSizeHint(v);
-        const int conteudo = m_model->rowCount() > 0 ? qMin(sizeHintForColumn(v), limite) : 0;
-        const int largura = qMax(titulo, conteudo);
+        const int largura = ui::columnWidthFor(this, horizontalHeader(), v);
         if (largura > 0) setColumnWidth(v, largura);
         else if (c.width > 0) setColumnWidth(v, c.width);
         ++v;
