@@ -114,27 +114,39 @@ protected:
 };
 
 TEST_F(ListasOSTest, EachListShowsTheOrdersOfTheUsersStoresByItsOwnRule) {
-    os("A", "lab", 101);      // the user's store, the user's centre
-    os("B", "conferir", 102); // the user's store, another centre
-    os("C", "lab", 103);      // a store the user is not linked to
+    os("A", "lab", 101);      // at the laboratory's centre
+    os("B", "conferir", 102); // at the store's centre
+    os("C", "lab", 103);
+    // A counter clerk in no centre, linked to stores B and C.
+    const int balcao = scalar(u"INSERT INTO tbgPessoa (nmPessoa) VALUES ('BALCONISTA') RETURNING idPessoa"_s).toInt();
+    exec(u"INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:p, 'balcao')"_s, {{u"p"_s, balcao}});
+    for (const char* l : {"B", "C"})
+        exec(u"INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"_s, {{u"u"_s, balcao}, {u"l"_s, loja[l]}});
     using V = lab::VisibilidadeOS;
     const struct Case {
         const char* nome;
+        int usuario;
         V visibilidade;
         const char* lojaAtual;
         QStringList esperadas;
     } casos[] = {
-        {"tracking", V::LojasDoUsuario, "B", {u"101"_s, u"102"_s}},
-        {"monitoring at B", V::LojasECentroOuLojaAtual, "B", {u"101"_s, u"102"_s}},
-        {"monitoring at A", V::LojasECentroOuLojaAtual, "A", {u"101"_s}},
-        {"monitoring at C", V::LojasECentroOuLojaAtual, "C", {u"101"_s}},
-        {"finishing", V::LojasECentro, "B", {u"101"_s}},
+        // The laboratory user: linked to A and B, in the laboratory's centre.
+        {"lab: tracking", usuario, V::LojasDoUsuario, "B", {u"101"_s, u"102"_s}},
+        {"lab: monitoring at B", usuario, V::LojasECentroOuLojaAtual, "B", {u"101"_s, u"102"_s}},
+        {"lab: monitoring at A", usuario, V::LojasECentroOuLojaAtual, "A", {u"101"_s}},
+        {"lab: monitoring at a store not linked", usuario, V::LojasECentroOuLojaAtual, "C", {u"101"_s}},
+        {"lab: finishing", usuario, V::LojasECentro, "B", {u"101"_s}},
+        {"clerk: tracking", balcao, V::LojasDoUsuario, "B", {u"102"_s, u"103"_s}},
+        {"clerk: monitoring at B", balcao, V::LojasECentroOuLojaAtual, "B", {u"102"_s}},
+        {"clerk: monitoring at C", balcao, V::LojasECentroOuLojaAtual, "C", {u"103"_s}},
+        {"clerk: monitoring at A", balcao, V::LojasECentroOuLojaAtual, "A", {}},
+        {"clerk: finishing", balcao, V::LojasECentro, "C", {}},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
         lab::FiltroOS f;
         f.visibilidade = c.visibilidade;
-        f.idUsuario = usuario;
+        f.idUsuario = c.usuario;
         f.idLojaAtual = loja[c.lojaAtual];
         EXPECT_EQ(listadas(f), c.esperadas);
     }
