@@ -17,4 +17,10 @@ QIcon DoTema(const char* nome, QStyle::StandardPixmap reserva);
 // its choice of pictures for when it is installed, else the desktop's own.
 void EscolheTema();
 
+// The status picture of a service order in the order lists, by the picture
+// number the status row carries (4 also marks an order waiting for delivery).
+// Each number has its own colour and sign; a number without a picture of its
+// own gets a grey question mark, so a new status still shows something.
+QIcon StatusOS(int nnImagem);
+
 } // namespace Icones

@@ -5,6 +5,7 @@
 #include "ufrmSolicitacaoLentes.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
+#include "core/Icones.h"
 #include "core/Local.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "database/procedures/lab/Laboratorio.h"
@@ -180,6 +181,7 @@ void TfrmAcompanhamentoOS::MontaSolicitacao() {
         item->setData(0, Qt::UserRole, l.os.idOS);
         item->setData(0, Qt::UserRole + 1, static_cast<int>(m_linhas.size()));
         item->setData(0, Qt::UserRole + 2, campo("nnImagem").AsInteger());
+        item->setIcon(0, Icones::StatusOS(campo("nnImagem").AsInteger()));
         item->setText(1, l.os.cdOS);
         item->setText(2, l.nmAtividade);
         item->setText(3, l.nmPaciente);

@@ -4,6 +4,7 @@
 #include "ufrmSolicitacaoLentes.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
+#include "core/Icones.h"
 #include "core/Local.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "database/procedures/lab/Laboratorio.h"
@@ -196,6 +197,7 @@ void TfrmMonitoramentoSolicitacoes::MontaSolicitacoes() {
         item->setData(0, MonSolicitante, campo("idUsuario").AsLargeInt());
         item->setData(0, MonCentro, campo("idCentroResponsabilidade").AsLargeInt());
         item->setData(0, Qt::UserRole + 10, campo("nnImagem").AsInteger());
+        item->setIcon(0, Icones::StatusOS(campo("nnImagem").AsInteger()));
         const QDateTime dt = campo("dtOS").AsDateTime();
         item->setText(Col::ColCentro, campo("nmCentro").AsString().trimmed());
         item->setText(Col::ColOS, campo("cdOS").AsString().trimmed());

@@ -8,8 +8,10 @@
 #include "laboratory/orders/ufrmAcompanhamentoOS.h"
 #include "laboratory/orders/ufrmFinalizacaoOSMultiplas.h"
 #include "laboratory/orders/ufrmMonitoramentoSolicitacoes.h"
+#include "core/Icones.h"
 #include "core/ufrmMensagemJustificativa.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -114,27 +116,39 @@ protected:
 };
 
 TEST_F(ListasOSTest, EachListShowsTheOrdersOfTheUsersStoresByItsOwnRule) {
-    os("A", "lab", 101);      // the user's store, the user's centre
-    os("B", "conferir", 102); // the user's store, another centre
-    os("C", "lab", 103);      // a store the user is not linked to
+    os("A", "lab", 101);      // at the laboratory's centre
+    os("B", "conferir", 102); // at the store's centre
+    os("C", "lab", 103);
+    // A counter clerk in no centre, linked to stores B and C.
+    const int balcao = scalar(u"INSERT INTO tbgPessoa (nmPessoa) VALUES ('BALCONISTA') RETURNING idPessoa"_s).toInt();
+    exec(u"INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:p, 'balcao')"_s, {{u"p"_s, balcao}});
+    for (const char* l : {"B", "C"})
+        exec(u"INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"_s, {{u"u"_s, balcao}, {u"l"_s, loja[l]}});
     using V = lab::VisibilidadeOS;
     const struct Case {
         const char* nome;
+        int usuario;
         V visibilidade;
         const char* lojaAtual;
         QStringList esperadas;
     } casos[] = {
-        {"tracking", V::LojasDoUsuario, "B", {u"101"_s, u"102"_s}},
-        {"monitoring at B", V::LojasECentroOuLojaAtual, "B", {u"101"_s, u"102"_s}},
-        {"monitoring at A", V::LojasECentroOuLojaAtual, "A", {u"101"_s}},
-        {"monitoring at C", V::LojasECentroOuLojaAtual, "C", {u"101"_s}},
-        {"finishing", V::LojasECentro, "B", {u"101"_s}},
+        // The laboratory user: linked to A and B, in the laboratory's centre.
+        {"lab: tracking", usuario, V::LojasDoUsuario, "B", {u"101"_s, u"102"_s}},
+        {"lab: monitoring at B", usuario, V::LojasECentroOuLojaAtual, "B", {u"101"_s, u"102"_s}},
+        {"lab: monitoring at A", usuario, V::LojasECentroOuLojaAtual, "A", {u"101"_s}},
+        {"lab: monitoring at a store not linked", usuario, V::LojasECentroOuLojaAtual, "C", {u"101"_s}},
+        {"lab: finishing", usuario, V::LojasECentro, "B", {u"101"_s}},
+        {"clerk: tracking", balcao, V::LojasDoUsuario, "B", {u"102"_s, u"103"_s}},
+        {"clerk: monitoring at B", balcao, V::LojasECentroOuLojaAtual, "B", {u"102"_s}},
+        {"clerk: monitoring at C", balcao, V::LojasECentroOuLojaAtual, "C", {u"103"_s}},
+        {"clerk: monitoring at A", balcao, V::LojasECentroOuLojaAtual, "A", {}},
+        {"clerk: finishing", balcao, V::LojasECentro, "C", {}},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
         lab::FiltroOS f;
         f.visibilidade = c.visibilidade;
-        f.idUsuario = usuario;
+        f.idUsuario = c.usuario;
         f.idLojaAtual = loja[c.lojaAtual];
         EXPECT_EQ(listadas(f), c.esperadas);
     }
@@ -273,6 +287,48 @@ TEST_F(ListasOSTest, TrackingSendsAnOrderOnToPickUpAndRecordsItsDelivery) {
     dialogs->answer(mrYes, u"Confirmar Entrega ?"_s);
     QTest::mouseClick(f.tbConfirmar, Qt::LeftButton);
     EXPECT_EQ(scalar(u"SELECT dsEvento FROM labEventoOS ORDER BY idEventoOS DESC LIMIT 1"_s).toString(), u"Realizada Entrega :  ( ANA )"_s);
+}
+
+TEST(FigurasStatusOS, EachPictureNumberHasItsOwnPictureAndAnUnknownOneAFallback) {
+    const auto imagem = [](int n) { return Icones::StatusOS(n).pixmap(16, 16).toImage(); };
+    const QImage reserva = imagem(99);
+    EXPECT_FALSE(reserva.isNull());
+    EXPECT_EQ(imagem(-1), reserva);
+    for (int a = 0; a <= 10; ++a) {
+        EXPECT_NE(imagem(a), reserva) << a;
+        for (int b = a + 1; b <= 10; ++b) EXPECT_NE(imagem(a), imagem(b)) << a << " " << b;
+    }
+}
+
+// Both lists draw the row's status picture; an order waiting at pick-up or at
+// the agency shows the delivery picture whatever its status.
+TEST_F(ListasOSTest, TheRowsPictureFollowsItsStatusAndADeliveryStepShowsTheDeliveryPicture) {
+    const int wf = scalar(u"SELECT idWorkflow FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s, {{u"e"_s, etapa["lab"]}}).toInt();
+    etapa["agencia"] = novaEtapa(wf, 4, atividadeDoCentro(novoCentro(u"AGÊNCIA"_s), lab::AtividadeAgencia));
+    os("B", "conferir", 901);
+    exec(u"UPDATE labOS SET idStatusOS = :s WHERE idOS = :os"_s, {{u"s"_s, lab::StatusOSRejeitada}, {u"os"_s, os("B", "conferir", 902)}});
+    exec(u"UPDATE labOS SET idStatusOS = :s WHERE idOS = :os"_s, {{u"s"_s, lab::StatusOSRejeitada}, {u"os"_s, os("B", "retirada", 903)}});
+    os("B", "agencia", 904);
+    const std::map<QString, int> esperada{{u"901"_s, 1}, {u"902"_s, lab::StatusOSRejeitada}, {u"903"_s, 4}, {u"904"_s, 4}};
+    const auto confere = [&](QTreeWidget* lista, int colunaOS) {
+        ASSERT_EQ(lista->topLevelItemCount(), 4);
+        for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = lista->topLevelItem(i);
+            const QString cd = item->text(colunaOS);
+            ASSERT_EQ(esperada.count(cd), 1u) << cd.toStdString();
+            EXPECT_EQ(item->icon(0).pixmap(16, 16).toImage(), Icones::StatusOS(esperada.at(cd)).pixmap(16, 16).toImage())
+                << cd.toStdString();
+            EXPECT_TRUE(item->text(0).isEmpty());
+        }
+    };
+    {
+        TfrmAcompanhamentoOS f;
+        f.show();
+        confere(f.LSV, 1);
+    }
+    TfrmMonitoramentoSolicitacoes f;
+    f.show();
+    confere(f.LSV, TfrmMonitoramentoSolicitacoes::ColOS);
 }
 
 TEST_F(ListasOSTest, MonitoringRejectsOnceSortsCodesAsNumbersAndKeepsObservations) {
