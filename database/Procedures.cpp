@@ -73,6 +73,7 @@ void registerAllProcedures() {
         registerLabOS();
         registerTbgOcorrencia();
         registerComSolicitacaoGarantia();
+        registerComCadastrosGarantia();
     });
 }
 

@@ -2,7 +2,10 @@
 #include "LaboratoryForms.h"
 #include "core/FormRegistry.h"
 #include "aftersale/ufrmAtendimentoSolicitacaoCorrecao.h"
+#include "aftersale/ufrmCadAvaria.h"
 #include "aftersale/ufrmCadOcorrencia.h"
+#include "aftersale/ufrmCadPartesOculos.h"
+#include "aftersale/ufrmCadStatusSolicitacao.h"
 #include "aftersale/ufrmCadTipoOcorrencia.h"
 #include "aftersale/ufrmImpCorrecaoVenda.h"
 #include "aftersale/ufrmImpOcorrencias.h"
@@ -22,4 +25,7 @@ void registerLaboratoryForms() {
     r.add<TfrmCadTipoOcorrencia>(QStringLiteral("TfrmCadTipoOcorrencia"));
     r.add<TfrmImpCorrecaoVenda>(QStringLiteral("TfrmImpCorrecaoVenda"));
     r.add<TfrmImpOcorrencias>(QStringLiteral("TfrmImpOcorrencias"));
+    r.add<TfrmCadAvaria>(QStringLiteral("TfrmCadAvaria"));
+    r.add<TfrmCadPartesOculos>(QStringLiteral("TfrmCadPartesOculos"));
+    r.add<TfrmCadStatusSolicitacao>(QStringLiteral("TfrmCadStatusSolicitacao"));
 }
