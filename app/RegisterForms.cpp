@@ -8,6 +8,7 @@
 #include "laboratory/LaboratoryForms.h"
 #include "receivables/ReceivablesForms.h"
 #include "registrations/RegistrationsForms.h"
+#include "relationship/RelationshipForms.h"
 #include "sales/SalesForms.h"
 #include "stock/StockForms.h"
 #include "core/DM.h"
@@ -31,6 +32,7 @@ void registerAllForms() {
     registerReceivablesForms();
     registerLaboratoryForms();
     registerBankingForms();
+    registerRelationshipForms();
 }
 
 } // namespace ivelo

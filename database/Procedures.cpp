@@ -71,6 +71,8 @@ void registerAllProcedures() {
         registerLabCadastros();
         registerLabWorkflow();
         registerLabOS();
+        registerComScripts();
+        registerComCobranca();
         registerTbgOcorrencia();
         registerComSolicitacaoGarantia();
         registerComCadastrosGarantia();

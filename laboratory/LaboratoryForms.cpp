@@ -9,6 +9,10 @@
 #include "aftersale/ufrmCadTipoOcorrencia.h"
 #include "aftersale/ufrmImpCorrecaoVenda.h"
 #include "aftersale/ufrmImpOcorrencias.h"
+#include "orders/ufrmAcompanhamentoOS.h"
+#include "orders/ufrmFinalizacaoOSMultiplas.h"
+#include "orders/ufrmMonitoramentoSolicitacoes.h"
+#include "orders/ufrmSolicitacaoLentes.h"
 #include "workflow/ufrmCadAtividade.h"
 #include "workflow/ufrmCadCentroResponsabilidade.h"
 #include "workflow/ufrmCadUsuarioCentro.h"
@@ -16,16 +20,20 @@
 
 void registerLaboratoryForms() {
     FormRegistry& r = FormRegistry::instance();
-    r.add<TfrmCadAtividade>(QStringLiteral("TfrmCadAtividade"));
-    r.add<TfrmCadCentroResponsabilidade>(QStringLiteral("TfrmCadCentroResponsabilidade"));
-    r.add<TfrmCadUsuarioCentro>(QStringLiteral("TfrmCadUsuarioCentro"));
-    r.add<TfrmCadWorkFlow>(QStringLiteral("TfrmCadWorkFlow"));
+    r.add<TfrmAcompanhamentoOS>(QStringLiteral("TfrmAcompanhamentoOS"));
     r.add<TfrmAtendimentoSolicitacaoCorrecao>(QStringLiteral("TfrmAtendimentoSolicitacaoCorrecao"));
-    r.add<TfrmCadOcorrencia>(QStringLiteral("TfrmCadOcorrencia"));
-    r.add<TfrmCadTipoOcorrencia>(QStringLiteral("TfrmCadTipoOcorrencia"));
-    r.add<TfrmImpCorrecaoVenda>(QStringLiteral("TfrmImpCorrecaoVenda"));
-    r.add<TfrmImpOcorrencias>(QStringLiteral("TfrmImpOcorrencias"));
+    r.add<TfrmCadAtividade>(QStringLiteral("TfrmCadAtividade"));
     r.add<TfrmCadAvaria>(QStringLiteral("TfrmCadAvaria"));
+    r.add<TfrmCadCentroResponsabilidade>(QStringLiteral("TfrmCadCentroResponsabilidade"));
+    r.add<TfrmCadOcorrencia>(QStringLiteral("TfrmCadOcorrencia"));
     r.add<TfrmCadPartesOculos>(QStringLiteral("TfrmCadPartesOculos"));
     r.add<TfrmCadStatusSolicitacao>(QStringLiteral("TfrmCadStatusSolicitacao"));
+    r.add<TfrmCadTipoOcorrencia>(QStringLiteral("TfrmCadTipoOcorrencia"));
+    r.add<TfrmCadUsuarioCentro>(QStringLiteral("TfrmCadUsuarioCentro"));
+    r.add<TfrmCadWorkFlow>(QStringLiteral("TfrmCadWorkFlow"));
+    r.add<TfrmFinalizacaoOSMultiplas>(QStringLiteral("TfrmFinalizacaoOSMultiplas"));
+    r.add<TfrmImpCorrecaoVenda>(QStringLiteral("TfrmImpCorrecaoVenda"));
+    r.add<TfrmImpOcorrencias>(QStringLiteral("TfrmImpOcorrencias"));
+    r.add<TfrmMonitoramentoSolicitacoes>(QStringLiteral("TfrmMonitoramentoSolicitacoes"));
+    r.add<TfrmSolicitacaoLentes>(QStringLiteral("TfrmSolicitacaoLentes"));
 }
