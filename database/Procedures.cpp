@@ -76,6 +76,7 @@ void registerAllProcedures() {
         registerComAtendimento();
         registerTbgOcorrencia();
         registerComSolicitacaoGarantia();
+        registerComCadastrosGarantia();
     });
 }
 

@@ -85,6 +85,8 @@ void registerComAtendimento();
 void registerTbgOcorrencia();
 // Warranty requests, their parts, damages and notes.
 void registerComSolicitacaoGarantia();
+// Kinds of damage, spectacle parts and request statuses.
+void registerComCadastrosGarantia();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 

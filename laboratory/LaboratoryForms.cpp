@@ -2,7 +2,10 @@
 #include "LaboratoryForms.h"
 #include "core/FormRegistry.h"
 #include "aftersale/ufrmAtendimentoSolicitacaoCorrecao.h"
+#include "aftersale/ufrmCadAvaria.h"
 #include "aftersale/ufrmCadOcorrencia.h"
+#include "aftersale/ufrmCadPartesOculos.h"
+#include "aftersale/ufrmCadStatusSolicitacao.h"
 #include "aftersale/ufrmCadTipoOcorrencia.h"
 #include "aftersale/ufrmImpCorrecaoVenda.h"
 #include "aftersale/ufrmImpOcorrencias.h"
@@ -20,8 +23,11 @@ void registerLaboratoryForms() {
     r.add<TfrmAcompanhamentoOS>(QStringLiteral("TfrmAcompanhamentoOS"));
     r.add<TfrmAtendimentoSolicitacaoCorrecao>(QStringLiteral("TfrmAtendimentoSolicitacaoCorrecao"));
     r.add<TfrmCadAtividade>(QStringLiteral("TfrmCadAtividade"));
+    r.add<TfrmCadAvaria>(QStringLiteral("TfrmCadAvaria"));
     r.add<TfrmCadCentroResponsabilidade>(QStringLiteral("TfrmCadCentroResponsabilidade"));
     r.add<TfrmCadOcorrencia>(QStringLiteral("TfrmCadOcorrencia"));
+    r.add<TfrmCadPartesOculos>(QStringLiteral("TfrmCadPartesOculos"));
+    r.add<TfrmCadStatusSolicitacao>(QStringLiteral("TfrmCadStatusSolicitacao"));
     r.add<TfrmCadTipoOcorrencia>(QStringLiteral("TfrmCadTipoOcorrencia"));
     r.add<TfrmCadUsuarioCentro>(QStringLiteral("TfrmCadUsuarioCentro"));
     r.add<TfrmCadWorkFlow>(QStringLiteral("TfrmCadWorkFlow"));

@@ -1,6 +1,6 @@
 #include "ufrmImpCorrecaoVenda.h"
-#include "ModelosPosVenda.h"
 #include "core/DM.h"
+#include "laboratory/orders/LayoutsLaboratorio.h"
 #include "core/Local.h"
 #include "platform/ui/RadioGroup.h"
 
@@ -70,7 +70,7 @@ const report::Columns TfrmImpCorrecaoVenda::ColunasResumoUsuario = colunasResumo
 TfrmImpCorrecaoVenda::TfrmImpCorrecaoVenda(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpCorrecaoVenda"_s);
     setWindowTitle(u"Relatório de Correções de Vendas"_s);
-    IniciaModelosPosVenda();
+    lab::IniciaLayouts();
     Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     Filtro->CriaLojas(this, u"LOJAS"_s);
     clbStatus = Filtro->CriaLista(this, u"STATUS"_s, u"Status"_s,

@@ -1,6 +1,6 @@
 #include "ufrmImpOcorrencias.h"
-#include "ModelosPosVenda.h"
 #include "core/DM.h"
+#include "laboratory/orders/LayoutsLaboratorio.h"
 #include "core/Local.h"
 #include "platform/ui/RadioGroup.h"
 
@@ -71,7 +71,7 @@ const report::Columns TfrmImpOcorrencias::ColunasAnalitico{
 TfrmImpOcorrencias::TfrmImpOcorrencias(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpOcorrencias"_s);
     setWindowTitle(u"Impressão de Ocorrências"_s);
-    IniciaModelosPosVenda();
+    lab::IniciaLayouts();
     Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     Filtro->CriaRegioes(this, u"REGIÃO"_s);
     Filtro->CriaLojas(this, u"LOJAS"_s);

@@ -20,4 +20,6 @@ void CarregaLayout(report::Report& rep, const QString& arquivo) {
     rep.loadFromXml(padrao.readAll());
 }
 
+void IniciaLayouts() { iniciaLayoutsLaboratorio(); }
+
 } // namespace lab

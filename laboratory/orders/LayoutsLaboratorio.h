@@ -8,4 +8,7 @@ namespace report { class Report; }
 namespace lab {
 // `arquivo` as the forms name it ("SolicitacaoLentes.fr3").
 void CarregaLayout(report::Report& rep, const QString& arquivo);
+// Makes the layouts built into the program readable (":/reports/..."), for
+// forms that load theirs through the report filter panel. Idempotent.
+void IniciaLayouts();
 }

@@ -168,3 +168,117 @@ void registerComSolicitacaoGarantia() {
 }
 
 } // namespace database
+
+namespace database {
+
+namespace {
+const QString idAvaria2 = QStringLiteral("@idAvaria");
+const QString dsAvaria = QStringLiteral("@dsAvaria");
+const QString idParte2 = QStringLiteral("@idParte");
+const QString dsParte = QStringLiteral("@dsParte");
+const QString idStatus2 = QStringLiteral("@idStatus");
+const QString dsStatus = QStringLiteral("@dsStatus");
+const QString flFinaliza = QStringLiteral("@flFinaliza");
+const QString dsCor = QStringLiteral("@dsCor");
+const QString nnOrdem = QStringLiteral("@nnOrdem");
+
+constexpr int TamanhoDescricao = 150;
+constexpr int CoresStatus = 6;
+
+// A one-column lookup of the requests (kinds of damage, spectacle parts):
+// insert, update and delete, the description trimmed and at most 150.
+void registraDescricao(const QString& tabela, const QString& sufixo, const QString& chaveCol, const QString& textoCol,
+                       const QString& chaveParam, const QString& textoParam, const QString& filhos) {
+    db::ProcRegistry::add(QStringLiteral("SPI") + sufixo, {chaveParam, textoParam}, [=](ProcContext& c) {
+        const QString t = pessoa::texto(c, textoParam);
+        if (t.isEmpty() || t.size() > TamanhoDescricao) {
+            c.setRetorno(-1);
+            return;
+        }
+        const qint64 id = c.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (:d) RETURNING %3").arg(tabela, textoCol, chaveCol),
+                                 {{QStringLiteral("d"), t}}).cell(0, 0).toLongLong();
+        c.out(chaveParam, id);
+        c.out(textoParam, t);
+        c.setRetorno(id);
+    });
+    db::ProcRegistry::add(QStringLiteral("SPU") + sufixo, {chaveParam, textoParam}, [=](ProcContext& c) {
+        const QString t = pessoa::texto(c, textoParam);
+        const qint64 id = pessoa::chave(c, chaveParam);
+        const qint64 n = t.isEmpty() || t.size() > TamanhoDescricao
+                             ? 0
+                             : c.exec(QStringLiteral("UPDATE %1 SET %2 = :d WHERE %3 = :id").arg(tabela, textoCol, chaveCol),
+                                      {{QStringLiteral("d"), t}, {QStringLiteral("id"), id}}).rowsAffected;
+        c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
+    });
+    // One that a request names stays.
+    db::ProcRegistry::add(QStringLiteral("SPD") + sufixo, {chaveParam}, [=](ProcContext& c) {
+        const qint64 id = pessoa::chave(c, chaveParam);
+        if (!c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id").arg(filhos, chaveCol), {{QStringLiteral("id"), id}}).isNull()) {
+            c.setRetorno(-1);
+            return;
+        }
+        const qint64 n = c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :id").arg(tabela, chaveCol), {{QStringLiteral("id"), id}}).rowsAffected;
+        c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
+    });
+}
+
+bool statusValido(const ProcContext& c) {
+    const QString t = pessoa::texto(c, dsStatus);
+    const qint64 cor = c.inInt(dsCor);
+    return !t.isEmpty() && t.size() <= TamanhoDescricao && cor >= 0 && cor < CoresStatus;
+}
+
+bool statusFixo(qint64 id) { return id == 1 || id == 7 || id == 8 || id == 9; }
+} // namespace
+
+void registerComCadastrosGarantia() {
+    registraDescricao(QStringLiteral("comAvaria"), QStringLiteral("comAvaria"), QStringLiteral("idAvaria"), QStringLiteral("dsAvaria"),
+                      idAvaria2, dsAvaria, QStringLiteral("comSolicitacaoAvaria"));
+    registraDescricao(QStringLiteral("comParteOculos"), QStringLiteral("comParteOculos"), QStringLiteral("idParte"),
+                      QStringLiteral("dsParte"), idParte2, dsParte, QStringLiteral("comSolicitacaoParteOculos"));
+
+    db::ProcRegistry::add(QStringLiteral("SPIcomStatusSolicitacaoGarantia"), {idStatus2, dsStatus, flFinaliza, dsCor, nnOrdem},
+        [](ProcContext& c) {
+            if (!statusValido(c)) {
+                c.setRetorno(-1);
+                return;
+            }
+            const qint64 id = c.scalar(QStringLiteral("SELECT ") + c.dialect().nextValue(QStringLiteral("SQ_idStatusSolicitacao"))).toLongLong();
+            c.exec(QStringLiteral("INSERT INTO comStatusSolicitacaoGarantia (idStatusSolicitacao, dsStatus, flFinaliza, dsCor, nnOrdem) "
+                                  "VALUES (:id, :d, :f, :c, :o)"),
+                   {{QStringLiteral("id"), id},
+                    {QStringLiteral("d"), pessoa::texto(c, dsStatus)},
+                    {QStringLiteral("f"), pessoa::flag(c, flFinaliza)},
+                    {QStringLiteral("c"), c.inInt(dsCor)},
+                    {QStringLiteral("o"), c.inInt(nnOrdem)}});
+            c.out(idStatus2, id);
+            c.setRetorno(id);
+        });
+    db::ProcRegistry::add(QStringLiteral("SPUcomStatusSolicitacaoGarantia"), {idStatus2, dsStatus, flFinaliza, dsCor, nnOrdem},
+        [](ProcContext& c) {
+            const qint64 id = pessoa::chave(c, idStatus2);
+            const qint64 n = !statusValido(c) ? 0
+                                              : c.exec(QStringLiteral("UPDATE comStatusSolicitacaoGarantia SET dsStatus = :d, flFinaliza = :f, "
+                                                                      "dsCor = :c, nnOrdem = :o WHERE idStatusSolicitacao = :id"),
+                                                       {{QStringLiteral("d"), pessoa::texto(c, dsStatus)},
+                                                        {QStringLiteral("f"), pessoa::flag(c, flFinaliza)},
+                                                        {QStringLiteral("c"), c.inInt(dsCor)},
+                                                        {QStringLiteral("o"), c.inInt(nnOrdem)},
+                                                        {QStringLiteral("id"), id}}).rowsAffected;
+            c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
+        });
+    // The statuses the program relies on, and any a request is in, stay.
+    db::ProcRegistry::add(QStringLiteral("SPDcomStatusSolicitacaoGarantia"), {idStatus2}, [](ProcContext& c) {
+        const qint64 id = pessoa::chave(c, idStatus2);
+        if (statusFixo(id) ||
+            !c.scalar(QStringLiteral("SELECT 1 FROM comSolicitacaoGarantia WHERE idStatus = :id"), {{QStringLiteral("id"), id}}).isNull()) {
+            c.setRetorno(-1);
+            return;
+        }
+        const qint64 n = c.exec(QStringLiteral("DELETE FROM comStatusSolicitacaoGarantia WHERE idStatusSolicitacao = :id"),
+                                {{QStringLiteral("id"), id}}).rowsAffected;
+        c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
+    });
+}
+
+} // namespace database
