@@ -7,6 +7,7 @@
 #include "fiscal/FiscalForms.h"
 #include "laboratory/LaboratoryForms.h"
 #include "receivables/ReceivablesForms.h"
+#include "reports/ReportsForms.h"
 #include "registrations/RegistrationsForms.h"
 #include "sales/SalesForms.h"
 #include "stock/StockForms.h"
@@ -31,6 +32,7 @@ void registerAllForms() {
     registerReceivablesForms();
     registerLaboratoryForms();
     registerBankingForms();
+    registerReportsForms();
 }
 
 } // namespace ivelo

@@ -1,0 +1,11 @@
+// One include and one line per form; kept in class-name order.
+#include "ReportsForms.h"
+#include "core/FormRegistry.h"
+#include "ufrmImpVendaRealizadas.h"
+#include "ufrmImpVendasCanceladas.h"
+
+void registerReportsForms() {
+    FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmImpVendaRealizadas>(QStringLiteral("TfrmImpVendaRealizadas"));
+    r.add<TfrmImpVendasCanceladas>(QStringLiteral("TfrmImpVendasCanceladas"));
+}
