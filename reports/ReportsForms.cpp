@@ -3,9 +3,11 @@
 #include "core/FormRegistry.h"
 #include "ufrmImpVendaRealizadas.h"
 #include "ufrmImpVendasCanceladas.h"
+#include "ufrmTabelaPrecos.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmImpVendaRealizadas>(QStringLiteral("TfrmImpVendaRealizadas"));
     r.add<TfrmImpVendasCanceladas>(QStringLiteral("TfrmImpVendasCanceladas"));
+    r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
 }
