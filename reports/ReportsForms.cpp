@@ -1,12 +1,14 @@
 // One include and one line per form; kept in class-name order.
 #include "ReportsForms.h"
 #include "core/FormRegistry.h"
+#include "ufrmImpClientesAtivos.h"
 #include "ufrmImpVendaRealizadas.h"
 #include "ufrmImpVendasCanceladas.h"
 #include "ufrmTabelaPrecos.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmImpClientesAtivos>(QStringLiteral("TfrmImpClientesAtivos"));
     r.add<TfrmImpVendaRealizadas>(QStringLiteral("TfrmImpVendaRealizadas"));
     r.add<TfrmImpVendasCanceladas>(QStringLiteral("TfrmImpVendasCanceladas"));
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
