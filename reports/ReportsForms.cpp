@@ -1,6 +1,7 @@
 // One include and one line per form; kept in class-name order.
 #include "ReportsForms.h"
 #include "core/FormRegistry.h"
+#include "ufrmImpAniversariantes.h"
 #include "ufrmImpClientesAtivos.h"
 #include "ufrmImpVendaRealizadas.h"
 #include "ufrmImpVendasCanceladas.h"
@@ -8,6 +9,7 @@
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmImpAniversariantes>(QStringLiteral("TfrmImpAniversariantes"));
     r.add<TfrmImpClientesAtivos>(QStringLiteral("TfrmImpClientesAtivos"));
     r.add<TfrmImpVendaRealizadas>(QStringLiteral("TfrmImpVendaRealizadas"));
     r.add<TfrmImpVendasCanceladas>(QStringLiteral("TfrmImpVendasCanceladas"));
