@@ -5,6 +5,7 @@
 #include "ufrmImpClientesAtivos.h"
 #include "ufrmImpVendaRealizadas.h"
 #include "ufrmImpVendasCanceladas.h"
+#include "ufrmListagemDeDioptrias.h"
 #include "ufrmTabelaPrecos.h"
 
 void registerReportsForms() {
@@ -13,5 +14,6 @@ void registerReportsForms() {
     r.add<TfrmImpClientesAtivos>(QStringLiteral("TfrmImpClientesAtivos"));
     r.add<TfrmImpVendaRealizadas>(QStringLiteral("TfrmImpVendaRealizadas"));
     r.add<TfrmImpVendasCanceladas>(QStringLiteral("TfrmImpVendasCanceladas"));
+    r.add<TfrmListagemDeDioptrias>(QStringLiteral("TfrmListagemDeDioptrias"));
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
 }
