@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "ufrmImpAniversariantes.h"
 #include "ufrmImpClientesAtivos.h"
+#include "ufrmImpVendaProduto.h"
 #include "ufrmImpVendaRealizadas.h"
 #include "ufrmImpVendasCanceladas.h"
 #include "ufrmListagemDeDioptrias.h"
@@ -12,6 +13,7 @@ void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmImpAniversariantes>(QStringLiteral("TfrmImpAniversariantes"));
     r.add<TfrmImpClientesAtivos>(QStringLiteral("TfrmImpClientesAtivos"));
+    r.add<TfrmImpVendaProduto>(QStringLiteral("TfrmImpVendaProduto"));
     r.add<TfrmImpVendaRealizadas>(QStringLiteral("TfrmImpVendaRealizadas"));
     r.add<TfrmImpVendasCanceladas>(QStringLiteral("TfrmImpVendasCanceladas"));
     r.add<TfrmListagemDeDioptrias>(QStringLiteral("TfrmListagemDeDioptrias"));
