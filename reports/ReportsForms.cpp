@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "ufrmImpAniversariantes.h"
 #include "ufrmImpClientesAtivos.h"
+#include "ufrmImpEstornos.h"
 #include "ufrmImpVendaProduto.h"
 #include "ufrmImpVendaRealizadas.h"
 #include "ufrmImpVendasCanceladas.h"
@@ -13,6 +14,7 @@ void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmImpAniversariantes>(QStringLiteral("TfrmImpAniversariantes"));
     r.add<TfrmImpClientesAtivos>(QStringLiteral("TfrmImpClientesAtivos"));
+    r.add<TfrmImpEstornos>(QStringLiteral("TfrmImpEstornos"));
     r.add<TfrmImpVendaProduto>(QStringLiteral("TfrmImpVendaProduto"));
     r.add<TfrmImpVendaRealizadas>(QStringLiteral("TfrmImpVendaRealizadas"));
     r.add<TfrmImpVendasCanceladas>(QStringLiteral("TfrmImpVendasCanceladas"));
