@@ -7,6 +7,7 @@
 #include "ufrmImpVendaProduto.h"
 #include "ufrmImpVendaRealizadas.h"
 #include "ufrmImpVendasCanceladas.h"
+#include "ufrmImpVendasNaoFaturadas.h"
 #include "ufrmListagemDeDioptrias.h"
 #include "ufrmTabelaPrecos.h"
 
@@ -18,6 +19,7 @@ void registerReportsForms() {
     r.add<TfrmImpVendaProduto>(QStringLiteral("TfrmImpVendaProduto"));
     r.add<TfrmImpVendaRealizadas>(QStringLiteral("TfrmImpVendaRealizadas"));
     r.add<TfrmImpVendasCanceladas>(QStringLiteral("TfrmImpVendasCanceladas"));
+    r.add<TfrmImpVendasNaoFaturadas>(QStringLiteral("TfrmImpVendasNaoFaturadas"));
     r.add<TfrmListagemDeDioptrias>(QStringLiteral("TfrmListagemDeDioptrias"));
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
 }
