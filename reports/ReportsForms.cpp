@@ -4,6 +4,7 @@
 #include "ufrmImpAniversariantes.h"
 #include "ufrmImpClientesAtivos.h"
 #include "ufrmImpEstornos.h"
+#include "ufrmImpMakeUp.h"
 #include "ufrmImpVendaProduto.h"
 #include "ufrmImpVendaRealizadas.h"
 #include "ufrmImpVendasCanceladas.h"
@@ -16,6 +17,7 @@ void registerReportsForms() {
     r.add<TfrmImpAniversariantes>(QStringLiteral("TfrmImpAniversariantes"));
     r.add<TfrmImpClientesAtivos>(QStringLiteral("TfrmImpClientesAtivos"));
     r.add<TfrmImpEstornos>(QStringLiteral("TfrmImpEstornos"));
+    r.add<TfrmImpMakeUp>(QStringLiteral("TfrmImpMakeUp"));
     r.add<TfrmImpVendaProduto>(QStringLiteral("TfrmImpVendaProduto"));
     r.add<TfrmImpVendaRealizadas>(QStringLiteral("TfrmImpVendaRealizadas"));
     r.add<TfrmImpVendasCanceladas>(QStringLiteral("TfrmImpVendasCanceladas"));
