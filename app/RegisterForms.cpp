@@ -9,6 +9,7 @@
 #include "receivables/ReceivablesForms.h"
 #include "reports/ReportsForms.h"
 #include "registrations/RegistrationsForms.h"
+#include "relationship/RelationshipForms.h"
 #include "sales/SalesForms.h"
 #include "stock/StockForms.h"
 #include "core/DM.h"
@@ -33,6 +34,7 @@ void registerAllForms() {
     registerLaboratoryForms();
     registerBankingForms();
     registerReportsForms();
+    registerRelationshipForms();
 }
 
 } // namespace ivelo

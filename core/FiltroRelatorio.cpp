@@ -142,7 +142,10 @@ void TListaFiltro::Monta() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     };
-    if (!ItemGenerico.trimmed().isEmpty()) adiciona(ItemGenerico, 0);
+    if (!ItemGenerico.trimmed().isEmpty()) {
+        adiciona(ItemGenerico, 0);
+        if (ItemGenericoMarcado) clb->item(0)->setCheckState(Qt::Checked);
+    }
     for (q.First(); !q.Eof(); q.Next())
         adiciona(q.FieldByName(CampoTexto).AsString(), q.FieldByName(CampoChave).AsInteger());
     q.Close();

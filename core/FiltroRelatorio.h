@@ -78,6 +78,9 @@ public:
     QString CampoChave = QStringLiteral("id");
     QString CampoTexto = QStringLiteral("nome");
     QString ItemGenerico;
+    // The generic item starts ticked (reports whose default covers the rows
+    // recorded without a unit).
+    bool ItemGenericoMarcado = false;
     // The "all" box also reloads the lists below this one (most lists leave
     // them as they are: only a click on a single item reloads them).
     bool RecarregaComTodos = false;

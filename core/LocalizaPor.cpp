@@ -11,6 +11,12 @@ void LocalizaPor::Adiciona(const QString& Titulo, CondicaoPropria condicao) {
     m_opcoes.append(Opcao{Titulo, {}, TipoLocaliza::Contem, std::move(condicao)});
 }
 
+QStringList LocalizaPor::Titulos() const {
+    QStringList t;
+    for (const Opcao& o : m_opcoes) t << o.titulo;
+    return t;
+}
+
 void LocalizaPor::PreencheCombo(QComboBox* cmb) const {
     cmb->clear();
     for (const Opcao& o : m_opcoes) cmb->addItem(o.titulo);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QComboBox;
@@ -30,6 +31,10 @@ public:
     void Adiciona(const QString& Titulo, CondicaoPropria condicao);
     int Count() const { return static_cast<int>(m_opcoes.size()); }
     QString Titulo(int i) const { return m_opcoes.value(i).titulo; }
+    QStringList Titulos() const;
+    // The option compares the text as text (wildcards typed match
+    // themselves); a condition of its own may take it as a pattern.
+    bool ComoTexto(int i) const { return i >= 0 && i < m_opcoes.size() && !m_opcoes[i].propria; }
 
     // Fills the combo with the titles.
     void PreencheCombo(QComboBox* cmb) const;

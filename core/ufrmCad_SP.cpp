@@ -3,6 +3,7 @@
 #include "DM.h"
 #include "Local.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/GuardaPaginas.h"
 #include "platform/ui/EnterAsTab.h"
 
 #include <QApplication>
@@ -20,58 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// Asks the form before the user (mouse, wheel, keys, mnemonics) moves the page
-// control to another page; the program itself moves it freely.
-class GuardaPaginas : public QObject {
-public:
-    GuardaPaginas(QTabWidget* pgc, std::function<bool(int)> permite) : QObject(pgc), m_pgc(pgc), m_permite(std::move(permite)) {
-        pgc->installEventFilter(this);
-        pgc->tabBar()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        int destino = -2;
-        const int atual = m_pgc->currentIndex();
-        const int outra = m_pgc->count() == 2 ? 1 - atual : -1;
-        if (watched == m_pgc->tabBar()) {
-            switch (e->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-                destino = m_pgc->tabBar()->tabAt(static_cast<QMouseEvent*>(e)->position().toPoint());
-                break;
-            case QEvent::Wheel:
-            case QEvent::Shortcut:
-                destino = outra;
-                break;
-            case QEvent::KeyPress: {
-                const int k = static_cast<QKeyEvent*>(e)->key();
-                if (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home || k == Qt::Key_End) destino = outra;
-                break;
-            }
-            default:
-                break;
-            }
-        } else if (watched == m_pgc && e->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            const int k = ke->key();
-            if ((ke->modifiers() & Qt::ControlModifier) &&
-                (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_PageUp || k == Qt::Key_PageDown))
-                destino = outra;
-        }
-        if (destino == -2) return false;
-        if (destino < 0 || destino == atual) return false;
-        return !m_permite(destino);
-    }
-
-private:
-    QTabWidget* m_pgc;
-    std::function<bool(int)> m_permite;
-};
-
-} // namespace
 
 TfrmCad_SP::TfrmCad_SP(QWidget* parent)
     : TfrmCad(parent), SPI(DM->ADOConnection1, QStringLiteral("SPItipos")), SPU(DM->ADOConnection1, QStringLiteral("SPUtipos")),
@@ -477,6 +426,26 @@ void TfrmCad_SP::btnLocalizaClick() {
     Op = TOperacao::b;
     SetVisible();
 }
+
+QStringList TfrmCad_SP::OpcoesDeBusca() const {
+    QStringList t;
+    for (int i = 0; i < cmbLocalizaPor->count(); ++i) t << cmbLocalizaPor->itemText(i);
+    return t;
+}
+
+// A form that fills the combo itself reads the options its own way: only the
+// declared ones are known to compare as text.
+bool TfrmCad_SP::BuscaComoTexto(int opcao) const {
+    return Localiza.Count() == cmbLocalizaPor->count() && Localiza.ComoTexto(opcao);
+}
+
+void TfrmCad_SP::Busca(int opcao, const QString& texto) {
+    cmbLocalizaPor->setCurrentIndex(opcao);
+    EdtTextoLocaliza->setText(texto);
+    btnLocalizaClick();
+}
+
+int TfrmCad_SP::Encontrados() const { return QRY->Active() ? QRY->RecordCount() : 0; }
 
 void TfrmCad_SP::dbgKeyDown(QKeyEvent* e) {
     // Enter must reach the grid (it picks the row).

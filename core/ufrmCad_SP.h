@@ -1,4 +1,5 @@
 #pragma once
+#include "BuscaPorTexto.h"
 #include "LocalizaPor.h"
 #include "ufrmCad.h"
 #include "platform/db/Query.h"
@@ -34,7 +35,7 @@ class TAbaLinhas;
 // base fills for each record and writes with it; GravaDetalhes for anything
 // else written with the header; and Documento = true, so a save that fails
 // keeps the form editing with nothing written.
-class TfrmCad_SP : public TfrmCad {
+class TfrmCad_SP : public TfrmCad, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmCad_SP(QWidget* parent = nullptr);
@@ -118,6 +119,12 @@ public:
     // TemRegistros, or "Nenhum registro selecionado!" (before an edit or a
     // delete: with no row, the key would be the one of a record shown before).
     bool ExigeRegistro();
+
+    // The list's search ("Localizar por", the text, the button).
+    QStringList OpcoesDeBusca() const override;
+    bool BuscaComoTexto(int opcao) const override;
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
 
 protected:
     void FormShow() override;

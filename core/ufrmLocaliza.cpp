@@ -66,6 +66,24 @@ TfrmLocaliza::TfrmLocaliza(QWidget* parent) : TfrmSimples(parent) {
     connect(dbg, &DBGrid::rowActivated, this, [this](int) { Evento([this] { btnSelecionarClick(); }); });
 }
 
+QStringList TfrmLocaliza::OpcoesDeBusca() const {
+    QStringList t;
+    for (int i = 0; i < cmbLocalizaPor->count(); ++i) t << cmbLocalizaPor->itemText(i);
+    return t;
+}
+
+bool TfrmLocaliza::BuscaComoTexto(int opcao) const {
+    return Localiza.Count() == cmbLocalizaPor->count() && Localiza.ComoTexto(opcao);
+}
+
+void TfrmLocaliza::Busca(int opcao, const QString& texto) {
+    cmbLocalizaPor->setCurrentIndex(opcao);
+    edtBuscarPor->setText(texto);
+    btnBuscarClick();
+}
+
+int TfrmLocaliza::Encontrados() const { return QRY->Active() ? QRY->RecordCount() : 0; }
+
 void TfrmLocaliza::MontaQry() {}
 void TfrmLocaliza::SetVisible() {}
 void TfrmLocaliza::SetFields() {}

@@ -1,4 +1,5 @@
 #pragma once
+#include "BuscaPorTexto.h"
 #include "LocalizaPor.h"
 #include "ufrmSimples.h"
 #include "platform/db/Query.h"
@@ -11,7 +12,7 @@ class QTabWidget;
 
 // The modal search dialog: filter option, filter text, result grid and
 // Selecionar. The caller creates it, shows it modally and on mrOk reads ChaveID.
-class TfrmLocaliza : public TfrmSimples {
+class TfrmLocaliza : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmLocaliza(QWidget* parent = nullptr);
@@ -33,6 +34,11 @@ public:
 
     virtual void btnBuscarClick();
     virtual void btnSelecionarClick();
+
+    QStringList OpcoesDeBusca() const override;
+    bool BuscaComoTexto(int opcao) const override;
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
 
 protected:
     void FormShow() override;

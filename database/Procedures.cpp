@@ -71,6 +71,10 @@ void registerAllProcedures() {
         registerLabCadastros();
         registerLabWorkflow();
         registerLabOS();
+        registerComScripts();
+        registerComCobranca();
+        registerTbgOcorrencia();
+        registerComSolicitacaoGarantia();
     });
 }
 

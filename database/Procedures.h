@@ -75,6 +75,14 @@ void registerFisRemocaoCupom();
 void registerLabCadastros();
 void registerLabWorkflow();
 void registerLabOS();
+// The post-sale call centre: scripts, feedback types, e-mail recipients.
+void registerComScripts();
+// Its collection notes and compliments or complaints of a sale.
+void registerComCobranca();
+// Occurrence types and occurrences.
+void registerTbgOcorrencia();
+// Warranty requests, their parts, damages and notes.
+void registerComSolicitacaoGarantia();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 

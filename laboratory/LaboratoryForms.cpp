@@ -1,6 +1,15 @@
 // One include and one line per form; kept in class-name order.
 #include "LaboratoryForms.h"
 #include "core/FormRegistry.h"
+#include "aftersale/ufrmAtendimentoSolicitacaoCorrecao.h"
+#include "aftersale/ufrmCadOcorrencia.h"
+#include "aftersale/ufrmCadTipoOcorrencia.h"
+#include "aftersale/ufrmImpCorrecaoVenda.h"
+#include "aftersale/ufrmImpOcorrencias.h"
+#include "orders/ufrmAcompanhamentoOS.h"
+#include "orders/ufrmFinalizacaoOSMultiplas.h"
+#include "orders/ufrmMonitoramentoSolicitacoes.h"
+#include "orders/ufrmSolicitacaoLentes.h"
 #include "workflow/ufrmCadAtividade.h"
 #include "workflow/ufrmCadCentroResponsabilidade.h"
 #include "workflow/ufrmCadUsuarioCentro.h"
@@ -8,8 +17,17 @@
 
 void registerLaboratoryForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmAcompanhamentoOS>(QStringLiteral("TfrmAcompanhamentoOS"));
+    r.add<TfrmAtendimentoSolicitacaoCorrecao>(QStringLiteral("TfrmAtendimentoSolicitacaoCorrecao"));
     r.add<TfrmCadAtividade>(QStringLiteral("TfrmCadAtividade"));
     r.add<TfrmCadCentroResponsabilidade>(QStringLiteral("TfrmCadCentroResponsabilidade"));
+    r.add<TfrmCadOcorrencia>(QStringLiteral("TfrmCadOcorrencia"));
+    r.add<TfrmCadTipoOcorrencia>(QStringLiteral("TfrmCadTipoOcorrencia"));
     r.add<TfrmCadUsuarioCentro>(QStringLiteral("TfrmCadUsuarioCentro"));
     r.add<TfrmCadWorkFlow>(QStringLiteral("TfrmCadWorkFlow"));
+    r.add<TfrmFinalizacaoOSMultiplas>(QStringLiteral("TfrmFinalizacaoOSMultiplas"));
+    r.add<TfrmImpCorrecaoVenda>(QStringLiteral("TfrmImpCorrecaoVenda"));
+    r.add<TfrmImpOcorrencias>(QStringLiteral("TfrmImpOcorrencias"));
+    r.add<TfrmMonitoramentoSolicitacoes>(QStringLiteral("TfrmMonitoramentoSolicitacoes"));
+    r.add<TfrmSolicitacaoLentes>(QStringLiteral("TfrmSolicitacaoLentes"));
 }

@@ -108,6 +108,11 @@ void TfrmImportaEstoqueLoja::Button1Click() {
             ProgressBar1->setValue(0);
             return;
         }
+        // The shop's stock rows are taken in the one order every stock write
+        // uses, before any line (a line that fails gives back what it took).
+        QStringList codigos;
+        for (qsizetype i = 1; i < linhas->size(); ++i) codigos << importacao::Colunas((*linhas)[i], QLatin1Char(';')).aparada(1);
+        database::estoque::travaEmOrdemPorCodigo(*DM->ADOConnection1, TGeral::ChaveComboBox(cmbLoja), codigos);
         QVariant idMovimento; // the adjustment movement of the run, written with its first change
         for (qsizetype i = 1; i < linhas->size(); ++i) {
             const QString& linha = (*linhas)[i];
@@ -260,6 +265,9 @@ void TfrmImportaEstoqueLoja::Button2Click() {
         spiMovimento.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
         spiMovimento.ExecProc();
         const QVariant idMovimento = spiMovimento.ParamByName(QStringLiteral("@idMovimento")).Value;
+        QStringList codigos;
+        for (const LinhaMovimento& l : validas) codigos << l.codigo;
+        database::estoque::travaEmOrdemPorCodigo(*DM->ADOConnection1, TGeral::ChaveComboBox(cmbLoja), codigos);
         db::StoredProc spiMovimentoProduto(DM->ADOConnection1, QStringLiteral("SPIestMovimentoProduto2"));
         for (const LinhaMovimento& l : validas) {
             spiMovimentoProduto.ParamByName(QStringLiteral("@idMovimentoProduto")).Value = QVariant();

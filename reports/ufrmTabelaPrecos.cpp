@@ -112,3 +112,15 @@ void TfrmTabelaPrecos::MontaQry(bool PreencherCampos) {
     TGeral::AdicionaColuna(u"Adicao"_s, u"Adição"_s, 70, taCenter, dbg, 0);
     TGeral::AdicionaColuna(u"nmFabricante"_s, u"Fabricante"_s, 75, taLeftJustify, dbg, 0);
 }
+
+QStringList TfrmTabelaPrecos::OpcoesDeBusca() const {
+    QStringList titulos;
+    for (int i = 0; i < m_localiza.Count(); ++i) titulos << m_localiza.Titulo(i);
+    return titulos;
+}
+
+void TfrmTabelaPrecos::Busca(int opcao, const QString& texto) {
+    cmbLocalizaPor->setCurrentIndex(opcao);
+    EdtTextoLocaliza->setText(texto);
+    btnBuscarClick();
+}

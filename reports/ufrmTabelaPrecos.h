@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuscaPorTexto.h"
 #include "core/LocalizaPor.h"
 #include "core/ufrmSimples.h"
 #include "platform/db/Query.h"
@@ -10,7 +11,7 @@ class QPushButton;
 
 // The lenses on sale with their price and optical ranges, read-only,
 // searched by code, name, reference, maker or supplier.
-class TfrmTabelaPrecos : public TfrmSimples {
+class TfrmTabelaPrecos : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmTabelaPrecos(QWidget* parent = nullptr);
@@ -26,6 +27,12 @@ public:
     // Opens the lenses, narrowed by the search when PreencherCampos.
     void MontaQry(bool PreencherCampos);
     void btnBuscarClick() { MontaQry(true); }
+
+    // Every option takes the text as a LIKE pattern as typed.
+    QStringList OpcoesDeBusca() const override;
+    bool BuscaComoTexto(int) const override { return false; }
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override { return qry->RecordCount(); }
 
 protected:
     void FormShow() override;

@@ -531,7 +531,8 @@ void TfrmVendaProdutos::GravaMovimento() {
     const int idMovimento = m.InsereMovimento(ChaveID, 0, 0, loja, CFOPVenda, QStringLiteral("Venda de produtos Nº ") + cdVenda,
                                               MovimentoVenda, TotalVenda(), QString());
     if (idMovimento <= 0) throw ivelo::Exception(QStringLiteral("O movimento de estoque da venda não pôde ser gravado."));
-    for (auto it = ProdutosVenda.cbegin(); it != ProdutosVenda.cend(); ++it) {
+    for (int chave : LinhasNaOrdemDoEstoque()) {
+        const auto it = ProdutosVenda.constFind(chave);
         m.InsereProdutosMovimento(idMovimento, it->produto.idProduto, it->qtVenda, it->vlVenda, QString(), 0);
         db::Query liga(DM->ADOConnection1);
         liga.SQL.setText(QStringLiteral("UPDATE tbgVendaProduto SET idMovimentoProduto = (SELECT MAX(MP.idMovimentoProduto) "
@@ -539,7 +540,7 @@ void TfrmVendaProdutos::GravaMovimento() {
                                         "WHERE idVendaProduto = :id AND idVenda = :v"));
         liga.ParamByName(QStringLiteral("m")).Value = idMovimento;
         liga.ParamByName(QStringLiteral("p")).Value = it->produto.idProduto;
-        liga.ParamByName(QStringLiteral("id")).Value = it.key();
+        liga.ParamByName(QStringLiteral("id")).Value = chave;
         liga.ParamByName(QStringLiteral("v")).Value = ChaveID;
         // A line removed meanwhile on another workstation: nothing of the movement stays.
         if (liga.ExecSQL() != 1) throw ivelo::Exception(QStringLiteral("Os produtos da venda mudaram. Abra a venda novamente."));

@@ -18,6 +18,7 @@
 #include "platform/ui/PercentualValor.h"
 #include "platform/ui/TButtonedEdit.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -515,12 +516,20 @@ void TfrmVendaProdutos::RemoveProdutos(const QString& motivo, bool desativando) 
     MontaProdutos();
 }
 
+QList<int> TfrmVendaProdutos::LinhasNaOrdemDoEstoque() const {
+    QList<int> chaves = ProdutosVenda.keys();
+    std::stable_sort(chaves.begin(), chaves.end(), [this](int a, int b) {
+        return ProdutosVenda.constFind(a)->produto.idProdutoLoja < ProdutosVenda.constFind(b)->produto.idProdutoLoja;
+    });
+    return chaves;
+}
+
 void TfrmVendaProdutos::ExcluiProdutos(const QString& motivo, bool desativando) {
-    for (auto it = ProdutosVenda.cbegin(); it != ProdutosVenda.cend(); ++it) {
-        const LinhaProduto& l = it.value();
+    for (int chave : LinhasNaOrdemDoEstoque()) {
+        const LinhaProduto& l = *ProdutosVenda.constFind(chave);
         if (desativando && l.produto.idGrupo == TfrmLocalizaProduto::GrupoLentes) continue;
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDtbgVendaProduto"));
-        sp.ParamByName(QStringLiteral("@idVendaProduto")).Value = it.key();
+        sp.ParamByName(QStringLiteral("@idVendaProduto")).Value = chave;
         sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = l.produto.idProdutoLoja;
         sp.ParamByName(QStringLiteral("@qtProduto")).Value = l.qtVenda;
         sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;

@@ -156,7 +156,7 @@ void TfrmCadSolicitacaoCorrecaoVenda::MontaDados() {
     }
     if (ModoAtendente()) {
         const bool aberta = !qrySolicitacao->IsEmpty() && status == 1;
-        btnAtender->setVisible(aberta);
+        btnAtender->setVisible(aberta && !SomenteRejeicao);
         btnRejeitar->setVisible(aberta);
         btnGravar->setVisible(false);
         btnNova->setVisible(false);

@@ -20,6 +20,10 @@ public:
     int idSolicitacao = 0;
     // The requester of the loaded request.
     int idUsuarioSolicita = 0;
+    // Attendant mode offering the rejection only (the back office's list
+    // rejects through here, so a rejection always has its reason and its
+    // notification).
+    bool SomenteRejeicao = false;
 
     QGroupBox* gbSolicitacao;
     QLineEdit* edtUsuarioSolicita;

@@ -297,6 +297,9 @@ public:
     void RemoveProdutos(const QString& motivo, bool desativando);
     // The lines removed in the caller's transaction; throws when one is refused.
     void ExcluiProdutos(const QString& motivo, bool desativando);
+    // The keys of the lines in the order of their stock rows: a write over
+    // several lines takes the rows in the one order every stock write uses.
+    QList<int> LinhasNaOrdemDoEstoque() const;
     void VerificaBotoesProdutos();
     void bedtcdProdutoEnter();
     void bedtcdProdutoRightButtonClick();

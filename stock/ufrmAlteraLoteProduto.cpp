@@ -129,6 +129,20 @@ void TfrmAlteraLoteProduto::MontaCombos() {
     montaClassificacaoLote(cmbFabricante, LoteFabricante, 0);
 }
 
+QStringList TfrmAlteraLoteProduto::OpcoesDeBusca() const {
+    QStringList t;
+    for (int i = 0; i < cmbLocalizaPor->count(); ++i) t << cmbLocalizaPor->itemText(i);
+    return t;
+}
+
+void TfrmAlteraLoteProduto::Busca(int opcao, const QString& texto) {
+    cmbLocalizaPor->setCurrentIndex(opcao);
+    edtLocaliza->setText(texto);
+    btnBuscarClick();
+}
+
+int TfrmAlteraLoteProduto::Encontrados() const { return lsvProdutos->topLevelItemCount(); }
+
 void TfrmAlteraLoteProduto::btnBuscarClick() {
     if (edtLocaliza->text().trimmed().isEmpty()) {
         Local->MSG_OK(QStringLiteral("Informe o que deseja buscar!"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuscaPorTexto.h"
 #include "core/ufrmSimples.h"
 
 class QCheckBox;
@@ -10,7 +11,7 @@ class QTreeWidget;
 
 // Sets brand, material, model, manufacturer, NCM and status of every ticked
 // product of a search in one write.
-class TfrmAlteraLoteProduto : public TfrmSimples {
+class TfrmAlteraLoteProduto : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmAlteraLoteProduto(QWidget* parent = nullptr);
@@ -41,6 +42,11 @@ public:
     QString Produtos; // the ticked product ids, "1, 2"
 
     void btnBuscarClick();
+    QStringList OpcoesDeBusca() const override;
+    // The code is a pattern as typed; reference and description are texts.
+    bool BuscaComoTexto(int opcao) const override { return opcao != 1; }
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
     void MontaQry();
     void btnAtualizarClick();
     // One write, in one transaction; false when it failed (the user was told).

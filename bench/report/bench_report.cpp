@@ -1,6 +1,7 @@
 // A 10,000-row grouped report to PDF through the engine, against the same rows
 // drawn straight with QPainter into a QPdfWriter (no engine), in the same run.
 // Prints both times, their ratio and the peak resident memory of one engine run.
+// IVELO_BENCH_LINHAS=N renders N rows instead.
 #include "platform/report/Format.h"
 #include "platform/report/Report.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kRows = 10000;
+int kRows = 10000;
 constexpr int kShops = 20;
 
 const char* kLayout = R"(<report name="Vendas">
@@ -90,7 +91,7 @@ void renderWithEngine() {
     rep.setDataset(QStringLiteral("Vendas"), table());
     rep.setVariable(QStringLiteral("LOJA"), report::Value(QStringLiteral("Ótica Centro")));
     rep.exportPdf(outFile("engine.pdf"));
-    enginePages = rep.document().pageCount();
+    enginePages = rep.shownPageCount();
 }
 
 // The same page drawn by hand: fixed rows per page, sums kept on the side.
@@ -214,6 +215,7 @@ long peakRssKb() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const int n = qEnvironmentVariableIntValue("IVELO_BENCH_LINHAS"); n > 0) kRows = n;
     rows();
     benchmark::Initialize(&argc, argv);
     Collector collector;

@@ -67,7 +67,7 @@ void comOFormulario(benchmark::State& st, bench::AmbienteBase* a) {
         if (!f.Prepara()) st.SkipWithError("no rows");
         TFiltroRelatorio::Carrega(f.frxReport, QStringLiteral("EstoqueLoja.fr3"), f.Variaveis);
         f.frxReport.exportPdf(pasta().filePath(QStringLiteral("motor.pdf")));
-        paginasMotor = f.frxReport.document().pageCount();
+        paginasMotor = f.frxReport.shownPageCount();
         if (f.Relatorio->rowCount() != kLojas * kProdutosPorLoja) st.SkipWithError("not every row");
     }
     st.counters["paginas"] = paginasMotor;

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "stock/ufrmCadMovimento.h"
+#include "database/procedures/est/Estoque.h"
 
 namespace nfe {
 
@@ -242,6 +243,13 @@ Movimento GeraMovimento(int idNFe) {
     const int lojaDestino = q.FieldByName(QStringLiteral("idLojaDestino")).AsInteger();
     const bool entrada = q.FieldByName(QStringLiteral("flEntrada")).AsInteger() == 1;
     const Currency total = dinheiro(q, "vlTotalNota");
+
+    // The stock rows of both shops are taken in the one order every stock write uses.
+    QList<std::pair<QVariant, QVariant>> linhasEstoque;
+    for (q.First(); !q.Eof(); q.Next())
+        for (int loja : {lojaEmite, lojaDestino})
+            if (loja != 0) linhasEstoque.append({q.FieldByName(QStringLiteral("idProduto")).AsInteger(), loja});
+    database::estoque::travaEmOrdem(conexao(), linhasEstoque);
 
     TfrmCadMovimento m;
     auto movimento = [&](int loja, const QString& descricao, int tipo) {

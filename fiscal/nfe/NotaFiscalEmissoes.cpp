@@ -88,8 +88,9 @@ void TfrmNotaFiscal::MontaEmissoes(bool SelecionaID) {
             q.ParamByName(QStringLiteral("t")).Value = texto;
             break;
         case FiltroChave:
-            sql += QStringLiteral(" AND ") + d.likeAsTyped(QStringLiteral("NF.chNFE"), QStringLiteral(":t"));
-            q.ParamByName(QStringLiteral("t")).Value = QLatin1Char('%') + texto + QLatin1Char('%');
+            // Anywhere in the key, the text as text.
+            sql += QStringLiteral(" AND ") + d.contains(QStringLiteral("NF.chNFE"), QStringLiteral(":t"));
+            q.ParamByName(QStringLiteral("t")).Value = texto;
             break;
         case FiltroData:
             sql += QStringLiteral(" AND NF.dtRegistro >= :de AND NF.dtRegistro < :ate");
@@ -144,6 +145,20 @@ void TfrmNotaFiscal::MontaEmissoes(bool SelecionaID) {
         }
     }
 }
+
+QStringList TfrmNotaFiscal::OpcoesDeBusca() const {
+    QStringList t;
+    for (int i = 0; i < cmbFiltro->count(); ++i) t << cmbFiltro->itemText(i);
+    return t;
+}
+
+void TfrmNotaFiscal::Busca(int opcao, const QString& texto) {
+    cmbFiltro->setCurrentIndex(opcao);
+    edtPesquisa->setText(texto);
+    btnBuscarClick();
+}
+
+int TfrmNotaFiscal::Encontrados() const { return lsvEmissoes->topLevelItemCount(); }
 
 void TfrmNotaFiscal::btnBuscarClick() {
     if (cmbFiltro->currentIndex() == FiltroData) {

@@ -79,6 +79,20 @@ void TfrmLocalizaEmpresa::FormKeyDown(QKeyEvent* e) {
     TfrmSimples::FormKeyDown(e);
 }
 
+QStringList TfrmLocalizaEmpresa::OpcoesDeBusca() const {
+    QStringList t;
+    for (int i = 0; i < cmbFiltro->count(); ++i) t << cmbFiltro->itemText(i);
+    return t;
+}
+
+void TfrmLocalizaEmpresa::Busca(int opcao, const QString& texto) {
+    cmbFiltro->setCurrentIndex(opcao);
+    edtPesquisa->setText(texto);
+    Montaqry();
+}
+
+int TfrmLocalizaEmpresa::Encontrados() const { return qry->Active() ? qry->RecordCount() : 0; }
+
 void TfrmLocalizaEmpresa::Montaqry() {
     const QString texto = edtPesquisa->text().trimmed();
     const db::Dialect& d = DM->ADOConnection1->dialect();

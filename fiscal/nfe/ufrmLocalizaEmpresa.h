@@ -2,6 +2,7 @@
 // The company look-up of the NF-e screen: the chain's stores and the
 // suppliers in one list, by code, CNPJ, trade name or company name. The
 // caller reads nnTipo (0 store, 2 supplier) and CD of qry's current row after OK.
+#include "core/BuscaPorTexto.h"
 #include "core/ufrmSimples.h"
 
 class DBGrid;
@@ -11,7 +12,7 @@ class QPushButton;
 class QTabWidget;
 namespace db { class Query; }
 
-class TfrmLocalizaEmpresa : public TfrmSimples {
+class TfrmLocalizaEmpresa : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmLocalizaEmpresa(QWidget* parent = nullptr);
@@ -26,6 +27,12 @@ public:
     QPushButton* btnLocalizar;
     QTabWidget* pgcResultados;
     DBGrid* dbgResultados;
+
+    QStringList OpcoesDeBusca() const override;
+    // Code and CNPJ are compared whole; the names are texts.
+    bool BuscaComoTexto(int) const override { return true; }
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
 
 protected:
     void FormShow() override;

@@ -9,6 +9,7 @@
 // key), NotaFiscalItens.cpp (items and totals), NotaFiscalEmissoes.cpp (list
 // and SEFAZ actions).
 #include "GravacaoNFe.h"
+#include "core/BuscaPorTexto.h"
 #include "core/NotaFiscalVenda.h"
 #include "core/ufrmSimples.h"
 #include "fiscal/enotas/Gateway.h"
@@ -33,7 +34,7 @@ class TDecimalEdt;
 class TIntegerEdt;
 namespace db { class Query; }
 
-class TfrmNotaFiscal : public TfrmSimples, public INotaFiscalVenda {
+class TfrmNotaFiscal : public TfrmSimples, public INotaFiscalVenda, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmNotaFiscal(QWidget* parent = nullptr);
@@ -127,6 +128,10 @@ public:
     void AlteraImpostosSelecionado();
     // ---- list and SEFAZ actions (5.128, 5.129)
     void btnBuscarClick();
+    QStringList OpcoesDeBusca() const override;
+    bool BuscaComoTexto(int opcao) const override { return opcao == FiltroChave; }
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
     void tbtEnviarClick();
     void tbtConsultarClick();
     void tbtDANFEClick();

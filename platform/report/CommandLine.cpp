@@ -51,11 +51,10 @@ int renderCommandLine(const QStringList& arguments) {
             for (const auto& [name, table] : d.datasets) rep.setDataset(name, table);
             for (const auto& [name, v] : d.variables) rep.setVariable(name, v);
         }
-        rep.prepare();
         if (!pdf.isEmpty()) rep.exportPdf(pdf);
         if (!csv.isEmpty()) rep.exportCsv(csv);
         if (!xlsx.isEmpty()) rep.exportXlsx(xlsx);
-        std::printf("%d\n", rep.document().pageCount());
+        std::printf("%d\n", rep.shownPageCount());
         std::fflush(stdout);
         return 0;
     } catch (const ReportError& e) {

@@ -6,6 +6,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <unordered_map>
 
 namespace report {
@@ -73,28 +75,19 @@ public:
         m_cursor.assign(m_in.datasets.size(), -1);
     }
 
-    Document run() {
+    // Returns the page count. Where an expression reads the page count, a
+    // first pass counts the pages and hands them to no one.
+    int run(PageSink& sink) {
         bindAll();
         bindDeclaredColumns();
         m_totalPages = 0;
-        Document doc = pass();
         if (m_doublePass) {
-            m_totalPages = doc.pageCount();
-            doc = pass();
+            struct Counter final : PageSink {
+                void page(Page&&, std::vector<ExportRow>&&) override {}
+            } counter;
+            m_totalPages = pass(counter);
         }
-        m_totalPages = doc.pageCount();
-        const QString total = QString::number(m_totalPages);
-        for (Page& p : doc.pages) {
-            for (Item& it : p.items) {
-                if (!it.pendingTotalPages) continue;
-                it.text.replace(kTotalPagesMark, total);
-                for (QString& l : it.lines) l.replace(kTotalPagesMark, total);
-                it.pendingTotalPages = false;
-            }
-        }
-        for (ExportRow& r : doc.rows)
-            for (ExportCell& c : r.cells) c.text.replace(kTotalPagesMark, total);
-        return doc;
+        return pass(sink);
     }
 
     Value variableByName(const QString& name) {
@@ -217,7 +210,7 @@ private:
 
     const DataSource* source(int slot) const { return m_in.datasets[static_cast<size_t>(slot)].source.get(); }
     int bandIndex(const DataNode* n) const { return m_bandIndex.value(n, -1); }
-    Page& page() { return m_doc.pages.back(); }
+    Page& page() { return m_page; }
 
     // ---------------------------------------------------------- binding
     void bindVariables() {
@@ -369,8 +362,16 @@ private:
         if (dataset >= 0) m_cursor[static_cast<size_t>(dataset)] = row;
     }
 
-    Document pass() {
-        m_doc = Document();
+    // Only the page being laid out is held: a page is handed to the sink as
+    // soon as the next one starts, since nothing reaches back to an earlier
+    // page (a block kept together restarts only from the page it began on).
+    int pass(PageSink& sink) {
+        m_sink = &sink;
+        m_pageOpen = false;
+        m_pageIndex = -1;
+        m_rows.clear();
+        m_flushedRows = false;
+        m_flushedDataset.clear();
         m_pageNumber = 0;
         m_running.clear();
         m_checkpoints.clear();
@@ -379,7 +380,28 @@ private:
         resetCursors();
         for (PageDef& p : m_layout.pages)
             if (p.visible) renderPageDef(p);
-        return std::move(m_doc);
+        flushPage();
+        m_sink = nullptr;
+        return m_pageIndex + 1;
+    }
+
+    void flushPage() {
+        if (!m_pageOpen) return;
+        if (!m_rows.empty()) {
+            m_flushedRows = true;
+            m_flushedDataset = m_rows.back().dataset;
+        }
+        m_pageOpen = false;
+        m_sink->page(std::move(m_page), std::move(m_rows));
+        m_page = Page();
+        m_rows.clear();
+    }
+
+    // The dataset of the last export row written so far; nothing when no row was.
+    std::optional<QString> lastRowDataset() const {
+        if (!m_rows.empty()) return m_rows.back().dataset;
+        if (m_flushedRows) return m_flushedDataset;
+        return std::nullopt;
     }
 
     void renderPageDef(const PageDef& p) {
@@ -426,10 +448,11 @@ private:
     }
 
     void newPage(bool first) {
-        Page pg;
-        pg.size = m_pageDef->size;
-        pg.layoutPage = m_pageDef->name;
-        m_doc.pages.push_back(std::move(pg));
+        flushPage();
+        m_page.size = m_pageDef->size;
+        m_page.layoutPage = m_pageDef->name;
+        m_pageOpen = true;
+        ++m_pageIndex;
         ++m_pageNumber;
         m_y = m_pageDef->margins.top();
         m_bottom = m_pageDef->size.height() - m_pageDef->margins.bottom() - (m_pageDef->pageFooter ? m_pageDef->pageFooter->height : 0.0);
@@ -455,7 +478,7 @@ private:
     }
 
     void pageBreak() {
-        const int current = static_cast<int>(m_doc.pages.size()) - 1;
+        const int current = m_pageIndex;
         for (const Checkpoint& cp : m_checkpoints)
             if (!cp.disabled && cp.page == current && cp.y > m_bodyTop + kEps) throw Restart{cp.id};
         endPage(false);
@@ -472,8 +495,7 @@ private:
     // top of one, it is taken back and run again on a new page.
     template <typename F>
     void keepTogether(F&& body) {
-        Checkpoint cp{++m_checkpointSeq, static_cast<int>(m_doc.pages.size()) - 1, page().items.size(), m_pageRows.size(),
-                      m_doc.rows.size(), m_y, false};
+        Checkpoint cp{++m_checkpointSeq, m_pageIndex, page().items.size(), m_pageRows.size(), m_rows.size(), m_y, false};
         const size_t repeatSize = m_repeat.size();
         m_checkpoints.push_back(cp);
         try {
@@ -485,13 +507,13 @@ private:
             Page& pg = page();
             pg.items.erase(pg.items.begin() + static_cast<std::ptrdiff_t>(cp.items), pg.items.end());
             m_pageRows.resize(cp.pageRows);
-            m_doc.rows.erase(m_doc.rows.begin() + static_cast<std::ptrdiff_t>(cp.exportRows), m_doc.rows.end());
+            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(cp.exportRows), m_rows.end());
             m_repeat.resize(repeatSize);
             m_y = cp.y;
             endPage(false);
             newPage(false);
             cp.disabled = true;
-            cp.page = static_cast<int>(m_doc.pages.size()) - 1;
+            cp.page = m_pageIndex;
             m_checkpoints.push_back(cp);
             body();
         }
@@ -658,7 +680,7 @@ private:
             ExportRow row;
             row.header = headerRow;
             for (auto& c : inst.cells) row.cells.push_back(std::move(c.second));
-            m_doc.rows.push_back(std::move(row));
+            m_rows.push_back(std::move(row));
             if (headerRow) m_headerRowDone = true;
         }
         m_y += inst.height;
@@ -671,12 +693,12 @@ private:
         if (ds < 0) return;
         const BoundDataset& b = m_in.datasets[static_cast<size_t>(ds)];
         if (b.columns.isEmpty()) return;
-        if (m_doc.rows.empty() || m_doc.rows.back().dataset != b.name) {
+        if (lastRowDataset() != b.name) {
             ExportRow h;
             h.header = true;
             h.dataset = b.name;
             for (const Column& c : b.columns) h.cells.push_back({c.heading, Value(c.heading), {}});
-            m_doc.rows.push_back(std::move(h));
+            m_rows.push_back(std::move(h));
         }
         ExportRow row;
         row.dataset = b.name;
@@ -688,7 +710,7 @@ private:
             const QString f = columnFormat(c);
             row.cells.push_back({format::display(v, f), v, f});
         }
-        m_doc.rows.push_back(std::move(row));
+        m_rows.push_back(std::move(row));
     }
 
     // Declared columns name fields of their dataset: a missing one is an error
@@ -753,7 +775,13 @@ private:
     bool m_doublePass = false;
     int m_variableDepth = 0;
 
-    Document m_doc;
+    PageSink* m_sink = nullptr;
+    Page m_page;                    // the page being laid out
+    bool m_pageOpen = false;
+    int m_pageIndex = -1;           // 0-based, of m_page
+    std::vector<ExportRow> m_rows;  // the export rows of m_page
+    bool m_flushedRows = false;
+    QString m_flushedDataset;       // of the last row handed over with an earlier page
     const PageDef* m_pageDef = nullptr;
     int m_pageDefaultBand = -1;
     int m_pageNumber = 0;
@@ -1021,14 +1049,44 @@ Engine::Instance Engine::build(const Band& band) {
 
 } // namespace
 
+void fillTotalPages(Page& page, int total) {
+    const QString text = QString::number(total);
+    for (Item& it : page.items) {
+        if (!it.pendingTotalPages) continue;
+        it.text.replace(kTotalPagesMark, text);
+        for (QString& l : it.lines) l.replace(kTotalPagesMark, text);
+        it.pendingTotalPages = false;
+    }
+}
+
+void fillTotalPages(std::vector<ExportRow>& rows, int total) {
+    const QString text = QString::number(total);
+    for (ExportRow& r : rows)
+        for (ExportCell& c : r.cells) c.text.replace(kTotalPagesMark, text);
+}
+
 // Money beyond its range is a fault of the report like any other.
-Document renderDocument(EngineInput& input) {
+int renderPages(EngineInput& input, PageSink& sink) {
     try {
         Engine e(input);
-        return e.run();
+        return e.run(sink);
     } catch (const CurrencyError& e) {
         throw ReportError(e.Message());
     }
+}
+
+Document renderDocument(EngineInput& input) {
+    struct Collector final : PageSink {
+        Document doc;
+        void page(Page&& p, std::vector<ExportRow>&& rows) override {
+            doc.pages.push_back(std::move(p));
+            std::move(rows.begin(), rows.end(), std::back_inserter(doc.rows));
+        }
+    } collector;
+    const int total = renderPages(input, collector);
+    for (Page& p : collector.doc.pages) fillTotalPages(p, total);
+    fillTotalPages(collector.doc.rows, total);
+    return std::move(collector.doc);
 }
 
 Value evaluateVariable(EngineInput& input, const QString& name) {

@@ -46,6 +46,23 @@ constexpr int kMaxTextLength = 100000;
 // kMaxTextLength).
 Document renderDocument(EngineInput& input);
 
+// Receives the pages of a report one at a time, as the engine finishes them,
+// so that an output holds one page and not the whole document. A page's
+// texts may still hold the mark of the page count, which is known only after
+// the last page: fillTotalPages puts it in.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // A finished page and the export rows printed on it.
+    virtual void page(Page&& page, std::vector<ExportRow>&& rows) = 0;
+};
+
+// Lays the report out page by page into `sink`; returns the page count.
+// Throws as renderDocument does.
+int renderPages(EngineInput& input, PageSink& sink);
+void fillTotalPages(Page& page, int total);
+void fillTotalPages(std::vector<ExportRow>& rows, int total);
+
 // Evaluates one variable as the report would (for callers that read them back).
 Value evaluateVariable(EngineInput& input, const QString& name);
 

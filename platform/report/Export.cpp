@@ -64,7 +64,25 @@ QString sheetNameFor(const QString& name) {
 
 } // namespace
 
+namespace {
+PageAt pagesOf(const Document& doc) {
+    return [&doc](int i) { return doc.pages[static_cast<size_t>(i)]; };
+}
+} // namespace
+
 void writePdf(const Document& doc, const QString& path, const QString& title) {
+    writePdf(doc.pageCount(), pagesOf(doc), path, title);
+}
+
+void writeCsv(const Document& doc, const QString& path) { writeCsv(doc.rows, path); }
+
+void writeXlsx(const Document& doc, const QString& path, const QString& sheetName) { writeXlsx(doc.rows, path, sheetName); }
+
+QStringList writeJpeg(const Document& doc, const QString& path, double dpi) { return writeJpeg(doc.pageCount(), pagesOf(doc), path, dpi); }
+
+bool printDocument(const Document& doc, QPrinter& printer) { return printPages(doc.pageCount(), pagesOf(doc), printer); }
+
+void writePdf(int pageCount, const PageAt& pageAt, const QString& path, const QString& title) {
     {
         // QPdfWriter says nothing when it cannot create the file; find out first.
         QFile probe(path);
@@ -74,26 +92,27 @@ void writePdf(const Document& doc, const QString& path, const QString& title) {
     writer.setCreator(QStringLiteral("Ivelo"));
     writer.setTitle(title);
     writer.setResolution(1200);
-    const QSizeF first = doc.pages.empty() ? QSizeF(210, 297) : doc.pages.front().size;
-    writer.setPageLayout(layoutFor(first));
+    Page page = pageCount > 0 ? pageAt(0) : Page{QSizeF(210, 297), {}, {}};
+    writer.setPageLayout(layoutFor(page.size));
     QPainter painter;
     if (!painter.begin(&writer)) throw ReportError(QStringLiteral("cannot write \"%1\"").arg(path));
     const double k = writer.resolution() / 25.4;
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
+    for (int i = 0; i < pageCount; ++i) {
         if (i > 0) {
-            writer.setPageLayout(layoutFor(doc.pages[i].size));
+            page = pageAt(i);
+            writer.setPageLayout(layoutFor(page.size));
             writer.newPage();
         }
-        paintPage(painter, doc.pages[i], k);
+        paintPage(painter, page, k);
     }
     if (!painter.end()) throw ReportError(QStringLiteral("cannot write \"%1\"").arg(path));
 }
 
-void writeCsv(const Document& doc, const QString& path) {
+void writeCsv(const std::vector<ExportRow>& rows, const QString& path) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw ReportError(QStringLiteral("cannot write \"%1\": %2").arg(path, f.errorString()));
     QByteArray out("\xEF\xBB\xBF");
-    for (const ExportRow& r : doc.rows) {
+    for (const ExportRow& r : rows) {
         QStringList fields;
         for (const ExportCell& c : r.cells) fields << csvField(c.text);
         out += fields.join(QLatin1Char(';')).toUtf8();
@@ -103,7 +122,7 @@ void writeCsv(const Document& doc, const QString& path) {
     if (!f.commit()) throw ReportError(QStringLiteral("cannot write \"%1\": %2").arg(path, f.errorString()));
 }
 
-void writeXlsx(const Document& doc, const QString& path, const QString& sheetName) {
+void writeXlsx(const std::vector<ExportRow>& rows, const QString& path, const QString& sheetName) {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb) throw ReportError(QStringLiteral("cannot write \"%1\"").arg(path));
@@ -118,7 +137,7 @@ void writeXlsx(const Document& doc, const QString& path, const QString& sheetNam
     QHash<QString, lxw_format*> numberFormats;
     std::vector<double> widths;
     lxw_row_t row = 0;
-    for (const ExportRow& r : doc.rows) {
+    for (const ExportRow& r : rows) {
         for (size_t ci = 0; ci < r.cells.size(); ++ci) {
             const ExportCell& c = r.cells[ci];
             const auto col = static_cast<lxw_col_t>(ci);
@@ -165,39 +184,41 @@ void writeXlsx(const Document& doc, const QString& path, const QString& sheetNam
         throw ReportError(QStringLiteral("cannot write \"%1\": %2").arg(path, QString::fromLatin1(lxw_strerror(err))));
 }
 
-QStringList writeJpeg(const Document& doc, const QString& path, double dpi) {
+QStringList writeJpeg(int pageCount, const PageAt& pageAt, const QString& path, double dpi) {
     QStringList written;
     const QFileInfo info(path);
-    for (int i = 0; i < doc.pageCount(); ++i) {
-        const QString file = doc.pageCount() == 1
+    for (int i = 0; i < pageCount; ++i) {
+        const QString file = pageCount == 1
                                  ? path
                                  : info.dir().filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(i + 1).arg(info.suffix()));
-        if (!renderPageImage(doc.pages[static_cast<size_t>(i)], dpi).save(file, "JPEG", 90))
+        if (!renderPageImage(pageAt(i), dpi).save(file, "JPEG", 90))
             throw ReportError(QStringLiteral("cannot write \"%1\"").arg(file));
         written << file;
     }
     return written;
 }
 
-bool printDocument(const Document& doc, QPrinter& printer) {
-    if (doc.pages.empty()) return true;
+bool printPages(int pageCount, const PageAt& pageAt, QPrinter& printer) {
+    if (pageCount <= 0) return true;
     printer.setFullPage(true);
     // The pages the user chose in the print dialog (all when none were named).
     const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
-    std::vector<size_t> chosen;
-    for (size_t i = 0; i < doc.pages.size(); ++i)
-        if (ranges.isEmpty() || ranges.contains(static_cast<int>(i) + 1)) chosen.push_back(i);
+    std::vector<int> chosen;
+    for (int i = 0; i < pageCount; ++i)
+        if (ranges.isEmpty() || ranges.contains(i + 1)) chosen.push_back(i);
     if (chosen.empty()) return true;
-    printer.setPageLayout(layoutFor(doc.pages[chosen.front()].size));
+    Page page = pageAt(chosen.front());
+    printer.setPageLayout(layoutFor(page.size));
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     const double k = printer.resolution() / 25.4;
     for (size_t n = 0; n < chosen.size(); ++n) {
         if (n > 0) {
-            printer.setPageLayout(layoutFor(doc.pages[chosen[n]].size));
+            page = pageAt(chosen[n]);
+            printer.setPageLayout(layoutFor(page.size));
             printer.newPage();
         }
-        paintPage(painter, doc.pages[chosen[n]], k);
+        paintPage(painter, page, k);
     }
     return painter.end();
 }

@@ -3,6 +3,8 @@
 // ReportError when the file cannot be written.
 #include "Document.h"
 
+#include <functional>
+
 class QPrinter;
 
 namespace report {
@@ -20,5 +22,14 @@ QStringList writeJpeg(const Document& doc, const QString& path, double dpi = 150
 // Every page on an already configured printer. Returns false when the printer
 // could not be started.
 bool printDocument(const Document& doc, QPrinter& printer);
+
+// The same outputs fed one page at a time (0-based), so that only the page
+// being written is held.
+using PageAt = std::function<Page(int index)>;
+void writePdf(int pageCount, const PageAt& pageAt, const QString& path, const QString& title = {});
+QStringList writeJpeg(int pageCount, const PageAt& pageAt, const QString& path, double dpi = 150);
+bool printPages(int pageCount, const PageAt& pageAt, QPrinter& printer);
+void writeCsv(const std::vector<ExportRow>& rows, const QString& path);
+void writeXlsx(const std::vector<ExportRow>& rows, const QString& path, const QString& sheetName = {});
 
 } // namespace report

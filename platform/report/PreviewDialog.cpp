@@ -59,7 +59,7 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent) : QDialog(parent),
     bar->addWidget(m_pageCount);
     button("btnProxima", QStringLiteral(">"), QStringLiteral("Próxima página"), [this] { setPage(m_page + 1); });
     button("btnUltima", QStringLiteral(">|"), QStringLiteral("Última página"), [this] {
-        setPage(m_report.document().pageCount() - 1);
+        setPage(m_report.shownPageCount() - 1);
     });
     bar->addSeparator();
     button("btnZoomMenos", QStringLiteral("-"), QStringLiteral("Diminuir"), [this] { setZoom(m_zoom / 1.25); });
@@ -89,7 +89,7 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent) : QDialog(parent),
     layout->addWidget(bar);
     layout->addWidget(m_scroll, 1);
 
-    const int pages = m_report.document().pageCount();
+    const int pages = m_report.shownPageCount();
     m_pageBox->setMaximum(std::max(1, pages));
     m_pageCount->setText(QStringLiteral(" de %1 ").arg(pages));
     connect(m_pageBox, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { setPage(v - 1); });
@@ -99,7 +99,7 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent) : QDialog(parent),
 }
 
 void PreviewDialog::setPage(int page) {
-    const int pages = m_report.document().pageCount();
+    const int pages = m_report.shownPageCount();
     page = std::clamp(page, 0, std::max(0, pages - 1));
     if (page == m_page && m_view->pixmap().isNull() == false) return;
     m_page = page;
@@ -112,16 +112,14 @@ void PreviewDialog::setZoom(double zoom) {
 }
 
 void PreviewDialog::fitWidth() {
-    const auto& doc = m_report.document();
-    if (doc.isEmpty()) return;
-    const double pageWidthPx = doc.pages[static_cast<size_t>(m_page)].size.width() / 25.4 * kScreenDpi;
+    if (m_report.shownPageCount() == 0) return;
+    const double pageWidthPx = m_report.shownPageSize(m_page).width() / 25.4 * kScreenDpi;
     setZoom((m_scroll->viewport()->width() - 24) / pageWidthPx);
 }
 
 void PreviewDialog::fitPage() {
-    const auto& doc = m_report.document();
-    if (doc.isEmpty()) return;
-    const QSizeF s = doc.pages[static_cast<size_t>(m_page)].size / 25.4 * kScreenDpi;
+    if (m_report.shownPageCount() == 0) return;
+    const QSizeF s = m_report.shownPageSize(m_page) / 25.4 * kScreenDpi;
     setZoom(std::min((m_scroll->viewport()->width() - 24) / s.width(), (m_scroll->viewport()->height() - 24) / s.height()));
 }
 
@@ -132,18 +130,18 @@ void PreviewDialog::zoomChosen(int index) {
 }
 
 void PreviewDialog::refresh() {
-    const auto& doc = m_report.document();
     {
         const QSignalBlocker block(m_pageBox);
         m_pageBox->setValue(m_page + 1);
     }
-    if (doc.isEmpty()) {
+    // Only the page shown is read and drawn.
+    if (m_report.shownPageCount() == 0) {
         m_view->setPixmap(QPixmap());
         m_view->setText(QString());
         m_view->resize(m_scroll->viewport()->size());
         return;
     }
-    const QImage img = renderPageImage(doc.pages[static_cast<size_t>(m_page)], kScreenDpi * m_zoom * devicePixelRatioF());
+    const QImage img = renderPageImage(m_report.shownPage(m_page), kScreenDpi * m_zoom * devicePixelRatioF());
     QPixmap pm = QPixmap::fromImage(img);
     pm.setDevicePixelRatio(devicePixelRatioF());
     m_view->setPixmap(pm);
@@ -182,7 +180,7 @@ void PreviewDialog::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_PageDown: setPage(m_page + 1); return;
     case Qt::Key_PageUp: setPage(m_page - 1); return;
     case Qt::Key_Home: if (e->modifiers() & Qt::ControlModifier) { setPage(0); return; } break;
-    case Qt::Key_End: if (e->modifiers() & Qt::ControlModifier) { setPage(m_report.document().pageCount() - 1); return; } break;
+    case Qt::Key_End: if (e->modifiers() & Qt::ControlModifier) { setPage(m_report.shownPageCount() - 1); return; } break;
     case Qt::Key_Plus: setZoom(m_zoom * 1.25); return;
     case Qt::Key_Minus: setZoom(m_zoom / 1.25); return;
     default: break;
@@ -199,7 +197,7 @@ bool PreviewDialog::eventFilter(QObject* watched, QEvent* event) {
         }
         // Past the end of a page the wheel turns the page.
         QScrollBar* sb = m_scroll->verticalScrollBar();
-        if (w->angleDelta().y() < 0 && sb->value() == sb->maximum() && m_page + 1 < m_report.document().pageCount()) {
+        if (w->angleDelta().y() < 0 && sb->value() == sb->maximum() && m_page + 1 < m_report.shownPageCount()) {
             setPage(m_page + 1);
             sb->setValue(sb->minimum());
             return true;

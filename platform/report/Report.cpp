@@ -53,7 +53,21 @@ void Report::clear() {
     m_file.clear();
     m_variables.clear();
     m_doc = Document();
+    changed();
+}
+
+void Report::changed() {
     m_prepared = false;
+    m_store.reset();
+}
+
+EngineInput Report::input() {
+    EngineInput in;
+    in.layout = &m_layout;
+    bind(in);
+    in.variables = &m_variables;
+    in.now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    return in;
 }
 
 bool Report::loadFromFile(const QString& path) {
@@ -81,14 +95,14 @@ void Report::setPageVisible(int index, bool visible) {
     if (index < 0 || index >= pageCount())
         throw ReportError(QStringLiteral("the report has no page %1").arg(index));
     m_layout.pages[static_cast<size_t>(index)].visible = visible;
-    m_prepared = false;
+    changed();
 }
 
 void Report::setPageVisible(const QString& name, bool visible) {
     for (PageDef& p : m_layout.pages) {
         if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
             p.visible = visible;
-            m_prepared = false;
+            changed();
             return;
         }
     }
@@ -102,7 +116,7 @@ bool Report::pageVisible(int index) const {
 void Report::setDataset(const QString& name, std::shared_ptr<DataSource> source) {
     removeDataset(name);
     m_datasets.emplace_back(name, std::move(source));
-    m_prepared = false;
+    changed();
 }
 
 void Report::setDataset(const QString& name, const db::Query& query) {
@@ -111,7 +125,7 @@ void Report::setDataset(const QString& name, const db::Query& query) {
 
 void Report::setColumns(const QString& dataset, const Columns& columns) {
     m_columns.insert(dataset.toLower(), columns);
-    m_prepared = false;
+    changed();
 }
 
 Columns Report::columns(const QString& dataset) const { return m_columns.value(dataset.toLower()); }
@@ -124,7 +138,7 @@ void Report::removeDataset(const QString& name) {
     m_datasets.erase(std::remove_if(m_datasets.begin(), m_datasets.end(),
                                     [&](const auto& d) { return d.first.compare(name, Qt::CaseInsensitive) == 0; }),
                      m_datasets.end());
-    m_prepared = false;
+    changed();
 }
 
 void Report::setVariable(const QString& name, const Value& value) {
@@ -133,7 +147,7 @@ void Report::setVariable(const QString& name, const Value& value) {
             v.isExpression = false;
             v.value = value;
             v.expr = Expression();
-            m_prepared = false;
+            changed();
             return;
         }
     }
@@ -141,7 +155,7 @@ void Report::setVariable(const QString& name, const Value& value) {
     v.name = name;
     v.value = value;
     m_variables.push_back(std::move(v));
-    m_prepared = false;
+    changed();
 }
 
 void Report::setVariableExpression(const QString& name, const QString& expression) {
@@ -151,7 +165,7 @@ void Report::setVariableExpression(const QString& name, const QString& expressio
             v.isExpression = true;
             v.value = Value();
             v.expr = std::move(e);
-            m_prepared = false;
+            changed();
             return;
         }
     }
@@ -160,7 +174,7 @@ void Report::setVariableExpression(const QString& name, const QString& expressio
     v.isExpression = true;
     v.expr = std::move(e);
     m_variables.push_back(std::move(v));
-    m_prepared = false;
+    changed();
 }
 
 bool Report::hasVariable(const QString& name) const {
@@ -175,11 +189,7 @@ QString Report::variableExpression(const QString& name) const {
 }
 
 Value Report::variableValue(const QString& name) {
-    EngineInput in;
-    in.layout = &m_layout;
-    bind(in);
-    in.variables = &m_variables;
-    in.now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    EngineInput in = input();
     return evaluateVariable(in, name);
 }
 
@@ -190,34 +200,78 @@ QStringList Report::variableNames() const {
 }
 
 const Document& Report::prepare() {
-    EngineInput in;
-    in.layout = &m_layout;
-    bind(in);
-    in.variables = &m_variables;
-    in.now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    m_store.reset();
+    EngineInput in = input();
     m_doc = renderDocument(in);
     m_prepared = true;
     return m_doc;
 }
 
-const Document& Report::ensurePrepared() { return m_prepared ? m_doc : prepare(); }
+const Document& Report::document() const {
+    if (m_store && !m_prepared) const_cast<Report*>(this)->prepare();
+    return m_doc;
+}
 
-void Report::exportPdf(const QString& path) { writePdf(ensurePrepared(), path, m_layout.name); }
-void Report::exportCsv(const QString& path) { writeCsv(ensurePrepared(), path); }
-void Report::exportXlsx(const QString& path) { writeXlsx(ensurePrepared(), path, m_layout.name); }
-QStringList Report::exportJpeg(const QString& path) { return writeJpeg(ensurePrepared(), path); }
+void Report::ensurePages() {
+    if (m_prepared || m_store) return;
+    // Nothing of an earlier layout is kept while this one is made.
+    m_doc = Document();
+    auto store = std::make_unique<PageStore>();
+    EngineInput in = input();
+    store->finish(renderPages(in, *store));
+    m_store = std::move(store);
+}
+
+int Report::shownPageCount() {
+    ensurePages();
+    return m_prepared ? m_doc.pageCount() : m_store->pageCount();
+}
+
+Page Report::shownPage(int index) {
+    ensurePages();
+    return m_prepared ? m_doc.pages.at(static_cast<size_t>(index)) : m_store->load(index);
+}
+
+QSizeF Report::shownPageSize(int index) {
+    ensurePages();
+    return m_prepared ? m_doc.pages.at(static_cast<size_t>(index)).size : m_store->pageSize(index);
+}
+
+std::vector<ExportRow> Report::exportRows() {
+    if (m_prepared) return m_doc.rows;
+    struct Rows final : PageSink {
+        std::vector<ExportRow> rows;
+        void page(Page&&, std::vector<ExportRow>&& r) override { std::move(r.begin(), r.end(), std::back_inserter(rows)); }
+    } sink;
+    EngineInput in = input();
+    fillTotalPages(sink.rows, renderPages(in, sink));
+    return std::move(sink.rows);
+}
+
+void Report::exportPdf(const QString& path) {
+    ensurePages();
+    writePdf(shownPageCount(), [this](int i) { return shownPage(i); }, path, m_layout.name);
+}
+
+void Report::exportCsv(const QString& path) { writeCsv(exportRows(), path); }
+void Report::exportXlsx(const QString& path) { writeXlsx(exportRows(), path, m_layout.name); }
+
+QStringList Report::exportJpeg(const QString& path) {
+    ensurePages();
+    return writeJpeg(shownPageCount(), [this](int i) { return shownPage(i); }, path);
+}
 
 bool Report::print(bool showDialog, QWidget* parent) {
-    const Document& doc = ensurePrepared();
+    const int pages = shownPageCount();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_layout.name.isEmpty() ? QFileInfo(m_file).completeBaseName() : m_layout.name);
     if (showDialog) {
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(QStringLiteral("Imprimir"));
-        dialog.setMinMax(1, std::max(1, doc.pageCount()));
+        dialog.setMinMax(1, std::max(1, pages));
         if (hooks().showModal(dialog) != QDialog::Accepted) return false;
     }
-    if (!printDocument(doc, printer)) {
+    if (!printPages(pages, [this](int i) { return shownPage(i); }, printer)) {
         hooks().error(QStringLiteral("Não foi possível imprimir o relatório."));
         return false;
     }
@@ -225,7 +279,8 @@ bool Report::print(bool showDialog, QWidget* parent) {
 }
 
 int Report::showPreview(QWidget* parent) {
-    prepare();
+    changed();
+    ensurePages();
     PreviewDialog dialog(*this, parent);
     return hooks().showModal(dialog);
 }

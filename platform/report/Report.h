@@ -11,6 +11,7 @@
 #include "Document.h"
 #include "Engine.h"
 #include "Layout.h"
+#include "PageStore.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -90,12 +91,23 @@ public:
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // ------------------------------------------------------------- outputs
-    // Lays the report out; throws ReportError when the layout names a dataset,
-    // field or variable the report does not have.
+    // Lays the report out whole in memory; throws ReportError when the layout
+    // names a dataset, field or variable the report does not have.
     const Document& prepare();
-    const Document& document() const { return m_doc; }
-    bool isPrepared() const { return m_prepared; }
+    // The prepared document. The preview, the printer and the exports do not
+    // prepare it (they hold one page at a time): after one of them ran, the
+    // document is laid out again when it is asked for here.
+    const Document& document() const;
+    bool isPrepared() const { return m_prepared || m_store; }
 
+    // The pages as the preview, the printer and the exports see them: from the
+    // prepared document when there is one, otherwise laid out into a
+    // temporary file and read back one at a time.
+    int shownPageCount();
+    Page shownPage(int index);
+    QSizeF shownPageSize(int index);
+
+    // Every output holds a bounded number of pages, whatever the length of the report.
     void exportPdf(const QString& path);
     void exportCsv(const QString& path);
     void exportXlsx(const QString& path);
@@ -111,7 +123,12 @@ public:
     const UiHooks& hooks() const;
 
 private:
-    const Document& ensurePrepared();
+    EngineInput input();
+    void changed();
+    // Lays the report out into the page file unless it is already laid out.
+    void ensurePages();
+    // The export rows of the whole report (its pages are not kept).
+    std::vector<ExportRow> exportRows();
 
     Layout m_layout;
     QString m_file;
@@ -122,6 +139,7 @@ private:
     std::function<QDateTime()> m_clock;
     Document m_doc;
     bool m_prepared = false;
+    std::unique_ptr<PageStore> m_store;
     UiHooks m_hooks;
     bool m_hasHooks = false;
 };

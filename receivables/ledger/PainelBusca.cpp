@@ -15,8 +15,23 @@
 
 namespace recebiveis {
 
+QStringList PainelBusca::OpcoesDeBusca() const {
+    QStringList t;
+    for (int i = 0; i < cmbLocalizaPor->count(); ++i) t << cmbLocalizaPor->itemText(i);
+    return t;
+}
+
+void PainelBusca::Busca(int opcao, const QString& texto) {
+    cmbLocalizaPor->setCurrentIndex(opcao);
+    bedtCodigo->setText(texto);
+    emit bedtCodigo->returnPressed();
+}
+
+int PainelBusca::Encontrados() const { return m_resultados && m_resultados->Active() ? m_resultados->RecordCount() : 0; }
+
 void PainelBusca::MontaPainelBusca(QWidget* form, db::Query* qry, const QStringList& opcoes, const QString& rotuloOpcao,
                                    const QString& rotuloCodigo, const QList<QPushButton*>& botoes, const QStringList& colunasFaturas) {
+    m_resultados = qry;
     cmbLocalizaPor = new QComboBox(form);
     cmbLocalizaPor->setObjectName(QStringLiteral("cmbLocalizaPor"));
     cmbLocalizaPor->addItems(opcoes);

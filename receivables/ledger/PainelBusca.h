@@ -2,6 +2,8 @@
 // The search panel of the forms that look up sales and duplicatas: a "search
 // by" combo and a code box over the results grid and, where the form lists
 // the instalments of the row picked, an instalment list on a second tab.
+#include "core/BuscaPorTexto.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -18,7 +20,14 @@ namespace recebiveis {
 
 // A form with the panel derives from it (after its form base) and builds it
 // in its constructor.
-struct PainelBusca {
+// Every option compares the text as text: a name anywhere, or a code whole.
+struct PainelBusca : public IBuscaPorTexto {
+    QStringList OpcoesDeBusca() const override;
+    bool BuscaComoTexto(int) const override { return true; }
+    // As Enter in the box does.
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
+
     QComboBox* cmbLocalizaPor = nullptr;
     TButtonedEdit* bedtCodigo = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -34,6 +43,9 @@ protected:
     // result of `qry`.
     void MontaPainelBusca(QWidget* form, db::Query* qry, const QStringList& opcoes, const QString& rotuloOpcao,
                           const QString& rotuloCodigo, const QList<QPushButton*>& botoes, const QStringList& colunasFaturas = {});
+
+private:
+    db::Query* m_resultados = nullptr;
 };
 
 // The grid columns of SqlBuscaVendaDuplicata's rows.

@@ -136,6 +136,13 @@ void TfrmConfirmaRecebimento::MontaConfirmados(const QString& texto) {
     }
 }
 
+void TfrmConfirmaRecebimento::Busca(int, const QString& texto) {
+    bedtBusca->setText(texto);
+    btnBuscar->click();
+}
+
+int TfrmConfirmaRecebimento::Encontrados() const { return lsvRecebimentosConfirmados->topLevelItemCount(); }
+
 void TfrmConfirmaRecebimento::AbreRecebimento() {
     QTreeWidgetItem* i = lsvRecebimentosPendentes->currentItem();
     if (!i) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuscaPorTexto.h"
 #include "core/ufrmSimples.h"
 
 class QLineEdit;
@@ -9,7 +10,7 @@ class QTreeWidget;
 // The receipts of the user's shops: the supplier notes released to them and
 // still to be verified, and the last ones confirmed (searchable by note
 // number), whose receipt report can be printed again.
-class TfrmConfirmaRecebimento : public TfrmSimples {
+class TfrmConfirmaRecebimento : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmConfirmaRecebimento(QWidget* parent = nullptr);
@@ -32,6 +33,12 @@ public:
     // Opens the verification of the selected pending receipt, then reads the list again.
     void AbreRecebimento();
     void Reimprimir();
+
+    // The confirmed receipts' search: one option, the note number as a pattern as typed.
+    QStringList OpcoesDeBusca() const override { return {QStringLiteral("Nota Fiscal")}; }
+    bool BuscaComoTexto(int) const override { return false; }
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
 
 protected:
     // Enter on the pending list opens the receipt; F5 reads it again.

@@ -16,6 +16,7 @@
 #include "platform/ui/Regional.h"
 #include "stock/ufrmCadMovimento.h"
 #include "stock/ufrmCadProduto.h"
+#include "database/procedures/est/Estoque.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -737,6 +738,11 @@ bool TfrmImportacaoManualNFe::GravaDetalhes() {
     if (ChaveID <= 0 || idMovimento <= 0)
         return RecusaGravacao(Op == TOperacao::i ? QStringLiteral("Tentativa de Inserir falhou!") : QStringLiteral("Tentativa de Alterar falhou!"));
     // A new note writes all its lines; a changed one those added since it was opened.
+    // The shop's stock rows are taken in the one order every stock write uses.
+    QList<std::pair<QVariant, QVariant>> linhasEstoque;
+    for (const TProduto& p : ProdutosImportacao)
+        if (!p.gravado) linhasEstoque.append({p.idProduto, idLoja});
+    database::estoque::travaEmOrdem(*DM->ADOConnection1, linhasEstoque);
     TfrmCadMovimento movimento;
     for (const TProduto& p : ProdutosImportacao)
         if (!p.gravado && !GravaProduto(movimento, p))

@@ -6,6 +6,7 @@
 #include "core/FiltroRelatorio.h"
 #include "core/Local.h"
 #include "platform/db/StoredProc.h"
+#include "database/procedures/est/Estoque.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -299,6 +300,10 @@ void TfrmVisualizaProdutos::ConfirmaMovimento() {
         tipo.ParamByName(QStringLiteral("@idTipoMovimento")).Value = 2;
         tipo.ExecProc();
         tipo.ExigeChave(QStringLiteral("O movimento da nota não foi encontrado: ela foi alterada depois de aberta."));
+        // The shop's stock rows are taken in the one order every stock write uses.
+        QList<std::pair<QVariant, QVariant>> linhasEstoque;
+        for (int r = 0; r < linhas; ++r) linhasEstoque.append({lsvProdutos->topLevelItem(r)->data(colProduto, LinhaIdProduto), idLoja});
+        database::estoque::travaEmOrdem(*DM->ADOConnection1, linhasEstoque);
         for (int r = 0; r < linhas; ++r) {
             const QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
             db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestAlteraEstoqueLoja"));

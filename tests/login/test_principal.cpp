@@ -126,6 +126,14 @@ TEST_F(PrincipalTest, EveryMenuHasItsOwnAltLetterAndCaptionsStayWhole) {
     }
 }
 
+// The title names the program and its version once: "<program> - Versão <n>".
+TEST_F(PrincipalTest, TheTitleIsTheProgramsNameAndItsVersion) {
+    Local->Versao = QStringLiteral("2.0.1.15");
+    TfrmPrincipal w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Óticas Zorvi - Versão 2.0.1.15"));
+}
+
 TEST_F(PrincipalTest, EveryOperationOfTheMenuIsRegistered) {
     for (const ItemMenuPrincipal& i : TfrmPrincipal::Menu()) {
         if (i.operacao == 0) continue;

@@ -3,11 +3,18 @@
 #include "ProdutoVendaTest.h"
 #include "core/CodigoBarras.h"
 #include "core/ufrmMensagemJustificativa.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Exception.h"
 #include "platform/db/StoredProc.h"
+#include "TestDatabase.h"
 #include "sales/LinhaVenda.h"
 #include "sales/ufrmLocalizaProduto.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -360,4 +367,123 @@ TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesT
     EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 0);
     EXPECT_DOUBLE_EQ(f.fedtTotalAPagar->Valor(), 0);
     dialogs->verifyConsumed();
+}
+
+// Removing a line gives its units back while the sale has no fiscal document.
+// Once a coupon was issued the stock movement belongs to it: a single removal
+// (correction of the sale) leaves it, deactivating the sale removes it too.
+TEST_F(ProdutosDaVendaTest, ARemovedLineGivesItsUnitsBackUnlessAnIssuedDocumentKeepsTheMovement) {
+    limiteDesconto(0);
+    const struct {
+        const char* nome;
+        bool cupomEmitido;
+        bool excluirMovimento;
+        bool devolve;
+    } casos[] = {
+        {"open sale, one line removed", false, false, true},
+        {"open sale deactivated", false, true, true},
+        {"coupon issued, one line removed", true, false, false},
+        {"coupon issued, sale deactivated", true, true, true},
+    };
+    int codigo = 800;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int pl = estoque(produto(QString::number(++codigo), QStringLiteral("ARMAÇÃO ") + QString::number(codigo), 100), loja1, 5);
+        const int venda = vendaDireta(loja1, cliente);
+        db::StoredProc i(&conn(), QStringLiteral("SPItbgVendaProduto"));
+        i.ParamByName(QStringLiteral("@idVendaProduto")).Direction = db::ParamDirection::Output;
+        i.ParamByName(QStringLiteral("@idVenda")).Value = venda;
+        i.ParamByName(QStringLiteral("@idProdutoLoja")).Value = pl;
+        i.ParamByName(QStringLiteral("@qtProduto")).Value = 2;
+        i.ParamByName(QStringLiteral("@vlVenda")).Value = 100;
+        i.ParamByName(QStringLiteral("@vlDesconto")).Value = 0;
+        i.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+        i.ExecProc();
+        const int linha = i.Retorno().toInt();
+        ASSERT_GT(linha, 0);
+        ASSERT_EQ(qtEstoque(pl), 3);
+        if (c.cupomEmitido)
+            exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idVenda, idStatusCupomFiscal) VALUES ('1', 'CH', :v, 1)"),
+                 {{QStringLiteral("v"), venda}});
+
+        db::StoredProc d(&conn(), QStringLiteral("SPDtbgVendaProduto"));
+        d.ParamByName(QStringLiteral("@idVendaProduto")).Value = linha;
+        d.ParamByName(QStringLiteral("@idProdutoLoja")).Value = pl;
+        d.ParamByName(QStringLiteral("@qtProduto")).Value = 2;
+        d.ParamByName(QStringLiteral("@idVenda")).Value = venda;
+        d.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+        d.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Produto Removido: teste");
+        d.ParamByName(QStringLiteral("@flExcluirMovimento")).Value = c.excluirMovimento;
+        d.ExecProc();
+        EXPECT_EQ(d.Retorno().toInt(), linha);
+        EXPECT_EQ(linhas(venda), 0);
+        EXPECT_EQ(qtEstoque(pl), c.devolve ? 5 : 3);
+        // The shop's stock is always what its movement lines say.
+        const int movimentado = scalar(QStringLiteral("SELECT COALESCE(SUM(qtEstoque), 0) FROM estMovimentoProduto WHERE idProdutoLoja = :pl"),
+                                       {{QStringLiteral("pl"), pl}})
+                                    .toInt();
+        EXPECT_EQ(movimentado, c.devolve ? 0 : -2);
+    }
+}
+
+// Removing every line of a sale takes the stock rows in the order of their
+// keys, whatever the order of the lines: a write holding the second row finds
+// the first one already taken (it waits for it instead of taking it, which
+// would be half of a deadlock with the removal).
+TEST_F(ProdutosDaVendaTest, RemovingEveryLineTakesTheStockRowsInKeyOrder) {
+    if (!TestDatabase::isPostgres()) GTEST_SKIP() << "row locks need the server";
+    limiteDesconto(0);
+    const int plA = estoque(produto(QStringLiteral("860"), QStringLiteral("ARMAÇÃO PRIMEIRA"), 100), loja1, 5);
+    const int plB = estoque(produto(QStringLiteral("861"), QStringLiteral("ARMAÇÃO SEGUNDA"), 100), loja1, 5);
+    ASSERT_LT(plA, plB);
+    const int venda = vendaDireta(loja1, cliente);
+    TfrmVendaProdutos f;
+    abre(f, venda);
+    // The lines go in against the order of the rows.
+    confirma(f, QStringLiteral("861"), 1, 100, 0);
+    confirma(f, QStringLiteral("860"), 1, 100, 0);
+    ASSERT_EQ(linhas(venda), 2);
+
+    std::promise<void> segundaTravada;
+    std::atomic<bool> primeiraJaTomada{false};
+    QString falha;
+    std::thread outra([&] {
+        try {
+            db::Connection c;
+            c.setSettings(settings);
+            c.Open();
+            c.execute(QStringLiteral("BEGIN"));
+            c.execute(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja = %1 FOR UPDATE").arg(plB));
+            segundaTravada.set_value();
+            // Until the removal waits for the second row (bounded, so a fault cannot hang the suite).
+            for (int i = 0; i < 1500; ++i) {
+                const int esperando = c.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                                                              "WHERE NOT l.granted AND a.datname = current_database()"))
+                                          .toInt();
+                if (esperando > 0) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            try {
+                c.execute(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja = %1 FOR UPDATE NOWAIT").arg(plA));
+            } catch (const db::DbError&) {
+                primeiraJaTomada = true;
+            }
+            c.execute(QStringLiteral("ROLLBACK"));
+        } catch (const std::exception& e) {
+            falha = ivelo::exceptionMessage(e);
+        }
+    });
+    segundaTravada.get_future().wait();
+    dialogs->onModal(QStringLiteral("frmMensagemJustificativa"), [](QDialog& d) {
+        static_cast<TfrmMensagemJustificativa&>(d).msg = MotivoDesconto;
+        return int(mrOk);
+    });
+    dialogs->answer(mrYes, QStringLiteral("Deseja limpar tudo ?"));
+    QTest::mouseClick(f.tbtRemoverTodos, Qt::LeftButton);
+    outra.join();
+    EXPECT_EQ(falha, QString());
+    EXPECT_TRUE(primeiraJaTomada);
+    EXPECT_EQ(linhas(venda), 0);
+    EXPECT_EQ(qtEstoque(plA), 5);
+    EXPECT_EQ(qtEstoque(plB), 5);
 }

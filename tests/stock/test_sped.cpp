@@ -104,9 +104,21 @@ TEST(Sped, TheFileIsTheMonthOfTheInventoryInTheVersionOfItsEnd) {
         int indicadores;
         bool blocoB;
     };
-    for (const Caso& c : {Caso{QDate(2018, 12, 31), "012", 9, false}, Caso{QDate(2019, 6, 30), "013", 12, true},
-                          Caso{QDate(2024, 1, 31), "018", 13, true}, Caso{QDate(2026, 2, 28), "020", 13, true}}) {
+    // One version a calendar year since 2018 (the Guia Prático's version
+    // table); the three GIAF indicators of 1010 and block B arrived in 2019,
+    // the indicator of ICMS restitution in 2020. Each row sits on a boundary.
+    for (const Caso& c : {Caso{QDate(2017, 12, 31), nullptr, 0, false}, Caso{QDate(2018, 1, 31), "012", 9, false},
+                          Caso{QDate(2018, 12, 31), "012", 9, false}, Caso{QDate(2019, 1, 31), "013", 12, true},
+                          Caso{QDate(2019, 12, 31), "013", 12, true}, Caso{QDate(2020, 1, 31), "014", 13, true},
+                          Caso{QDate(2021, 1, 31), "015", 13, true}, Caso{QDate(2022, 1, 31), "016", 13, true},
+                          Caso{QDate(2023, 1, 31), "017", 13, true}, Caso{QDate(2024, 1, 31), "018", 13, true},
+                          Caso{QDate(2025, 1, 31), "019", 13, true}, Caso{QDate(2026, 1, 31), "020", 13, true},
+                          Caso{QDate(2026, 12, 31), "020", 13, true}}) {
         const std::optional<sped::Versao> v = sped::VersaoDoLeiaute(c.fim);
+        if (!c.versao) {
+            EXPECT_FALSE(v.has_value()) << c.fim.toString(Qt::ISODate).toStdString();
+            continue;
+        }
         ASSERT_TRUE(v.has_value()) << c.versao;
         EXPECT_EQ(v->codigo, QString::fromLatin1(c.versao));
         EXPECT_EQ(v->indicadores1010, c.indicadores) << c.versao;

@@ -267,6 +267,9 @@ void registerEstBalanco() {
                            "JOIN estProdutoLoja PL ON PL.idProdutoLoja = BP.idProdutoLoja "
                            "WHERE BP.idBalanco = :b ORDER BY PL.idProduto"),
             {{QStringLiteral("b"), id}});
+        QList<std::pair<QVariant, QVariant>> travar;
+        for (int i = 0; i < linhas.rowCount(); ++i) travar.append({linhas.cell(i, 0), cab.cell(0, 0)});
+        estoque::travaEmOrdem(c, travar);
         QList<std::pair<QVariant, qint64>> novos;
         for (int i = 0; i < linhas.rowCount(); ++i) {
             const qint64 atual = estoque::quantidadeTravada(c, linhas.cell(i, 0), cab.cell(0, 0));

@@ -2,7 +2,12 @@
 #include "platform/db/Currency.h"
 #include "platform/db/DbError.h"
 
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace database::estoque {
 
@@ -99,13 +104,60 @@ qint64 quantidadeTravada(db::ProcContext& c, const QVariant& idProduto, const QV
         .toLongLong();
 }
 
+void travaEmOrdem(db::ProcContext& c, QList<qint64> ids) {
+    if (ids.isEmpty()) return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // Rows are locked as the sorted scan returns them.
+    c.exec(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja IN ") + db::Dialect::inList(ids) +
+           QStringLiteral(" ORDER BY idProdutoLoja") + c.dialect().forUpdate());
+}
+
+void travaEmOrdem(db::ProcContext& c, const QList<std::pair<QVariant, QVariant>>& produtosLojas) {
+    std::set<std::pair<qint64, qint64>> pares;
+    for (const auto& [produto, loja] : produtosLojas)
+        if (!produto.isNull() && !loja.isNull()) pares.insert({produto.toLongLong(), loja.toLongLong()});
+    if (pares.empty()) return;
+    // Missing rows are created first, in (product, shop) order.
+    QList<qint64> ids;
+    for (const auto& [produto, loja] : pares) {
+        garanteLinha(c, produto, loja);
+        ids << c.scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"),
+                        {{P, produto}, {L, loja}})
+                   .toLongLong();
+    }
+    travaEmOrdem(c, ids);
+}
+
+void travaEmOrdem(db::Connection& conn, const QList<std::pair<QVariant, QVariant>>& produtosLojas) {
+    db::Params semParametros;
+    db::ProcContext c(conn, semParametros, QStringLiteral("travaEmOrdem"));
+    travaEmOrdem(c, produtosLojas);
+}
+
+void travaEmOrdemPorCodigo(db::Connection& conn, const QVariant& idLoja, const QStringList& codigos) {
+    db::Params semParametros;
+    db::ProcContext c(conn, semParametros, QStringLiteral("travaEmOrdemPorCodigo"));
+    QList<std::pair<QVariant, QVariant>> pares;
+    for (const QString& codigo : QSet<QString>(codigos.cbegin(), codigos.cend())) {
+        const QVariant produto =
+            c.scalar(QStringLiteral("SELECT idProduto FROM tbgProduto WHERE cdProduto = :cd"), {{QStringLiteral("cd"), codigo.trimmed()}});
+        if (!produto.isNull()) pares.append({produto, idLoja});
+    }
+    travaEmOrdem(c, pares);
+}
+
 QVariant ajustaEstoque(db::ProcContext& c, const QVariant& idLoja, const QVariant& idUsuario, const QString& descricao,
                        const QList<std::pair<QVariant, qint64>>& novasQuantidades, const QVariant& idMovimento) {
-    // In product order, so two adjustments of the same products lock them alike.
     QList<std::pair<QVariant, qint64>> linhas;
     {
         std::map<qint64, qint64> porProduto;
-        for (const auto& [produto, quantidade] : novasQuantidades) porProduto[produto.toLongLong()] = quantidade;
+        QList<std::pair<QVariant, QVariant>> travar;
+        for (const auto& [produto, quantidade] : novasQuantidades) {
+            porProduto[produto.toLongLong()] = quantidade;
+            travar.append({produto, idLoja});
+        }
+        travaEmOrdem(c, travar);
         for (const auto& [produto, quantidade] : porProduto)
             if (quantidadeTravada(c, produto, idLoja) != quantidade) linhas.append({produto, quantidade});
     }

@@ -63,6 +63,20 @@ qint64 quantidadeTravada(db::ProcContext& c, const QVariant& idProduto, const QV
 QVariant ajustaEstoque(db::ProcContext& c, const QVariant& idLoja, const QVariant& idUsuario, const QString& descricao,
                        const QList<std::pair<QVariant, qint64>>& novasQuantidades, const QVariant& idMovimento = {});
 
+// Every write that changes several stock rows in one transaction locks them
+// first, all in one order (their keys), so two such writes wait for each
+// other instead of each holding a row the other one needs (a deadlock on
+// PostgreSQL). These lock the rows of the given keys, in key order.
+void travaEmOrdem(db::ProcContext& c, QList<qint64> idsProdutoLoja);
+// The same for (product, shop) pairs, creating the rows a shop lacks first.
+void travaEmOrdem(db::ProcContext& c, const QList<std::pair<QVariant, QVariant>>& produtosLojas);
+// The same from a form that writes several movement lines in its own
+// transaction on `conn`.
+void travaEmOrdem(db::Connection& conn, const QList<std::pair<QVariant, QVariant>>& produtosLojas);
+// The same for the products of one shop named by their codes, as files name
+// them; a code of no product is left to the write that refuses it.
+void travaEmOrdemPorCodigo(db::Connection& conn, const QVariant& idLoja, const QStringList& codigos);
+
 // Undoes what the given lines did to the stock and deletes them.
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& idsMovimentoProduto);
 

@@ -104,10 +104,14 @@ db::ResultSet executa(ProcContext& c, const QString& sql, const ColunasNota& val
 // units in the shop it now names.
 void mudaLojaDasLinhas(ProcContext& c, const QVariant& movimento, const QVariant& lojaNova) {
     const db::ResultSet linhas = c.exec(
-        QStringLiteral("SELECT MP.idMovimentoProduto, MP.idProduto, MP.idProdutoLoja, MP.qtEstoque FROM estMovimentoProduto MP "
+        QStringLiteral("SELECT MP.idMovimentoProduto, MP.idProduto, MP.idProdutoLoja, MP.qtEstoque, PL.idLoja FROM estMovimentoProduto MP "
                        "JOIN estProdutoLoja PL ON PL.idProdutoLoja = MP.idProdutoLoja "
                        "WHERE MP.idMovimento = :m AND MP.qtEstoque <> 0 AND PL.idLoja <> :l ORDER BY MP.idMovimentoProduto"),
         {{QStringLiteral("m"), movimento}, {QStringLiteral("l"), lojaNova}});
+    QList<std::pair<QVariant, QVariant>> travar;
+    for (int i = 0; i < linhas.rowCount(); ++i)
+        travar << std::pair<QVariant, QVariant>{linhas.cell(i, 1), linhas.cell(i, 4)} << std::pair<QVariant, QVariant>{linhas.cell(i, 1), lojaNova};
+    estoque::travaEmOrdem(c, travar);
     for (int i = 0; i < linhas.rowCount(); ++i) {
         const qint64 quantidade = linhas.cell(i, 3).toLongLong();
         c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual - :q WHERE idProdutoLoja = :id"),

@@ -101,17 +101,6 @@ void verificaEstoque(ProcContext& c, qint64 loja, qint64 produto, qint64 qt) {
                           QStringLiteral("Estoque insuficiente: a loja tem %1 unidade(s) do produto e a linha pede %2.").arg(atual).arg(qt));
 }
 
-// Locks the stock rows in key order before a change that touches more than
-// one: two changes of the same products in opposite directions would each
-// hold one row and wait for the other.
-void travaEmOrdem(ProcContext& c, QList<qint64> produtosLoja) {
-    std::sort(produtosLoja.begin(), produtosLoja.end());
-    produtosLoja.erase(std::unique(produtosLoja.begin(), produtosLoja.end()), produtosLoja.end());
-    for (qint64 id : produtosLoja)
-        c.exec(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja = :pl") + c.dialect().forUpdate(),
-               {{QStringLiteral("pl"), id}});
-}
-
 // Takes the units from the shop's stock as a line of the sale's movement; the movement line's key.
 QVariant tiraDoEstoque(ProcContext& c, qint64 venda, qint64 loja, qint64 produto, qint64 qt, Currency valor) {
     QVariant movimento = c.scalar(QStringLiteral("SELECT MIN(idMovimento) FROM estMovimento WHERE idVenda = :v AND idLoja = :l "
@@ -171,7 +160,7 @@ void trocaLinha(ProcContext& c, const LinhaVenda& antes, qint64 produtoLoja, qin
         linhasEstoque << c.scalar(QStringLiteral("SELECT idProdutoLoja FROM estMovimentoProduto WHERE idMovimentoProduto = :m"),
                                   {{QStringLiteral("m"), antes.idMovimentoProduto}})
                              .toLongLong();
-    travaEmOrdem(c, linhasEstoque);
+    estoque::travaEmOrdem(c, linhasEstoque);
     devolveAoEstoque(c, antes);
     verificaEstoque(c, loja, produto, qt);
     const QVariant movimento = tiraDoEstoque(c, antes.idVenda, loja, produto, qt, valor);
@@ -234,7 +223,12 @@ void registerTbgVendaProduto() {
             c.setRetorno(id);
         });
 
-    // Removes a line and gives its units back to the shop; -1 when it is not a line of that sale.
+    // Removes a line; -1 when it is not a line of that sale. While no fiscal
+    // document was issued for the sale, the line's units only waited for it
+    // and go back to the shop. Once a coupon or an NFC-e was issued, the
+    // stock movement belongs to that document: it stays (the units left with
+    // it) unless @flExcluirMovimento asks to remove it too, as deactivating the
+    // whole sale does, and then the units go back.
     db::ProcRegistry::add(QStringLiteral("SPDtbgVendaProduto"),
         {idVendaProduto, idProdutoLoja, qtProduto, idVenda, idUsuario, Alteracoes, dtRegistro, flExcluirMovimento},
         [](ProcContext& c) {
@@ -243,7 +237,7 @@ void registerTbgVendaProduto() {
                 c.setRetorno(-1);
                 return;
             }
-            devolveAoEstoque(c, *linha);
+            if (c.in(flExcluirMovimento).toBool() || !documentoFiscalEmitido(c, linha->idVenda)) devolveAoEstoque(c, *linha);
             c.exec(QStringLiteral("DELETE FROM tbgVendaProduto WHERE idVendaProduto = :id"), {{QStringLiteral("id"), linha->idVendaProduto}});
             registraAlteracao(c, linha->idVenda);
             c.setRetorno(linha->idVendaProduto);

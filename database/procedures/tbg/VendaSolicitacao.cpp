@@ -12,6 +12,8 @@ const QString dsAtendimento = QStringLiteral("@dsAtendimento");
 const QString idStatus = QStringLiteral("@idStatus");
 
 constexpr int StatusAberto = 1;
+constexpr int StatusAtendido = 2;
+constexpr int StatusRejeitado = 3;
 } // namespace
 
 void registerTbgVendaSolicitacao() {
@@ -35,16 +37,26 @@ void registerTbgVendaSolicitacao() {
     // Attends (status 2) or rejects (3) a request: who, when (the server's
     // clock) and the text. Only an open request changes, so two attendants
     // cannot both settle it; @Retorno is its key, or -1 when it was not open.
+    // Status 1 opens the request again: attendant, date and text cleared.
     db::ProcRegistry::add(QStringLiteral("SPUtbgVendaSolicitacao"), {idSolicitacao, idUsuarioAtende, dsAtendimento, idStatus},
         [](ProcContext& c) {
-            const qint64 n = c.exec(QStringLiteral(
-                "UPDATE tbgVendaSolicitacao SET idUsuarioAtende = :u, dtAtendimento = ivelo_now(), dsAtendimento = :d, "
-                "idStatus = :s WHERE idSolicitacao = :id AND idStatus = :aberto"),
-                {{QStringLiteral("u"), c.in(idUsuarioAtende)},
-                 {QStringLiteral("d"), c.in(dsAtendimento)},
-                 {QStringLiteral("s"), c.in(idStatus)},
-                 {QStringLiteral("id"), c.in(idSolicitacao)},
-                 {QStringLiteral("aberto"), StatusAberto}}).rowsAffected;
+            const qint64 status = c.inInt(idStatus);
+            qint64 n = 0;
+            if (status == StatusAberto) {
+                n = c.exec(QStringLiteral("UPDATE tbgVendaSolicitacao SET idUsuarioAtende = NULL, dtAtendimento = NULL, "
+                                          "dsAtendimento = NULL, idStatus = :aberto WHERE idSolicitacao = :id"),
+                           {{QStringLiteral("id"), c.in(idSolicitacao)}, {QStringLiteral("aberto"), StatusAberto}})
+                        .rowsAffected;
+            } else if (status == StatusAtendido || status == StatusRejeitado) {
+                n = c.exec(QStringLiteral(
+                    "UPDATE tbgVendaSolicitacao SET idUsuarioAtende = :u, dtAtendimento = ivelo_now(), dsAtendimento = :d, "
+                    "idStatus = :s WHERE idSolicitacao = :id AND idStatus = :aberto"),
+                    {{QStringLiteral("u"), c.in(idUsuarioAtende)},
+                     {QStringLiteral("d"), c.in(dsAtendimento)},
+                     {QStringLiteral("s"), status},
+                     {QStringLiteral("id"), c.in(idSolicitacao)},
+                     {QStringLiteral("aberto"), StatusAberto}}).rowsAffected;
+            }
             c.setRetorno(n == 1 ? c.in(idSolicitacao) : QVariant(-1));
         });
 }

@@ -1,0 +1,58 @@
+#pragma once
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/db/Query.h"
+#include "platform/report/Report.h"
+
+class QLineEdit;
+class QPushButton;
+class RadioGroup;
+
+// What the sale-corrections report covers, read once from the panel.
+struct TFiltroCorrecoes {
+    TPeriodo Periodo;
+    // The ticked stores, or every store the user may see.
+    QList<int> Lojas;
+    QList<int> Status;
+    QList<int> Usuarios;
+};
+
+// The sale-correction requests of a period, grouped by store, and their
+// counts by state per store and per requesting user.
+class TfrmImpCorrecaoVenda : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpCorrecaoVenda(QWidget* parent = nullptr);
+
+    // Options of rgTipo, in order.
+    enum Tipo { Todos, Analitico, Resumos };
+    static const report::Columns ColunasAnalitico;
+    static const report::Columns ColunasResumoLoja;
+    static const report::Columns ColunasResumoUsuario;
+
+    TFiltroRelatorio* Filtro;
+    QLineEdit* edtIni;
+    QLineEdit* edtFim;
+    TListaFiltro* clbStatus;
+    TListaFiltro* clbUsuario;
+    RadioGroup* rgTipo;
+    QPushButton* btnVer;
+
+    db::Query* qryAnalitico;
+    db::Query* qryResumoLoja;
+    db::Query* qryResumoUsuario;
+    report::Report frxReport;
+    TFiltroCorrecoes Selecao;
+    // The report's headings: "Lojas: ...", "Status: ...".
+    QString LojaF, StatusF;
+
+    // Reads the panel and opens the three datasets; false after a date's message.
+    bool Prepara();
+    void btnVerClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    void Abre(db::Query* q, const QString& sql);
+};

@@ -1,0 +1,71 @@
+#pragma once
+#include "TramitesOS.h"
+#include "core/ufrmSimples.h"
+#include "platform/db/Query.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QTreeWidget;
+class QPushButton;
+class TIntegerEdt;
+
+// Where the stores and the agency follow their service orders: the store
+// sends an order back for checking on to pick-up or to the agency, or back a
+// step with a justification, and records the delivery to the customer.
+class TfrmAcompanhamentoOS : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmAcompanhamentoOS(QWidget* parent = nullptr);
+
+    // One listed order, as the actions read it.
+    struct Linha {
+        lab::OSListada os;
+        int idAtividade = 0;
+        bool flPresente = false;
+        qint64 idResponsavel = 0;
+        qint64 idAnterior = 0, idProxima = 0, idAgencia = 0, idUltima = 0;
+        QString nmAnterior, nmProxima, nmAtividade, nmPaciente, nmLoja, nmUnidade;
+    };
+
+    bool SomenteAtividadeAgencia = false;
+
+    QLineEdit* edtInicio;
+    QLineEdit* edtFim;
+    QComboBox* cmbLoja;
+    QComboBox* cmbUnidade;
+    QComboBox* cmbAtividade;
+    TIntegerEdt* iedtSolicitacao;
+    QLineEdit* edtNomeCliente;
+    QCheckBox* ChkExibirConcluidas;
+    QPushButton* btnFiltrar;
+    QTreeWidget* LSV;
+    QLabel* lblTotalCancelada;
+    QLabel* lblTotalOS;
+    QToolButton* tbModificar;
+    QToolButton* tbAgencia;
+    QToolButton* tbRejeitar;
+    QToolButton* tbConfirmar;
+    QMenu* pmnLista;
+    QAction* Visualizar;
+    QAction* Alterar;
+
+    void MontaSolicitacao();
+    void ExecutaTramite(lab::TramiteEntrega acao);
+    void VisualizarClick();
+    void AlterarClick();
+    // The selected order (nullptr when none).
+    const Linha* Selecionada() const;
+
+protected:
+    void FormShow() override;
+
+private:
+    void AbreSolicitacao(bool altera);
+    db::Query qrySolicitacoes;
+    QList<Linha> m_linhas;
+};

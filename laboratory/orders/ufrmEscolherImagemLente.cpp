@@ -1,0 +1,93 @@
+#include "ufrmEscolherImagemLente.h"
+#include "core/DM.h"
+#include "core/LabelClicavel.h"
+#include "core/Local.h"
+#include "platform/db/Query.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QSize TamanhoLista(96, 96);
+
+// The picture scaled to fit and centred on a square of the list's size, so
+// every entry lines up whatever the picture's proportions.
+QPixmap Centrada(const QPixmap& origem, const QSize& tamanho) {
+    QPixmap out(tamanho);
+    out.fill(Qt::transparent);
+    if (origem.isNull()) return out;
+    const QPixmap p = origem.scaled(tamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter pintor(&out);
+    pintor.drawPixmap((tamanho.width() - p.width()) / 2, (tamanho.height() - p.height()) / 2, p);
+    return out;
+}
+} // namespace
+
+TfrmEscolherImagemLente::TfrmEscolherImagemLente(QWidget* parent) : TfrmSimples(parent) {
+    setObjectName(u"frmEscolherImagemLente"_s);
+    setWindowTitle(u"Escolher Tipo Lente"_s);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    lsvImagens = new QListWidget(this);
+    lsvImagens->setObjectName(u"lsvImagens"_s);
+    lsvImagens->setToolTip(u"Duplo Clique na Imagem pra Selecionala"_s);
+    lsvImagens->setViewMode(QListView::IconMode);
+    lsvImagens->setIconSize(TamanhoLista);
+    lsvImagens->setResizeMode(QListView::Adjust);
+    lsvImagens->setMovement(QListView::Static);
+    Image1 = new TLabelClicavel(QString(), this);
+    Image1->setObjectName(u"Image1"_s);
+    Image1->setToolTip(u"Clique Aqui pra Selecionar a Lente"_s);
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->setMinimumSize(220, 220);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setFrameShape(QFrame::StyledPanel);
+
+    auto* lay = new QHBoxLayout(this);
+    lay->addWidget(lsvImagens, 1);
+    lay->addWidget(Image1);
+    resize(640, 320);
+
+    Liga(lsvImagens, &QListWidget::itemSelectionChanged, &TfrmEscolherImagemLente::lsvImagensSelectItem);
+    Liga(lsvImagens, &QListWidget::itemDoubleClicked, &TfrmEscolherImagemLente::Seleciona);
+    Liga(Image1, &TLabelClicavel::clicked, &TfrmEscolherImagemLente::Seleciona);
+}
+
+void TfrmEscolherImagemLente::FormShow() {
+    TfrmSimples::FormShow();
+    MontaImagens();
+}
+
+void TfrmEscolherImagemLente::MontaImagens() {
+    lsvImagens->clear();
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(u"SELECT idImagem, dsImagem, Imagem FROM tbgImagem ORDER BY idImagem"_s);
+    Local->AbreConexao(q);
+    for (q.First(); !q.Eof(); q.Next()) {
+        QPixmap p;
+        p.loadFromData(q.FieldByName(u"Imagem"_s).Value().toByteArray(), "PNG");
+        auto* item = new QListWidgetItem(QIcon(Centrada(p, TamanhoLista)), q.FieldByName(u"dsImagem"_s).AsString().trimmed(), lsvImagens);
+        item->setData(Qt::UserRole, q.FieldByName(u"idImagem"_s).AsInteger());
+        item->setData(Qt::UserRole + 1, p);
+    }
+}
+
+void TfrmEscolherImagemLente::lsvImagensSelectItem() {
+    const QListWidgetItem* item = lsvImagens->currentItem();
+    const QPixmap p = item ? item->data(Qt::UserRole + 1).value<QPixmap>() : QPixmap();
+    Image1->setPixmap(p.isNull() ? p : p.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TfrmEscolherImagemLente::Seleciona() {
+    const QListWidgetItem* item = lsvImagens->currentItem();
+    if (!item || !item->isSelected()) {
+        Local->MSG_OK(u"Selecione a Imagem ao Lado!"_s);
+        lsvImagens->setFocus();
+        return;
+    }
+    m_idImagem = item->data(Qt::UserRole).toInt();
+    m_imagem = item->data(Qt::UserRole + 1).value<QPixmap>();
+    setModalResult(mrOk);
+}

@@ -1,0 +1,171 @@
+#include "ufrmFinalizacaoOSMultiplas.h"
+#include "FiltrosOS.h"
+#include "ListaOS.h"
+#include "core/CamposCadastro.h"
+#include "core/DM.h"
+#include "core/Local.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+enum PapelFinalizacao { FinEtapa = Qt::UserRole + 1, FinStatus, FinSolicitante };
+} // namespace
+
+TfrmFinalizacaoOSMultiplas::TfrmFinalizacaoOSMultiplas(QWidget* parent) : TfrmSimples(parent), qryDados(DM->ADOConnection1) {
+    setObjectName(u"frmFinalizacaoOSMultiplas"_s);
+    setWindowTitle(u"Finalização de Os - múltiplas"_s);
+    auto* filtros = new QGroupBox(u"Filtros"_s, this);
+    edtInicio = NovoEdit(filtros, "edtInicio", u"OS Do dia"_s);
+    edtInicio->setInputMask(lab::MascaraDia);
+    edtFim = NovoEdit(filtros, "edtFim", u"Ao dia"_s);
+    edtFim->setInputMask(lab::MascaraDia);
+    cmbLoja = NovoCombo(filtros, "cmbLoja", u"Loja"_s);
+    cmbUnidade = NovoCombo(filtros, "cmbUnidade", u"Unidade"_s);
+    cmbCentro = NovoCombo(filtros, "cmbCentro", u"Centro de Responsabilidade"_s);
+    cmbAtividade = NovoCombo(filtros, "cmbAtividade", u"Atividade"_s);
+    cmbStatusOs = NovoCombo(filtros, "cmbStatusOs", u"Status da OS"_s);
+    cmbSolicitante = NovoCombo(filtros, "cmbSolicitante", u"Solicitante"_s);
+    btnFiltrar = NovoBotaoAcao(filtros, "btnFiltrar", u"Filtrar"_s);
+    auto* g = new QGridLayout(filtros);
+    Celula(g, 0, 0, u"OS Do dia:"_s, edtInicio);
+    Celula(g, 0, 1, u"Ao dia:"_s, edtFim);
+    Celula(g, 0, 2, u"Loja:"_s, cmbLoja);
+    Celula(g, 0, 3, u"Unidade:"_s, cmbUnidade);
+    Celula(g, 2, 0, u"Centro de Responsabilidade:"_s, cmbCentro, 2);
+    Celula(g, 2, 2, u"Atividade:"_s, cmbAtividade);
+    Celula(g, 2, 3, u"Status da OS:"_s, cmbStatusOs);
+    Celula(g, 4, 0, u"Solicitante:"_s, cmbSolicitante, 2);
+    g->addWidget(btnFiltrar, 5, 3);
+
+    LSV = NovaLista(this, "LSV",
+                    {u"Nº OS"_s, u"Nº Venda"_s, u"Dt. Solicitação"_s, u"Loja Solicitante"_s, u"Status OS"_s, u"Atividade Atual"_s,
+                     u"Cliente"_s, u"Centro de Responsabilidade"_s, u"Solicitante"_s});
+    btnFinalizar = NovoBotaoAcao(this, "btnFinalizar", u"Finalizar"_s);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(NovoTitulo(this, u"FINALIZAÇÃO DE OS"_s));
+    lay->addWidget(filtros);
+    lay->addWidget(LSV, 1);
+    lay->addWidget(btnFinalizar, 0, Qt::AlignRight);
+    resize(980, 560);
+
+    Liga(btnFiltrar, &QPushButton::clicked, &TfrmFinalizacaoOSMultiplas::btnFiltrarClick);
+    Liga(btnFinalizar, &QPushButton::clicked, &TfrmFinalizacaoOSMultiplas::btnFinalizarClick);
+    Liga(cmbLoja, &QComboBox::currentIndexChanged, [this] {
+        lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES"_s, lab::ChaveCombo(cmbLoja));
+        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s, lab::ChaveCombo(cmbLoja), 0, u"NomeEUsuario"_s);
+    });
+    Liga(cmbUnidade, &QComboBox::currentIndexChanged, [this] {
+        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s, lab::ChaveCombo(cmbLoja), lab::ChaveCombo(cmbUnidade),
+                               u"NomeEUsuario"_s);
+    });
+    Liga(cmbCentro, &QComboBox::currentIndexChanged,
+         [this] { lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES"_s, lab::ChaveCombo(cmbCentro)); });
+}
+
+void TfrmFinalizacaoOSMultiplas::FormShow() {
+    TfrmSimples::FormShow();
+    const QDate hoje = Local->dtServidor.date();
+    edtInicio->setText(QDate(hoje.year(), hoje.month(), 1).toString(u"dd/MM/yyyy"_s));
+    edtFim->setText(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()).toString(u"dd/MM/yyyy"_s));
+    lab::MontaCentrosDoUsuario(&qryDados, cmbCentro, u"- CENTRO DE RESPONSABILIDADE"_s);
+    lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES"_s, 0);
+    lab::MontaStatusOS(&qryDados, cmbStatusOs, u"- TODOS OS STATUS"_s);
+    lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES"_s, 0);
+    lab::MontaLojasDoUsuario(&qryDados, cmbLoja, u"- TODAS AS LOJAS"_s);
+    lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s, 0, 0, u"NomeEUsuario"_s);
+    MontaLista();
+}
+
+void TfrmFinalizacaoOSMultiplas::btnFiltrarClick() { MontaLista(); }
+
+void TfrmFinalizacaoOSMultiplas::MontaLista() {
+    const lab::DiaDigitado inicio = lab::LeDia(edtInicio->text());
+    if (!inicio.valido) {
+        RecusaCampo(u"Verifique a Data Inicial Informada!"_s, edtInicio, true);
+        return;
+    }
+    const lab::DiaDigitado fim = lab::LeDia(edtFim->text());
+    if (!fim.valido) {
+        RecusaCampo(u"Verifique a Data Final Informada!"_s, edtFim, true);
+        return;
+    }
+    lab::FiltroOS f;
+    f.visibilidade = lab::VisibilidadeOS::LojasECentro;
+    f.idUsuario = Local->idUsuario;
+    f.idLojaAtual = Local->idLoja;
+    f.idLojaOS = lab::ChaveCombo(cmbLoja);
+    f.idUnidade = lab::ChaveCombo(cmbUnidade);
+    f.idStatusOS = lab::ChaveCombo(cmbStatusOs);
+    f.idCentro = lab::ChaveCombo(cmbCentro);
+    f.idAtividadeCentro = lab::ChaveCombo(cmbAtividade);
+    f.idSolicitante = lab::ChaveCombo(cmbSolicitante);
+    f.inicio = inicio.dia;
+    f.fim = fim.dia;
+    const lab::ConsultaOS c = lab::MontaConsultaOS(DM->ADOConnection1->dialect(), f);
+    qryDados.Close();
+    qryDados.Parameters = c.params;
+    qryDados.SQL.setText(c.sql);
+    Local->AbreConexao(qryDados);
+    LSV->clear();
+    auto campo = [this](const char* nome) { return qryDados.FieldByName(QLatin1String(nome)); };
+    for (qryDados.First(); !qryDados.Eof(); qryDados.Next()) {
+        auto* item = new QTreeWidgetItem(LSV);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setData(0, Qt::UserRole, campo("idOS").AsLargeInt());
+        item->setData(0, FinEtapa, campo("idWorkflowAtividade").AsLargeInt());
+        item->setData(0, FinStatus, campo("idStatusOS").AsInteger());
+        item->setData(0, FinSolicitante, campo("idUsuario").AsLargeInt());
+        const QStringList textos = {campo("cdOS").AsString().trimmed(),
+                                    campo("cdVenda").AsString().trimmed(),
+                                    campo("dtOS").AsDate().toString(u"dd/MM/yyyy"_s),
+                                    campo("nmLojaOS").AsString().trimmed(),
+                                    campo("nmStatusOS").AsString().trimmed(),
+                                    campo("nmAtividade").AsString().trimmed(),
+                                    campo("nmPaciente").AsString().trimmed(),
+                                    campo("nmCentro").AsString().trimmed(),
+                                    campo("NomeEUsuario").AsString().trimmed()};
+        for (int i = 0; i < textos.size(); ++i) item->setText(i, textos[i]);
+    }
+    qryDados.Close();
+}
+
+QList<lab::OSListada> TfrmFinalizacaoOSMultiplas::Marcadas() const {
+    QList<lab::OSListada> out;
+    for (int i = 0; i < LSV->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = LSV->topLevelItem(i);
+        if (it->checkState(0) != Qt::Checked) continue;
+        out << lab::OSListada{it->data(0, Qt::UserRole).toLongLong(), it->text(0), it->data(0, FinEtapa).toLongLong(),
+                              it->data(0, FinStatus).toInt(), it->data(0, FinSolicitante).toLongLong()};
+    }
+    return out;
+}
+
+void TfrmFinalizacaoOSMultiplas::btnFinalizarClick() {
+    const QList<lab::OSListada> lista = Marcadas();
+    if (lista.isEmpty()) {
+        RecusaCampo(u"Selecione as OS que deseja Finalizar"_s, LSV, true);
+        return;
+    }
+    // Finishing cannot be undone from here: ask once, naming how many.
+    if (Local->MSG_SIM_NAO(u"Confirma a finalização de %1 OS ?"_s.arg(lista.size())) != mrYes) return;
+    try {
+        lab::FinalizaOS(*DM->ADOConnection1, lista, {Local->idLoja, Local->idUsuario});
+    } catch (const std::exception& e) {
+        // Nothing of the batch was written; the ticks stay for another try.
+        Local->MSG_OK(u"Erro ao Finalizar OS\n"_s + ivelo::exceptionMessage(e), true);
+        return;
+    }
+    Local->MSG_OK(u"OS Finalizadas com Sucesso!"_s);
+    MontaLista();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the forms of the customer relationship subsystem by class name.
+void registerRelationshipForms();

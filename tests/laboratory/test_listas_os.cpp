@@ -1,0 +1,329 @@
+// The work lists of service orders: who sees which order, what each action
+// may do, and every action as one unit that refuses an order changed since
+// it was listed.
+#include "LaboratorioTest.h"
+#include "database/procedures/lab/Laboratorio.h"
+#include "laboratory/orders/ListaOS.h"
+#include "laboratory/orders/TramitesOS.h"
+#include "laboratory/orders/ufrmAcompanhamentoOS.h"
+#include "laboratory/orders/ufrmFinalizacaoOSMultiplas.h"
+#include "laboratory/orders/ufrmMonitoramentoSolicitacoes.h"
+#include "core/ufrmMensagemJustificativa.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(TramitesEntrega, EachActionNeedsItsActivityTheStoreLinkAnOpenOrderAndNoAgencyUserButToDeliver) {
+    using A = lab::TramiteEntrega;
+    const QString outraLoja = u"Sem Permissão Para Alterar Status de Outras Lojas"_s;
+    const QString modificar = u"Atividade Atual Não Permite Modificar Nessa tela!"_s;
+    const QString concluir = u"Atividade Atual Não Permite Concluir o Tramite!"_s;
+    const QString concluida = u"Não é possível alterar uma OS concluída!"_s;
+    constexpr int aberta = lab::StatusOSAberta, rejeitada = lab::StatusOSRejeitada, fechada = lab::StatusOSConcluida;
+    const struct Case {
+        const char* nome;
+        A acao;
+        int atividade;
+        bool presente;
+        bool agencia;
+        int status;
+        QString recusa;
+    } casos[] = {
+        {"pick-up from the check", A::AguardandoRetirada, 4, true, false, aberta, {}},
+        {"agency from the check", A::EnviarAgencia, 4, true, false, aberta, {}},
+        {"back from the check", A::RejeitarAtividade, 4, true, false, aberta, {}},
+        {"pick-up elsewhere", A::AguardandoRetirada, 5, true, false, aberta, modificar},
+        {"back from the agency", A::RejeitarAtividade, 13, true, false, aberta, modificar},
+        {"another store's order", A::AguardandoRetirada, 4, false, false, aberta, outraLoja},
+        {"agency user moving", A::EnviarAgencia, 4, true, true, aberta, outraLoja},
+        {"delivery at pick-up", A::FinalizarEntrega, 5, true, false, aberta, {}},
+        {"delivery at the agency by its user", A::FinalizarEntrega, 13, true, true, aberta, {}},
+        {"delivery at the check", A::FinalizarEntrega, 4, true, false, aberta, concluir},
+        {"delivery of another store's order", A::FinalizarEntrega, 5, false, true, aberta, outraLoja},
+        {"pick-up of a rejected order", A::AguardandoRetirada, 4, true, false, rejeitada, {}},
+        {"delivery of a concluded order", A::FinalizarEntrega, 5, true, false, fechada, concluida},
+        {"concluded order of another store", A::FinalizarEntrega, 5, false, false, fechada, outraLoja},
+    };
+    for (const Case& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(lab::RecusaTramite(c.acao, c.atividade, c.presente, c.agencia, c.status), c.recusa);
+    }
+}
+
+// Three stores on one workflow: the laboratory's step, the store's check,
+// pick-up. The user is linked to stores A and B and works in the laboratory.
+class ListasOSTest : public LaboratorioTest {
+protected:
+    void SetUp() override {
+        LaboratorioTest::SetUp();
+        logaCom({}, u"OPERADOR LAB"_s);
+        usuario = Local->idUsuario;
+        for (const char* l : {"A", "B", "C"}) loja[l] = novaLoja(60 + static_cast<int>(loja.size()), u"LOJA "_s + QLatin1String(l));
+        centroLab = novoCentro(u"LAB"_s);
+        const int centroLoja = novoCentro(u"BALCÃO"_s);
+        const int wf = novoWorkflow(u"PADRÃO"_s);
+        etapa["lab"] = novaEtapa(wf, 1, atividadeDoCentro(centroLab, novaAtividade(u"MONTAR"_s)));
+        etapa["conferir"] = novaEtapa(wf, 2, atividadeDoCentro(centroLoja, lab::AtividadeConferenciaLoja));
+        etapa["retirada"] = novaEtapa(wf, 3, atividadeDoCentro(centroLoja, lab::AtividadeAguardandoRetirada));
+        for (const auto& [nome, id] : loja) proc(u"SPIlabWorkflowLojas"_s, {{u"@idWorkflow"_s, wf}, {u"@idLoja"_s, id}});
+        for (const char* l : {"A", "B"})
+            exec(u"INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"_s, {{u"u"_s, usuario}, {u"l"_s, loja[l]}});
+        exec(u"INSERT INTO labUsuarioCentro (idPessoa, idCentroResponsabilidade) VALUES (:u, :c)"_s, {{u"u"_s, usuario}, {u"c"_s, centroLab}});
+        Local->idLoja = loja["B"];
+    }
+    // An OS of a new sale of the store, at the step; its key.
+    int os(const char* l, const char* passo, int cdVenda) {
+        const int venda = scalar(u"INSERT INTO tbgVenda (cdVenda, idLoja) VALUES (:c, :l) RETURNING idVenda"_s,
+                                 {{u"c"_s, cdVenda}, {u"l"_s, loja[l]}})
+                              .toInt();
+        const int id = novaOS(loja[l], etapa[passo], venda);
+        exec(u"UPDATE labOS SET idUsuario = :u, cdOS = :c WHERE idOS = :os"_s, {{u"u"_s, usuario}, {u"c"_s, cdVenda}, {u"os"_s, id}});
+        return id;
+    }
+    QStringList listadas(const lab::FiltroOS& f) {
+        const lab::ConsultaOS c = lab::MontaConsultaOS(conn().dialect(), f);
+        const db::ResultSet r = conn().execute(c.sql, c.params);
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i) out << r.cell(i, 1).toString();
+        out.sort();
+        return out;
+    }
+    lab::OSListada listada(int id) {
+        const db::ResultSet r = conn().execute(u"SELECT cdOS, idWorkflowAtividade, idStatusOS, idUsuario FROM labOS WHERE idOS = :os"_s,
+                                               [&] {
+                                                   db::Params p;
+                                                   p.ParamByName(u"os"_s).Value = id;
+                                                   return p;
+                                               }());
+        return {id, r.cell(0, 0).toString(), r.cell(0, 1).toLongLong(), r.cell(0, 2).toInt(), r.cell(0, 3).toLongLong()};
+    }
+    QVariant daOS(int id, const QString& coluna) { return scalar(u"SELECT "_s + coluna + u" FROM labOS WHERE idOS = :os"_s, {{u"os"_s, id}}); }
+    int eventos() { return contaLinhas(u"labEventoOS"_s); }
+    lab::Operador quem() const { return {Local->idLoja, Local->idUsuario}; }
+
+    int usuario = 0, centroLab = 0;
+    std::map<std::string, int> loja, etapa;
+};
+
+TEST_F(ListasOSTest, EachListShowsTheOrdersOfTheUsersStoresByItsOwnRule) {
+    os("A", "lab", 101);      // the user's store, the user's centre
+    os("B", "conferir", 102); // the user's store, another centre
+    os("C", "lab", 103);      // a store the user is not linked to
+    using V = lab::VisibilidadeOS;
+    const struct Case {
+        const char* nome;
+        V visibilidade;
+        const char* lojaAtual;
+        QStringList esperadas;
+    } casos[] = {
+        {"tracking", V::LojasDoUsuario, "B", {u"101"_s, u"102"_s}},
+        {"monitoring at B", V::LojasECentroOuLojaAtual, "B", {u"101"_s, u"102"_s}},
+        {"monitoring at A", V::LojasECentroOuLojaAtual, "A", {u"101"_s}},
+        {"monitoring at C", V::LojasECentroOuLojaAtual, "C", {u"101"_s}},
+        {"finishing", V::LojasECentro, "B", {u"101"_s}},
+    };
+    for (const Case& c : casos) {
+        SCOPED_TRACE(c.nome);
+        lab::FiltroOS f;
+        f.visibilidade = c.visibilidade;
+        f.idUsuario = usuario;
+        f.idLojaAtual = loja[c.lojaAtual];
+        EXPECT_EQ(listadas(f), c.esperadas);
+    }
+}
+
+TEST_F(ListasOSTest, FiltersNarrowTheListAndBindWhatIsTyped) {
+    const int a = os("A", "lab", 201);
+    os("B", "conferir", 202);
+    exec(u"UPDATE labOS SET nmPaciente = 'JOÃO 50% O''BRIEN', dtOS = '2026-03-31 23:59:00' WHERE idOS = :os"_s, {{u"os"_s, a}});
+    const int outro = scalar(u"INSERT INTO tbgPessoa (nmPessoa) VALUES ('OUTRO') RETURNING idPessoa"_s).toInt();
+    exec(u"INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:p, 'outro')"_s, {{u"p"_s, outro}});
+    const struct Case {
+        const char* nome;
+        std::function<void(lab::FiltroOS&)> filtra;
+        QStringList esperadas;
+    } casos[] = {
+        {"patient name with a quote and a percent", [](lab::FiltroOS& f) { f.nomeCliente = u"50% O'BRIEN"_s; }, {u"201"_s}},
+        {"last day includes its last minute", [](lab::FiltroOS& f) { f.fim = QDate(2026, 3, 31); f.inicio = QDate(2026, 3, 31); }, {u"201"_s}},
+        {"requester", [&](lab::FiltroOS& f) { f.idSolicitante = outro; }, {}},
+        {"requester is the user", [&](lab::FiltroOS& f) { f.idSolicitante = usuario; }, {u"201"_s, u"202"_s}},
+        {"store of the sale", [&](lab::FiltroOS& f) { f.idLojaVenda = loja["B"]; }, {u"202"_s}},
+        {"activity", [](lab::FiltroOS& f) { f.idAtividade = lab::AtividadeConferenciaLoja; }, {u"202"_s}},
+        {"centre", [&](lab::FiltroOS& f) { f.idCentro = centroLab; }, {u"201"_s}},
+    };
+    for (const Case& c : casos) {
+        SCOPED_TRACE(c.nome);
+        lab::FiltroOS f;
+        f.idUsuario = usuario;
+        c.filtra(f);
+        EXPECT_EQ(listadas(f), c.esperadas);
+    }
+}
+
+TEST_F(ListasOSTest, AMoveWritesItsEventAndStepTogetherAndRefusesAStaleRowOrAMissingStep) {
+    const int id = os("A", "conferir", 301);
+    const lab::OSListada comoListada = listada(id);
+    lab::MoveOS(conn(), comoListada, etapa["retirada"], lab::EventoAvanco, {}, u"sem passo"_s, quem());
+    EXPECT_EQ(daOS(id, u"idWorkflowAtividade"_s).toInt(), etapa["retirada"]);
+    EXPECT_EQ(eventos(), 1);
+
+    // The same row again: the order has moved since it was listed.
+    EXPECT_THROW(lab::MoveOS(conn(), comoListada, etapa["retirada"], lab::EventoAvanco, {}, u"sem passo"_s, quem()), db::Recusa);
+    try {
+        lab::MoveOS(conn(), listada(id), 0, lab::EventoAvanco, {}, u"A OS não tem atividade seguinte no workflow da loja."_s, quem());
+        ADD_FAILURE() << "a move without a destination was accepted";
+    } catch (const db::Recusa& e) {
+        EXPECT_EQ(e.Message(), u"A OS não tem atividade seguinte no workflow da loja."_s);
+    }
+    EXPECT_EQ(eventos(), 1);
+}
+
+TEST_F(ListasOSTest, ADeliveryGoesToTheLastStepWithTheNameAsTyped) {
+    const int id = os("A", "conferir", 401);
+    lab::EntregaOS(conn(), listada(id), u" Maria  da Silva"_s, quem());
+    EXPECT_EQ(daOS(id, u"idWorkflowAtividade"_s).toInt(), etapa["retirada"]);
+    EXPECT_EQ(scalar(u"SELECT dsEvento FROM labEventoOS"_s).toString(), u"Realizada Entrega :  (  Maria  da Silva )"_s);
+    EXPECT_EQ(scalar(u"SELECT idTipoEventoOS FROM labEventoOS"_s).toInt(), lab::EventoFinalizacao);
+}
+
+TEST_F(ListasOSTest, ARejectionAndItsNoticeAreOneWrite) {
+    const int id = os("A", "lab", 501);
+    lab::OSListada semSolicitante = listada(id);
+    exec(u"UPDATE labOS SET idUsuario = NULL WHERE idOS = :os"_s, {{u"os"_s, id}});
+    semSolicitante.idUsuario = 0;
+    EXPECT_THROW(lab::RejeitaOS(conn(), semSolicitante, u"Receita ilegível, refazer a medição"_s, quem()), db::Recusa);
+    EXPECT_EQ(eventos(), 0);
+    EXPECT_EQ(daOS(id, u"idStatusOS"_s).toInt(), lab::StatusOSAberta);
+
+    exec(u"UPDATE labOS SET idUsuario = :u WHERE idOS = :os"_s, {{u"u"_s, usuario}, {u"os"_s, id}});
+    lab::RejeitaOS(conn(), listada(id), u"Receita ilegível, refazer a medição"_s, quem());
+    EXPECT_EQ(daOS(id, u"idStatusOS"_s).toInt(), lab::StatusOSRejeitada);
+    EXPECT_EQ(scalar(u"SELECT idUsuarioNotifica FROM proNotificacao WHERE idChaveTabela = :os"_s, {{u"os"_s, id}}).toInt(), usuario);
+}
+
+TEST_F(ListasOSTest, FinishingSeveralIsAllOrNone) {
+    const QList<int> ids = {os("A", "lab", 601), os("A", "conferir", 602), os("B", "lab", 603)};
+    QList<lab::OSListada> lista;
+    for (int id : ids) lista << listada(id);
+    // The second moved on after the list was built.
+    exec(u"UPDATE labOS SET idWorkflowAtividade = :e WHERE idOS = :os"_s, {{u"e"_s, etapa["retirada"]}, {u"os"_s, ids[1]}});
+    EXPECT_THROW(lab::FinalizaOS(conn(), lista, quem()), db::Recusa);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM labOS WHERE idStatusOS = 10"_s).toInt(), 0);
+    EXPECT_EQ(eventos(), 0);
+
+    lista[1] = listada(ids[1]);
+    lab::FinalizaOS(conn(), lista, quem());
+    for (int id : ids) {
+        EXPECT_EQ(daOS(id, u"idStatusOS"_s).toInt(), lab::StatusOSConcluida);
+        EXPECT_EQ(daOS(id, u"idWorkflowAtividade"_s).toInt(), etapa["retirada"]);
+    }
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM labEventoOS WHERE dsEvento = :d AND idTipoEventoOS = 6"_s,
+                     {{u"d"_s, lab::TextoFinalizacaoMultipla}})
+                  .toInt(),
+              3);
+}
+
+TEST_F(ListasOSTest, TheFinishingFormAsksOnceNamingTheCount) {
+    Local->dtServidor = QDateTime::currentDateTime();
+    os("A", "lab", 701);
+    os("A", "lab", 702);
+    TfrmFinalizacaoOSMultiplas f;
+    f.show();
+    ASSERT_EQ(f.LSV->topLevelItemCount(), 2);
+    dialogs->answer(mrOk, u"Selecione as OS que deseja Finalizar"_s);
+    QTest::mouseClick(f.btnFinalizar, Qt::LeftButton);
+    for (int i = 0; i < 2; ++i) f.LSV->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    dialogs->answer(mrNo, u"Confirma a finalização de 2 OS ?"_s);
+    QTest::mouseClick(f.btnFinalizar, Qt::LeftButton);
+    EXPECT_EQ(eventos(), 0);
+    dialogs->answer(mrYes, u"Confirma a finalização de 2 OS ?"_s);
+    dialogs->answer(mrOk, u"OS Finalizadas com Sucesso!"_s);
+    QTest::mouseClick(f.btnFinalizar, Qt::LeftButton);
+    EXPECT_EQ(eventos(), 2);
+    EXPECT_EQ(f.LSV->topLevelItemCount(), 0);
+}
+
+TEST_F(ListasOSTest, TrackingSendsAnOrderOnToPickUpAndRecordsItsDelivery) {
+    const int id = os("A", "conferir", 801);
+    os("C", "conferir", 802); // not the user's store: not listed
+    TfrmAcompanhamentoOS f;
+    f.show();
+    ASSERT_EQ(f.LSV->topLevelItemCount(), 1);
+    EXPECT_EQ(f.lblTotalOS->text(), u"TOTAL OS\n1"_s);
+    f.LSV->setCurrentItem(f.LSV->topLevelItem(0));
+    dialogs->answer(mrYes, u"Confirma Modificação Para a Atividade AGUARDANDO RETIRADA ?"_s);
+    QTest::mouseClick(f.tbModificar, Qt::LeftButton);
+    EXPECT_EQ(daOS(id, u"idWorkflowAtividade"_s).toInt(), etapa["retirada"]);
+
+    f.LSV->setCurrentItem(f.LSV->topLevelItem(0));
+    dialogs->onModal(u"frmModificarAtividade"_s, [](QDialog& d) {
+        d.show();
+        d.findChild<QLineEdit*>(u"edtNome"_s)->setText(u"ANA"_s);
+        QTest::mouseClick(d.findChild<QPushButton*>(u"btnGravar"_s), Qt::LeftButton);
+        return d.result();
+    });
+    dialogs->answer(mrYes, u"Confirmar Entrega ?"_s);
+    QTest::mouseClick(f.tbConfirmar, Qt::LeftButton);
+    EXPECT_EQ(scalar(u"SELECT dsEvento FROM labEventoOS ORDER BY idEventoOS DESC LIMIT 1"_s).toString(), u"Realizada Entrega :  ( ANA )"_s);
+}
+
+TEST_F(ListasOSTest, MonitoringRejectsOnceSortsCodesAsNumbersAndKeepsObservations) {
+    os("A", "lab", 9);
+    const int dez = os("A", "lab", 10);
+    exec(u"UPDATE labOS SET dtOS = '2020-01-01 08:00:00' WHERE idOS = :os"_s, {{u"os"_s, dez}});
+    Local->OperacoesLaboratorio.Clear();
+    for (const char* o : {"6", "7"}) Local->OperacoesLaboratorio.Add(QString::fromLatin1(o));
+    Local->CentrosUsuario.Clear();
+    Local->CentrosUsuario.Add(QString::number(centroLab));
+    TfrmMonitoramentoSolicitacoes f;
+    f.show();
+    ASSERT_EQ(f.LSV->topLevelItemCount(), 2);
+    // Newest first, then by code as a number in either direction.
+    EXPECT_EQ(f.LSV->topLevelItem(0)->text(TfrmMonitoramentoSolicitacoes::ColOS), u"9"_s);
+    f.LSVColumnClick(TfrmMonitoramentoSolicitacoes::ColOS);
+    const auto primeiro = [&] { return f.LSV->topLevelItem(0)->text(TfrmMonitoramentoSolicitacoes::ColOS); };
+    const QString antes = primeiro();
+    f.LSVColumnClick(TfrmMonitoramentoSolicitacoes::ColOS);
+    EXPECT_NE(primeiro(), antes);
+    EXPECT_TRUE((antes == u"9"_s && primeiro() == u"10"_s) || (antes == u"10"_s && primeiro() == u"9"_s));
+
+    // The code 10 row: in the user's centre, so it may be changed.
+    for (int i = 0; i < 2; ++i)
+        if (f.LSV->topLevelItem(i)->text(TfrmMonitoramentoSolicitacoes::ColOS) == u"10"_s) f.LSV->setCurrentItem(f.LSV->topLevelItem(i));
+    EXPECT_TRUE(f.tbModificar->isEnabled());
+    dialogs->onModal(u"TfrmMensagemJustificativa"_s, [](QDialog& d) {
+        auto& j = static_cast<TfrmMensagemJustificativa&>(d);
+        EXPECT_EQ(j.windowTitle(), u"Motivo"_s);
+        j.msg = u"Receita vencida, pedir nova ao cliente"_s;
+        return static_cast<int>(mrOk);
+    });
+    dialogs->answer(mrOk, u"OS rejeitada com Sucesso"_s);
+    QTest::mouseClick(f.tbRejeitar, Qt::LeftButton);
+    EXPECT_EQ(daOS(dez, u"idStatusOS"_s).toInt(), lab::StatusOSRejeitada);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM proNotificacao WHERE idChaveTabela = :os"_s, {{u"os"_s, dez}}).toInt(), 1);
+
+    // Listed again: the rejected order is refused without asking why.
+    for (int i = 0; i < 2; ++i)
+        if (f.LSV->topLevelItem(i)->text(TfrmMonitoramentoSolicitacoes::ColOS) == u"10"_s) f.LSV->setCurrentItem(f.LSV->topLevelItem(i));
+    dialogs->answer(mrOk, u"A OS já foi rejeitada!"_s);
+    QTest::mouseClick(f.tbRejeitar, Qt::LeftButton);
+
+    dialogs->onModal(u"TfrmMensagemJustificativa"_s, [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), u"OS: 10"_s);
+        static_cast<TfrmMensagemJustificativa&>(d).msg = u"Cliente pediu urgência na entrega"_s;
+        return static_cast<int>(mrOk);
+    });
+    dialogs->answer(mrOk, u"Observação Salva com Sucesso pra OS"_s);
+    QTest::mouseClick(f.btnObservacao, Qt::LeftButton);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM labEventoOS WHERE idOS = :os AND idTipoEventoOS = 8"_s, {{u"os"_s, dez}}).toInt(), 1);
+}
+
+} // namespace
