@@ -7,6 +7,7 @@
 #include "fiscal/FiscalForms.h"
 #include "laboratory/LaboratoryForms.h"
 #include "receivables/ReceivablesForms.h"
+#include "reports/ReportsForms.h"
 #include "registrations/RegistrationsForms.h"
 #include "relationship/RelationshipForms.h"
 #include "sales/SalesForms.h"
@@ -32,6 +33,7 @@ void registerAllForms() {
     registerReceivablesForms();
     registerLaboratoryForms();
     registerBankingForms();
+    registerReportsForms();
     registerRelationshipForms();
 }
 

@@ -1,0 +1,27 @@
+// One include and one line per form; kept in class-name order.
+#include "ReportsForms.h"
+#include "core/FormRegistry.h"
+#include "ufrmImpAniversariantes.h"
+#include "ufrmImpClientesAtivos.h"
+#include "ufrmImpEstornos.h"
+#include "ufrmImpMakeUp.h"
+#include "ufrmImpVendaProduto.h"
+#include "ufrmImpVendaRealizadas.h"
+#include "ufrmImpVendasCanceladas.h"
+#include "ufrmImpVendasNaoFaturadas.h"
+#include "ufrmListagemDeDioptrias.h"
+#include "ufrmTabelaPrecos.h"
+
+void registerReportsForms() {
+    FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmImpAniversariantes>(QStringLiteral("TfrmImpAniversariantes"));
+    r.add<TfrmImpClientesAtivos>(QStringLiteral("TfrmImpClientesAtivos"));
+    r.add<TfrmImpEstornos>(QStringLiteral("TfrmImpEstornos"));
+    r.add<TfrmImpMakeUp>(QStringLiteral("TfrmImpMakeUp"));
+    r.add<TfrmImpVendaProduto>(QStringLiteral("TfrmImpVendaProduto"));
+    r.add<TfrmImpVendaRealizadas>(QStringLiteral("TfrmImpVendaRealizadas"));
+    r.add<TfrmImpVendasCanceladas>(QStringLiteral("TfrmImpVendasCanceladas"));
+    r.add<TfrmImpVendasNaoFaturadas>(QStringLiteral("TfrmImpVendasNaoFaturadas"));
+    r.add<TfrmListagemDeDioptrias>(QStringLiteral("TfrmListagemDeDioptrias"));
+    r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
+}

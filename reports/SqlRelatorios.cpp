@@ -1,0 +1,34 @@
+#include "SqlRelatorios.h"
+
+using namespace Qt::StringLiterals;
+
+namespace relatorios {
+
+QString TextoDecimal(const db::Dialect& d, const QString& expr, int decimals) {
+    if (d.isPostgres()) {
+        QString picture = u"FM999999999999990"_s;
+        if (decimals > 0) picture += u"."_s + QString(decimals, u'0');
+        return u"to_char(CAST(%1 AS NUMERIC), '%2')"_s.arg(expr, picture);
+    }
+    // printf reads NULL as zero.
+    return u"CASE WHEN %1 IS NULL THEN NULL ELSE printf('%.%2f', %1) END"_s.arg(expr).arg(decimals);
+}
+
+QString Idade(const db::Dialect& d, const QString& nascimento) {
+    const QString hoje = d.today();
+    // The years between the two, less one while this year's birthday is ahead.
+    return u"(%1 - %2 - CASE WHEN %3 * 100 + %4 < %5 * 100 + %6 THEN 1 ELSE 0 END)"_s.arg(
+        d.year(hoje), d.year(nascimento), d.month(hoje), d.day(hoje), d.month(nascimento), d.day(nascimento));
+}
+
+QString Telefone(const QString& funcao, const QString& coluna, const QString& ausente) {
+    return u"COALESCE(NULLIF(RTRIM(%1(%2)), ''), '%3')"_s.arg(funcao, coluna, ausente);
+}
+
+QString Telefones(const QString& p, const QString& ausente) {
+    return Telefone(u"formatarCelular"_s, p + u".cdTelefoneC1"_s, ausente) + u" || ' | ' || "_s +
+           Telefone(u"formatarCelular"_s, p + u".cdTelefoneC2"_s, ausente) + u" || ' | ' || "_s +
+           Telefone(u"formatarTelefoneFixo"_s, p + u".cdTelefoneFixo"_s, ausente);
+}
+
+} // namespace relatorios

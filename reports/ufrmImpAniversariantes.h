@@ -1,0 +1,50 @@
+#pragma once
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/excel/Workbook.h"
+#include "platform/report/Report.h"
+
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+
+// The customers whose birthday falls in a period, each with every sale and
+// duplicata of theirs and what it invoiced, what was paid and what is overdue.
+class TfrmImpAniversariantes : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpAniversariantes(QWidget* parent = nullptr);
+
+    TFiltroRelatorio* Filtro;
+    TListaFiltro* clbCidade;
+    TListaFiltro* clbBairro;
+    QLineEdit* edtIniNas;
+    QLineEdit* edtFimNas;
+    QLineEdit* edtIniVen;
+    QLineEdit* edtFimVen;
+    QPushButton* Button1; // "Visualizar"
+    QPushButton* Button2; // "Excel"
+
+    // The birthday a birth date has in the period: its first anniversary on
+    // or after the start (29 February is the 28th in other years). A period
+    // across 31 December finds the birthdays of both years.
+    static QDate Aniversario(const QDate& nascimento, const QDate& inicio);
+
+    static const report::Columns Colunas;
+    static const report::Columns ColunasPlanilha;
+    std::shared_ptr<report::TableDataSource> Relatorio;
+    TPeriodo Nascimento;
+    QStringList nmCidades, nmBairros;
+    report::Report frxReport;
+    excel::Workbook Excel;
+
+    bool Prepara();
+    void MontaRelatorio(const std::optional<QDate>& inicioVenda, const std::optional<QDate>& fimVenda);
+    void Button1Click();
+    void Button2Click();
+    void MontaExcel();
+
+protected:
+    void FormShow() override;
+};

@@ -1,0 +1,54 @@
+#pragma once
+#include "VendaProdutos.h"
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/excel/Workbook.h"
+#include "platform/report/Report.h"
+
+#include <memory>
+
+class QCheckBox;
+class RadioGroup;
+class QPushButton;
+class TListaProdutosFiltro;
+
+// The products sold in a period, line by line, with per-store totals and
+// summaries by brand, by the customer's sex and age range.
+class TfrmImpVendaProduto : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpVendaProduto(QWidget* parent = nullptr);
+
+    enum TipoVendedor { VendedorDomiciliar = 0, ConsultorOptico = 1 };
+    enum Genero { Feminino = 1, Masculino = 2 };
+
+    TFiltroRelatorio* Filtro;
+    TListaFiltro* clbGrupo;
+    TListaFiltro* clbMarca;
+    TListaFiltro* clbFabricante;
+    TListaFiltro* clbFormaPagamento;
+    TListaFiltro* clbFaixaEtaria;
+    TListaFiltro* clbGenero;
+    QCheckBox* chkVendedor; // "Marcar / Desmarcar todos" of the sellers
+    RadioGroup* rgTipoVendedor;
+    QCheckBox* chkNaoFaturadas;
+    TListaProdutosFiltro* Produtos;
+    QPushButton* btnVisualizar;
+    QPushButton* btnExcel;
+
+    static const report::Columns Colunas;
+    std::shared_ptr<report::TableDataSource> Relatorio;
+    std::vector<vendaprodutos::Item> Itens;
+    QString Lojas;
+    report::Report frxReport;
+    excel::Workbook Excel;
+
+    bool Prepara();
+    void MontaRelatorio(const TPeriodo& periodo);
+    void btnVisualizarClick();
+    void btnExcelClick();
+    void MontaExcel();
+
+protected:
+    void FormShow() override;
+};
