@@ -166,6 +166,8 @@ TEST_F(ListasOSTest, FiltersNarrowTheListAndBindWhatIsTyped) {
         QStringList esperadas;
     } casos[] = {
         {"patient name with a quote and a percent", [](lab::FiltroOS& f) { f.nomeCliente = u"50% O'BRIEN"_s; }, {u"201"_s}},
+        {"a typed percent is a percent, not any text", [](lab::FiltroOS& f) { f.nomeCliente = u"JO%BRIEN"_s; }, {}},
+        {"patient name in lower case without accents", [](lab::FiltroOS& f) { f.nomeCliente = u"joao 50"_s; }, {u"201"_s}},
         {"last day includes its last minute", [](lab::FiltroOS& f) { f.fim = QDate(2026, 3, 31); f.inicio = QDate(2026, 3, 31); }, {u"201"_s}},
         {"requester", [&](lab::FiltroOS& f) { f.idSolicitante = outro; }, {}},
         {"requester is the user", [&](lab::FiltroOS& f) { f.idSolicitante = usuario; }, {u"201"_s, u"202"_s}},
