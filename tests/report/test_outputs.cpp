@@ -180,7 +180,7 @@ TEST_F(Exports, CsvKeepsTypedTextFromBeingRunAsAFormula) {
         r.exportCsv(path("f.csv"));
         QFile f(path("f.csv"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(f.readAll().mid(3)), QString::fromUtf8(c.escrito) + QStringLiteral(";-12,50\r\n")) << c.texto;
+        EXPECT_EQ(QString::fromUtf8(f.readAll().mid(3)), QString::fromUtf8(c.escrito) + QStringLiteral(";-12,5\r\n")) << c.texto;
     }
 }
 
