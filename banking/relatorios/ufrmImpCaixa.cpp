@@ -240,7 +240,7 @@ bool TfrmImpCaixa::MontaRelatorio() {
         "SELECT V.idVenda, V.cdVenda, V.dtVenda, (SELECT MAX(M.idMovimento) FROM estMovimento M WHERE M.idVenda = V.idVenda) AS idMovimento, "
         "L.nmLoja, ") + unidadeCaixa(QStringLiteral("U"), QStringLiteral("L")) + QStringLiteral(", CLI.nmPessoa, USR.nmUsuario AS nmVendedor, "
         "PR.cdProduto, PR.cdReferencia, PR.dsProduto, VP.qtProduto, VP.vlVenda, VP.vlDesconto, VP.qtProduto * VP.vlVenda AS vlTotal, ") +
-        TotalVenda + QStringLiteral(" AS VlVenda, "
+        TotalVenda + QStringLiteral(" AS vlTotalVenda, "
         "CASE WHEN (SELECT C.idStatusCupomFiscal FROM fisCupomFiscal C WHERE C.idVenda = V.idVenda AND C.idStatusCupomFiscal IN (1, 2, 7) "
         "           ORDER BY C.idCupomFiscal DESC LIMIT 1) IN (1, 7) THEN 'S' ELSE 'N' END AS ECF, "
         "COALESCE((SELECT C.cdCupomFiscal FROM fisCupomFiscal C WHERE C.idVenda = V.idVenda AND C.idStatusCupomFiscal IN (1, 2, 7) "

@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -181,7 +183,15 @@ TEST_F(Caixa, LastMonthsSaleWithAPaymentTodayComesWithAllItsLinesAndOnlyTodaysCo
     const QDateTime passado = Agora.addMonths(-1);
     pagamento(venda, 1, 1, "40.00", passado);
     pagamento(venda, 200, 1, "60.00", Agora);
-    const int pl = scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja") + db::Dialect::limit(1)).toInt();
+    const int produto = scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, vlVenda, idStatus) "
+                                              "VALUES ('P1', 'ARMACAO AZUL', 'P1', 40, 1) RETURNING idProduto")).toInt();
+    const int pl = scalar(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual) VALUES (:p, :l, 10) RETURNING idProdutoLoja"),
+                          {{QStringLiteral("p"), produto}, {QStringLiteral("l"), loja}}).toInt();
+    // Two lines, the first priced below the sale's total.
+    for (const auto& [qt, preco, desconto] : {std::tuple{1, "40.00", "0"}, std::tuple{2, "35.00", "10.00"}})
+        exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda, vlDesconto) VALUES (:v, :p, :q, :u, :d)"),
+             {{QStringLiteral("v"), venda}, {QStringLiteral("p"), pl}, {QStringLiteral("q"), qt},
+              {QStringLiteral("u"), QString::fromUtf8(preco)}, {QStringLiteral("d"), QString::fromUtf8(desconto)}});
     TfrmImpCaixa f;
     f.show();
     ASSERT_TRUE(f.MontaRelatorio());
@@ -189,7 +199,18 @@ TEST_F(Caixa, LastMonthsSaleWithAPaymentTodayComesWithAllItsLinesAndOnlyTodaysCo
     EXPECT_EQ(f.qryPagamentoResumo.RecordCount(), 1);
     f.qryPagamento.First();
     EXPECT_EQ(f.qryPagamento.FieldByName(QStringLiteral("vlLancado")).AsCurrency().roundedToCents(), Currency::fromInt(100));
-    (void)pl;
+
+    // The group header prints the sale's total, not the price of its first line.
+    std::map<QString, Currency> somadas, informadas;
+    ASSERT_GT(f.qryVendas.RecordCount(), 0);
+    for (f.qryVendas.First(); !f.qryVendas.Eof(); f.qryVendas.Next()) {
+        const QString id = f.qryVendas.FieldByName(QStringLiteral("idVenda")).AsString();
+        somadas[id] = somadas[id] + f.qryVendas.FieldByName(QStringLiteral("vlTotal")).AsCurrency() -
+                      f.qryVendas.FieldByName(QStringLiteral("vlDesconto")).AsCurrency();
+        informadas[id] = f.qryVendas.FieldByName(QStringLiteral("vlTotalVenda")).AsCurrency();
+    }
+    for (const auto& [id, total] : somadas) EXPECT_EQ(informadas[id].roundedToCents(), total.roundedToCents()) << id.toStdString();
+    EXPECT_EQ(informadas[QString::number(venda)].roundedToCents(), Currency::fromInt(100));
 
     // Only "VENDAS DA LOJA" ticked: the rows without unit; a unit of the store alone: none of them.
     const int unidade = scalar(QStringLiteral("INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) VALUES (901, 'QUIOSQUE', :l) "
