@@ -55,10 +55,17 @@ TEST_F(Janelas, EveryFormShowsItsCaptionsWholeInTheWorkAreaOfAShopScreen) {
         SCOPED_TRACE(nome.toStdString());
         QWidget* w = FormRegistry::instance().create(nome);
         ASSERT_TRUE(w);
+        QPointer<QWidget> forma = w;
         QPointer<QMdiSubWindow> sub = area.addSubWindow(w);
         sub->show();
         // The layouts settle, then the frame follows them.
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        // A form may have closed itself (and its frame) on opening: nothing left to measure.
+        if (!forma) {
+            delete sub.data();
+            QCoreApplication::processEvents();
+            continue;
+        }
         for (QLabel* l : w->findChildren<QLabel*>()) {
             if (!l->isVisible() || l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull()) continue;
             EXPECT_GE(l->width(), l->minimumSizeHint().width()) << "caption cut: " << l->text().toStdString();
