@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +17,22 @@ DiaDigitado LeDia(const QString& texto) {
     const QDate d = QDate::fromString(texto.trimmed(), u"dd/MM/yyyy"_s);
     if (!d.isValid()) return {false, {}};
     return {true, d};
+}
+
+bool LePeriodo(QLineEdit* edtInicio, QLineEdit* edtFim, QDate& inicio, QDate& fim) {
+    const DiaDigitado i = LeDia(edtInicio->text());
+    if (!i.valido) {
+        RecusaCampo(u"Verifique a Data Inicial Informada!"_s, edtInicio, true);
+        return false;
+    }
+    const DiaDigitado f = LeDia(edtFim->text());
+    if (!f.valido) {
+        RecusaCampo(u"Verifique a Data Final Informada!"_s, edtFim, true);
+        return false;
+    }
+    inicio = i.dia;
+    fim = f.dia;
+    return true;
 }
 
 void MontaLojasDoUsuario(db::Query* q, QComboBox* cmb, const QString& padrao) {

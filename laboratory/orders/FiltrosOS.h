@@ -21,6 +21,9 @@ struct DiaDigitado {
     QDate dia;
 };
 DiaDigitado LeDia(const QString& texto);
+// The request period of the two edits: a typed day that is no date is refused
+// with its message and focused, and false comes back.
+bool LePeriodo(QLineEdit* edtInicio, QLineEdit* edtFim, QDate& inicio, QDate& fim);
 
 // Each combo starts with `padrao` (key 0, no restriction).
 void MontaLojasDoUsuario(db::Query* q, QComboBox* cmb, const QString& padrao);

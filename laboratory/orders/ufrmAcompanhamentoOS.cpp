@@ -127,16 +127,8 @@ void TfrmAcompanhamentoOS::FormShow() {
 }
 
 void TfrmAcompanhamentoOS::MontaSolicitacao() {
-    const lab::DiaDigitado inicio = lab::LeDia(edtInicio->text());
-    if (!inicio.valido) {
-        RecusaCampo(u"Verifique a Data Inicial Informada!"_s, edtInicio, true);
-        return;
-    }
-    const lab::DiaDigitado fim = lab::LeDia(edtFim->text());
-    if (!fim.valido) {
-        RecusaCampo(u"Verifique a Data Final Informada!"_s, edtFim, true);
-        return;
-    }
+    QDate inicio, fim;
+    if (!lab::LePeriodo(edtInicio, edtFim, inicio, fim)) return;
     lab::FiltroOS f;
     // The orders and patients of a store are seen by the users linked to it.
     f.visibilidade = lab::VisibilidadeOS::LojasDoUsuario;
@@ -145,8 +137,8 @@ void TfrmAcompanhamentoOS::MontaSolicitacao() {
     f.idLojaVenda = lab::ChaveCombo(cmbLoja);
     f.idUnidade = lab::ChaveCombo(cmbUnidade);
     f.cdOS = iedtSolicitacao->Valor();
-    f.inicio = inicio.dia;
-    f.fim = fim.dia;
+    f.inicio = inicio;
+    f.fim = fim;
     f.idAtividade = static_cast<int>(SomenteAtividadeAgencia ? lab::AtividadeAgencia : lab::ChaveCombo(cmbAtividade));
     f.nomeCliente = edtNomeCliente->text();
     f.exibirConcluidas = ChkExibirConcluidas->isChecked();

@@ -89,16 +89,8 @@ void TfrmFinalizacaoOSMultiplas::FormShow() {
 void TfrmFinalizacaoOSMultiplas::btnFiltrarClick() { MontaLista(); }
 
 void TfrmFinalizacaoOSMultiplas::MontaLista() {
-    const lab::DiaDigitado inicio = lab::LeDia(edtInicio->text());
-    if (!inicio.valido) {
-        RecusaCampo(u"Verifique a Data Inicial Informada!"_s, edtInicio, true);
-        return;
-    }
-    const lab::DiaDigitado fim = lab::LeDia(edtFim->text());
-    if (!fim.valido) {
-        RecusaCampo(u"Verifique a Data Final Informada!"_s, edtFim, true);
-        return;
-    }
+    QDate inicio, fim;
+    if (!lab::LePeriodo(edtInicio, edtFim, inicio, fim)) return;
     lab::FiltroOS f;
     f.visibilidade = lab::VisibilidadeOS::LojasECentro;
     f.idUsuario = Local->idUsuario;
@@ -109,8 +101,8 @@ void TfrmFinalizacaoOSMultiplas::MontaLista() {
     f.idCentro = lab::ChaveCombo(cmbCentro);
     f.idAtividadeCentro = lab::ChaveCombo(cmbAtividade);
     f.idSolicitante = lab::ChaveCombo(cmbSolicitante);
-    f.inicio = inicio.dia;
-    f.fim = fim.dia;
+    f.inicio = inicio;
+    f.fim = fim;
     const lab::ConsultaOS c = lab::MontaConsultaOS(DM->ADOConnection1->dialect(), f);
     qryDados.Close();
     qryDados.Parameters = c.params;

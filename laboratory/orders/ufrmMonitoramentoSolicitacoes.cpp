@@ -152,16 +152,8 @@ void TfrmMonitoramentoSolicitacoes::FormShow() {
 }
 
 void TfrmMonitoramentoSolicitacoes::MontaSolicitacoes() {
-    const lab::DiaDigitado inicio = lab::LeDia(edtInicio->text());
-    if (!inicio.valido) {
-        RecusaCampo(u"Verifique a Data Inicial Informada!"_s, edtInicio, true);
-        return;
-    }
-    const lab::DiaDigitado fim = lab::LeDia(edtFim->text());
-    if (!fim.valido) {
-        RecusaCampo(u"Verifique a Data Final Informada!"_s, edtFim, true);
-        return;
-    }
+    QDate inicio, fim;
+    if (!lab::LePeriodo(edtInicio, edtFim, inicio, fim)) return;
     lab::FiltroOS f;
     f.visibilidade = lab::VisibilidadeOS::LojasECentroOuLojaAtual;
     f.idUsuario = Local->idUsuario;
@@ -171,8 +163,8 @@ void TfrmMonitoramentoSolicitacoes::MontaSolicitacoes() {
     f.idSolicitante = lab::ChaveCombo(cmbSolicitante);
     f.idStatusOS = lab::ChaveCombo(cmbStatusOs);
     f.cdOS = iedtSolicitacao->Valor();
-    f.inicio = inicio.dia;
-    f.fim = fim.dia;
+    f.inicio = inicio;
+    f.fim = fim;
     f.idCentro = lab::ChaveCombo(cmbCentro);
     f.idAtividadeCentro = lab::ChaveCombo(cmbAtividade);
     f.exibirConcluidas = ChkExibirConcluidas->isChecked();
