@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -106,6 +107,9 @@ private:
     };
     QHash<QString, SessionValue> m_session;
     QStringList m_pending; // openings and releases not yet sent (see BeginTrans)
+    // Per open level, the level whose savepoint it rolls back to: itself, or
+    // the enclosing level it was opened in before anything ran there.
+    std::vector<int> m_savepointOf;
 };
 
 // Rolls back whatever was not committed when it goes out of scope, so an early
