@@ -847,6 +847,7 @@ void Connection::Open() {
     }
     m_txDepth = 0;
     m_savepointOf.clear();
+    m_doomed = false;
 }
 
 void Connection::Close() {
@@ -856,6 +857,7 @@ void Connection::Close() {
     if (m_db.isValid() && m_db.isOpen()) m_db.close();
     m_txDepth = 0;
     m_savepointOf.clear();
+    m_doomed = false;
 }
 
 bool Connection::Connected() const { return m_backend != nullptr; }
@@ -870,6 +872,7 @@ void Connection::failOnError(const DbError& e) {
     if (e.connectionLost()) {
         m_txDepth = 0;
         m_savepointOf.clear();
+        m_doomed = false;
         m_session.clear();
         m_pending.clear();
         Q_EMIT connectionLost();
@@ -933,7 +936,8 @@ void Connection::BeginTrans() {
         // procedure's own block inside its caller's) needs no savepoint of its
         // own: undoing it is undoing the enclosing one, which holds nothing else.
         const int real = m_savepointOf.back();
-        if (real > 0 && !m_pending.isEmpty() && m_pending.last() == abertura(m_settings.engine, real)) {
+        if (m_allOrNothing > 0 ||
+            (real > 0 && !m_pending.isEmpty() && m_pending.last() == abertura(m_settings.engine, real))) {
             m_savepointOf.push_back(real);
         } else {
             m_pending << abertura(m_settings.engine, m_txDepth);
@@ -952,6 +956,11 @@ void Connection::CommitTrans() {
         if (v.depth > m_txDepth) v.depth = m_txDepth;
     // A shared savepoint stays for the block that owns it.
     if (real != m_txDepth) return;
+    if (m_txDepth == 0 && std::exchange(m_doomed, false)) {
+        m_pending.clear();
+        execute(QStringLiteral("ROLLBACK"));
+        throw DbError(ErrorKind::Other, QStringLiteral("Nada foi gravado: uma etapa da transação falhou e foi desfeita."));
+    }
     const bool vazio = dropPendingFrom(m_txDepth);
     if (vazio) return;
     if (m_txDepth == 0) execute(QStringLiteral("COMMIT"));
@@ -964,6 +973,12 @@ void Connection::RollbackTrans() {
     const int real = m_savepointOf.back();
     m_savepointOf.pop_back();
     m_session.removeIf([this](const auto& it) { return it.value().depth > m_txDepth; });
+    if (real != m_txDepth && real == 0) {
+        // Inside all-or-nothing work with no savepoint to go back to: the
+        // whole transaction can only be undone.
+        m_doomed = true;
+        return;
+    }
     if (real != m_txDepth) {
         // Back to the shared savepoint, which stays open for its own block.
         const qsizetype i = m_pending.indexOf(abertura(m_settings.engine, real));
@@ -975,6 +990,7 @@ void Connection::RollbackTrans() {
         execute(QStringLiteral("ROLLBACK TO SAVEPOINT ivelo_sp%1").arg(real));
         return;
     }
+    if (m_txDepth == 0) m_doomed = false;
     const bool vazio = dropPendingFrom(m_txDepth);
     if (vazio) return;
     if (m_txDepth == 0) execute(QStringLiteral("ROLLBACK"));

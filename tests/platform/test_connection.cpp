@@ -215,6 +215,40 @@ TEST_F(DbTest, BlocksOpenedBackToBackUndoOnlyWhatRanInThem) {
     EXPECT_EQ(nome(1), QStringLiteral("a"));
 }
 
+// Work undone whole on any failure opens no savepoints; a failed inner block
+// dooms the transaction even when its failure was caught.
+TEST_F(DbTest, AllOrNothingWorkCommitsWholeOrNothing) {
+    const auto nome = [&](int id) {
+        return scalar(QStringLiteral("SELECT nome FROM tst_pessoa WHERE id = %1").arg(id)).toString();
+    };
+    {
+        db::TransactionGuard tx(conn());
+        db::AllOrNothing inteiro(conn());
+        for (int id : {1, 2}) {
+            db::TransactionGuard bloco(conn());
+            exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'ok%1' WHERE id = %1").arg(id));
+            bloco.Commit();
+        }
+        tx.Commit();
+    }
+    EXPECT_EQ(nome(1), QStringLiteral("ok1"));
+    EXPECT_EQ(nome(2), QStringLiteral("ok2"));
+    {
+        db::TransactionGuard tx(conn());
+        db::AllOrNothing inteiro(conn());
+        exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'perdido' WHERE id = 1"));
+        {
+            db::TransactionGuard bloco(conn());
+            EXPECT_THROW(exec(QStringLiteral("INSERT INTO tst_pessoa (id, nome) VALUES (2, 'repetido')")), db::DbError);
+        }
+        EXPECT_THROW(tx.Commit(), db::DbError);
+    }
+    EXPECT_EQ(conn().InTransaction(), 0);
+    EXPECT_EQ(nome(1), QStringLiteral("ok1"));
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'depois' WHERE id = 3"));
+    EXPECT_EQ(nome(3), QStringLiteral("depois"));
+}
+
 // A statement that fails inside a savepoint (its opening sent with it) leaves
 // the enclosing transaction usable once the savepoint is rolled back.
 TEST_F(DbTest, AFailureInsideASavepointLeavesTheCallersTransactionUsable) {
