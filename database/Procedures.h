@@ -87,6 +87,8 @@ void registerTbgOcorrencia();
 void registerComSolicitacaoGarantia();
 // Kinds of damage, spectacle parts and request statuses.
 void registerComCadastrosGarantia();
+// The attachment rows of warranty requests.
+void registerComArquivoSolicitacaoGarantia();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 
