@@ -3,14 +3,20 @@
 // its supplier invoice, notes seen only by whom they belong to, and the
 // credit a request gives its sale.
 #include "PosVendaTest.h"
+#include "core/ufrmMensagemJustificativa.h"
+#include "laboratory/aftersale/AbaHistoricoGarantia.h"
 #include "laboratory/aftersale/ConsultasGarantia.h"
 #include "laboratory/aftersale/Garantias.h"
 #include "laboratory/aftersale/ufrmCadSolicitacaoGarantia.h"
 #include "laboratory/aftersale/ufrmGerarCreditoGarantia.h"
+#include "laboratory/aftersale/ufrmHistoricoGarantia.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/NumericEdits.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -405,6 +411,72 @@ TEST_F(SolicitacaoGarantia, AStoreUserRegistersARequestAndTheDeskMovesItOn) {
     EXPECT_EQ(scalar(u"SELECT dsObservacaoGarantia FROM comSolicitacaoGarantia"_s).toString(), u"Enviada ao fornecedor"_s);
     EXPECT_EQ(scalar(u"SELECT idParte FROM comSolicitacaoParteOculos"_s).toInt(), ponte);
     EXPECT_EQ(notas(s), QStringList{u"ALTERADO STATUS DE NOVA PARA DEVOLVIDA PARA A LOJA"_s});
+    dialogs->verifyConsumed();
+}
+
+TEST_F(SolicitacaoGarantia, TheDeskFinalisesDeactivatesAndKeepsNotesFromTheList) {
+    loga({OpFinalizar, OpDesativar, OpIncluirNota, OpRemoverNota});
+    const int enviada = requisicao(vendaMinha, armacao, minha, StatusEnviadaLoja);
+    const int nova = requisicao(vendaMinha, armacao, minha, StatusNova);
+    auto status = [this](int s) { return scalar(u"SELECT idStatus FROM comSolicitacaoGarantia WHERE idSolicitacao = :s"_s, {{u"s"_s, s}}).toInt(); };
+    TfrmCadSolicitacaoGarantia f;
+    f.show();
+
+    ASSERT_TRUE(f.QRY->Locate(u"idSolicitacao"_s, nova));
+    dialogs->answer(mrOk, u"Somente Garantias com Status Enviado a Loja Pode Ser Finalizado!"_s);
+    QTest::mouseClick(f.tbgFinalizar, Qt::LeftButton);
+    EXPECT_EQ(status(nova), StatusNova);
+    ASSERT_TRUE(f.QRY->Locate(u"idSolicitacao"_s, enviada));
+    dialogs->answer(mrYes, u"Deseja finalizar a solicitação ?"_s);
+    dialogs->answer(mrOk, u"Solicitação finalizada com sucesso!"_s);
+    QTest::mouseClick(f.tbgFinalizar, Qt::LeftButton);
+    EXPECT_EQ(status(enviada), StatusFinalizada);
+    EXPECT_EQ(notas(enviada), QStringList{u"FINALIZAÇÃO DE GARANTIA"_s});
+
+    // A justification shorter than 20 characters keeps the dialog open.
+    const QString justificativa = u"Cliente desistiu da troca na loja"_s;
+    dialogs->onModal(u"frmMensagemJustificativa"_s, [&](QDialog& d) {
+        auto& j = static_cast<TfrmMensagemJustificativa&>(d);
+        d.show();
+        EXPECT_EQ(j.windowTitle(), u"Desativar Solicitação Garantia"_s);
+        j.mmoMsg->setPlainText(u"desistiu"_s);
+        QTest::mouseClick(j.btnConfirmar, Qt::LeftButton);
+        EXPECT_EQ(d.result(), 0);
+        j.mmoMsg->setPlainText(justificativa);
+        QTest::mouseClick(j.btnConfirmar, Qt::LeftButton);
+        return d.result();
+    });
+    ASSERT_TRUE(f.QRY->Locate(u"idSolicitacao"_s, nova));
+    dialogs->answer(mrOk, u"mínimo 20 caracteres"_s);
+    dialogs->answer(mrYes, u"Deseja Desativar a solicitação ?"_s);
+    dialogs->answer(mrOk, u"Solicitação Desativada com sucesso!"_s);
+    QTest::mouseClick(f.tbDesativar, Qt::LeftButton);
+    EXPECT_EQ(status(nova), StatusDesativada);
+    EXPECT_EQ(notas(nova), QStringList{justificativa});
+
+    // The notes page: a confidential note added, then the current note removed.
+    ASSERT_TRUE(f.QRY->Locate(u"idSolicitacao"_s, nova));
+    f.PGC->setCurrentWidget(f.tbsDados);
+    f.pgcDados->setCurrentWidget(f.tbsHistorico);
+    QTreeWidget* lista = f.tbsHistorico->lvHistorico;
+    ASSERT_EQ(lista->topLevelItemCount(), 1);
+    dialogs->onModal(u"frmHistoricoGarantia"_s, [](QDialog& d) {
+        auto& h = static_cast<TfrmHistoricoGarantia&>(d);
+        d.show();
+        h.mmoEvento->setPlainText(u"Fornecedor pediu fotos"_s);
+        h.chkConfidencial->setChecked(true);
+        QTest::mouseClick(h.btnSalvar, Qt::LeftButton);
+        return d.result();
+    });
+    QTest::mouseClick(f.tbsHistorico->btnIncluir, Qt::LeftButton);
+    ASSERT_EQ(lista->topLevelItemCount(), 2);
+    EXPECT_EQ(lista->topLevelItem(1)->text(0), u"Fornecedor pediu fotos"_s);
+    EXPECT_EQ(scalar(u"SELECT flConfidencial FROM comHistoricoSolicitacaoGarantia WHERE dsHistorico = 'Fornecedor pediu fotos'"_s).toInt(), 1);
+    lista->setCurrentItem(lista->topLevelItem(0));
+    dialogs->answer(mrYes, u"Deseja Mesmo REMOVER DEFINITAVEMENTE o Histórico Selecionado?"_s);
+    QTest::keyClick(lista, Qt::Key_Delete);
+    ASSERT_EQ(lista->topLevelItemCount(), 1);
+    EXPECT_EQ(notas(nova), QStringList{u"Fornecedor pediu fotos"_s});
     dialogs->verifyConsumed();
 }
 
