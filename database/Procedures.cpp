@@ -78,6 +78,7 @@ void registerAllProcedures() {
         registerComSolicitacaoGarantia();
         registerComCadastrosGarantia();
         registerComArquivoSolicitacaoGarantia();
+        registerTbgVendaCredito();
     });
 }
 

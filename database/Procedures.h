@@ -89,6 +89,8 @@ void registerComSolicitacaoGarantia();
 void registerComCadastrosGarantia();
 // The attachment rows of warranty requests.
 void registerComArquivoSolicitacaoGarantia();
+// The credit granted on a sale.
+void registerTbgVendaCredito();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 

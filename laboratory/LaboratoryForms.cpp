@@ -5,6 +5,7 @@
 #include "aftersale/ufrmCadAvaria.h"
 #include "aftersale/ufrmCadOcorrencia.h"
 #include "aftersale/ufrmCadPartesOculos.h"
+#include "aftersale/ufrmCadSolicitacaoGarantia.h"
 #include "aftersale/ufrmCadStatusSolicitacao.h"
 #include "aftersale/ufrmCadTipoOcorrencia.h"
 #include "aftersale/ufrmImpCorrecaoVenda.h"
@@ -28,6 +29,7 @@ void registerLaboratoryForms() {
     r.add<TfrmCadCentroResponsabilidade>(QStringLiteral("TfrmCadCentroResponsabilidade"));
     r.add<TfrmCadOcorrencia>(QStringLiteral("TfrmCadOcorrencia"));
     r.add<TfrmCadPartesOculos>(QStringLiteral("TfrmCadPartesOculos"));
+    r.add<TfrmCadSolicitacaoGarantia>(QStringLiteral("TfrmCadSolicitacaoGarantia"));
     r.add<TfrmCadStatusSolicitacao>(QStringLiteral("TfrmCadStatusSolicitacao"));
     r.add<TfrmCadTipoOcorrencia>(QStringLiteral("TfrmCadTipoOcorrencia"));
     r.add<TfrmCadUsuarioCentro>(QStringLiteral("TfrmCadUsuarioCentro"));
