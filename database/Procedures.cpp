@@ -77,6 +77,8 @@ void registerAllProcedures() {
         registerTbgOcorrencia();
         registerComSolicitacaoGarantia();
         registerComCadastrosGarantia();
+        registerComArquivoSolicitacaoGarantia();
+        registerTbgVendaCredito();
     });
 }
 
