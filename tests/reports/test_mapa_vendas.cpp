@@ -237,3 +237,135 @@ TEST(MapaVendas, PlanShareInTheProgramsNumberFormat) {
         EXPECT_EQ(mapavendas::PercentualPlano(plano, total), QString::fromUtf8(k.texto)) << k.plano << "/" << k.total;
     }
 }
+
+TEST_F(MapaVendasTest, APagePerStoreTheWholeSelectionAndItsCharts) {
+    TfrmImpMapaVendas f;
+    prepara(f, 0);
+    dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
+    f.btnGerarResumoClick();
+    EXPECT_EQ(f.frxReport1.variableValue(u"TIPO"_s).toText(), u"LOJA"_s);
+    EXPECT_EQ(f.frxReport1.variableValue(u"PERIODO"_s).toText(), u"01/07/2025 a 31/07/2025"_s);
+    EXPECT_EQ(f.frxReport1.variableValue(u"LOJAVISUALIZA"_s).toText(), u"TODAS AS LOJAS"_s);
+    EXPECT_EQ(f.frxReport1.variableValue(u"UNIDADESVISUALIZA"_s).toText(), u"TODAS AS UNIDADES"_s);
+    const report::Document& doc = f.frxReport1.prepare();
+    ASSERT_EQ(doc.pageCount(), 4) << "a page per store, the whole selection, the charts";
+    const QStringList centro = doc.pages[0].texts(), norte = doc.pages[1].texts(), geral = doc.pages[2].texts();
+    EXPECT_TRUE(centro.contains(u"MAPA DE VENDAS - LOJA"_s));
+    EXPECT_TRUE(centro.contains(u" CENTRO"_s));
+    // The store's plans with their shares of its total, its counts, then its payment types only.
+    for (const QString& t : {u" A VISTA"_s, u"10,42 %"_s, u"TOTAL CANCELADAS: 1"_s, u"TOTAL ATIVAS: 1"_s, u"TOTAL GERAL: 2"_s,
+                             u" Cartão de Crédito"_s})
+        EXPECT_TRUE(centro.contains(t)) << t.toStdString();
+    EXPECT_FALSE(centro.contains(u" Boleto Bancário"_s));
+    for (const QString& t : {u" NORTE"_s, u"TOTAL CANCELADAS: 0"_s, u" Boleto Bancário"_s, u" CREDIARIO PROPRIO"_s})
+        EXPECT_TRUE(norte.contains(t)) << t.toStdString();
+    for (const QString& t : {u" RESUMO GERAL"_s, u"TOTAL GERAL: 3"_s, u" OUTROS TESTE"_s}) EXPECT_TRUE(geral.contains(t)) << t.toStdString();
+
+    const report::Page& graficos = doc.pages[3];
+    EXPECT_TRUE(graficos.texts().contains(u" RESUMO GERAL - GRÁFICO"_s));
+    const auto pontos = [&graficos](const char* nome) {
+        const report::Item* item = graficos.find(QString::fromLatin1(nome));
+        QStringList out;
+        if (!item || !item->chart || item->chart->series.empty()) return out;
+        for (const auto& p : item->chart->series.front().points) out << p.category + u'=' + QString::number(p.value);
+        return out;
+    };
+    EXPECT_EQ(pontos("GraficoPlanos"), (QStringList{u"3 VEZES=300"_s, u"3 VEZES=150"_s, u"1 VEZ=100"_s, u"A VISTA=100"_s}));
+    EXPECT_EQ(pontos("GraficoFormas"), (QStringList{u"CARTÃO DE CRÉDITO=300"_s, u"BOLETO BANCÁRIO=150"_s, u"DINHEIRO=100"_s,
+                                                    u"CREDIARIO PROPRIO=60"_s, u"OUTROS TESTE=40"_s}));
+}
+
+// NORTE alone: a duplicata plan and a sales plan in one block, whose totals
+// are those of its last (sales) row.
+TEST_F(MapaVendasTest, TheWorkbooksCellMap) {
+    TfrmImpMapaVendas f;
+    prepara(f, 0);
+    marca(f.Filtro->Lojas, u"NORTE"_s);
+    QTemporaryDir pasta;
+    Local->PastaTemporaria = pasta.path() + u'/';
+    QString aberto;
+    excel::setFileOpener([&aberto](const QString& p) {
+        aberto = p;
+        return true;
+    });
+    f.btnExcelClick();
+    excel::setFileOpener({});
+    ASSERT_FALSE(aberto.isEmpty()) << "the workbook goes to the desktop's program";
+    const excel::Workbook wb = excel::readWorkbook(aberto);
+    ASSERT_EQ(wb.sheetCount(), 4);
+    QStringList nomes;
+    for (int i = 0; i < wb.sheetCount(); ++i) nomes << wb.sheet(i).name();
+    EXPECT_EQ(nomes, (QStringList{u"Analítico"_s, u"Analítico - Forma Pagamento"_s, u"Resumo_Plano"_s, u"Resumo_Forma"_s}));
+
+    struct Celula {
+        int folha, linha, coluna;
+        QString texto;
+    };
+    const Celula celulas[] = {
+        {0, 1, 1, u"MAPA DE VENDAS - ANALÍTICO"_s},
+        {0, 2, 1, u"Tipo: LOJA"_s},
+        {0, 3, 1, u"Loja: NORTE"_s},
+        {0, 4, 1, u"Unidades: TODAS AS UNIDADES"_s},
+        {0, 5, 1, u"Perído: 01/07/2025 a 31/07/2025"_s},
+        {0, 7, 1, u"NORTE"_s},
+        {0, 8, 1, u"VENDAS POR PLANO DE PAGAMENTO"_s},
+        {0, 9, 1, u"Plano de Pagamento"_s},
+        {0, 9, 4, u"Percentual"_s},
+        {0, 10, 1, u"3 VEZES"_s},
+        {0, 10, 2, u"1"_s},
+        {0, 10, 3, u"R$ 150,00"_s},
+        {0, 10, 4, u"100,00 %"_s},
+        {0, 11, 1, u"1 VEZ"_s},
+        {0, 12, 1, QString()},
+        {0, 13, 2, u"TOTAL CANCELADAS: 0"_s},
+        {0, 13, 3, u"TOTAL ATIVAS: 1"_s},
+        {0, 13, 4, u"TOTAL GERAL: 1"_s},
+        {1, 1, 1, u"MAPA DE VENDAS - ANALÍTICO FORMA PAGAMENTO"_s},
+        {1, 7, 1, u"VENDAS POR FORMA DE PAGAMENTO"_s},
+        {1, 8, 1, u"LOJA"_s},
+        {1, 8, 8, u"Inativo(%)"_s},
+        {1, 9, 1, u"NORTE"_s},
+        {1, 9, 2, u"Boleto Bancário"_s},
+        {1, 9, 4, u"R$ 150,00"_s},
+        {1, 10, 5, u"46,15"_s},
+        {1, 10, 8, QString()},
+        {2, 1, 1, u"MAPA DE VENDAS - RESUMO POR PLANO PAGAMENTO"_s},
+        {2, 9, 1, u"3 VEZES"_s},
+        {2, 10, 4, u"100,00 %"_s},
+        {2, 13, 1, u"TOTAL CANCELADAS: 0"_s},
+        {2, 14, 1, u"TOTAL ATIVAS: 1"_s},
+        {2, 15, 1, u"TOTAL GERAL: 1"_s},
+        {3, 1, 1, u"MAPA DE VENDAS - RESUMO POR FORMA DE PAGAMENTO"_s},
+        {3, 8, 7, u"Inativo(%)"_s},
+        {3, 10, 1, u"CREDIARIO PROPRIO"_s},
+        {3, 10, 4, u"60,00"_s},
+    };
+    for (const Celula& c : celulas)
+        EXPECT_EQ(wb.sheet(c.folha).text(c.linha, c.coluna), c.texto) << c.folha << " " << c.linha << "," << c.coluna;
+    // Row shading follows the sheet's row, not the place in the block.
+    EXPECT_EQ(wb.sheet(0).effectiveStyle(10, 1).fill.value_or(QColor()).rgb(), excel::colorFromBgr(TGeralExcel::CorCinzaClaro).rgb());
+    EXPECT_EQ(wb.sheet(0).effectiveStyle(11, 1).fill.value_or(QColor()).rgb(), excel::colorFromBgr(TGeralExcel::CorBranca).rgb());
+    EXPECT_TRUE(wb.sheet(0).merges().contains(excel::Range{7, 1, 7, 4}));
+    EXPECT_TRUE(wb.sheet(1).merges().contains(excel::Range{7, 1, 7, 8}));
+    EXPECT_EQ(wb.sheet(2).lastRow(), 15);
+    EXPECT_EQ(wb.sheet(3).lastRow(), 11);
+}
+
+// Blocks follow the row key, not the name: two stores called alike stay apart.
+TEST_F(MapaVendasTest, StoresOfTheSameNameKeepBlocksOfTheirOwn) {
+    exec(u"UPDATE tbgLoja SET nmLoja = 'CENTRO' WHERE idLoja = :l"_s, {{u"l"_s, lojaNorte}});
+    TfrmImpMapaVendas f;
+    prepara(f, 0);
+    ASSERT_TRUE(f.Prepara());
+    const excel::Workbook wb = mapavendas::Planilha(report::QueryDataSource(f.qryRelatorio), report::QueryDataSource(f.qryResumo),
+                                                    report::QueryDataSource(f.qryGeral),
+                                                    report::QueryDataSource(f.qryResumoPagamento), f.Textos);
+    const excel::Worksheet& p = wb.sheet(0);
+    // First block: rows 10-11, totals at 13; the second starts two rows further.
+    EXPECT_EQ(p.text(7, 1), u"CENTRO"_s);
+    EXPECT_EQ(p.text(13, 2), u"TOTAL CANCELADAS: 1"_s);
+    EXPECT_EQ(p.text(16, 1), u"CENTRO"_s);
+    EXPECT_EQ(p.text(19, 1), u"3 VEZES"_s);
+    EXPECT_EQ(p.text(22, 2), u"TOTAL CANCELADAS: 0"_s);
+    EXPECT_EQ(p.lastRow(), 22);
+}
