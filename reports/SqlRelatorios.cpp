@@ -31,4 +31,11 @@ QString Telefones(const QString& p, const QString& ausente) {
            Telefone(u"formatarTelefoneFixo"_s, p + u".cdTelefoneFixo"_s, ausente);
 }
 
+QString Percentual(const db::Dialect& d, const QString& parte, const QString& total) {
+    // 100.0: SQLite keeps whole amounts as integers and would divide them as such.
+    const QString razao = u"(%1) * 100.0 / NULLIF(%2, 0)"_s.arg(parte, total);
+    if (d.isPostgres()) return u"CAST(%1 AS NUMERIC(9,2))"_s.arg(razao);
+    return u"ROUND(%1, 2)"_s.arg(razao);
+}
+
 } // namespace relatorios

@@ -21,4 +21,8 @@ QString Telefone(const QString& funcao, const QString& coluna, const QString& au
 // The three phones of a person (alias `p`) joined by " | ".
 QString Telefones(const QString& p, const QString& ausente);
 
+// `parte` as a percentage of `total`, rounded to two decimals (the
+// decimal(9,2) of a share); NULL when the total is NULL or 0.
+QString Percentual(const db::Dialect& d, const QString& parte, const QString& total);
+
 } // namespace relatorios
