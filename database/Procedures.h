@@ -87,6 +87,8 @@ void registerTbgOcorrencia();
 void registerComSolicitacaoGarantia();
 // Kinds of damage, spectacle parts and request statuses.
 void registerComCadastrosGarantia();
+// Goal competences and the stores' goals.
+void registerComMetas();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 
