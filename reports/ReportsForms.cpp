@@ -12,6 +12,7 @@
 #include "ufrmListagemDeDioptrias.h"
 #include "ufrmTabelaPrecos.h"
 #include "metas/ufrmCompetenciasMeta.h"
+#include "metas/ufrmdashBoardMeta.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -26,4 +27,5 @@ void registerReportsForms() {
     r.add<TfrmListagemDeDioptrias>(QStringLiteral("TfrmListagemDeDioptrias"));
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
     r.add<TfrmCompetenciasMeta>(QStringLiteral("TfrmCompetenciasMeta"));
+    r.add<TfrmdashBoardMeta>(QStringLiteral("TfrmdashBoardMeta"));
 }
