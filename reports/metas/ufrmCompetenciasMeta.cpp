@@ -10,6 +10,7 @@
 #include "platform/ui/Regional.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,15 +110,29 @@ TfrmCompetenciasMeta::TfrmCompetenciasMeta(QWidget* parent)
     l->addWidget(pnlNovo);
 
     Liga(btnGerar, &QPushButton::clicked, &TfrmCompetenciasMeta::btnGerarClick);
-    Liga(lvLojas, &QTreeWidget::itemDoubleClicked, &TfrmCompetenciasMeta::lvLojasDblClick);
     Liga(btnVoltar, &QPushButton::clicked, &TfrmCompetenciasMeta::btnVoltarClick);
-    Liga(lvDados, &QTreeWidget::itemDoubleClicked, &TfrmCompetenciasMeta::lvDadosDblClick);
+    lvLojas->viewport()->installEventFilter(this);
+    lvDados->viewport()->installEventFilter(this);
     resize(520, 420);
 }
 
 void TfrmCompetenciasMeta::FormShow() {
     TfrmSimples::FormShow();
     MontaCompetencias();
+}
+
+bool TfrmCompetenciasMeta::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == lvLojas->viewport()) {
+            Evento([this] { lvLojasDblClick(); });
+            return true;
+        }
+        if (watched == lvDados->viewport()) {
+            Evento([this] { lvDadosDblClick(); });
+            return true;
+        }
+    }
+    return TfrmSimples::eventFilter(watched, event);
 }
 
 void TfrmCompetenciasMeta::MontaCompetencias() {

@@ -39,6 +39,8 @@ public:
 
 protected:
     void FormShow() override;
+    // A double click anywhere on a list, on a row or not, is the list's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int m_idCompetencia = 0;

@@ -6,6 +6,7 @@
 #include "platform/ui/ColumnSizing.h"
 #include "platform/ui/EditMask.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,7 +89,7 @@ TfrmdashBoardMeta::TfrmdashBoardMeta(QWidget* parent) : TfrmSimples(parent) {
     l->addWidget(lvLojas, 1);
 
     Liga(btnVisualizar, &QPushButton::clicked, &TfrmdashBoardMeta::btnVisualizarClick);
-    Liga(lvLojas, &QTreeWidget::itemDoubleClicked, &TfrmdashBoardMeta::lvLojasDblClick);
+    lvLojas->viewport()->installEventFilter(this);
     resize(1100, 560);
 }
 
@@ -99,6 +100,14 @@ void TfrmdashBoardMeta::FormShow() {
     idRegiao.clear();
     idLoja.clear();
     MontaLista();
+}
+
+bool TfrmdashBoardMeta::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == lvLojas->viewport()) {
+        Evento([this] { lvLojasDblClick(); });
+        return true;
+    }
+    return TfrmSimples::eventFilter(watched, event);
 }
 
 void TfrmdashBoardMeta::btnVisualizarClick() {

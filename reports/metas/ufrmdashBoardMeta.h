@@ -41,6 +41,8 @@ public:
 
 protected:
     void FormShow() override;
+    // A double click anywhere on the list, on a row or not, is the list's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTreeWidgetItem* adicionaLinha(const metas::TLinhaMeta& l, bool totais);

@@ -171,8 +171,9 @@ TEST_F(DashboardMetasTest, TheChartShowsAStoreOrTheTotals) {
             valores = barras(g, 1);
             return int(mrCancel);
         });
-        f.lvLojas->setCurrentItem(f.lvLojas->topLevelItem(k.linha));
-        emit f.lvLojas->itemDoubleClicked(f.lvLojas->topLevelItem(k.linha), 0);
+        const QPoint ponto = f.lvLojas->visualItemRect(f.lvLojas->topLevelItem(k.linha)).center();
+        QTest::mouseClick(f.lvLojas->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(f.lvLojas->viewport(), Qt::LeftButton, {}, ponto);
         dialogs->verifyConsumed();
         EXPECT_EQ(titulo, k.titulo) << k.nome;
         EXPECT_EQ(porcentagens, k.porcentagens) << k.nome;
@@ -180,7 +181,7 @@ TEST_F(DashboardMetasTest, TheChartShowsAStoreOrTheTotals) {
     }
     f.lvLojas->clearSelection();
     dialogs->answer(mrOk, u"Selecione a Loja para ver o Gráfico"_s);
-    f.lvLojasDblClick();
+    QTest::mouseDClick(f.lvLojas->viewport(), Qt::LeftButton, {}, QPoint(5, f.lvLojas->viewport()->height() - 5));
     dialogs->verifyConsumed();
     EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
 }

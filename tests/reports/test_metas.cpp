@@ -1,6 +1,7 @@
 // Monthly store goals: the competences, their generation and each store's
 // three amounts.
 #include "RelatoriosTest.h"
+#include "database/Procedures.h"
 #include "core/ModalResult.h"
 #include "platform/ui/NumericEdits.h"
 #include "reports/metas/Metas.h"
@@ -39,9 +40,11 @@ QTreeWidgetItem* linhaCom(QTreeWidget* l, const QString& texto) {
     return nullptr;
 }
 
+// A double click on a row (or, without one, on the list's empty space).
 void duploClique(QTreeWidget* l, QTreeWidgetItem* it) {
-    l->setCurrentItem(it);
-    emit l->itemDoubleClicked(it, 0);
+    const QPoint ponto = it ? l->visualItemRect(it).center() : QPoint(5, l->viewport()->height() - 5);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, ponto);
+    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, ponto);
 }
 
 // Types a value into an edit and leaves it, as the user does.
@@ -277,6 +280,24 @@ TEST_F(CompetenciasMetaTest, AMonthIsGeneratedOnlyOnce) {
     }
 }
 
+// Neither a database error nor a generation that answers no key is reported as success.
+TEST_F(CompetenciasMetaTest, AFailedGenerationSaysSoAndWritesNothing) {
+    TfrmCompetenciasMeta f;
+    f.show();
+    exec(u"DROP TABLE comMetaCompetenciaLoja"_s);
+    gera(f, u"07/2025"_s, u"Erro Ao gerar Nova Competência"_s);
+    EXPECT_EQ(contaLinhas(u"comMetaCompetencia"_s), 0) << "the competence went with its store goals";
+    EXPECT_EQ(f.lvLojas->topLevelItemCount(), 0);
+
+    struct Restaura {
+        ~Restaura() { database::registerComMetas(); }
+    } restaura;
+    db::ProcRegistry::add(u"prGeraCompetenciaMetaFilial"_s, {u"@idCompetencia"_s, u"@cdCompetencia"_s},
+                          [](db::ProcContext& c) { c.setRetorno(-1); });
+    gera(f, u"07/2025"_s, u"Erro Ao gerar Nova Competência"_s);
+    EXPECT_EQ(f.edtNovaCompetencia->text(), u"07/2025"_s) << "kept for another try";
+}
+
 TEST_F(CompetenciasMetaTest, TheStoreViewShowsOnlyTheUsersStoresAndChangesOneGoal) {
     const int julho = competencia(u"07/2025"_s, 0, 10, 20);
     meta(julho, centro, 1000, 1100, 1200);
@@ -322,9 +343,15 @@ TEST_F(CompetenciasMetaTest, NothingSelectedIsSaidSo) {
     TfrmCompetenciasMeta f;
     f.show();
     dialogs->answer(mrOk, u"Selecione a Competência que deseja Visualizar!"_s);
-    f.lvLojasDblClick();
+    duploClique(f.lvLojas, nullptr);
+    dialogs->verifyConsumed();
+    EXPECT_FALSE(f.pnlDados->isVisible());
+    competencia(u"07/2025"_s, 0, 10, 20);
+    f.MontaCompetencias();
+    duploClique(f.lvLojas, linhaCom(f.lvLojas, u"07/2025"_s));
+    ASSERT_TRUE(f.pnlDados->isVisible());
     dialogs->answer(mrOk, u"Selecione a Loja que deseja Editar!"_s);
-    f.lvDadosDblClick();
+    duploClique(f.lvDados, nullptr);
     dialogs->verifyConsumed();
 }
 
