@@ -79,6 +79,7 @@ void registerAllProcedures() {
         registerComCadastrosGarantia();
         registerComArquivoSolicitacaoGarantia();
         registerTbgVendaCredito();
+        registerComMetas();
     });
 }
 

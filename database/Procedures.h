@@ -91,6 +91,8 @@ void registerComCadastrosGarantia();
 void registerComArquivoSolicitacaoGarantia();
 // The credit granted on a sale.
 void registerTbgVendaCredito();
+// Goal competences and the stores' goals.
+void registerComMetas();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 

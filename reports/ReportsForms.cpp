@@ -12,6 +12,8 @@
 #include "ufrmListagemDeDioptrias.h"
 #include "ufrmTabelaPrecos.h"
 #include "mapavendas/ufrmImpMapaVendas.h"
+#include "metas/ufrmCompetenciasMeta.h"
+#include "metas/ufrmdashBoardMeta.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -26,4 +28,6 @@ void registerReportsForms() {
     r.add<TfrmListagemDeDioptrias>(QStringLiteral("TfrmListagemDeDioptrias"));
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
     r.add<TfrmImpMapaVendas>(QStringLiteral("TfrmImpMapaVendas"));
+    r.add<TfrmCompetenciasMeta>(QStringLiteral("TfrmCompetenciasMeta"));
+    r.add<TfrmdashBoardMeta>(QStringLiteral("TfrmdashBoardMeta"));
 }
