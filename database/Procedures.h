@@ -87,6 +87,8 @@ void registerTbgOcorrencia();
 void registerComSolicitacaoGarantia();
 // Kinds of damage, spectacle parts and request statuses.
 void registerComCadastrosGarantia();
+// Award tables of the job functions and their rows.
+void registerFinComissao();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 
