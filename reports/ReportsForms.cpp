@@ -12,6 +12,7 @@
 #include "ufrmListagemDeDioptrias.h"
 #include "ufrmTabelaPrecos.h"
 #include "premiacao/ufrmCadComissao.h"
+#include "premiacao/ufrmImpPremiacao.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -26,4 +27,5 @@ void registerReportsForms() {
     r.add<TfrmListagemDeDioptrias>(QStringLiteral("TfrmListagemDeDioptrias"));
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
     r.add<TfrmCadComissao>(QStringLiteral("TfrmCadComissao"));
+    r.add<TfrmImpPremiacao>(QStringLiteral("TfrmImpPremiacao"));
 }
