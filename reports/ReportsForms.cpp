@@ -13,6 +13,7 @@
 #include "ufrmTabelaPrecos.h"
 #include "premiacao/ufrmCadComissao.h"
 #include "premiacao/ufrmImpPremiacao.h"
+#include "premiacao/ufrmimpPremiacaoRecuperacaoAcordo.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -28,4 +29,5 @@ void registerReportsForms() {
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
     r.add<TfrmCadComissao>(QStringLiteral("TfrmCadComissao"));
     r.add<TfrmImpPremiacao>(QStringLiteral("TfrmImpPremiacao"));
+    r.add<TfrmimpPremiacaoRecuperacaoAcordo>(QStringLiteral("TfrmimpPremiacaoRecuperacaoAcordo"));
 }
