@@ -51,14 +51,15 @@ void TfrmMontaListBox::FormShow() {
     edtLocaliza->setFocus();
 }
 
-void TfrmMontaListBox::FormKeyDown(QKeyEvent* e) {
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && (edtLocaliza->hasFocus() || lsbLista->hasFocus())) {
-        e->accept();
-        Evento([this] { Confirma(); });
-        return;
+bool TfrmMontaListBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == edtLocaliza || watched == lsbLista)) {
+        const int tecla = static_cast<QKeyEvent*>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            Evento([this] { Confirma(); });
+            return true;
+        }
     }
-    TfrmSimples::FormKeyDown(e);
+    return TfrmSimples::eventFilter(watched, event);
 }
 
 void TfrmMontaListBox::preencheFiltrada(const QString& filtro) {

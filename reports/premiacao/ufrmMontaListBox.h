@@ -34,7 +34,8 @@ public:
 
 protected:
     void FormShow() override;
-    void FormKeyDown(QKeyEvent* e) override;
+    // Enter in the filter or in the list confirms instead of moving on.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The query's rows whose text holds `filtro` (all of them when empty), as the list's items.

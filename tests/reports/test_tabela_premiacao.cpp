@@ -245,7 +245,7 @@ TEST_F(TabelaPremiacao, ThePickListOffersActiveProductsNotInTheTableAndNarrowsAs
         QTest::keyClicks(lista.edtLocaliza, u"comum"_s);
         EXPECT_EQ(itens(lista.lsbLista), (QStringList{u"ARMACAO COMUM - REF P3"_s}));
         lista.lsbLista->setCurrentRow(0);
-        QTest::mouseClick(lista.btnOK, Qt::LeftButton);
+        QTest::keyClick(lista.lsbLista, Qt::Key_Return);
         return lista.result();
     });
     dialogs->answer(mrOk, u"Não Foi selecionado Nenhum Item!"_s);
