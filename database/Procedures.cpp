@@ -80,6 +80,7 @@ void registerAllProcedures() {
         registerComArquivoSolicitacaoGarantia();
         registerTbgVendaCredito();
         registerComMetas();
+        registerFinComissao();
     });
 }
 

@@ -93,6 +93,8 @@ void registerComArquivoSolicitacaoGarantia();
 void registerTbgVendaCredito();
 // Goal competences and the stores' goals.
 void registerComMetas();
+// Award tables of the job functions and their rows.
+void registerFinComissao();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 

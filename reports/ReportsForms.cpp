@@ -14,6 +14,9 @@
 #include "mapavendas/ufrmImpMapaVendas.h"
 #include "metas/ufrmCompetenciasMeta.h"
 #include "metas/ufrmdashBoardMeta.h"
+#include "premiacao/ufrmCadComissao.h"
+#include "premiacao/ufrmImpPremiacao.h"
+#include "premiacao/ufrmimpPremiacaoRecuperacaoAcordo.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -30,4 +33,7 @@ void registerReportsForms() {
     r.add<TfrmImpMapaVendas>(QStringLiteral("TfrmImpMapaVendas"));
     r.add<TfrmCompetenciasMeta>(QStringLiteral("TfrmCompetenciasMeta"));
     r.add<TfrmdashBoardMeta>(QStringLiteral("TfrmdashBoardMeta"));
+    r.add<TfrmCadComissao>(QStringLiteral("TfrmCadComissao"));
+    r.add<TfrmImpPremiacao>(QStringLiteral("TfrmImpPremiacao"));
+    r.add<TfrmimpPremiacaoRecuperacaoAcordo>(QStringLiteral("TfrmimpPremiacaoRecuperacaoAcordo"));
 }
