@@ -11,6 +11,7 @@
 #include "ufrmImpVendasNaoFaturadas.h"
 #include "ufrmListagemDeDioptrias.h"
 #include "ufrmTabelaPrecos.h"
+#include "ufrmImpTicketMedio.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -24,4 +25,5 @@ void registerReportsForms() {
     r.add<TfrmImpVendasNaoFaturadas>(QStringLiteral("TfrmImpVendasNaoFaturadas"));
     r.add<TfrmListagemDeDioptrias>(QStringLiteral("TfrmListagemDeDioptrias"));
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
+    r.add<TfrmImpTicketMedio>(QStringLiteral("TfrmImpTicketMedio"));
 }
