@@ -12,6 +12,7 @@
 #include "ufrmListagemDeDioptrias.h"
 #include "ufrmTabelaPrecos.h"
 #include "ufrmImpTicketMedio.h"
+#include "ufrmVendasDesconto.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -26,4 +27,5 @@ void registerReportsForms() {
     r.add<TfrmListagemDeDioptrias>(QStringLiteral("TfrmListagemDeDioptrias"));
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
     r.add<TfrmImpTicketMedio>(QStringLiteral("TfrmImpTicketMedio"));
+    r.add<TfrmVendasDesconto>(QStringLiteral("TfrmVendasDesconto"));
 }

@@ -22,3 +22,12 @@ QString Telefone(const QString& funcao, const QString& coluna, const QString& au
 QString Telefones(const QString& p, const QString& ausente);
 
 } // namespace relatorios
+
+namespace relatorios {
+
+// A text column read as a whole number when it holds only digits; NULL for
+// any other text (blank, letters, signs), so one odd value never fails the
+// query that orders or compares by it.
+QString InteiroSeDigitos(const db::Dialect& d, const QString& coluna);
+
+} // namespace relatorios
