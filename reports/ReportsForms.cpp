@@ -13,6 +13,7 @@
 #include "ufrmTabelaPrecos.h"
 #include "ufrmImpTicketMedio.h"
 #include "ufrmVendasDesconto.h"
+#include "ufrmImpAnaliseResultadoReceita.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -28,4 +29,5 @@ void registerReportsForms() {
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
     r.add<TfrmImpTicketMedio>(QStringLiteral("TfrmImpTicketMedio"));
     r.add<TfrmVendasDesconto>(QStringLiteral("TfrmVendasDesconto"));
+    r.add<TfrmImpAnaliseResultadoReceita>(QStringLiteral("TfrmImpAnaliseResultadoReceita"));
 }
