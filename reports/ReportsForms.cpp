@@ -14,6 +14,7 @@
 #include "ufrmImpTicketMedio.h"
 #include "ufrmVendasDesconto.h"
 #include "ufrmImpAnaliseResultadoReceita.h"
+#include "ufrmImpVendasZorvi.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -30,4 +31,5 @@ void registerReportsForms() {
     r.add<TfrmImpTicketMedio>(QStringLiteral("TfrmImpTicketMedio"));
     r.add<TfrmVendasDesconto>(QStringLiteral("TfrmVendasDesconto"));
     r.add<TfrmImpAnaliseResultadoReceita>(QStringLiteral("TfrmImpAnaliseResultadoReceita"));
+    r.add<TfrmImpVendasZorvi>(QStringLiteral("TfrmImpVendasZorvi"));
 }
