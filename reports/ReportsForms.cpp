@@ -15,6 +15,7 @@
 #include "ufrmVendasDesconto.h"
 #include "ufrmImpAnaliseResultadoReceita.h"
 #include "ufrmImpVendasZorvi.h"
+#include "ufrmImpResultadoCompetencia.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -32,4 +33,5 @@ void registerReportsForms() {
     r.add<TfrmVendasDesconto>(QStringLiteral("TfrmVendasDesconto"));
     r.add<TfrmImpAnaliseResultadoReceita>(QStringLiteral("TfrmImpAnaliseResultadoReceita"));
     r.add<TfrmImpVendasZorvi>(QStringLiteral("TfrmImpVendasZorvi"));
+    r.add<TfrmImpResultadoCompetencia>(QStringLiteral("TfrmImpResultadoCompetencia"));
 }
