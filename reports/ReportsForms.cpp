@@ -16,6 +16,7 @@
 #include "ufrmImpAnaliseResultadoReceita.h"
 #include "ufrmImpVendasZorvi.h"
 #include "ufrmImpResultadoCompetencia.h"
+#include "ufrmImpCobrancaEmDomicilio.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -34,4 +35,5 @@ void registerReportsForms() {
     r.add<TfrmImpAnaliseResultadoReceita>(QStringLiteral("TfrmImpAnaliseResultadoReceita"));
     r.add<TfrmImpVendasZorvi>(QStringLiteral("TfrmImpVendasZorvi"));
     r.add<TfrmImpResultadoCompetencia>(QStringLiteral("TfrmImpResultadoCompetencia"));
+    r.add<TfrmImpCobrancaEmDomicilio>(QStringLiteral("TfrmImpCobrancaEmDomicilio"));
 }
