@@ -40,6 +40,10 @@ qint64 CarregaCompetencia(db::Connection& conn, const QDate& mes) {
     const QDate inicio(mes.year(), mes.month(), 1);
     const TPeriodo periodo{inicio, inicio.addMonths(1).addDays(-1)};
     db::TransactionGuard tx(conn);
+    // Two workstations computing one month at once would both delete and
+    // then both insert the month's keys: one waits for the other instead.
+    // Readers are not held up. SQLite runs one writer at a time anyway.
+    if (conn.dialect().isPostgres()) conn.ExecSQL(u"LOCK TABLE dwResultadoCompetencia IN SHARE ROW EXCLUSIVE MODE"_s);
     db::Params limpa;
     limpa.ParamByName(u"competencia"_s).Value = Texto(inicio);
     conn.ExecSQL(u"DELETE FROM dwResultadoCompetencia WHERE cdCompetencia = :competencia"_s, limpa);
