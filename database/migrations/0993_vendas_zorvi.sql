@@ -4,9 +4,15 @@
 -- day), as the client-brand sales report reads them.
 ALTER TABLE dbFolha.tbgCargoNivel ADD COLUMN flVenda {BOOL} NOT NULL DEFAULT 0;
 
+-- Other forms read this view too (the appointment agenda its job title, as
+-- Cargo): whichever migration defined it first, it is defined here once
+-- more with every column they read.
+DROP VIEW IF EXISTS dbFolha.vwUltimaCarreiraFuncionario;
+
 -- [postgres]
 CREATE VIEW dbFolha.vwUltimaCarreiraFuncionario AS
-  SELECT F.idFuncionario, F.nmFuncionario, F.idUsuario, C.idCarreira, C.idCargoNivel, N.nmUsual, N.flVenda, C.dtInicio, C.dtFim
+  SELECT F.idFuncionario, F.nmFuncionario, F.idUsuario, C.idCarreira, C.idCargoNivel, N.nmUsual, N.nmUsual AS Cargo, N.flVenda,
+         C.dtInicio, C.dtFim
   FROM dbFolha.tbgCarreira C
   INNER JOIN dbFolha.tbgFuncionario F ON F.idFuncionario = C.idFuncionario
   INNER JOIN dbFolha.tbgCargoNivel N ON N.idCargoNivel = C.idCargoNivel
@@ -18,7 +24,8 @@ CREATE VIEW dbFolha.vwUltimaCarreiraFuncionario AS
 -- [end]
 -- [sqlite]
 CREATE VIEW dbFolha.vwUltimaCarreiraFuncionario AS
-  SELECT F.idFuncionario, F.nmFuncionario, F.idUsuario, C.idCarreira, C.idCargoNivel, N.nmUsual, N.flVenda, C.dtInicio, C.dtFim
+  SELECT F.idFuncionario, F.nmFuncionario, F.idUsuario, C.idCarreira, C.idCargoNivel, N.nmUsual, N.nmUsual AS Cargo, N.flVenda,
+         C.dtInicio, C.dtFim
   FROM tbgCarreira C
   INNER JOIN tbgFuncionario F ON F.idFuncionario = C.idFuncionario
   INNER JOIN tbgCargoNivel N ON N.idCargoNivel = C.idCargoNivel
