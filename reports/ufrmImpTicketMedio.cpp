@@ -20,7 +20,7 @@ using report::ColumnKind;
 
 namespace {
 
-const QString MascaraMes = u"!99/9999;1;_"_s;
+const QString MascaraMesTicket = u"!99/9999;1;_"_s;
 
 // Every listed store, with what its counted sales of the month add up to
 // (a store without sales gives zeros). The unit mode picks the sales.
@@ -101,10 +101,10 @@ TfrmImpTicketMedio::TfrmImpTicketMedio(QWidget* parent) : TfrmSimples(parent) {
                                  "UNION ALL SELECT 0, 'RECEITUÁRIO', 1) G ORDER BY ordem, nome"_s);
     medtIni = new QLineEdit(this);
     medtIni->setObjectName(u"medtIni"_s);
-    ui::setEditMask(medtIni, MascaraMes);
+    ui::setEditMask(medtIni, MascaraMesTicket);
     medtFim = new QLineEdit(this);
     medtFim->setObjectName(u"medtFim"_s);
-    ui::setEditMask(medtFim, MascaraMes);
+    ui::setEditMask(medtFim, MascaraMesTicket);
     cmbOrdem = new QComboBox(this);
     cmbOrdem->setObjectName(u"cmbOrdem"_s);
     cmbOrdem->addItems({u"CÓD. LOJAS"_s, u"VALOR CRESCENTE"_s, u"VALOR DECRESCENTE"_s});

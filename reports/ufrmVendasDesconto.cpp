@@ -62,7 +62,7 @@ QString moedaDesconto(const Currency& c) {
 // A list line that sorts by what its cells stand for: amounts and the
 // percentage as numbers, the date as a date, the code as a number, the
 // customer as text regardless of case.
-class ItemVenda : public QTreeWidgetItem {
+class ItemVendaDesconto : public QTreeWidgetItem {
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
     bool operator<(const QTreeWidgetItem& outro) const override {
@@ -212,7 +212,7 @@ void TfrmVendasDesconto::preencheLista() {
     lsvRegistros->clear();
     Currency origem, final;
     for (const Registro& r : Registros) {
-        auto* item = new ItemVenda(lsvRegistros);
+        auto* item = new ItemVendaDesconto(lsvRegistros);
         item->setText(ColImagem, u" "_s);
         item->setData(ColImagem, Qt::UserRole + 1, r.idVenda);
         if (r.nnImagem >= 0 && r.nnImagem < 3) item->setIcon(ColImagem, style()->standardIcon(Imagens[r.nnImagem]));
