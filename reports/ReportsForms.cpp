@@ -17,6 +17,12 @@
 #include "premiacao/ufrmCadComissao.h"
 #include "premiacao/ufrmImpPremiacao.h"
 #include "premiacao/ufrmimpPremiacaoRecuperacaoAcordo.h"
+#include "ufrmImpTicketMedio.h"
+#include "ufrmVendasDesconto.h"
+#include "ufrmImpAnaliseResultadoReceita.h"
+#include "ufrmImpVendasZorvi.h"
+#include "ufrmImpResultadoCompetencia.h"
+#include "ufrmImpCobrancaEmDomicilio.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -36,4 +42,10 @@ void registerReportsForms() {
     r.add<TfrmCadComissao>(QStringLiteral("TfrmCadComissao"));
     r.add<TfrmImpPremiacao>(QStringLiteral("TfrmImpPremiacao"));
     r.add<TfrmimpPremiacaoRecuperacaoAcordo>(QStringLiteral("TfrmimpPremiacaoRecuperacaoAcordo"));
+    r.add<TfrmImpTicketMedio>(QStringLiteral("TfrmImpTicketMedio"));
+    r.add<TfrmVendasDesconto>(QStringLiteral("TfrmVendasDesconto"));
+    r.add<TfrmImpAnaliseResultadoReceita>(QStringLiteral("TfrmImpAnaliseResultadoReceita"));
+    r.add<TfrmImpVendasZorvi>(QStringLiteral("TfrmImpVendasZorvi"));
+    r.add<TfrmImpResultadoCompetencia>(QStringLiteral("TfrmImpResultadoCompetencia"));
+    r.add<TfrmImpCobrancaEmDomicilio>(QStringLiteral("TfrmImpCobrancaEmDomicilio"));
 }
