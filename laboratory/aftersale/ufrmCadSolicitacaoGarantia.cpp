@@ -72,11 +72,11 @@ QList<int> marcados(const QListWidget* lista) {
 
 QListWidget* novaListaMarcacao(QWidget* pai, const char* nome, const QString& dica) {
     auto* l = NovoCampo<QListWidget>(pai, nome, dica);
-    // Two columns of ticks.
-    l->setFlow(QListView::TopToBottom);
+    // The ticks side by side, as many columns as the width holds.
+    l->setFlow(QListView::LeftToRight);
     l->setWrapping(true);
     l->setResizeMode(QListView::Adjust);
-    l->setGridSize(QSize(200, 20));
+    l->setGridSize(QSize(160, 20));
     l->setMinimumHeight(110);
     return l;
 }

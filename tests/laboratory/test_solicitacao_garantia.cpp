@@ -143,7 +143,9 @@ TEST_F(SolicitacaoGarantia, TheCreditIsBoundByTheProductLineAndTheSaleTotal) {
         EXPECT_EQ(r.mensagem, c.recusa) << c.nome;
         EXPECT_EQ(r.ok, c.recusa.isEmpty()) << c.nome;
         // The dialog refuses with the same words before anything is sent.
-        if (!c.existente.isValid()) EXPECT_EQ(RecusaCredito(valor, c.descricao, Limites(conn(), s)), c.recusa) << c.nome;
+        if (!c.existente.isValid()) {
+            EXPECT_EQ(RecusaCredito(valor, c.descricao, Limites(conn(), s)), c.recusa) << c.nome;
+        }
         if (r.ok) {
             EXPECT_EQ(Currency::fromVariant(credito(v)), valor) << c.nome;
             EXPECT_EQ(notas(s), QStringList{c.descricao + u" | Crédito: "_s + TextoValor(valor)}) << c.nome;
