@@ -77,6 +77,7 @@ void registerAllProcedures() {
         registerTbgOcorrencia();
         registerComSolicitacaoGarantia();
         registerComCadastrosGarantia();
+        registerComAgendamento();
     });
 }
 

@@ -87,6 +87,8 @@ void registerTbgOcorrencia();
 void registerComSolicitacaoGarantia();
 // Kinds of damage, spectacle parts and request statuses.
 void registerComCadastrosGarantia();
+// The appointment agenda: service days, bookings and the sale of a booking.
+void registerComAgendamento();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 
