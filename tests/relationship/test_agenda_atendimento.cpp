@@ -265,3 +265,20 @@ TEST_F(AgendaAtendimento, TheBookingsTabShowsTheSelectedDay) {
     EXPECT_EQ(coluna(f->lsvAgendamentos, 3), QStringList{QStringLiteral("ANA LIMA")});
     EXPECT_EQ(coluna(f->lsvAgendamentos, 9), QStringList{QStringLiteral("USUARIO TESTE")});
 }
+
+// New and altered days are written only for users who hold their operation.
+TEST_F(AgendaAtendimento, DayWritesNeedTheirOperation) {
+    const int dia = novoDia(unidade, Hoje.addDays(2));
+    logaAgenda({100000121});
+    for (const QString& procedimento : {QStringLiteral("SPItbgAgendaAtendimento2"), QStringLiteral("SPUtbgAgendaAtendimento2")}) {
+        SCOPED_TRACE(procedimento.toStdString());
+        db::StoredProc sp(&conn(), procedimento);
+        sp.ParamByName(QStringLiteral("@idAgendaAtendimento")).Value = dia;
+        sp.ParamByName(QStringLiteral("@dtAgendamento")).Value = Hoje.addDays(3).startOfDay();
+        sp.ParamByName(QStringLiteral("@idLoja")).Value = loja;
+        sp.ParamByName(QStringLiteral("@idUnidade")).Value = unidade;
+        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+        EXPECT_THROW(sp.ExecProc(), db::Recusa);
+    }
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgAgendaAtendimento")), 1);
+}

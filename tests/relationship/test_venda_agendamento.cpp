@@ -220,3 +220,16 @@ TEST_F(VendaAgendamento, TheConfirmationChecksTheCustomer) {
         }
     }
 }
+
+// The right to generate the sale is checked where the sale is written.
+TEST_F(VendaAgendamento, AUserWithoutTheOperationGeneratesNoSale) {
+    logaAgenda({100000121});
+    TfrmConfirmaDadosCliente::TDados d;
+    d.nmPessoa = QStringLiteral("LUCIA");
+    d.cdCPF = cpf(301);
+    d.cdTelefoneC1 = QStringLiteral("19988887777");
+    d.dtNascimento = QDate(1980, 1, 15);
+    EXPECT_THROW(GravaVendaAgendamentoTeste(d), db::Recusa);
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgVenda")), 0);
+    EXPECT_TRUE(vendaDaMarcacao().isNull());
+}

@@ -4,6 +4,7 @@
 // since yesterday writes nothing the day no longer allows.
 #include "Agenda.h"
 #include "database/Procedures.h"
+#include "database/procedures/seg/Operacoes.h"
 #include "database/procedures/tbg/ParametrosPessoa.h"
 #include "platform/db/Currency.h"
 #include "platform/db/ResultSet.h"
@@ -16,6 +17,11 @@ namespace {
 
 using db::ProcContext;
 using namespace pessoa;
+
+// The rights the agenda's writes need, checked again here for the user who acts.
+constexpr int OperacaoNovaData = 100000122;
+constexpr int OperacaoAlterarData = 100000244;
+constexpr int OperacaoGerarVenda = 100000138;
 
 const QString idAgendaAtendimento = QStringLiteral("@idAgendaAtendimento");
 const QString dtAgendamento = QStringLiteral("@dtAgendamento");
@@ -67,6 +73,11 @@ QVariant digitosOuNulo(const ProcContext& c, const QString& param) {
     return d.isEmpty() ? QVariant() : QVariant(d);
 }
 
+void exigeOperacao(ProcContext& c, int codigo) {
+    if (!UsuarioPossuiOperacao(c, chave(c, idUsuario), codigo))
+        throw db::Recusa(QStringLiteral("Usuário sem permissão para esta operação!"));
+}
+
 // ------------------------------------------------------------ service days
 
 struct Dia {
@@ -116,6 +127,7 @@ void registraDias() {
     const QStringList parametros{idAgendaAtendimento, dtAgendamento, idLoja, idUnidade, dsObservacao, idUsuario, vlMeta};
 
     db::ProcRegistry::add(QStringLiteral("SPItbgAgendaAtendimento2"), parametros, [](ProcContext& c) {
+        exigeOperacao(c, OperacaoNovaData);
         const Valores v = valoresDia(c);
         const qint64 id = c.conn.execute(QStringLiteral("INSERT INTO tbgAgendaAtendimento (dtAgendamento, idLoja, idUnidade, "
                                                         "dsObservacao, idUsuario, vlMeta, cdCompetencia, flCancelado) "
@@ -129,6 +141,7 @@ void registraDias() {
     });
 
     db::ProcRegistry::add(QStringLiteral("SPUtbgAgendaAtendimento2"), parametros, [](ProcContext& c) {
+        exigeOperacao(c, OperacaoAlterarData);
         const qint64 id = chave(c, idAgendaAtendimento);
         const Dia dia = leDia(c, id);
         if (!dia.existe) throw db::Recusa(QStringLiteral("Selecione a Data pra Alterar!"));
@@ -334,6 +347,7 @@ void registraVenda() {
         {idVenda, cdVenda, idAgendamento, idUsuario, idPessoa, nmPessoa, cdRG, cdCPF, dtNascimento, flMasculino, flPessoaFisica,
          dsApelido, cdTelefoneC1, cdTelefoneC2, cdTelefoneFixo, dsEmail, idLogradouro, nnEndereco, dsComplemento, nmLoginConectado},
         [](ProcContext& c) {
+            exigeOperacao(c, OperacaoGerarVenda);
             const Marcacao m = leMarcacao(c, chave(c, idAgendamento));
             if (!m.existe) throw db::Recusa(QStringLiteral("Selecione um Agendamento Para Gerar a Venda"));
             if (m.comVenda) throw db::Recusa(QStringLiteral("A venda para este agendamento já foi gerada!"));
