@@ -4,6 +4,7 @@
 #include "core/Local.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/EnterAsTab.h"
 #include "platform/ui/NumericEdits.h"
 
 #include <QComboBox>
@@ -24,6 +25,8 @@ TfrmAgendarAtendimento::TfrmAgendarAtendimento(QWidget* parent) : TfrmSimples(pa
     setObjectName(u"frmAgendarAtendimento"_s);
     setWindowTitle(u"Agendar Atendimento"_s);
     qry = new db::Query(DM->ADOConnection1, this);
+    // Enter does not move between this dialog's fields.
+    ACBrEnterTab1->enabled = false;
     dtInicio = NovoEditMascara(this, "dtInicio", u"Inicio"_s, u"!99/99/9999;1;_"_s);
     edtMeta = NovoCampo<TDecimalEdt>(this, "edtMeta", u"Meta Atendimento"_s);
     edtMeta->setCasasDecimais(2);

@@ -282,3 +282,19 @@ TEST_F(AgendaAtendimento, DayWritesNeedTheirOperation) {
     }
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgAgendaAtendimento")), 1);
 }
+
+// The regional of the partner's branch narrows the days at the next search.
+TEST_F(AgendaAtendimento, TheRegionalNarrowsTheDays) {
+    const int regional = scalar(QStringLiteral("INSERT INTO dbCorporativo.tbgRegional (nmRegional) VALUES ('REGIONAL SUL') RETURNING idRegional")).toInt();
+    const int filial = scalar(QStringLiteral("INSERT INTO dbCorporativo.tbgFilial (nmFilial, idRegional) VALUES ('FILIAL S', :r) RETURNING idFilial"),
+                              {{QStringLiteral("r"), regional}})
+                           .toInt();
+    const int doSul = novoDia(novaUnidade(loja, QStringLiteral("UNIDADE SUL"), filial), Hoje.addDays(1));
+    novoDia(unidade, Hoje.addDays(1));
+    auto f = tela();
+    EXPECT_EQ(f->lsvAgenda->topLevelItemCount(), 2);
+    escolhe(f->cbbRegional, regional);
+    QTest::mouseClick(f->btnLocalizar, Qt::LeftButton);
+    ASSERT_EQ(f->lsvAgenda->topLevelItemCount(), 1);
+    EXPECT_TRUE(seleciona(f->lsvAgenda, doSul));
+}
