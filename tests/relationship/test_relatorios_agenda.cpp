@@ -2,6 +2,7 @@
 // the sales with a service order by partner employee with their sales map.
 #include "AgendaTest.h"
 #include "relationship/agenda/ufrmImpAgendamentos.h"
+#include "platform/ui/RadioGroup.h"
 #include "relationship/agenda/ufrmImpOsSolicitadas.h"
 
 #include <QCheckBox>
@@ -248,4 +249,33 @@ TEST_F(VendasPorAgendamento, TheWorkbookListsTheSales) {
     EXPECT_EQ(p.text(7, 6), u"801"_s);
     EXPECT_EQ(p.text(8, 6), u"802"_s);
     EXPECT_EQ(p.text(1, 8), u"UNIDADES: TODAS AS UNIDADES"_s);
+}
+
+// "Visualizar" opens the preview of each report, at every level of the
+// sales-by-booking report; an empty selection only says so.
+TEST_F(VendasPorAgendamento, VisualizarPreviewsEveryLevel) {
+    auto f = relatorio();
+    for (int nivel : {TfrmImpOsSolicitadas::Tudo, TfrmImpOsSolicitadas::SomenteAnalitico, TfrmImpOsSolicitadas::SomenteResumo,
+                      TfrmImpOsSolicitadas::SomenteMapa}) {
+        SCOPED_TRACE(nivel);
+        f->rgNivel->setItemIndex(nivel);
+        dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return int(mrCancel); });
+        QTest::mouseClick(f->btnGerarResumo, Qt::LeftButton);
+        dialogs->verifyConsumed();
+        EXPECT_EQ(f->frxReport.pageVisible(2), nivel == TfrmImpOsSolicitadas::Tudo || nivel == TfrmImpOsSolicitadas::SomenteMapa);
+    }
+    f->medtInicio->setText(u"01012020"_s);
+    f->medtFim->setText(u"31012020"_s);
+    dialogs->answer(mrOk, u"Nenhum lançamento localizado!"_s);
+    QTest::mouseClick(f->btnGerarResumo, Qt::LeftButton);
+}
+
+TEST_F(RelatoriosAgenda, VisualizarPreviewsTheBookings) {
+    novaMarcacao(novoDia(unidade, QDate(2026, 3, 5)), u"ANA"_s);
+    TfrmImpAgendamentos f;
+    f.show();
+    dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return int(mrCancel); });
+    QTest::mouseClick(f.btnGerarResumo, Qt::LeftButton);
+    dialogs->verifyConsumed();
+    EXPECT_EQ(f.frxReport.variableExpression(u"PERIODO"_s), u"'01/03/2026 a 31/03/2026'"_s);
 }
