@@ -102,7 +102,7 @@ net::SmtpAccount ContaEmailPosVenda() {
 }
 
 QString AssuntoPosVenda(const QString& nmRazaoSocial) {
-    return (u"Atendimento Pós Venda - "_s + QLocale(QLocale::Portuguese, QLocale::Brazil).toUpper(nmRazaoSocial)).trimmed();
+    return (u"Atendimento Pós Venda - "_s + QLocale(QLocale::Portuguese, QLocale::Brazil).toUpper(nmRazaoSocial.trimmed())).trimmed();
 }
 
 EnvioPosVenda EnviaEmailPosVenda(db::Connection& conn, const EmailPosVenda& dados, const net::SmtpAccount& conta,
