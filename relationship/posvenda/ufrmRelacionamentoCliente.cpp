@@ -316,8 +316,7 @@ void TfrmRelacionamentoCliente::aoMudarAba(int indice) {
     if (aba == tbsScript) {
         MontaDadosCliente();
         tbsScript->MontaScript();
-    }
-    else if (aba == tbsFeedback) tbsFeedback->Mostra();
+    } else if (aba == tbsFeedback) tbsFeedback->Mostra();
     else if (aba == tbsCobranca) tbsCobranca->Mostra();
     else if (aba == tbsFaturas) MontaFaturasVenda();
     else if (aba == tbsHistorico) MontaHistoricoVenda();
