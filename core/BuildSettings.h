@@ -70,4 +70,9 @@ public:
     static inline const QString ReleaseInstallerExtension = QStringLiteral("ReleaseInstallerExtension");
     static inline const QString ReleaseUpdateCommands = QStringLiteral("ReleaseUpdateCommands");
     static inline const QString ReleaseCommitCommands = QStringLiteral("ReleaseCommitCommands");
+    // The post-sale mailbox that sends the dissatisfaction e-mail: server
+    // host[:port], user (also the sender), password (secret).
+    static inline const QString PostSaleMailServer = QStringLiteral("PostSaleMailServer");
+    static inline const QString PostSaleMailUser = QStringLiteral("PostSaleMailUser");
+    static inline const QString PostSaleMailPassword = QStringLiteral("PostSaleMailPassword");
 };

@@ -3,6 +3,7 @@
 #include "DialogSeam.h"
 #include "Geral.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/SmtpClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,9 +83,9 @@ net::FtpTls ftpTls() {
 }
 
 // "host" or "host:port".
-void separaServidor(const QString& servidor, QString& host, int& port) {
+void separaServidor(const QString& servidor, QString& host, int& port, int portaPadrao = 21) {
     host = servidor.trimmed();
-    port = 21;
+    port = portaPadrao;
     const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
     if (colon > 0 && !host.contains(QLatin1Char(']'), Qt::CaseSensitive)) {
         bool ok = false;
@@ -190,6 +191,15 @@ net::FtpAccount TGeralArquivos::ContaFTP() {
     a.password = BuildSettings::secret(BuildSettings::FtpPassword);
     a.folder = BuildSettings::value(BuildSettings::FtpFolder);
     a.tls = ftpTls();
+    return a;
+}
+
+net::SmtpAccount TGeralArquivos::ContaSMTP(const QString& ChaveServidor, const QString& ChaveUsuario, const QString& ChaveSenha) {
+    net::SmtpAccount a;
+    separaServidor(BuildSettings::value(ChaveServidor), a.host, a.port, 587);
+    a.security = net::SmtpSecurity::StartTls;
+    a.user = BuildSettings::value(ChaveUsuario).trimmed();
+    a.password = BuildSettings::secret(ChaveSenha);
     return a;
 }
 

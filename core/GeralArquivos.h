@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace net { struct SmtpAccount; }
+
 class TGeral;
 
 class TGeralArquivos {
@@ -87,6 +89,9 @@ public:
     static QString EnderecoPortal();
     // The release download server's account (settings Ftp*).
     static net::FtpAccount ContaFTP();
+    // A mailbox from three settings: its server as host[:port] (587 unless
+    // given), upgraded with STARTTLS; its user; its password, a secret.
+    static net::SmtpAccount ContaSMTP(const QString& ChaveServidor, const QString& ChaveUsuario, const QString& ChaveSenha);
     // A bare file name that stays in its folder: not empty, no "/", "\",
     // "..", drive letter or control character.
     static bool NomeArquivoSeguro(const QString& Nome);

@@ -87,6 +87,14 @@ QString textoFalha(CURLcode cc) {
 
 } // namespace
 
+} // namespace net::detail
+
+namespace net {
+bool ProtocolError::loginRefused() const { return m_curlCode == CURLE_LOGIN_DENIED || m_curlCode == CURLE_AUTH_ERROR; }
+} // namespace net
+
+namespace net::detail {
+
 CurlHandle::CurlHandle() {
     globalInit();
     m_h = curl_easy_init();

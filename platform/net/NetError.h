@@ -43,6 +43,9 @@ public:
     explicit ProtocolError(const QString& message, int curlCode = 0)
         : ivelo::Exception(message, QStringLiteral("EProtocolError")), m_curlCode(curlCode) {}
     int curlCode() const { return m_curlCode; }
+    // The server refused the account (user or password), as opposed to a
+    // request made once logged in.
+    bool loginRefused() const;
 
 private:
     int m_curlCode;

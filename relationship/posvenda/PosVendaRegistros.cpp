@@ -1,5 +1,8 @@
 #include "PosVendaRegistros.h"
+#include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+
+#include <QComboBox>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,28 @@ bool ExcluiFeedback(db::Connection& conn, int idFeedback) {
     db::StoredProc sp(&conn, u"SPDcomFeedback"_s);
     sp.ParamByName(u"@idFeedback"_s).Value = idFeedback;
     return executa(sp);
+}
+
+QList<TipoFeedback> LeTiposFeedback(db::Connection& conn) {
+    db::Query q(&conn);
+    q.SQL.setText(u"SELECT idTipoFeedback, dsTipoFeedback, flNegativo FROM comTipoFeedback ORDER BY dsTipoFeedback"_s);
+    q.Open();
+    QList<TipoFeedback> tipos;
+    for (q.First(); !q.Eof(); q.Next())
+        tipos.append(TipoFeedback{q.FieldByName(u"idTipoFeedback"_s).AsInteger(), q.FieldByName(u"dsTipoFeedback"_s).AsString().trimmed(),
+                                  q.FieldByName(u"flNegativo"_s).AsBoolean()});
+    return tipos;
+}
+
+void PreencheTiposFeedback(QComboBox* cmb, const QList<TipoFeedback>& tipos, int filtro) {
+    cmb->clear();
+    cmb->addItem(u"- SELECIONE O TIPO DE FEEDBACK -"_s, 0);
+    for (const TipoFeedback& t : tipos) {
+        if (filtro == TiposPositivos && t.negativo) continue;
+        if (filtro == TiposNegativos && !t.negativo) continue;
+        cmb->addItem(t.descricao, t.id);
+    }
+    cmb->setCurrentIndex(0);
 }
 
 bool GravaObservacao(db::Connection& conn, int idVenda, int idUsuario, const QString& texto, const std::optional<QDateTime>& lembrete,

@@ -14,7 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-enum { FeedbackTodos = 0, FeedbackPositivo = 1, FeedbackNegativo = 2 };
 // What a feedback keeps of its comment.
 constexpr int TamanhoComentarioFeedback = 200;
 } // namespace
@@ -27,7 +26,7 @@ TfrmFeedbackVenda::TfrmFeedbackVenda(QWidget* parent) : TfrmSimples(parent) {
     rgTipoFeedback->setTitle(u"Tipo de Feedback:"_s);
     rgTipoFeedback->setColumns(3);
     rgTipoFeedback->setItems({u"Todos"_s, u"Positivo"_s, u"Negativo"_s});
-    rgTipoFeedback->setItemIndex(FeedbackTodos);
+    rgTipoFeedback->setItemIndex(posvenda::TiposTodos);
     cmbFeedback = NovoCombo(this, "cmbFeedback", u"Feedback"_s);
     edtObservacao = NovoCampo<QPlainTextEdit>(this, "edtObservacao", u"Comentário"_s);
     edtObservacao->setPlaceholderText(u" Digite um observação..."_s);
@@ -60,23 +59,11 @@ void TfrmFeedbackVenda::FormShow() {
 
 void TfrmFeedbackVenda::MontaFeedback() {
     if (!m_tiposLidos) {
-        db::Query q(DM->ADOConnection1);
-        q.SQL.setText(u"SELECT idTipoFeedback, dsTipoFeedback, flNegativo FROM comTipoFeedback ORDER BY dsTipoFeedback"_s);
-        Local->AbreConexao(q);
-        for (q.First(); !q.Eof(); q.Next())
-            m_tipos.append(Tipo{q.FieldByName(u"idTipoFeedback"_s).AsInteger(), q.FieldByName(u"dsTipoFeedback"_s).AsString().trimmed(),
-                            q.FieldByName(u"flNegativo"_s).AsBoolean()});
+        m_tipos = posvenda::LeTiposFeedback(*DM->ADOConnection1);
         m_tiposLidos = true;
     }
-    const int escolha = rgTipoFeedback->ItemIndex();
-    cmbFeedback->clear();
-    cmbFeedback->addItem(u"- SELECIONE O TIPO DE FEEDBACK -"_s, 0);
-    for (const Tipo& t : std::as_const(m_tipos)) {
-        if (escolha == FeedbackPositivo && t.negativo) continue;
-        if (escolha == FeedbackNegativo && !t.negativo) continue;
-        cmbFeedback->addItem(t.descricao, t.id);
-    }
-    cmbFeedback->setCurrentIndex(0);
+    // The kinds' positions are the filter's values.
+    posvenda::PreencheTiposFeedback(cmbFeedback, m_tipos, rgTipoFeedback->ItemIndex());
 }
 
 void TfrmFeedbackVenda::btnAdicionarClick() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "PosVendaRegistros.h"
 #include "core/ufrmSimples.h"
 
 class QComboBox;
@@ -30,11 +31,6 @@ protected:
     void FormShow() override;
 
 private:
-    struct Tipo {
-        int id;
-        QString descricao;
-        bool negativo;
-    };
-    QList<Tipo> m_tipos;
+    QList<posvenda::TipoFeedback> m_tipos;
     bool m_tiposLidos = false;
 };

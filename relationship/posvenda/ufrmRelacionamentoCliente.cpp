@@ -1,6 +1,7 @@
 #include "ufrmRelacionamentoCliente.h"
 #include "AbaCobranca.h"
 #include "AbaFeedback.h"
+#include "AbaScript.h"
 #include "PosVendaLista.h"
 #include "ufrmLocalizaVenda.h"
 #include "core/CamposCadastro.h"
@@ -77,7 +78,9 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
         return w;
     };
     tbsLista = pagina("tbsLista", u"Lista"_s);
-    tbsScript = pagina("tbsScript", u"Script"_s);
+    tbsScript = new TAbaScript(this);
+    tbsScript->setObjectName(u"tbsScript"_s);
+    PGC->addTab(tbsScript, u"Script"_s);
     tbsFeedback = new TAbaFeedback(this);
     tbsFeedback->setObjectName(u"tbsFeedback"_s);
     PGC->addTab(tbsFeedback, u"Feedback"_s);
@@ -142,7 +145,7 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
     lista->addLayout(legenda);
 
     // ------------------------------------------------------------ Script
-    gbCliente = new QGroupBox(u"Dados do Cliente:"_s, tbsScript);
+    gbCliente = new QGroupBox(u"Dados do Cliente:"_s, this);
     gbCliente->setObjectName(u"gbCliente"_s);
     edtCodigo = campoCliente(gbCliente, "edtCodigo", u"Código"_s);
     edtDataVenda = campoCliente(gbCliente, "edtDataVenda", u"Data da Venda"_s);
@@ -165,9 +168,7 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
     Celula(g, 3, 0, u"Email:"_s, edtEmail);
     Celula(g, 3, 1, u"Telefone Fixo:"_s, edtTelefoneFixo);
     Celula(g, 3, 2, u"Celular 2:"_s, edtCelular2);
-    auto* script = new QVBoxLayout(tbsScript);
-    script->addWidget(gbCliente);
-    script->addStretch();
+    tbsScript->ColocaCliente(gbCliente);
 
     // ------------------------------------------------------------ Faturas and Histórico
     lsvFaturas = NovaLista(tbsFaturas, "lsvFaturas",
@@ -182,6 +183,11 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
     lsvHistorico->header()->resizeSection(2, 380);
     (new QVBoxLayout(tbsHistorico))->addWidget(lsvHistorico);
 
+    tbsScript->vendaAtual = [this] { return vendaAtendimento(); };
+    tbsScript->aoEncerrar = [this] {
+        PGC->setCurrentWidget(tbsLista);
+        MontaVendas();
+    };
     tbsFeedback->idVenda = [this] { return ChaveID; };
     tbsCobranca->idVenda = [this] { return ChaveID; };
     tbsCobranca->idStatusVenda = [this] {
@@ -301,14 +307,16 @@ void TfrmRelacionamentoCliente::selecionaVenda() {
 }
 
 bool TfrmRelacionamentoCliente::PGCChanging() {
-    return qryVendas->Active() && qryVendas->RecordCount() > 0 && !flRespondendo;
+    return qryVendas->Active() && qryVendas->RecordCount() > 0 && !tbsScript->flRespondendo;
 }
 
 void TfrmRelacionamentoCliente::aoMudarAba(int indice) {
     selecionaVenda();
     QWidget* aba = PGC->widget(indice);
-    if (aba == tbsScript) MontaDadosCliente();
-    else if (aba == tbsFeedback) tbsFeedback->Mostra();
+    if (aba == tbsScript) {
+        MontaDadosCliente();
+        tbsScript->MontaScript();
+    } else if (aba == tbsFeedback) tbsFeedback->Mostra();
     else if (aba == tbsCobranca) tbsCobranca->Mostra();
     else if (aba == tbsFaturas) MontaFaturasVenda();
     else if (aba == tbsHistorico) MontaHistoricoVenda();
@@ -327,6 +335,21 @@ void TfrmRelacionamentoCliente::btnProcuraVendaClick() {
     if (Local->ShowModal(f) != mrOk) return;
     iedtVenda->setValor(f.cdVenda);
     MontaVendas();
+}
+
+posvenda::VendaAtendimento TfrmRelacionamentoCliente::vendaAtendimento() const {
+    posvenda::VendaAtendimento v;
+    if (!qryVendas->Active() || qryVendas->RecordCount() == 0) return v;
+    v.idVenda = qryVendas->FieldByName(u"idVenda"_s).AsInteger();
+    v.idPosVenda = qryVendas->FieldByName(u"idPosVenda"_s).AsInteger();
+    v.flPermiteResponder = qryVendas->FieldByName(u"flPermiteResponder"_s).AsBoolean();
+    v.idTipoFeedback = qryVendas->FieldByName(u"idTipoFeedback"_s).AsInteger();
+    v.qtInsatisfacao = qryVendas->FieldByName(u"qtInsatisfacao"_s).AsInteger();
+    v.dtVenda = qryVendas->FieldByName(u"dtVenda"_s).AsDateTime();
+    v.nmPessoa = qryVendas->FieldByName(u"nmPessoa"_s).AsString();
+    v.flMasculino = qryVendas->FieldByName(u"flMasculino"_s).AsBoolean();
+    v.nmRazaoSocial = qryVendas->FieldByName(u"nmRazaoSocial"_s).AsString();
+    return v;
 }
 
 void TfrmRelacionamentoCliente::MontaDadosCliente() {

@@ -14,9 +14,11 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class TAbaCobranca;
+class TAbaScript;
 class TAbaFeedback;
 class TIntegerEdt;
 namespace db { class Query; }
+namespace posvenda { struct VendaAtendimento; }
 
 // The post-sale call centre: the sales to call, filtered by store, unit,
 // code, post-sale status, dissatisfaction, feedback and date; the customer's
@@ -34,7 +36,7 @@ public:
 
     QTabWidget* PGC;
     QWidget* tbsLista;
-    QWidget* tbsScript;
+    TAbaScript* tbsScript;
     TAbaFeedback* tbsFeedback;
     QWidget* tbsFaturas;
     TAbaCobranca* tbsCobranca;
@@ -72,9 +74,8 @@ public:
     QTreeWidget* lsvFaturas;
     QTreeWidget* lsvHistorico;
 
-    // The current sale (idVenda of the selected row) and whether a call is in progress.
+    // The current sale (idVenda of the selected row).
     int ChaveID = 0;
-    bool flRespondendo = false;
 
     void MontaLojasUsuario();
     void MontaUnidadesLoja();
@@ -94,6 +95,7 @@ protected:
 
 private:
     void aoMudarAba(int indice);
+    posvenda::VendaAtendimento vendaAtendimento() const;
     // Sales negotiated from this window since the list was read.
     QSet<int> m_negociadas;
     void selecionaVenda();

@@ -4,6 +4,7 @@
 #include "core/FiltroRelatorio.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/NumericEdits.h"
+#include "relationship/posvenda/AbaScript.h"
 #include "relationship/posvenda/PosVendaLista.h"
 #include "relationship/posvenda/ufrmRelacionamentoCliente.h"
 
@@ -193,7 +194,7 @@ TEST_F(RelacionamentoLista, TheOtherTabsOpenOnlyOverAListWithSalesAndShowTheChos
     EXPECT_EQ(f.edtEmail->text(), u"ana@exemplo.com"_s);
 
     // A call in progress keeps the user on its tab.
-    f.flRespondendo = true;
+    f.tbsScript->flRespondendo = true;
     QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(0).center());
     EXPECT_EQ(f.PGC->currentWidget(), f.tbsScript);
 }

@@ -88,6 +88,7 @@ FakeSmtpServer::FakeSmtpServer(Config config) : m_config(std::move(config)) {
         args << QStringLiteral("--cert") << c.certFile << QStringLiteral("--key") << c.keyFile;
         if (m_config.implicitTls) args << QStringLiteral("--implicit-tls");
     }
+    for (const QString& recusado : std::as_const(m_config.refusedRecipients)) args << QStringLiteral("--refuse") << recusado;
     start(QStringLiteral("fake_smtp.py"), args, {QStringLiteral("FAKE_SMTP_PASSWORD=") + m_config.password});
 }
 

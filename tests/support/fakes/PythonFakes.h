@@ -57,6 +57,7 @@ public:
         QString password = QStringLiteral("senha-smtp-teste");
         bool tls = true;          // STARTTLS required (the test certificate)
         bool implicitTls = false; // TLS from the first byte instead
+        QStringList refusedRecipients; // answered 550 at RCPT TO, as a mailbox that does not exist
     };
     struct Message {
         QString mailFrom;

@@ -2,8 +2,8 @@
 """SMTP server for the tests: 127.0.0.1, a free port announced as
 "READY <port>" on standard output. Each accepted message is written to the
 spool folder as NNNN.eml, then NNNN.json (envelope, login, TLS) appears.
-STARTTLS (or TLS from the first byte) with the given certificate, and a login
-required when --user is given; the password comes from FAKE_SMTP_PASSWORD."""
+STARTTLS (or TLS from the first byte) with the given certificate, a login
+required when --user is given, and each --refuse address refused at RCPT TO; the password comes from FAKE_SMTP_PASSWORD."""
 import argparse
 import asyncio
 import json
@@ -14,10 +14,17 @@ from aiosmtpd.smtp import SMTP
 
 
 class Spool:
-    def __init__(self, folder, implicit):
+    def __init__(self, folder, implicit, refused):
         self.folder = folder
         self.implicit = implicit
+        self.refused = {a.lower() for a in refused}
         self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower() in self.refused:
+            return "550 5.1.1 <%s>: mailbox unavailable" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
@@ -44,6 +51,7 @@ def main():
     ap.add_argument("--key")
     ap.add_argument("--implicit-tls", action="store_true")
     ap.add_argument("--user", default="")
+    ap.add_argument("--refuse", action="append", default=[])
     args = ap.parse_args()
     password = os.environ.get("FAKE_SMTP_PASSWORD", "")
 
@@ -57,7 +65,7 @@ def main():
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    handler = Spool(args.spool, args.implicit_tls)
+    handler = Spool(args.spool, args.implicit_tls, args.refuse)
 
     def factory():
         return SMTP(handler,
