@@ -39,3 +39,14 @@ QString Percentual(const db::Dialect& d, const QString& parte, const QString& to
 }
 
 } // namespace relatorios
+
+namespace relatorios {
+
+QString InteiroSeDigitos(const db::Dialect& d, const QString& coluna) {
+    // Up to 18 digits fit a BIGINT.
+    const QString digitos = d.isPostgres() ? u"%1 ~ '^[0-9]{1,18}$'"_s.arg(coluna)
+                                           : u"(%1 <> '' AND length(%1) <= 18 AND %1 NOT GLOB '*[^0-9]*')"_s.arg(coluna);
+    return u"CASE WHEN %1 THEN CAST(%2 AS BIGINT) END"_s.arg(digitos, coluna);
+}
+
+} // namespace relatorios

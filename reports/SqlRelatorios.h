@@ -26,3 +26,12 @@ QString Telefones(const QString& p, const QString& ausente);
 QString Percentual(const db::Dialect& d, const QString& parte, const QString& total);
 
 } // namespace relatorios
+
+namespace relatorios {
+
+// A text column read as a whole number when it holds only digits; NULL for
+// any other text (blank, letters, signs), so one odd value never fails the
+// query that orders or compares by it.
+QString InteiroSeDigitos(const db::Dialect& d, const QString& coluna);
+
+} // namespace relatorios
