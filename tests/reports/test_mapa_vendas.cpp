@@ -369,3 +369,19 @@ TEST_F(MapaVendasTest, StoresOfTheSameNameKeepBlocksOfTheirOwn) {
     EXPECT_EQ(p.text(22, 2), u"TOTAL CANCELADAS: 0"_s);
     EXPECT_EQ(p.lastRow(), 22);
 }
+
+// A cancelled sale worth nothing makes the cancelled total 0: its shares are
+// left empty instead of failing the division.
+TEST_F(MapaVendasTest, ACancelledTotalOfZeroLeavesTheInactiveSharesEmpty) {
+    linha(vendaMapa(6010, lojaNorte, {}, 3, true, vendedorLoja, {}), dinheiro, 1, 0, QDateTime(QDate(2025, 7, 12), QTime(11, 0)));
+    TfrmImpMapaVendas f;
+    prepara(f, 0);
+    marca(f.Filtro->Lojas, u"NORTE"_s);
+    ASSERT_TRUE(f.Prepara());
+    EXPECT_EQ(tabela(report::QueryDataSource(f.qryResumo), {u"nmTipoForma"_s, u"vlTotalCancelado"_s, u"prAtivo"_s, u"prInativo"_s}),
+              (QStringList{u"Boleto Bancário||100.00|"_s, u"CREDIARIO PROPRIO|0.00|46.15|"_s, u"OUTROS TESTE|0.00|30.77|"_s,
+                           u"Dinheiro|0.00|0.00|"_s}));
+    EXPECT_EQ(tabela(report::QueryDataSource(f.qryResumoPagamento), {u"nmTipoForma"_s, u"vlTotalCancelado"_s, u"prInativo"_s}),
+              (QStringList{u"Boleto Bancário||"_s, u"CREDIARIO PROPRIO|0.00|"_s, u"OUTROS TESTE|0.00|"_s,
+                           u"Dinheiro|0.00|"_s}));
+}
