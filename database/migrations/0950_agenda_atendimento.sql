@@ -29,7 +29,7 @@ CREATE VIEW dbFolha.vwUltimaCarreiraFuncionario AS
 -- [sqlite]
 CREATE VIEW dbFolha.folFuncionario AS
   SELECT F.idFuncionario, F.nmFuncionario, F.cpf, F.idUsuario FROM tbgFuncionario F;
-CREATE VIEW dbFolha.vwUltimaCarreiraFuncionario AS
+CREATE VIEW IF NOT EXISTS dbFolha.vwUltimaCarreiraFuncionario AS
   SELECT F.idFuncionario, F.nmFuncionario, N.nmUsual AS Cargo, C.idCarreira
   FROM tbgFuncionario F
   INNER JOIN tbgCarreira C ON C.idFuncionario = F.idFuncionario
