@@ -77,6 +77,9 @@ void registerAllProcedures() {
         registerTbgOcorrencia();
         registerComSolicitacaoGarantia();
         registerComCadastrosGarantia();
+        registerComArquivoSolicitacaoGarantia();
+        registerTbgVendaCredito();
+        registerComMetas();
         registerFinComissao();
     });
 }

@@ -5,9 +5,11 @@
 #include "aftersale/ufrmCadAvaria.h"
 #include "aftersale/ufrmCadOcorrencia.h"
 #include "aftersale/ufrmCadPartesOculos.h"
+#include "aftersale/ufrmCadSolicitacaoGarantia.h"
 #include "aftersale/ufrmCadStatusSolicitacao.h"
 #include "aftersale/ufrmCadTipoOcorrencia.h"
 #include "aftersale/ufrmImpCorrecaoVenda.h"
+#include "aftersale/ufrmImpGarantias.h"
 #include "aftersale/ufrmImpOcorrencias.h"
 #include "orders/ufrmAcompanhamentoOS.h"
 #include "orders/ufrmFinalizacaoOSMultiplas.h"
@@ -27,12 +29,14 @@ void registerLaboratoryForms() {
     r.add<TfrmCadCentroResponsabilidade>(QStringLiteral("TfrmCadCentroResponsabilidade"));
     r.add<TfrmCadOcorrencia>(QStringLiteral("TfrmCadOcorrencia"));
     r.add<TfrmCadPartesOculos>(QStringLiteral("TfrmCadPartesOculos"));
+    r.add<TfrmCadSolicitacaoGarantia>(QStringLiteral("TfrmCadSolicitacaoGarantia"));
     r.add<TfrmCadStatusSolicitacao>(QStringLiteral("TfrmCadStatusSolicitacao"));
     r.add<TfrmCadTipoOcorrencia>(QStringLiteral("TfrmCadTipoOcorrencia"));
     r.add<TfrmCadUsuarioCentro>(QStringLiteral("TfrmCadUsuarioCentro"));
     r.add<TfrmCadWorkFlow>(QStringLiteral("TfrmCadWorkFlow"));
     r.add<TfrmFinalizacaoOSMultiplas>(QStringLiteral("TfrmFinalizacaoOSMultiplas"));
     r.add<TfrmImpCorrecaoVenda>(QStringLiteral("TfrmImpCorrecaoVenda"));
+    r.add<TfrmImpGarantias>(QStringLiteral("TfrmImpGarantias"));
     r.add<TfrmImpOcorrencias>(QStringLiteral("TfrmImpOcorrencias"));
     r.add<TfrmMonitoramentoSolicitacoes>(QStringLiteral("TfrmMonitoramentoSolicitacoes"));
     r.add<TfrmSolicitacaoLentes>(QStringLiteral("TfrmSolicitacaoLentes"));

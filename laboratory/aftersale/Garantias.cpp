@@ -39,13 +39,13 @@ QString descricaoStatus(db::Connection& conn, int idStatus) {
 
 Resultado recusa(const QString& mensagem) { return {false, mensagem, 0}; }
 
-void nota(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& texto) {
+void nota(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& texto, bool confidencial = false) {
     db::StoredProc sp(&conn, u"SPIcomHistoricoSolicitacaoGarantia2"_s);
     sp.ParamByName(u"@idHistorico"_s).Direction = db::ParamDirection::InputOutput;
     sp.ParamByName(u"@dsHistorico"_s).Value = texto;
     sp.ParamByName(u"@idUsuario"_s).Value = a.idUsuario;
     sp.ParamByName(u"@idSolicitacao"_s).Value = idSolicitacao;
-    sp.ParamByName(u"@flConfidencial"_s).Value = false;
+    sp.ParamByName(u"@flConfidencial"_s).Value = confidencial;
     sp.ExecProc();
     sp.ExigeAceite(u"A nota da solicitação não pôde ser gravada."_s);
 }
@@ -126,6 +126,48 @@ void gravaPartesAvarias(db::Connection& conn, int idSolicitacao, const Dados& d)
 }
 
 const QString SemPermissao = u"Sem permissão para esta operação!"_s;
+const QString VendaDeOutraLoja = u"A venda informada não é de uma loja do usuário."_s;
+const QString LojaDeOutroUsuario = u"A loja informada não está vinculada ao usuário."_s;
+const QString SemVenda = u"Somente Solicitação de Venda pode Ser Aberta Aqui"_s;
+
+// A request is filed only on a sale, or a stock, of the user's stores.
+QString recusaLoja(db::Connection& conn, const Agente& a, const Dados& d) {
+    if (d.idVenda > 0) {
+        db::Params p;
+        p.ParamByName(u"v"_s).Value = d.idVenda;
+        const int loja = conn.scalar(u"SELECT idLoja FROM tbgVenda WHERE idVenda = :v"_s, p).toInt();
+        return LojaDoUsuario(conn, a.idUsuario, loja) ? QString() : VendaDeOutraLoja;
+    }
+    if (d.idLoja > 0 && !LojaDoUsuario(conn, a.idUsuario, d.idLoja)) return LojaDeOutroUsuario;
+    return {};
+}
+
+// The sale of a request as a credit action finds it, locked until the action ends.
+struct VendaCredito {
+    int idVenda = 0;
+    int idLoja = 0;
+    QVariant vlCredito;
+};
+
+VendaCredito vendaCredito(db::Connection& conn, int idSolicitacao) {
+    db::Params p;
+    p.ParamByName(u"s"_s).Value = idSolicitacao;
+    const db::ResultSet r = conn.execute(u"SELECT V.idVenda, V.idLoja, V.vlCredito FROM comSolicitacaoGarantia S "
+                                         "JOIN tbgVenda V ON V.idVenda = S.idVenda WHERE S.idSolicitacao = :s"_s +
+                                             conn.dialect().forUpdate(),
+                                         p);
+    if (r.rowCount() == 0) return {};
+    return {r.cell(0, 0).toInt(), r.cell(0, 1).toInt(), r.cell(0, 2)};
+}
+
+void gravaCredito(db::Connection& conn, int idVenda, const QString& nmLogin, const QVariant& valor) {
+    db::StoredProc sp(&conn, u"SPUVenda_vlCredito"_s);
+    sp.ParamByName(u"@idVenda"_s).Value = idVenda;
+    sp.ParamByName(u"@nmLogin"_s).Value = nmLogin.left(20);
+    sp.ParamByName(u"@vlCredito"_s).Value = valor;
+    sp.ExecProc();
+    sp.ExigeAceite(u"O crédito da venda não pôde ser gravado."_s);
+}
 
 } // namespace
 
@@ -144,6 +186,7 @@ Resultado semRecusa(const std::function<Resultado()>& acao) {
 }
 
 Resultado registra(db::Connection& conn, const Agente& a, const Dados& d, const Ocorrencia& o) {
+    if (const QString r = recusaLoja(conn, a, d); !r.isEmpty()) return recusa(r);
     db::TransactionGuard tx(conn);
     db::StoredProc sp(&conn, u"SPIcomSolicitacaoGarantia"_s);
     sp.ParamByName(u"@idSolicitacao"_s).Direction = db::ParamDirection::InputOutput;
@@ -179,6 +222,7 @@ Resultado altera(db::Connection& conn, const Agente& a, int idSolicitacao, const
     if (s.flFinaliza) return recusa(u"Não é possível alterar uma solicitação finalizada."_s);
     const bool mudou = idStatusNovo != s.idStatus;
     if (mudou && !a.possui(OpAlterarStatus)) return recusa(SemPermissao);
+    if (const QString r = recusaLoja(conn, a, d); !r.isEmpty()) return recusa(r);
     db::StoredProc sp(&conn, u"SPUcomSolicitacaoGarantia"_s);
     sp.ParamByName(u"@idSolicitacao"_s).Value = idSolicitacao;
     parametros(sp, d);
@@ -248,6 +292,98 @@ Resultado Exclui(db::Connection& conn, const Agente& a, int idSolicitacao) {
     sp.ExecProc();
     if (sp.Recusou()) return recusa(u"Tentativa de Excluir falhou!"_s);
     return {true, QString(), idSolicitacao};
+}
+
+Resultado IncluiNota(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& texto, bool confidencial) {
+    if (!a.possui(OpIncluirNota)) return recusa(SemPermissao);
+    return semRecusa([&] {
+        db::TransactionGuard tx(conn);
+        nota(conn, a, idSolicitacao, texto, confidencial);
+        tx.Commit();
+        return Resultado{true, QString(), idSolicitacao};
+    });
+}
+
+Resultado RemoveNota(db::Connection& conn, const Agente& a, int idHistorico) {
+    if (!a.possui(OpRemoverNota)) return recusa(SemPermissao);
+    db::Params p;
+    p.ParamByName(u"h"_s).Value = idHistorico;
+    const db::ResultSet r =
+        conn.execute(u"SELECT idUsuario, flConfidencial, idSolicitacao FROM comHistoricoSolicitacaoGarantia WHERE idHistorico = :h"_s, p);
+    if (r.rowCount() == 0 || (r.cell(0, 1).toInt() != 0 && r.cell(0, 0).toInt() != a.idUsuario))
+        return recusa(u"Selecione o Histórico que deseja Remover."_s);
+    db::StoredProc sp(&conn, u"SPDcomHistoricoSolicitacaoGarantia"_s);
+    sp.ParamByName(u"@idHistorico"_s).Value = idHistorico;
+    sp.ExecProc();
+    if (sp.Recusou()) return recusa(u"Não foi possível remover o histórico."_s);
+    return {true, QString(), r.cell(0, 2).toInt()};
+}
+
+LimitesCredito Limites(db::Connection& conn, int idSolicitacao) {
+    db::Params p;
+    p.ParamByName(u"s"_s).Value = idSolicitacao;
+    const QVariant venda = conn.scalar(
+        u"SELECT SUM(VP.qtProduto * VP.vlVenda) - SUM(VP.vlDesconto) FROM tbgVendaProduto VP "
+        "JOIN comSolicitacaoGarantia S ON S.idVenda = VP.idVenda WHERE S.idSolicitacao = :s"_s,
+        p);
+    const db::ResultSet linha = conn.execute(
+        u"SELECT VP.qtProduto * VP.vlVenda - VP.vlDesconto FROM tbgVendaProduto VP "
+        "JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
+        "JOIN comSolicitacaoGarantia S ON S.idVenda = VP.idVenda AND S.idProduto = PL.idProduto "
+        "WHERE S.idSolicitacao = :s ORDER BY VP.idVendaProduto LIMIT 1"_s,
+        p);
+    return {Currency::fromVariant(venda).roundedToCents(),
+            linha.rowCount() > 0 ? Currency::fromVariant(linha.cell(0, 0)).roundedToCents() : Currency()};
+}
+
+QString RecusaCredito(Currency valor, const QString& descricao, const LimitesCredito& limites) {
+    if (valor <= Currency()) return u"O Valor é Obrigatório"_s;
+    if (descricao.trimmed().isEmpty()) return u"Informe a Descrição do Crédito"_s;
+    if (valor > limites.vlTotalCredito) return u" o Crédito Não pode ser Maior que o Valor Vendido do Produto"_s;
+    if (valor > limites.vlTotalVenda) return u" o Crédito Não pode ser Maior que o Valor Total da Venda"_s;
+    return {};
+}
+
+QString TextoValor(Currency valor) { return valor.roundedToCents().toPlainString(2).replace(u'.', u','); }
+
+Resultado GeraCredito(db::Connection& conn, const Agente& a, int idSolicitacao, Currency valor, const QString& descricao,
+                      const QString& nmLogin) {
+    if (!a.possui(OpGerarCredito)) return recusa(SemPermissao);
+    return semRecusa([&] {
+        db::TransactionGuard tx(conn);
+        const VendaCredito v = vendaCredito(conn, idSolicitacao);
+        if (v.idVenda <= 0) return recusa(SemVenda);
+        if (!LojaDoUsuario(conn, a.idUsuario, v.idLoja)) return recusa(VendaDeOutraLoja);
+        // Read here, locked: the list row may be older than a credit given since.
+        if (!v.vlCredito.isNull()) return recusa(u"A venda Selecionada Já possui um Crédito Cadastrado!"_s);
+        if (const QString r = RecusaCredito(valor, descricao, Limites(conn, idSolicitacao)); !r.isEmpty()) return recusa(r);
+        gravaCredito(conn, v.idVenda, nmLogin, valor.roundedToCents().toVariant());
+        nota(conn, a, idSolicitacao, descricao + u" | Crédito: "_s + TextoValor(valor));
+        tx.Commit();
+        return Resultado{true, QString(), idSolicitacao};
+    });
+}
+
+Resultado CancelaCredito(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& nmLogin) {
+    if (!a.possui(OpCancelarCredito)) return recusa(SemPermissao);
+    return semRecusa([&] {
+        db::TransactionGuard tx(conn);
+        const VendaCredito v = vendaCredito(conn, idSolicitacao);
+        if (v.idVenda <= 0) return recusa(SemVenda);
+        if (!LojaDoUsuario(conn, a.idUsuario, v.idLoja)) return recusa(VendaDeOutraLoja);
+        if (v.vlCredito.isNull()) return recusa(u"A venda Selecionada NÃO possui um Crédito Cadastrado!"_s);
+        gravaCredito(conn, v.idVenda, nmLogin, QVariant());
+        nota(conn, a, idSolicitacao, u"Cancelado Crédito | Crédito: "_s + TextoValor(Currency::fromVariant(v.vlCredito)));
+        tx.Commit();
+        return Resultado{true, QString(), idSolicitacao};
+    });
+}
+
+bool LojaDoUsuario(db::Connection& conn, int idUsuario, int idLoja) {
+    db::Params p;
+    p.ParamByName(u"u"_s).Value = idUsuario;
+    p.ParamByName(u"l"_s).Value = idLoja;
+    return !conn.scalar(u"SELECT 1 FROM segUsuarioLoja WHERE idPessoa = :u AND idLoja = :l"_s, p).isNull();
 }
 
 } // namespace garantias

@@ -6,6 +6,7 @@
 // failure anywhere leaves nothing written. The rights are checked here, where
 // the rows are written.
 #include "platform/db/Connection.h"
+#include "platform/db/Currency.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,6 +29,16 @@ inline constexpr int OpExcluir = 100000132;
 inline constexpr int OpAlterarStatus = 100000149;
 inline constexpr int OpDesativar = 100000154;
 inline constexpr int OpFinalizar = 100000223;
+inline constexpr int OpIncluirNota = 100000224;
+inline constexpr int OpRemoverNota = 100000234;
+inline constexpr int OpGerarCredito = 100000269;
+inline constexpr int OpCancelarCredito = 100000270;
+
+// A note holds at most this many characters; a credit's note is its
+// description followed by " | Crédito: " and the amount, so the description
+// leaves room for both.
+inline constexpr int TamanhoNota = 250;
+inline constexpr int TamanhoDescricaoCredito = TamanhoNota - 30;
 
 inline constexpr int EventoGarantia = 12;
 inline constexpr int NotificacaoGarantia = 2;
@@ -80,5 +91,38 @@ Resultado Exclui(db::Connection& conn, const Agente& a, int idSolicitacao);
 
 // "ALTERADO STATUS DE <de> PARA <para>"
 QString NotaMudancaStatus(const QString& de, const QString& para);
+
+// A note typed by the user (OpIncluirNota), confidential or not.
+Resultado IncluiNota(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& texto, bool confidencial);
+// Removes a note (OpRemoverNota); a confidential note of another user is not
+// the acting user's to see, nor to remove.
+Resultado RemoveNota(db::Connection& conn, const Agente& a, int idHistorico);
+
+// What a credit on the request's sale may reach: the sale's total (products
+// less discounts) and the value of the sale's first line of the request's
+// product (quantity times price, less its discount).
+struct LimitesCredito {
+    Currency vlTotalVenda;
+    Currency vlTotalCredito;
+};
+LimitesCredito Limites(db::Connection& conn, int idSolicitacao);
+// Why a credit of `valor` with `descricao` cannot be given, or empty when it
+// can. A value equal to a limit passes.
+QString RecusaCredito(Currency valor, const QString& descricao, const LimitesCredito& limites);
+// "1234,50": an amount as the credit notes write it.
+QString TextoValor(Currency valor);
+
+// Gives the request's sale a credit (OpGerarCredito) with the note
+// "<descricao> | Crédito: <valor>". The sale is read and locked here: a sale
+// that already has a credit (given meanwhile from another window too), a sale
+// of a store not linked to the user, or a value past the limits is refused.
+Resultado GeraCredito(db::Connection& conn, const Agente& a, int idSolicitacao, Currency valor, const QString& descricao,
+                      const QString& nmLogin);
+// Takes the sale's credit back (OpCancelarCredito) with the note
+// "Cancelado Crédito | Crédito: <valor>"; refused when the sale has none now.
+Resultado CancelaCredito(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& nmLogin);
+
+// Whether `idLoja` is one of the stores the user works for.
+bool LojaDoUsuario(db::Connection& conn, int idUsuario, int idLoja);
 
 } // namespace garantias

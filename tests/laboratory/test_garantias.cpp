@@ -20,6 +20,9 @@ protected:
         armacao = produto(u"A1"_s, u"ARMACAO ACETATO"_s);
         tipoGarantia = tipo(u"GARANTIA DE ARMACAO"_s, true);
         maria = usuario(u"MARIA DA LOJA"_s, u"maria"_s);
+        // Requests are filed on sales of the stores their users work for.
+        vinculaLoja(maria, loja1);
+        vinculaLoja(idAtendente, loja1);
         exec(u"INSERT INTO comStatusSolicitacaoGarantia (idStatusSolicitacao, dsStatus) VALUES (3, 'EM ANALISE')"_s);
         parte = novo(u"INSERT INTO comParteOculos (dsParte) VALUES ('HASTE') RETURNING idParte"_s, {}).toInt();
         outraParte = novo(u"INSERT INTO comParteOculos (dsParte) VALUES ('PONTE') RETURNING idParte"_s, {}).toInt();
