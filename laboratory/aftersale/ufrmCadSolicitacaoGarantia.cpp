@@ -2,6 +2,7 @@
 #include "AbaHistoricoGarantia.h"
 #include "AgenteGarantia.h"
 #include "ConsultasGarantia.h"
+#include "LigacoesSolicitacaoGarantia.h"
 #include "ufrmCadStatusSolicitacao.h"
 #include "ufrmGerarCreditoGarantia.h"
 #include "core/CamposCadastro.h"
@@ -71,11 +72,11 @@ QList<int> marcados(const QListWidget* lista) {
 
 QListWidget* novaListaMarcacao(QWidget* pai, const char* nome, const QString& dica) {
     auto* l = NovoCampo<QListWidget>(pai, nome, dica);
-    // Two columns of ticks.
-    l->setFlow(QListView::TopToBottom);
+    // The ticks side by side, as many columns as the width holds.
+    l->setFlow(QListView::LeftToRight);
     l->setWrapping(true);
     l->setResizeMode(QListView::Adjust);
-    l->setGridSize(QSize(200, 20));
+    l->setGridSize(QSize(160, 20));
     l->setMinimumHeight(110);
     return l;
 }
@@ -108,6 +109,7 @@ TfrmCadSolicitacaoGarantia::TfrmCadSolicitacaoGarantia(QWidget* parent) : TfrmCa
         AvisaMudancaSolicitacao();
     });
     connect(QRY, &db::Query::currentChanged, this, [this](int) { AvisaMudancaSolicitacao(); });
+    garantias::LigaAnexosEOpcoes(*this);
 }
 
 // ------------------------------------------------------------------ list

@@ -143,7 +143,9 @@ TEST_F(SolicitacaoGarantia, TheCreditIsBoundByTheProductLineAndTheSaleTotal) {
         EXPECT_EQ(r.mensagem, c.recusa) << c.nome;
         EXPECT_EQ(r.ok, c.recusa.isEmpty()) << c.nome;
         // The dialog refuses with the same words before anything is sent.
-        if (!c.existente.isValid()) EXPECT_EQ(RecusaCredito(valor, c.descricao, Limites(conn(), s)), c.recusa) << c.nome;
+        if (!c.existente.isValid()) {
+            EXPECT_EQ(RecusaCredito(valor, c.descricao, Limites(conn(), s)), c.recusa) << c.nome;
+        }
         if (r.ok) {
             EXPECT_EQ(Currency::fromVariant(credito(v)), valor) << c.nome;
             EXPECT_EQ(notas(s), QStringList{c.descricao + u" | Crédito: "_s + TextoValor(valor)}) << c.nome;
@@ -439,6 +441,8 @@ TEST_F(SolicitacaoGarantia, TheDeskFinalisesDeactivatesAndKeepsNotesFromTheList)
         auto& j = static_cast<TfrmMensagemJustificativa&>(d);
         d.show();
         EXPECT_EQ(j.windowTitle(), u"Desativar Solicitação Garantia"_s);
+        j.mmoMsg->setPlainText(QString(TamanhoNota + 1, u'x'));
+        EXPECT_EQ(j.mmoMsg->toPlainText().size(), TamanhoNota) << "the justification becomes a note";
         j.mmoMsg->setPlainText(u"desistiu"_s);
         QTest::mouseClick(j.btnConfirmar, Qt::LeftButton);
         EXPECT_EQ(d.result(), 0);
@@ -478,6 +482,27 @@ TEST_F(SolicitacaoGarantia, TheDeskFinalisesDeactivatesAndKeepsNotesFromTheList)
     ASSERT_EQ(lista->topLevelItemCount(), 1);
     EXPECT_EQ(notas(nova), QStringList{u"Fornecedor pediu fotos"_s});
     dialogs->verifyConsumed();
+}
+
+TEST_F(SolicitacaoGarantia, NotesAndCreditDescriptionsTakeNoMoreThanTheNoteHolds) {
+    TfrmHistoricoGarantia nota;
+    TfrmGerarCreditoGarantia credito;
+    struct Caso {
+        const char* nome;
+        QPlainTextEdit* memo;
+        int maximo;
+    };
+    const Caso casos[] = {
+        {"a typed note", nota.mmoEvento, TamanhoNota},
+        {"a credit's description, with room for its amount", credito.edtDescricao, TamanhoDescricaoCredito},
+    };
+    for (const Caso& c : casos) {
+        c.memo->setPlainText(QString(TamanhoNota + 50, u'x'));
+        EXPECT_EQ(c.memo->toPlainText().size(), c.maximo) << c.nome;
+    }
+    // The longest amount a sale can hold still fits beside the longest description.
+    const QString maior = QString(TamanhoDescricaoCredito, u'x') + u" | Crédito: "_s + TextoValor(Currency::fromRaw(Currency::MaxRaw));
+    EXPECT_LE(maior.size(), TamanhoNota);
 }
 
 } // namespace
