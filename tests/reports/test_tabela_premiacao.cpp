@@ -1,5 +1,6 @@
 // Award tables: one table of a function in force on any day, the payment
 // forms and products of a table, and the product pick list.
+#include "Concurrently.h"
 #include "PremiacaoTest.h"
 #include "core/AbaLinhas.h"
 #include "platform/ui/NumericEdits.h"
@@ -252,4 +253,19 @@ TEST_F(TabelaPremiacao, ThePickListOffersActiveProductsNotInTheTableAndNarrowsAs
     QTest::mouseClick(f.btnProduto, Qt::LeftButton);
     EXPECT_EQ(f.idProduto, armacao);
     EXPECT_EQ(f.edtProduto->text(), u"ARMACAO COMUM - REF P3"_s);
+}
+
+TEST_F(TabelaPremiacao, WorkstationsSavingTablesOfOneFunctionAtOnceKeepOneInForce) {
+    const int supervisor = funcao(u"SUPERVISOR"_s, false);
+    const QStringList erros = runConcurrently(settings, 4, [&](db::Connection& c, int indice) {
+        db::StoredProc sp(&c, u"SPIfinComissao"_s);
+        sp.ParamByName(u"@idComissao"_s).Direction = db::ParamDirection::Output;
+        sp.ParamByName(u"@idFuncao"_s).Value = supervisor;
+        sp.ParamByName(u"@dtInicio"_s).Value = QDateTime(QDate(2030, 1, 1 + indice), QTime(0, 0));
+        sp.ParamByName(u"@dtFinal"_s).Value = QDateTime(QDate(2030, 12, 31), QTime(0, 0));
+        sp.ExecProc();
+    });
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM finComissao WHERE idFuncao = :f"_s, {{u"f"_s, supervisor}}).toInt(), 1);
+    ASSERT_EQ(erros.size(), 3);
+    for (const QString& e : erros) EXPECT_TRUE(e.contains(Sobreposta)) << e.toStdString();
 }
