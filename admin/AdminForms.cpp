@@ -14,6 +14,7 @@
 #include "ufrmCadVersaoSistema.h"
 #include "ufrmLiberaDesconto.h"
 #include "ufrmProtocolosConcluidosOuRejeitados.h"
+#include "ufrmCadUsuarioFuncao.h"
 
 void registerAdminForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -30,4 +31,5 @@ void registerAdminForms() {
     r.add<TfrmCadProtocolo>(QStringLiteral("TfrmCadProtocolo"));
     r.add<TfrmProtocolosConcluidosOuRejeitados>(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados"));
     r.add<TfrmCadVersaoSistema>(QStringLiteral("TfrmCadVersaoSistema"));
+    r.add<TfrmCadUsuarioFuncao>(QStringLiteral("TfrmCadUsuarioFuncao"));
 }

@@ -145,10 +145,14 @@ void TAbaLinhas::btnAdicionarClick() {
     }
     // A record already written: the line is written at once.
     bool gravou = false;
-    {
+    try {
         db::TransactionGuard tx(conexao());
         gravou = gravaUma(l, !alterando, m_idDono);
         if (gravou) tx.Commit();
+    } catch (const std::exception&) {
+        if (m_config.erroInsere.isEmpty()) throw;
+        Local->MSG_OK(m_config.erroInsere, true);
+        return;
     }
     if (!gravou) {
         // The fields keep what was typed, to be corrected.
@@ -156,6 +160,7 @@ void TAbaLinhas::btnAdicionarClick() {
         return;
     }
     Monta(m_idDono);
+    if (m_config.aposInserir) m_config.aposInserir();
 }
 
 void TAbaLinhas::EditaSelecionada() {
@@ -171,11 +176,13 @@ void TAbaLinhas::EditaSelecionada() {
 void TAbaLinhas::ExcluiSelecionada() {
     const int i = selecionada();
     if (i < 0) {
-        Local->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        Local->MSG_OK(m_config.semSelecao, m_config.semSelecaoErro);
+        lsvLinhas->setFocus();
         return;
     }
     if (!m_acumula && m_idDono <= 0) return;
-    if (Local->MSG_SIM_NAO(m_config.perguntaExclui) != mrYes) return;
+    const QString pergunta = m_config.perguntaExcluiLinha ? m_config.perguntaExcluiLinha(m_linhas[i]) : m_config.perguntaExclui;
+    if (Local->MSG_SIM_NAO(pergunta) != mrYes) return;
     if (m_acumula) {
         if (m_estados[i] != EstadoLinha::Nova) m_excluidas << m_linhas[i];
         m_linhas.removeAt(i);
@@ -199,6 +206,7 @@ void TAbaLinhas::ExcluiSelecionada() {
     if (!excluiu) Local->MSG_OK(m_ultimaFalha, true);
     // Re-read either way: the list shows what the database holds.
     Monta(m_idDono);
+    if (excluiu && m_config.aposExcluir) m_config.aposExcluir();
 }
 
 void TAbaLinhas::ExcluiTodas() {

@@ -74,6 +74,19 @@ public:
         std::function<void(db::StoredProc&, const Linha&)> parametrosExclui;
         QString falhaExclui = QStringLiteral("Tentativa de Excluir falhou!");
         QString perguntaExclui = QStringLiteral("Tem certeza que deseja remover ?");
+        // The question naming the line, when a page asks it that way.
+        std::function<QString(const Linha&)> perguntaExcluiLinha;
+        // Del with no line selected: this text (the error icon when
+        // semSelecaoErro), then the focus on the list.
+        QString semSelecao = QStringLiteral("Nenhum registro selecionado!");
+        bool semSelecaoErro = false;
+        // A line of a record already saved is written at once; then, after
+        // the list is read again, these run (the page's own follow-up).
+        std::function<void()> aposInserir;
+        std::function<void()> aposExcluir;
+        // When set, a database error while writing a line at once is shown as
+        // this text alone (error icon), the fields keeping what was typed.
+        QString erroInsere;
     };
 
     TAbaLinhas(const Config& config, TfrmSimples* form, QWidget* parent = nullptr);

@@ -506,11 +506,15 @@ QString TfrmPrincipal::ArquivoDeAjuda() {
 
 void TfrmPrincipal::btnAjudaClick() { QDesktopServices::openUrl(QUrl::fromLocalFile(ArquivoDeAjuda())); }
 
-void TfrmPrincipal::lblNomeUsuarioClick() {
-    const QString usuario = BuildSettings::value(ChaveUsuarioDashboard).trimmed();
+bool TfrmPrincipal::DashboardPeloNome(int idUsuario, const QString& usuarioConfigurado, const QStringList& permissoes) {
     bool ok = false;
-    const int id = usuario.toInt(&ok);
-    if (!ok || id <= 0 || id != Local->idUsuario) return;
+    const int id = usuarioConfigurado.trimmed().toInt(&ok);
+    // Being the named user is not enough: the goals are shown only to holders of their operation.
+    return ok && id > 0 && id == idUsuario && permissoes.contains(QString::number(OperacaoDashboard));
+}
+
+void TfrmPrincipal::lblNomeUsuarioClick() {
+    if (!DashboardPeloNome(Local->idUsuario, BuildSettings::value(ChaveUsuarioDashboard), Local->Permissoes)) return;
     const QString classe = QStringLiteral("TfrmdashBoardMeta");
     if (FormRegistry::instance().contains(classe)) Local->CriaForm(classe);
 }

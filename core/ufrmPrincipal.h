@@ -81,6 +81,9 @@ public:
     void btnNotifiClick();
     void btnAjudaClick();
     void lblNomeUsuarioClick();
+    // Whether the user-name label opens the goals dashboard: only for the one
+    // user the setting names, and only while he holds the dashboard's operation.
+    static bool DashboardPeloNome(int idUsuario, const QString& usuarioConfigurado, const QStringList& permissoes);
     void VerificaVersaoELembretes();
     // The number shown on the badge: at least two digits, never cut.
     static QString TextoContador(int quantidade);

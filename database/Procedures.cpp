@@ -77,7 +77,10 @@ void registerAllProcedures() {
         registerTbgOcorrencia();
         registerComSolicitacaoGarantia();
         registerComCadastrosGarantia();
+        registerComArquivoSolicitacaoGarantia();
         registerTbgVendaCredito();
+        registerComMetas();
+        registerFinComissao();
     });
 }
 

@@ -87,8 +87,14 @@ void registerTbgOcorrencia();
 void registerComSolicitacaoGarantia();
 // Kinds of damage, spectacle parts and request statuses.
 void registerComCadastrosGarantia();
+// The attachment rows of warranty requests.
+void registerComArquivoSolicitacaoGarantia();
 // The credit granted on a sale.
 void registerTbgVendaCredito();
+// Goal competences and the stores' goals.
+void registerComMetas();
+// Award tables of the job functions and their rows.
+void registerFinComissao();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 

@@ -9,6 +9,7 @@
 #include "aftersale/ufrmCadStatusSolicitacao.h"
 #include "aftersale/ufrmCadTipoOcorrencia.h"
 #include "aftersale/ufrmImpCorrecaoVenda.h"
+#include "aftersale/ufrmImpGarantias.h"
 #include "aftersale/ufrmImpOcorrencias.h"
 #include "orders/ufrmAcompanhamentoOS.h"
 #include "orders/ufrmFinalizacaoOSMultiplas.h"
@@ -35,6 +36,7 @@ void registerLaboratoryForms() {
     r.add<TfrmCadWorkFlow>(QStringLiteral("TfrmCadWorkFlow"));
     r.add<TfrmFinalizacaoOSMultiplas>(QStringLiteral("TfrmFinalizacaoOSMultiplas"));
     r.add<TfrmImpCorrecaoVenda>(QStringLiteral("TfrmImpCorrecaoVenda"));
+    r.add<TfrmImpGarantias>(QStringLiteral("TfrmImpGarantias"));
     r.add<TfrmImpOcorrencias>(QStringLiteral("TfrmImpOcorrencias"));
     r.add<TfrmMonitoramentoSolicitacoes>(QStringLiteral("TfrmMonitoramentoSolicitacoes"));
     r.add<TfrmSolicitacaoLentes>(QStringLiteral("TfrmSolicitacaoLentes"));

@@ -11,6 +11,18 @@
 #include "ufrmImpVendasNaoFaturadas.h"
 #include "ufrmListagemDeDioptrias.h"
 #include "ufrmTabelaPrecos.h"
+#include "mapavendas/ufrmImpMapaVendas.h"
+#include "metas/ufrmCompetenciasMeta.h"
+#include "metas/ufrmdashBoardMeta.h"
+#include "premiacao/ufrmCadComissao.h"
+#include "premiacao/ufrmImpPremiacao.h"
+#include "premiacao/ufrmimpPremiacaoRecuperacaoAcordo.h"
+#include "ufrmImpTicketMedio.h"
+#include "ufrmVendasDesconto.h"
+#include "ufrmImpAnaliseResultadoReceita.h"
+#include "ufrmImpVendasZorvi.h"
+#include "ufrmImpResultadoCompetencia.h"
+#include "ufrmImpCobrancaEmDomicilio.h"
 
 void registerReportsForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -24,4 +36,16 @@ void registerReportsForms() {
     r.add<TfrmImpVendasNaoFaturadas>(QStringLiteral("TfrmImpVendasNaoFaturadas"));
     r.add<TfrmListagemDeDioptrias>(QStringLiteral("TfrmListagemDeDioptrias"));
     r.add<TfrmTabelaPrecos>(QStringLiteral("TfrmTabelaPrecos"));
+    r.add<TfrmImpMapaVendas>(QStringLiteral("TfrmImpMapaVendas"));
+    r.add<TfrmCompetenciasMeta>(QStringLiteral("TfrmCompetenciasMeta"));
+    r.add<TfrmdashBoardMeta>(QStringLiteral("TfrmdashBoardMeta"));
+    r.add<TfrmCadComissao>(QStringLiteral("TfrmCadComissao"));
+    r.add<TfrmImpPremiacao>(QStringLiteral("TfrmImpPremiacao"));
+    r.add<TfrmimpPremiacaoRecuperacaoAcordo>(QStringLiteral("TfrmimpPremiacaoRecuperacaoAcordo"));
+    r.add<TfrmImpTicketMedio>(QStringLiteral("TfrmImpTicketMedio"));
+    r.add<TfrmVendasDesconto>(QStringLiteral("TfrmVendasDesconto"));
+    r.add<TfrmImpAnaliseResultadoReceita>(QStringLiteral("TfrmImpAnaliseResultadoReceita"));
+    r.add<TfrmImpVendasZorvi>(QStringLiteral("TfrmImpVendasZorvi"));
+    r.add<TfrmImpResultadoCompetencia>(QStringLiteral("TfrmImpResultadoCompetencia"));
+    r.add<TfrmImpCobrancaEmDomicilio>(QStringLiteral("TfrmImpCobrancaEmDomicilio"));
 }

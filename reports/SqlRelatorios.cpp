@@ -31,4 +31,22 @@ QString Telefones(const QString& p, const QString& ausente) {
            Telefone(u"formatarTelefoneFixo"_s, p + u".cdTelefoneFixo"_s, ausente);
 }
 
+QString Percentual(const db::Dialect& d, const QString& parte, const QString& total) {
+    // 100.0: SQLite keeps whole amounts as integers and would divide them as such.
+    const QString razao = u"(%1) * 100.0 / NULLIF(%2, 0)"_s.arg(parte, total);
+    if (d.isPostgres()) return u"CAST(%1 AS NUMERIC(9,2))"_s.arg(razao);
+    return u"ROUND(%1, 2)"_s.arg(razao);
+}
+
+} // namespace relatorios
+
+namespace relatorios {
+
+QString InteiroSeDigitos(const db::Dialect& d, const QString& coluna) {
+    // Up to 18 digits fit a BIGINT.
+    const QString digitos = d.isPostgres() ? u"%1 ~ '^[0-9]{1,18}$'"_s.arg(coluna)
+                                           : u"(%1 <> '' AND length(%1) <= 18 AND %1 NOT GLOB '*[^0-9]*')"_s.arg(coluna);
+    return u"CASE WHEN %1 THEN CAST(%2 AS BIGINT) END"_s.arg(digitos, coluna);
+}
+
 } // namespace relatorios

@@ -21,4 +21,17 @@ QString Telefone(const QString& funcao, const QString& coluna, const QString& au
 // The three phones of a person (alias `p`) joined by " | ".
 QString Telefones(const QString& p, const QString& ausente);
 
+// `parte` as a percentage of `total`, rounded to two decimals (the
+// decimal(9,2) of a share); NULL when the total is NULL or 0.
+QString Percentual(const db::Dialect& d, const QString& parte, const QString& total);
+
+} // namespace relatorios
+
+namespace relatorios {
+
+// A text column read as a whole number when it holds only digits; NULL for
+// any other text (blank, letters, signs), so one odd value never fails the
+// query that orders or compares by it.
+QString InteiroSeDigitos(const db::Dialect& d, const QString& coluna);
+
 } // namespace relatorios

@@ -250,6 +250,8 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
 
     {
         db::TransactionGuard tx(c);
+        // Any refusal undoes the whole file, so the procedures need no savepoints.
+        db::AllOrNothing inteiro(c);
         // A paid line whose dates cannot be read is posted on the server's
         // day, asked now: the payment is real, only its date is not.
         const QDate hoje = db::typedValue(c.scalar(QStringLiteral("SELECT ivelo_now()")), db::ColumnKind::DateTime).toDate();

@@ -32,7 +32,7 @@ constexpr int StatusSolicitacaoAtendida = 2;
 constexpr int StatusSolicitacaoRejeitada = 3;
 const QString FormatoDataAtendimento = u"dd/MM/yyyy"_s;
 const QString SemSelecao = u"Selecione Uma Solicitação Para Abrir o Atendimento!"_s;
-const QString ChaveSolicitacao = u"idSolicitacao"_s;
+const QString ChaveSolicitacaoCorrecao = u"idSolicitacao"_s;
 
 // A masked date as the filter reads it: blank or a bare digit or two is no
 // filter; anything longer must be a date.
@@ -186,7 +186,7 @@ void TfrmAtendimentoSolicitacaoCorrecao::MontaLista() {
     };
     for (qrySolicitacoes->First(); !qrySolicitacoes->Eof(); qrySolicitacoes->Next()) {
         auto* item = new QTreeWidgetItem(LSV);
-        item->setData(0, Qt::UserRole, qrySolicitacoes->FieldByName(ChaveSolicitacao).AsInteger());
+        item->setData(0, Qt::UserRole, qrySolicitacoes->FieldByName(ChaveSolicitacaoCorrecao).AsInteger());
         item->setIcon(0, iconeStatus(qrySolicitacoes->FieldByName(u"idStatus"_s).AsInteger()));
         const QStringList colunas{texto("cdVenda"),       texto("Cliente"),  texto("nmLoja"),       texto("idSolicitacao"),
                                   data("dtSolicitacao"),  texto("Solicitante"), texto("nmStatus"), data("dtAtendimento"),
@@ -200,7 +200,7 @@ void TfrmAtendimentoSolicitacaoCorrecao::MontaLista() {
 bool TfrmAtendimentoSolicitacaoCorrecao::LocalizaSelecionada() {
     QTreeWidgetItem* item = LSV->currentItem();
     if (!item || !item->isSelected() ||
-        !qrySolicitacoes->Locate(ChaveSolicitacao, item->data(0, Qt::UserRole))) {
+        !qrySolicitacoes->Locate(ChaveSolicitacaoCorrecao, item->data(0, Qt::UserRole))) {
         Local->MSG_OK(SemSelecao, true);
         LSV->setFocus();
         return false;
@@ -210,7 +210,7 @@ bool TfrmAtendimentoSolicitacaoCorrecao::LocalizaSelecionada() {
 
 void TfrmAtendimentoSolicitacaoCorrecao::LSVDblClick() {
     if (!LocalizaSelecionada()) return;
-    const int idSolicitacao = qrySolicitacoes->FieldByName(ChaveSolicitacao).AsInteger();
+    const int idSolicitacao = qrySolicitacoes->FieldByName(ChaveSolicitacaoCorrecao).AsInteger();
     const int idVenda = qrySolicitacoes->FieldByName(u"idVenda"_s).AsInteger();
     const bool aberta = qrySolicitacoes->FieldByName(u"idStatus"_s).AsInteger() == StatusSolicitacaoAberta;
     const QString cdVenda = qrySolicitacoes->FieldByName(u"cdVenda"_s).AsString().trimmed();
@@ -239,7 +239,7 @@ void TfrmAtendimentoSolicitacaoCorrecao::LSVDblClick() {
 
 bool TfrmAtendimentoSolicitacaoCorrecao::AlteraStatus(int idStatus, const QVariant& idUsuarioAtende, const QVariant& dsAtendimento) {
     db::StoredProc sp(DM->ADOConnection1, u"SPUtbgVendaSolicitacao"_s);
-    sp.ParamByName(u"@idSolicitacao"_s).Value = qrySolicitacoes->FieldByName(ChaveSolicitacao).AsInteger();
+    sp.ParamByName(u"@idSolicitacao"_s).Value = qrySolicitacoes->FieldByName(ChaveSolicitacaoCorrecao).AsInteger();
     sp.ParamByName(u"@idUsuarioAtende"_s).Value = idUsuarioAtende;
     sp.ParamByName(u"@dsAtendimento"_s).Value = dsAtendimento;
     sp.ParamByName(u"@idStatus"_s).Value = idStatus;
@@ -263,7 +263,7 @@ void TfrmAtendimentoSolicitacaoCorrecao::RejeitarAtendimento1Click() {
     // The request dialog asks the reason (20 characters at least), keeps it
     // with the rejection and notifies the requester, all or nothing.
     TfrmCadSolicitacaoCorrecaoVenda pedido(this);
-    pedido.idSolicitacao = qrySolicitacoes->FieldByName(ChaveSolicitacao).AsInteger();
+    pedido.idSolicitacao = qrySolicitacoes->FieldByName(ChaveSolicitacaoCorrecao).AsInteger();
     pedido.SomenteRejeicao = true;
     if (Local->ShowModal(pedido) == mrOk) MontaLista();
 }

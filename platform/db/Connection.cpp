@@ -37,9 +37,38 @@ struct SqliteFnDef {
 QMutex& fnMutex() { static QMutex m; return m; }
 std::vector<SqliteFnDef>& sqliteFns() { static std::vector<SqliteFnDef> v; return v; }
 
-QString dateTimeText(const QDateTime& dt) {
-    return dt.time().msec() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                            : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+// Dates travel as ISO text on both engines. Written digit by digit: going
+// through QLocale's formatter costs more than the statement that binds it.
+void digitos(char*& p, int v, int n) {
+    for (int i = n - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+    p += n;
+}
+
+// An invalid value binds as empty text, as Qt's own formatting gave.
+QByteArray dateText(const QDate& d) {
+    if (!d.isValid()) return {};
+    int a = 0, m = 0, dia = 0;
+    d.getDate(&a, &m, &dia);
+    if (a < 0 || a > 9999) return d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    char buf[10];
+    char* p = buf;
+    digitos(p, a, 4); *p++ = '-'; digitos(p, m, 2); *p++ = '-'; digitos(p, dia, 2);
+    return QByteArray(buf, 10);
+}
+
+QByteArray timeText(const QTime& t, bool comMs) {
+    if (!t.isValid()) return {};
+    char buf[12];
+    char* p = buf;
+    digitos(p, t.hour(), 2); *p++ = ':'; digitos(p, t.minute(), 2); *p++ = ':'; digitos(p, t.second(), 2);
+    if (comMs) { *p++ = '.'; digitos(p, t.msec(), 3); }
+    return QByteArray(buf, static_cast<int>(p - buf));
+}
+
+QByteArray dateTimeUtf8(const QDateTime& dt) {
+    if (!dt.isValid()) return {};
+    const QTime t = dt.time();
+    return dateText(dt.date()) + ' ' + timeText(t, t.msec() != 0);
 }
 
 ColumnKind kindFromDecl(const char* decl) {
@@ -125,6 +154,11 @@ namespace {
 
 struct SqliteState {
     QDateTime clock;
+    // Triggers ask the time and the acting login on every audited write:
+    // the text of the current second and the login's statement are kept.
+    qint64 segundo = -1;
+    QByteArray agora;
+    sqlite3_stmt* usuario = nullptr;
 };
 
 QVariant fromSqliteValue(sqlite3_value* v) {
@@ -152,12 +186,12 @@ void resultToSqlite(sqlite3_context* ctx, const QVariant& r) {
         break;
     }
     case QMetaType::QDateTime: {
-        const QByteArray t = dateTimeText(r.toDateTime()).toUtf8();
+        const QByteArray t = dateTimeUtf8(r.toDateTime());
         sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         break;
     }
     case QMetaType::QDate: {
-        const QByteArray t = r.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        const QByteArray t = dateText(r.toDate());
         sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         break;
     }
@@ -199,8 +233,18 @@ void sqliteCaixa(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void sqliteNow(sqlite3_context* ctx, int, sqlite3_value**) {
     auto* st = static_cast<SqliteState*>(sqlite3_user_data(ctx));
-    const QDateTime now = st->clock.isValid() ? st->clock : QDateTime::currentDateTime();
-    const QByteArray t = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    QByteArray t;
+    if (st->clock.isValid()) {
+        t = dateText(st->clock.date()) + ' ' + timeText(st->clock.time(), false);
+    } else {
+        const qint64 segundo = QDateTime::currentSecsSinceEpoch();
+        if (segundo != st->segundo) {
+            const QDateTime now = QDateTime::fromSecsSinceEpoch(segundo);
+            st->agora = dateText(now.date()) + ' ' + timeText(now.time(), false);
+            st->segundo = segundo;
+        }
+        t = st->agora;
+    }
     sqlite3_result_text(ctx, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
 }
 
@@ -208,22 +252,29 @@ void sqliteNow(sqlite3_context* ctx, int, sqlite3_value**) {
 // (database/UsuarioConectado) holds it. Triggers of the main schema cannot name
 // a temporary table, so they ask this function; null when the session has none.
 void sqliteUsuarioConectado(sqlite3_context* ctx, int, sqlite3_value**) {
+    auto* estado = static_cast<SqliteState*>(sqlite3_user_data(ctx));
     sqlite3* h = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "SELECT nmLogin FROM temp.UsuarioConectado LIMIT 1", -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        sqlite3_result_null(ctx);
+    if (!estado->usuario &&
+        sqlite3_prepare_v2(h, "SELECT nmLogin FROM temp.UsuarioConectado LIMIT 1", -1, &estado->usuario, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(estado->usuario);
+        estado->usuario = nullptr;
+        sqlite3_result_null(ctx); // no login set in this session yet
         return;
     }
+    sqlite3_stmt* st = estado->usuario;
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
         sqlite3_result_text(ctx, reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0),
                             SQLITE_TRANSIENT);
     else if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         sqlite3_result_null(ctx);
-    else
-        sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // The table went away (the session ended its login): as before it existed.
+        sqlite3_finalize(st);
+        estado->usuario = nullptr;
+        sqlite3_result_null(ctx);
+    }
 }
 
 // Sequences live in the table ivelo_sequence(name, value); the increment runs
@@ -280,7 +331,7 @@ public:
         sqlite3_create_function_v2(h, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteCaixa<false>, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "ivelo_now", 0, SQLITE_UTF8, &m_state, sqliteNow, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "nextval", 1, SQLITE_UTF8, nullptr, sqliteNextval, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(h, "ivelo_usuario_conectado", 0, SQLITE_UTF8, nullptr, sqliteUsuarioConectado, nullptr,
+        sqlite3_create_function_v2(h, "ivelo_usuario_conectado", 0, SQLITE_UTF8, &m_state, sqliteUsuarioConectado, nullptr,
                                    nullptr, nullptr);
         QMutexLocker lock(&fnMutex());
         for (auto& d : sqliteFns()) {
@@ -291,6 +342,7 @@ public:
 
     ~SqliteBackend() override {
         for (auto& e : m_cache) sqlite3_finalize(e.stmt);
+        sqlite3_finalize(m_state.usuario);
     }
 
     ResultSet run(const QString& sql, const Params& params) override {
@@ -432,14 +484,14 @@ private:
             sqlite3_bind_blob(st, idx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
             return;
         }
-        case QMetaType::QDateTime: text(st, idx, dateTimeText(v.toDateTime())); return;
-        case QMetaType::QDate: text(st, idx, v.toDate().toString(QStringLiteral("yyyy-MM-dd"))); return;
-        case QMetaType::QTime: text(st, idx, v.toTime().toString(QStringLiteral("HH:mm:ss"))); return;
+        case QMetaType::QDateTime: utf8(st, idx, dateTimeUtf8(v.toDateTime())); return;
+        case QMetaType::QDate: utf8(st, idx, dateText(v.toDate())); return;
+        case QMetaType::QTime: utf8(st, idx, timeText(v.toTime(), false)); return;
         default: text(st, idx, v.toString());
         }
     }
-    static void text(sqlite3_stmt* st, int idx, const QString& s) {
-        const QByteArray u = s.toUtf8();
+    static void text(sqlite3_stmt* st, int idx, const QString& s) { utf8(st, idx, s.toUtf8()); }
+    static void utf8(sqlite3_stmt* st, int idx, const QByteArray& u) {
         sqlite3_bind_text(st, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
     }
 
@@ -646,9 +698,9 @@ private:
         }
         case QMetaType::Double: case QMetaType::Float:
             buf = QByteArray::number(v.toDouble(), 'g', 17); type = OID_FLOAT8; break;
-        case QMetaType::QDateTime: buf = dateTimeText(v.toDateTime()).toUtf8(); type = OID_TIMESTAMP; break;
-        case QMetaType::QDate: buf = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8(); type = OID_DATE; break;
-        case QMetaType::QTime: buf = v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8(); type = OID_TIME; break;
+        case QMetaType::QDateTime: buf = dateTimeUtf8(v.toDateTime()); type = OID_TIMESTAMP; break;
+        case QMetaType::QDate: buf = dateText(v.toDate()); type = OID_DATE; break;
+        case QMetaType::QTime: buf = timeText(v.toTime(), false); type = OID_TIME; break;
         case QMetaType::QByteArray: buf = "\\x" + v.toByteArray().toHex(); type = OID_BYTEA; break;
         default: buf = v.toString().toUtf8(); break;
         }
@@ -794,6 +846,8 @@ void Connection::Open() {
         }
     }
     m_txDepth = 0;
+    m_savepointOf.clear();
+    m_doomed = false;
 }
 
 void Connection::Close() {
@@ -802,6 +856,8 @@ void Connection::Close() {
     m_backend.reset();
     if (m_db.isValid() && m_db.isOpen()) m_db.close();
     m_txDepth = 0;
+    m_savepointOf.clear();
+    m_doomed = false;
 }
 
 bool Connection::Connected() const { return m_backend != nullptr; }
@@ -815,6 +871,8 @@ void Connection::requireOpen() const {
 void Connection::failOnError(const DbError& e) {
     if (e.connectionLost()) {
         m_txDepth = 0;
+        m_savepointOf.clear();
+        m_doomed = false;
         m_session.clear();
         m_pending.clear();
         Q_EMIT connectionLost();
@@ -870,16 +928,39 @@ void Connection::BeginTrans() {
     requireOpen();
     // The outermost block starts at once: on the embedded engine that is where
     // another station's write lock is waited for, and reported.
-    if (m_txDepth == 0) execute(abertura(m_settings.engine, 0));
-    else m_pending << abertura(m_settings.engine, m_txDepth);
+    if (m_txDepth == 0) {
+        execute(abertura(m_settings.engine, 0));
+        m_savepointOf.assign(1, 0);
+    } else {
+        // A block opened before anything ran in the block around it (a
+        // procedure's own block inside its caller's) needs no savepoint of its
+        // own: undoing it is undoing the enclosing one, which holds nothing else.
+        const int real = m_savepointOf.back();
+        if (m_allOrNothing > 0 ||
+            (real > 0 && !m_pending.isEmpty() && m_pending.last() == abertura(m_settings.engine, real))) {
+            m_savepointOf.push_back(real);
+        } else {
+            m_pending << abertura(m_settings.engine, m_txDepth);
+            m_savepointOf.push_back(m_txDepth);
+        }
+    }
     ++m_txDepth;
 }
 
 void Connection::CommitTrans() {
     if (m_txDepth <= 0) throw DbError(ErrorKind::Other, QStringLiteral("No transaction is active"));
     --m_txDepth;
+    const int real = m_savepointOf.back();
+    m_savepointOf.pop_back();
     for (SessionValue& v : m_session)
         if (v.depth > m_txDepth) v.depth = m_txDepth;
+    // A shared savepoint stays for the block that owns it.
+    if (real != m_txDepth) return;
+    if (m_txDepth == 0 && std::exchange(m_doomed, false)) {
+        m_pending.clear();
+        execute(QStringLiteral("ROLLBACK"));
+        throw DbError(ErrorKind::Other, QStringLiteral("Nada foi gravado: uma etapa da transação falhou e foi desfeita."));
+    }
     const bool vazio = dropPendingFrom(m_txDepth);
     if (vazio) return;
     if (m_txDepth == 0) execute(QStringLiteral("COMMIT"));
@@ -889,7 +970,27 @@ void Connection::CommitTrans() {
 void Connection::RollbackTrans() {
     if (m_txDepth <= 0) throw DbError(ErrorKind::Other, QStringLiteral("No transaction is active"));
     --m_txDepth;
+    const int real = m_savepointOf.back();
+    m_savepointOf.pop_back();
     m_session.removeIf([this](const auto& it) { return it.value().depth > m_txDepth; });
+    if (real != m_txDepth && real == 0) {
+        // Inside all-or-nothing work with no savepoint to go back to: the
+        // whole transaction can only be undone.
+        m_doomed = true;
+        return;
+    }
+    if (real != m_txDepth) {
+        // Back to the shared savepoint, which stays open for its own block.
+        const qsizetype i = m_pending.indexOf(abertura(m_settings.engine, real));
+        if (i >= 0) {
+            m_pending.resize(i + 1); // nothing ran since it was opened
+            return;
+        }
+        m_pending.clear(); // whatever is owed belongs to blocks this undoes
+        execute(QStringLiteral("ROLLBACK TO SAVEPOINT ivelo_sp%1").arg(real));
+        return;
+    }
+    if (m_txDepth == 0) m_doomed = false;
     const bool vazio = dropPendingFrom(m_txDepth);
     if (vazio) return;
     if (m_txDepth == 0) execute(QStringLiteral("ROLLBACK"));

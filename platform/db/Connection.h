@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -60,6 +61,11 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int InTransaction() const { return m_txDepth; }
+    // Inside an all-or-nothing block (see AllOrNothing) the blocks opened need
+    // no savepoints: a failure in any of them dooms the whole transaction, and
+    // committing a doomed transaction rolls it back and throws.
+    void beginAllOrNothing() { ++m_allOrNothing; }
+    void endAllOrNothing() { --m_allOrNothing; }
 
     // Runs the statements of `sql` with `params`; the first statement that
     // returns columns gives the result rows.
@@ -106,6 +112,11 @@ private:
     };
     QHash<QString, SessionValue> m_session;
     QStringList m_pending; // openings and releases not yet sent (see BeginTrans)
+    // Per open level, the level whose savepoint it rolls back to: itself, or
+    // the enclosing level it was opened in before anything ran there.
+    std::vector<int> m_savepointOf;
+    int m_allOrNothing = 0;
+    bool m_doomed = false;
 };
 
 // Rolls back whatever was not committed when it goes out of scope, so an early
@@ -127,6 +138,20 @@ public:
 private:
     Connection& m_c;
     bool m_done = false;
+};
+
+// For work that is undone whole when any part fails (a bank file posted in one
+// transaction, every refusal propagating): the procedures it calls open no
+// savepoints, so each item costs only its own statements.
+class AllOrNothing {
+public:
+    explicit AllOrNothing(Connection& c) : m_c(c) { m_c.beginAllOrNothing(); }
+    ~AllOrNothing() { m_c.endAllOrNothing(); }
+    AllOrNothing(const AllOrNothing&) = delete;
+    AllOrNothing& operator=(const AllOrNothing&) = delete;
+
+private:
+    Connection& m_c;
 };
 
 // SQLite functions registered on every SQLite connection (fold, the clock,

@@ -8,10 +8,16 @@ QString Params::normalise(const QString& name) {
     return n.toLower();
 }
 
+QStringView Params::key(const QString& name) {
+    QStringView n = QStringView(name).trimmed();
+    while (n.startsWith(QLatin1Char('@')) || n.startsWith(QLatin1Char(':'))) n = n.mid(1);
+    return n;
+}
+
 const Param* Params::FindParam(const QString& name) const {
-    const QString key = normalise(name);
+    const QStringView procurado = key(name);
     for (const auto& p : m_items)
-        if (normalise(p.Name) == key) return &p;
+        if (sameName(key(p.Name), procurado)) return &p;
     return nullptr;
 }
 

@@ -34,6 +34,13 @@ public:
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
     static QString normalise(const QString& name);
+    // The name as compared (blanks and the "@"/":" prefixes dropped), and
+    // whether two names are one parameter: without allocating, since every
+    // statement looks its parameters up by name.
+    static QStringView key(const QString& name);
+    static bool sameName(QStringView a, QStringView b) {
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    }
 
 private:
     std::vector<Param> m_items;

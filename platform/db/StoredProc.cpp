@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include <QHash>
 #include <QMutex>
+#include <algorithm>
 #include <map>
 
 namespace db {
@@ -10,6 +12,9 @@ namespace db {
 namespace {
 QMutex& regMutex() { static QMutex m; return m; }
 std::map<QString, ProcRegistry::Entry>& registry() { static std::map<QString, ProcRegistry::Entry> r; return r; }
+// The same entries by the name as written: callers name a procedure as it was
+// registered, so the usual look-up needs no folding of case.
+QHash<QString, const ProcRegistry::Entry*>& porNome() { static QHash<QString, const ProcRegistry::Entry*> r; return r; }
 QString procKey(const QString& n) { return n.trimmed().toLower(); }
 QString paramKey(const QString& n) { return QLatin1Char('@') + Params::normalise(n); }
 
@@ -39,12 +44,14 @@ void ProcRegistry::add(const QString& name, const QStringList& params, ProcBody 
     if (!keys.contains(QStringLiteral("@retorno"))) keys << QStringLiteral("@retorno");
     QMutexLocker lock(&regMutex());
     registry()[procKey(name)] = Entry{name, keys, std::move(body)};
+    porNome()[name] = &registry()[procKey(name)];
 }
 
 bool ProcRegistry::contains(const QString& name) { return find(name) != nullptr; }
 
 const ProcRegistry::Entry* ProcRegistry::find(const QString& name) {
     QMutexLocker lock(&regMutex());
+    if (const auto exato = porNome().constFind(name); exato != porNome().cend()) return exato.value();
     auto it = registry().find(procKey(name));
     return it == registry().end() ? nullptr : &it->second;
 }
@@ -61,7 +68,9 @@ void StoredProc::ExecProc() {
     const ProcRegistry::Entry* e = ProcRegistry::find(m_name);
     if (!e) throw DbError(ErrorKind::Syntax, QStringLiteral("Could not find stored procedure '%1'.").arg(m_name));
     for (const Param& p : Parameters) {
-        if (!e->params.contains(paramKey(p.Name)))
+        const QStringView nome = Params::key(p.Name);
+        if (std::none_of(e->params.cbegin(), e->params.cend(),
+                         [&](const QString& k) { return Params::sameName(QStringView(k).mid(1), nome); }))
             throw DbError(ErrorKind::Syntax,
                           QStringLiteral("%1 is not a parameter for procedure %2.").arg(p.Name, e->name));
     }

@@ -36,6 +36,11 @@ class TfrmCadTeste : public TfrmCad_SP {
 public:
     using TfrmCad_SP::TfrmCad_SP;
 };
+// Stands for the goals dashboard.
+class TfrmDashboardFalso : public TfrmSimples {
+public:
+    explicit TfrmDashboardFalso(QWidget* p = nullptr) : TfrmSimples(p) { setObjectName(QStringLiteral("frmdashBoardMeta")); }
+};
 // Stands for the after-sale call list of the periodic check.
 class TfrmRelacionamentoFalso : public TfrmSimples {
 public:
@@ -400,3 +405,49 @@ TEST_F(PrincipalTest, TheAboutBoxSavesTheMenuTagsWhenTagIsTypedFirst) {
 }
 
 #include "test_principal.moc"
+
+// The goals dashboard: once, at the first activation after login, for the
+// holders of its operation; from the user-name label only for the user the
+// setting names, and only while he holds that operation too.
+TEST_F(PrincipalTest, TheGoalsDashboardOpensOnItsOwnOnceForTheHoldersOfItsOperation) {
+    FormRegistry::instance().add<TfrmDashboardFalso>(QStringLiteral("TfrmdashBoardMeta"));
+    for (const bool detem : {true, false}) {
+        Local->Permissoes = detem ? StringList{QStringLiteral("100000001"), QStringLiteral("100000248")} : StringList{QStringLiteral("100000001")};
+        TfrmPrincipal w;
+        int vezes = 0;
+        if (detem) dialogs->onModal(QStringLiteral("frmdashBoardMeta"), [&](QDialog&) { return ++vezes, int(mrOk); });
+        w.FormActivate();
+        w.FormActivate();
+        dialogs->verifyConsumed();
+        EXPECT_EQ(vezes, detem ? 1 : 0) << detem;
+        EXPECT_TRUE(w.MDI->subWindowList().isEmpty()) << "shown modally, not as a child";
+    }
+}
+
+TEST_F(PrincipalTest, TheUserNameLabelOpensTheDashboardOnlyForTheNamedHolder) {
+    FormRegistry::instance().add<TfrmDashboardFalso>(QStringLiteral("TfrmdashBoardMeta"));
+    struct Caso {
+        const char* nome;
+        bool nomeado, detem, abre;
+    };
+    const Caso casos[] = {
+        {"the named user holding the operation", true, true, true},
+        {"the named user without the operation", true, false, false},
+        {"another user holding the operation", false, true, false},
+        {"another user without it", false, false, false},
+    };
+    for (const Caso& k : casos) {
+        qputenv("IVELO_DASHBOARDUSER", QByteArray::number(k.nomeado ? usuario : usuario + 1));
+        Local->Permissoes = k.detem ? StringList{QStringLiteral("100000248")} : StringList{};
+        TfrmPrincipal w;
+        w.show();
+        w.lblNomeUsuarioClick();
+        EXPECT_EQ(w.MDI->subWindowList().size(), k.abre ? 1 : 0) << k.nome;
+        for (QMdiSubWindow* s : w.MDI->subWindowList()) s->close();
+        EXPECT_EQ(TfrmPrincipal::DashboardPeloNome(Local->idUsuario, QString::number(k.nomeado ? usuario : usuario + 1), Local->Permissoes),
+                  k.abre)
+            << k.nome;
+    }
+    qunsetenv("IVELO_DASHBOARDUSER");
+    EXPECT_FALSE(TfrmPrincipal::DashboardPeloNome(usuario, QString(), {QStringLiteral("100000248")})) << "no user named";
+}

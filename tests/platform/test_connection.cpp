@@ -171,6 +171,84 @@ TEST_F(DbTest, SavepointsSentLateUndoExactlyTheirOwnBlocks) {
     EXPECT_EQ(conn().InTransaction(), 0);
 }
 
+// Blocks opened one inside the other before anything ran (a procedure's
+// block inside its caller's) share one savepoint: undoing the inner one undoes
+// only what ran in it, and the outer one goes on, also after a failed statement.
+TEST_F(DbTest, BlocksOpenedBackToBackUndoOnlyWhatRanInThem) {
+    const auto nome = [&](int id) {
+        return scalar(QStringLiteral("SELECT nome FROM tst_pessoa WHERE id = %1").arg(id)).toString();
+    };
+    conn().BeginTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'a' WHERE id = 1"));
+    conn().BeginTrans();
+    conn().BeginTrans();
+    conn().BeginTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'b' WHERE id = 2"));
+    conn().RollbackTrans();
+    EXPECT_EQ(nome(2), QStringLiteral("MARIA ÁVILA"));
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'c' WHERE id = 3"));
+    conn().CommitTrans();
+    conn().BeginTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'x' WHERE id = 2"));
+    conn().RollbackTrans();
+    conn().BeginTrans();
+    {
+        db::TransactionGuard sp(conn());
+        EXPECT_THROW(exec(QStringLiteral("INSERT INTO tst_pessoa (id, nome) VALUES (1, 'repetido')")), db::DbError);
+    }
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'e' WHERE id = 2"));
+    conn().CommitTrans();
+    conn().CommitTrans();
+    conn().CommitTrans();
+    EXPECT_EQ(nome(1), QStringLiteral("a"));
+    EXPECT_EQ(nome(2), QStringLiteral("e"));
+    EXPECT_EQ(nome(3), QStringLiteral("c"));
+    EXPECT_EQ(conn().InTransaction(), 0);
+
+    conn().BeginTrans();
+    conn().BeginTrans();
+    conn().BeginTrans();
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'f' WHERE id = 1"));
+    conn().CommitTrans();
+    conn().RollbackTrans(); // the outer block undoes what its inner one committed
+    conn().CommitTrans();
+    EXPECT_EQ(nome(1), QStringLiteral("a"));
+}
+
+// Work undone whole on any failure opens no savepoints; a failed inner block
+// dooms the transaction even when its failure was caught.
+TEST_F(DbTest, AllOrNothingWorkCommitsWholeOrNothing) {
+    const auto nome = [&](int id) {
+        return scalar(QStringLiteral("SELECT nome FROM tst_pessoa WHERE id = %1").arg(id)).toString();
+    };
+    {
+        db::TransactionGuard tx(conn());
+        db::AllOrNothing inteiro(conn());
+        for (int id : {1, 2}) {
+            db::TransactionGuard bloco(conn());
+            exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'ok%1' WHERE id = %1").arg(id));
+            bloco.Commit();
+        }
+        tx.Commit();
+    }
+    EXPECT_EQ(nome(1), QStringLiteral("ok1"));
+    EXPECT_EQ(nome(2), QStringLiteral("ok2"));
+    {
+        db::TransactionGuard tx(conn());
+        db::AllOrNothing inteiro(conn());
+        exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'perdido' WHERE id = 1"));
+        {
+            db::TransactionGuard bloco(conn());
+            EXPECT_THROW(exec(QStringLiteral("INSERT INTO tst_pessoa (id, nome) VALUES (2, 'repetido')")), db::DbError);
+        }
+        EXPECT_THROW(tx.Commit(), db::DbError);
+    }
+    EXPECT_EQ(conn().InTransaction(), 0);
+    EXPECT_EQ(nome(1), QStringLiteral("ok1"));
+    exec(QStringLiteral("UPDATE tst_pessoa SET nome = 'depois' WHERE id = 3"));
+    EXPECT_EQ(nome(3), QStringLiteral("depois"));
+}
+
 // A statement that fails inside a savepoint (its opening sent with it) leaves
 // the enclosing transaction usable once the savepoint is rolled back.
 TEST_F(DbTest, AFailureInsideASavepointLeavesTheCallersTransactionUsable) {

@@ -39,27 +39,69 @@ struct Dono {
     qint64 duplicata = 0;
 };
 
-Dono travaDono(ProcContext& c, qint64 idFatura) {
+QDateTime dataHora(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
+    return db::parseIsoDateTime(v.toString());
+}
+
+// What a posting checks of its instalment: owner, value, due date, discount,
+// whether a bank already settled its boleto, and the discount of the method
+// it is posted with (the largest of all when several methods pay it).
+struct Parcela {
+    Dono dono;
+    Currency vlFatura;
+    QDateTime dtVencimento;
+    Currency prcDesconto;
+    bool boletoPago = false;
+    Currency prcDescontoForma;
+};
+
+Parcela leParcela(ProcContext& c, qint64 idFatura) {
+    const QVariant forma = chaveOuNula(c, QStringLiteral("@idFormaPagamentoBaixa"));
+    db::Params p;
+    p.ParamByName(QStringLiteral("f")).Value = idFatura;
+    QString descontoForma = QStringLiteral("(SELECT MAX(prcDesconto) FROM finFormaPagamento)");
+    if (!forma.isNull()) {
+        descontoForma = QStringLiteral("(SELECT prcDesconto FROM finFormaPagamento WHERE idFormaPagamento = :forma)");
+        p.ParamByName(QStringLiteral("forma")).Value = forma;
+    }
+    const QString sql = QStringLiteral(
+        "SELECT F.idVenda, F.idDuplicata, F.vlFatura, F.dtVencimento, F.prcDesconto, "
+        "(SELECT COUNT(*) FROM finBoleto B WHERE B.idFatura = F.idFatura AND B.dtPago IS NOT NULL) + "
+        "(SELECT COUNT(*) FROM braBoleto B WHERE B.idFatura = F.idFatura AND B.dtPago IS NOT NULL), %1 "
+        "FROM tbgFatura F WHERE F.idFatura = :f").arg(descontoForma);
+    const auto le = [&] {
+        const db::ResultSet r = c.conn.execute(sql, p);
+        if (r.rowCount() == 0) Recusa(QStringLiteral("Parcela %1 não encontrada.").arg(idFatura));
+        Parcela out;
+        out.dono = Dono{r.cell(0, 0).toLongLong(), r.cell(0, 1).toLongLong()};
+        out.vlFatura = Currency::fromVariant(r.cell(0, 2));
+        out.dtVencimento = dataHora(r.cell(0, 3));
+        out.prcDesconto = Currency::fromVariant(r.cell(0, 4));
+        out.boletoPago = r.cell(0, 5).toLongLong() > 0;
+        out.prcDescontoForma = Currency::fromVariant(r.cell(0, 6));
+        return out;
+    };
+    // An engine without row locks holds the whole database for the writing
+    // transaction already: nothing can change between reading and posting.
+    if (c.dialect().forUpdate().isEmpty()) return le();
+    // Otherwise the owner is locked first and the values read after the lock,
+    // so a change committed by whoever held it is what gets checked.
     const db::ResultSet r = c.exec(QStringLiteral("SELECT idVenda, idDuplicata FROM tbgFatura WHERE idFatura = :f"),
                                    {{QStringLiteral("f"), idFatura}});
     if (r.rowCount() == 0) Recusa(QStringLiteral("Parcela %1 não encontrada.").arg(idFatura));
-    Dono d{r.cell(0, 0).toLongLong(), r.cell(0, 1).toLongLong()};
+    const Dono d{r.cell(0, 0).toLongLong(), r.cell(0, 1).toLongLong()};
     if (d.venda > 0)
         c.exec(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") + c.dialect().forUpdate(), {{QStringLiteral("v"), d.venda}});
     else if (d.duplicata > 0)
         c.exec(QStringLiteral("SELECT idDuplicata FROM finDuplicata WHERE idDuplicata = :d") + c.dialect().forUpdate(),
                {{QStringLiteral("d"), d.duplicata}});
-    return d;
+    return le();
 }
 
 bool existe(ProcContext& c, const QString& sql, qint64 id) {
     return !c.scalar(sql, {{QStringLiteral("id"), id}}).isNull();
-}
-
-QDateTime dataHora(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
-    return db::parseIsoDateTime(v.toString());
 }
 
 // The amounts of a posting checked against the instalment they settle: the
@@ -71,42 +113,26 @@ QDateTime dataHora(const QVariant& v) {
 // amount, which the return processing compares with the boleto; an
 // instalment of a waiver request being decided is settled at nothing (the
 // decision's own procedure checks who decides it).
-void confereValores(ProcContext& c, qint64 idFatura) {
-    const db::ResultSet f = c.exec(
-        QStringLiteral("SELECT F.vlFatura, F.dtVencimento, F.prcDesconto, "
-                       "(SELECT COUNT(*) FROM finBoleto B WHERE B.idFatura = F.idFatura AND B.dtPago IS NOT NULL) + "
-                       "(SELECT COUNT(*) FROM braBoleto B WHERE B.idFatura = F.idFatura AND B.dtPago IS NOT NULL) "
-                       "FROM tbgFatura F WHERE F.idFatura = :f"),
-        {{QStringLiteral("f"), idFatura}});
-    if (f.rowCount() == 0) Recusa(QStringLiteral("Parcela %1 não encontrada.").arg(idFatura));
+void confereValores(ProcContext& c, qint64 idFatura, const Parcela& f) {
     const Currency juros = valor(c, QStringLiteral("@vlJuros"));
     const Currency desconto = valor(c, QStringLiteral("@vlDesconto"));
     if (juros < Currency() || desconto < Currency())
         Recusa(QStringLiteral("Baixa da parcela %1 recusada: juros e desconto não podem ser negativos.").arg(idFatura));
-    if (f.cell(0, 3).toLongLong() > 0) return;
+    if (f.boletoPago) return;
     if (valor(c, QStringLiteral("@vlPago")) == Currency() && juros == Currency() && desconto == Currency() &&
         !c.scalar(QStringLiteral("SELECT 1 FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
                                  "WHERE L.idFatura = :f AND D.idStatusDispensa = 1") + db::Dialect::limit(1),
                   {{QStringLiteral("f"), idFatura}})
              .isNull())
         return;
-    const Currency vlFatura = Currency::fromVariant(f.cell(0, 0));
-    const bool vencida = dataHora(f.cell(0, 1)) <= dataHora(c.in(QStringLiteral("@dtPago")));
+    const bool vencida = f.dtVencimento <= dataHora(c.in(QStringLiteral("@dtPago")));
     Currency permitido = juros;
-    if (!vencida) {
-        // The method's own discount; a payment of several methods may have
-        // had any of them chosen when the discount was worked out.
-        const QVariant forma = chaveOuNula(c, QStringLiteral("@idFormaPagamentoBaixa"));
-        const QVariant prcForma = forma.isNull()
-            ? c.scalar(QStringLiteral("SELECT MAX(prcDesconto) FROM finFormaPagamento"))
-            : c.scalar(QStringLiteral("SELECT prcDesconto FROM finFormaPagamento WHERE idFormaPagamento = :f"), {{QStringLiteral("f"), forma}});
-        permitido = std::max(vlFatura.percent(Currency::fromVariant(f.cell(0, 2))), vlFatura.percent(Currency::fromVariant(prcForma)));
-    }
+    if (!vencida) permitido = std::max(f.vlFatura.percent(f.prcDesconto), f.vlFatura.percent(f.prcDescontoForma));
     if (desconto.roundedToCents() > permitido.roundedToCents())
         Recusa(QStringLiteral("Baixa da parcela %1 recusada: o desconto de %2 passa do permitido (%3).")
                    .arg(idFatura)
                    .arg(desconto.toPlainString(), permitido.toPlainString()));
-    const Currency devido = vlFatura + juros - desconto;
+    const Currency devido = f.vlFatura + juros - desconto;
     if (valor(c, QStringLiteral("@vlPago")).roundedToCents() != devido.roundedToCents())
         Recusa(QStringLiteral("Baixa da parcela %1 recusada: o valor pago (%2) difere de valor + juros - desconto (%3).")
                    .arg(idFatura)
@@ -178,8 +204,9 @@ void registerFinFatura() {
             if (c.isNull(QStringLiteral("@vlPago")) || valor(c, QStringLiteral("@vlPago")) < Currency() ||
                 c.isNull(QStringLiteral("@dtPago")))
                 Recusa(QStringLiteral("Baixa da parcela %1 sem valor ou data de pagamento.").arg(id));
-            const Dono dono = travaDono(c, id);
-            confereValores(c, id);
+            const Parcela parcela = leParcela(c, id);
+            const Dono dono = parcela.dono;
+            confereValores(c, id, parcela);
             AtuaComo(c, c.inText(pLogin));
             const QString aut = texto(c, QStringLiteral("@cdAutorizacaoMaquineta"));
             Valores v;

@@ -1,0 +1,69 @@
+#pragma once
+#include "PlanilhaMapaVendas.h"
+#include "SqlMapaVendas.h"
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/db/Query.h"
+#include "platform/excel/Workbook.h"
+#include "platform/report/Report.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+class QTreeWidget;
+
+// The sales map: how the sales (and the duplicatas counted with them) of a
+// period were paid, by plan and by kind of payment, per store, seller or
+// home seller and for the whole selection; previewed with its charts or
+// written as a workbook.
+class TfrmImpMapaVendas : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpMapaVendas(QWidget* parent = nullptr);
+
+    TFiltroRelatorio* Filtro;
+    QDateEdit* dtpIni;
+    QDateEdit* dtpFim;
+    QTreeWidget* lsvUsuarios;
+    QCheckBox* chkVendedor;
+    QTreeWidget* lsvConvenio;
+    QCheckBox* chkConvenios;
+    QCheckBox* chkFaturadas; // "Exibir Vendas Não Faturadas"
+    QComboBox* cmbOrdem;     // "Modelo do Relatório"
+    QPushButton* btnGerarResumo;
+    QPushButton* btnExcel;
+
+    // The selection of the last button press.
+    mapavendas::TFiltroMapa Selecao;
+    mapavendas::TTextosMapa Textos;
+
+    db::Query qryRelatorio, qryResumo, qryGeral, qryResumoPagamento;
+    // What the preview's CSV and workbook exports write of each dataset.
+    static const report::Columns ColunasRelatorio, ColunasResumo, ColunasGeral, ColunasResumoPagamento;
+    // "Paginas": one row per row key of "Relatorio" (its last row), the pages
+    // of the printed map.
+    std::shared_ptr<report::TableDataSource> Paginas;
+    report::Report frxReport1;
+    // The workbook of the last "Excel".
+    excel::Workbook Excel;
+
+    // Reads the selection and opens the four datasets; false (after its
+    // message) when a date is invalid or "Relatorio" is empty.
+    bool Prepara();
+    void MontaRelatorio();
+    void MontaResumo();
+    void MontaGeral();
+    void MontaResumoPagamento();
+    void btnGerarResumoClick();
+    void btnExcelClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    void MontaConvenios();
+    void MontaPaginas();
+};

@@ -1,0 +1,45 @@
+#pragma once
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/db/Query.h"
+#include "platform/report/Report.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// How the sales and duplicatas of one competence stand today in the
+// delinquency bands, per unit, per store and over the selection.
+class TfrmImpResultadoCompetencia : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpResultadoCompetencia(QWidget* parent = nullptr);
+
+    TFiltroRelatorio* Filtro;
+    QComboBox* cmbCompetencia;
+    QComboBox* cbbRegiao;
+    QComboBox* cmbLoja;
+    QLineEdit* medtCalcular;
+    QPushButton* btnCalcular;
+    QPushButton* btnVisualizar;
+    db::Query* qryRelatorio;
+    db::Query* qryRelatorioLoja;
+    db::Query* qryResumo;
+    report::Report frxReport;
+
+    QString idUnidades;
+
+    static const report::Columns Colunas;
+
+    // Recomputes the chosen competence, then runs the three datasets.
+    bool Prepara();
+    void btnVisualizarClick();
+    // Computes the competence typed beside the button and lists it.
+    void btnCalcularClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    void montaCompetencias(const QString& escolhida = {});
+};

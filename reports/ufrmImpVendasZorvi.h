@@ -1,0 +1,35 @@
+#pragma once
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/excel/Workbook.h"
+#include "platform/report/DataSource.h"
+
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+
+// The sales of a period per branch of the client chain, with the value each
+// counts for and the client-brand seller who recorded it, as a workbook.
+class TfrmImpVendasZorvi : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpVendasZorvi(QWidget* parent = nullptr);
+
+    TFiltroRelatorio* Filtro;
+    QLineEdit* edtInicio;
+    QLineEdit* edtFinal;
+    QPushButton* btnexcel;
+
+    static const report::Columns Colunas;
+    std::shared_ptr<report::TableDataSource> Lista;
+    TPeriodo Periodo;
+    excel::Workbook Excel;
+
+    bool Prepara();
+    void MontaExcel();
+    void btnexcelClick();
+
+protected:
+    void FormShow() override;
+};
