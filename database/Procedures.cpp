@@ -81,6 +81,7 @@ void registerAllProcedures() {
         registerTbgVendaCredito();
         registerComMetas();
         registerFinComissao();
+        registerComAgendamento();
     });
 }
 

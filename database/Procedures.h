@@ -95,6 +95,8 @@ void registerTbgVendaCredito();
 void registerComMetas();
 // Award tables of the job functions and their rows.
 void registerFinComissao();
+// The appointment agenda: service days, bookings and the sale of a booking.
+void registerComAgendamento();
 inline constexpr int OperacaoRemoverCupom = 100000730;
 inline constexpr int StatusEmitidoComErro = 7;
 

@@ -6,6 +6,9 @@
 #include "posvenda/ufrmConfiguraEmail.h"
 #include "posvenda/ufrmImpFeedback.h"
 #include "posvenda/ufrmRelacionamentoCliente.h"
+#include "agenda/ufrmAgendaAtendimento.h"
+#include "agenda/ufrmImpAgendamentos.h"
+#include "agenda/ufrmImpOsSolicitadas.h"
 
 void registerRelationshipForms() {
     FormRegistry& r = FormRegistry::instance();
@@ -14,4 +17,7 @@ void registerRelationshipForms() {
     r.add<TfrmConfiguraEmail>(QStringLiteral("TfrmConfiguraEmail"));
     r.add<TfrmImpFeedback>(QStringLiteral("TfrmImpFeedback"));
     r.add<TfrmRelacionamentoCliente>(QStringLiteral("TfrmRelacionamentoCliente"));
+    r.add<TfrmAgendaAtendimento>(QStringLiteral("TfrmAgendaAtendimento"));
+    r.add<TfrmImpAgendamentos>(QStringLiteral("TfrmImpAgendamentos"));
+    r.add<TfrmImpOsSolicitadas>(QStringLiteral("TfrmImpOsSolicitadas"));
 }

@@ -2,6 +2,7 @@
 #include "AbaHistoricoGarantia.h"
 #include "AgenteGarantia.h"
 #include "ConsultasGarantia.h"
+#include "LigacoesSolicitacaoGarantia.h"
 #include "ufrmCadStatusSolicitacao.h"
 #include "ufrmGerarCreditoGarantia.h"
 #include "core/CamposCadastro.h"
@@ -108,6 +109,7 @@ TfrmCadSolicitacaoGarantia::TfrmCadSolicitacaoGarantia(QWidget* parent) : TfrmCa
         AvisaMudancaSolicitacao();
     });
     connect(QRY, &db::Query::currentChanged, this, [this](int) { AvisaMudancaSolicitacao(); });
+    garantias::LigaAnexosEOpcoes(*this);
 }
 
 // ------------------------------------------------------------------ list

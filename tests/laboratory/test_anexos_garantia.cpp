@@ -266,6 +266,18 @@ TEST_F(AnexosPortal, UploadSendsTheFieldsWithTheAccountAndRecordsTheRow) {
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->texts().join(u" | "_s).toStdString();
 }
 
+TEST_F(AnexosPortal, AHostileLocalNameReachesThePortalOnlyCleaned) {
+    const QString hostil = arquivo(u"..\\..\\adm\\x\n';\"<script>.png"_s, pngTeste());
+    anexaPeloBotao(hostil);
+    const QString nome = u"260316100507000-xscript.png"_s;
+    EXPECT_EQ(portal.operacoes(), QStringList{u"I "_s + pastaPortal(nome)});
+    const fakes::HttpRequestRecord r = portal.pedidos().last();
+    EXPECT_EQ(r.part("nmArquivo")->text(), nome);
+    EXPECT_EQ(r.part("dsCaminho")->text(), anexos::PastaPortal) << "the folder is never the client's to choose";
+    EXPECT_EQ(r.part("File")->fileName, nome);
+    EXPECT_EQ(scalar(u"SELECT nmArquivo FROM comArquivoSolicitacaoGarantia WHERE idSolicitacao = :s"_s, {{u"s"_s, idSolicitacao}}).toString(), nome);
+}
+
 TEST_F(AnexosPortal, RefusedFilesAndPortalErrorsLeaveNothingBehind) {
     ambiente.define("IVELO_ATTACHMENTMAXMEGABYTES", "1");
     struct Caso { const char* nome; QString arquivo; QByteArray dados; int falha; QString mensagem; };

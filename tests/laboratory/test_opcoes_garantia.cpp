@@ -8,12 +8,14 @@
 #include "laboratory/aftersale/Garantias.h"
 #include "laboratory/aftersale/ImpressosGarantia.h"
 #include "laboratory/aftersale/OpcoesGarantia.h"
+#include "laboratory/aftersale/ufrmCadSolicitacaoGarantia.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 using namespace garantias;
@@ -247,6 +249,36 @@ TEST_F(OpcoesGarantia, TheWarrantyReceiptPrintsTwiceOnOnePage) {
     EXPECT_EQ(textos.count(u"TERMO DE RESPONSABILIDADE"_s), 2);
     EXPECT_EQ(textos.count(u"Assinatura"_s), 2);
     EXPECT_EQ(textos.count(u"CPF"_s), 2);
+}
+
+TEST_F(OpcoesGarantia, TheRequestFormCarriesTheAttachmentsAndThePrintouts) {
+    vinculaLoja(Local->idUsuario, centro);
+    const int s = garantia(idVenda, 0);
+    const int outra = garantia(0, 0);
+    exec(u"INSERT INTO comArquivoSolicitacaoGarantia (nmArquivo, dsTamanho, idSolicitacao, idUsuarioEnvio, dtEnviado) "
+         "VALUES ('260310-foto.png', '1 KB', :s, :u, :d)"_s,
+         {{u"s"_s, s}, {u"u"_s, Local->idUsuario}, {u"d"_s, QDateTime(QDate(2026, 3, 10), QTime(15, 0))}});
+    TfrmCadSolicitacaoGarantia f;
+    f.show();
+    QStringList textos;
+    for (QAction* a : f.MenuOpcoes()->actions()) textos << a->text();
+    EXPECT_EQ(textos, (QStringList{u"Comprovante Solicitação"_s, u"Envio para Assistência"_s, u"Comprovante de Fornecimento de Garantia"_s,
+                                   u"Doc. Fiscal"_s, QString(), u"Abrir Venda"_s, QString(), u"Gerar Crédito de Venda"_s,
+                                   u"Cancelar Crédito de Venda"_s}));
+    auto* lista = f.PaginaAnexos()->findChild<QTreeWidget*>(u"lvDocumentos"_s);
+    ASSERT_NE(lista, nullptr);
+    ASSERT_TRUE(f.QRY->Locate(u"idSolicitacao"_s, s));
+    ASSERT_EQ(lista->topLevelItemCount(), 1) << "the page follows the list's current request";
+    EXPECT_EQ(lista->topLevelItem(0)->text(0), u"260310-foto.png"_s);
+    ASSERT_TRUE(f.QRY->Locate(u"idSolicitacao"_s, outra));
+    EXPECT_EQ(lista->topLevelItemCount(), 0);
+
+    dialogs->confereExportacaoDasPreviews = false;
+    dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return 0; });
+    QAction* recibo = f.findChild<QAction*>(u"ComprovantedeFornecimentodeGarantia1"_s);
+    ASSERT_NE(recibo, nullptr);
+    recibo->trigger();
+    EXPECT_EQ(dialogs->modalsShown.size(), 1u) << dialogs->texts().join(u" | "_s).toStdString();
 }
 
 } // namespace

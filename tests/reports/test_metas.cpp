@@ -17,13 +17,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-Currency dinheiro(const char* texto) {
+Currency dinheiroMeta(const char* texto) {
     Currency c;
     EXPECT_TRUE(Currency::parse(QString::fromLatin1(texto), c)) << texto;
     return c;
 }
 
-QStringList linhasDe(const QTreeWidget* l) {
+QStringList linhasMetas(const QTreeWidget* l) {
     QStringList out;
     for (int i = 0; i < l->topLevelItemCount(); ++i) {
         QStringList celulas;
@@ -33,7 +33,7 @@ QStringList linhasDe(const QTreeWidget* l) {
     return out;
 }
 
-QTreeWidgetItem* linhaCom(QTreeWidget* l, const QString& texto) {
+QTreeWidgetItem* linhaMetas(QTreeWidget* l, const QString& texto) {
     for (int i = 0; i < l->topLevelItemCount(); ++i)
         if (l->topLevelItem(i)->text(0) == texto) return l->topLevelItem(i);
     ADD_FAILURE() << "no row " << texto.toStdString();
@@ -41,14 +41,14 @@ QTreeWidgetItem* linhaCom(QTreeWidget* l, const QString& texto) {
 }
 
 // A double click on a row (or, without one, on the list's empty space).
-void duploClique(QTreeWidget* l, QTreeWidgetItem* it) {
+void duploCliqueMetas(QTreeWidget* l, QTreeWidgetItem* it) {
     const QPoint ponto = it ? l->visualItemRect(it).center() : QPoint(5, l->viewport()->height() - 5);
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, ponto);
     QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, ponto);
 }
 
 // Types a value into an edit and leaves it, as the user does.
-void digitaESai(TFloatEdt* e, const QString& texto, QWidget* proximo) {
+void digitaESaiMeta(TFloatEdt* e, const QString& texto, QWidget* proximo) {
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, texto);
@@ -79,7 +79,7 @@ TEST(Metas, HigherGoalsAreProposedFromTheStandartOne) {
         {"0", 10, "0.00"},       {"1234.56", 7.5, "1327.15"}, {"0.05", 10, "0.06"},
     };
     for (const Caso& k : casos)
-        EXPECT_EQ(metas::Proposta(dinheiro(k.standart), k.percentual).toPlainString(2), QString::fromLatin1(k.proposta))
+        EXPECT_EQ(metas::Proposta(dinheiroMeta(k.standart), k.percentual).toPlainString(2), QString::fromLatin1(k.proposta))
             << k.standart << " + " << k.percentual << "%";
 }
 
@@ -98,7 +98,7 @@ TEST(Metas, ShareOfAGoalStillMissingAndReached) {
         {"rounded once to the cent", "240", "290", "17.24", "82.76"},
     };
     for (const Caso& k : casos) {
-        const metas::TAtingimento a = metas::Atingimento(dinheiro(k.realizado), dinheiro(k.meta));
+        const metas::TAtingimento a = metas::Atingimento(dinheiroMeta(k.realizado), dinheiroMeta(k.meta));
         EXPECT_EQ(a.aAtingir.toPlainString(2), QString::fromLatin1(k.aAtingir)) << k.nome;
         EXPECT_EQ(a.atingido.toPlainString(2), QString::fromLatin1(k.atingido)) << k.nome;
     }
@@ -114,7 +114,7 @@ TEST(Metas, CellColoursFollowTheNumbers) {
         {"0", verde}, {"0.01", laranja}, {"15", laranja}, {"20", laranja}, {"20.01", vermelho}, {"100", vermelho}, {"-0.01", vermelho},
     };
     for (const Caso& k : percentuais) {
-        const metas::TEstiloCelula e = metas::EstiloPercentual(dinheiro(k.aAtingir));
+        const metas::TEstiloCelula e = metas::EstiloPercentual(dinheiroMeta(k.aAtingir));
         EXPECT_EQ(e.texto, k.cor) << k.aAtingir;
         EXPECT_FALSE(e.fundo.isValid()) << k.aAtingir << ": the window's colour";
         EXPECT_FALSE(e.negrito) << k.aAtingir;
@@ -127,7 +127,7 @@ TEST(Metas, CellColoursFollowTheNumbers) {
         {"-0.01", vermelho, QColor(254, 197, 197)}, {"0", verde, QColor(213, 255, 213)}, {"0.01", verde, QColor(213, 255, 213)},
     };
     for (const CasoSaldo& k : saldos) {
-        const metas::TEstiloCelula e = metas::EstiloSaldo(dinheiro(k.saldo));
+        const metas::TEstiloCelula e = metas::EstiloSaldo(dinheiroMeta(k.saldo));
         EXPECT_EQ(e.texto, k.cor) << k.saldo;
         EXPECT_EQ(e.fundo, k.fundo) << k.saldo;
         EXPECT_TRUE(e.negrito) << k.saldo;
@@ -144,12 +144,12 @@ TEST_F(EditaMetasTest, LeavingStandartProposesThePremiumAndMasterGoals) {
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     EXPECT_EQ(f.windowTitle(), u"Editar Metass"_s);
-    digitaESai(f.edtStandart, u"1000"_s, f.edtPremium);
+    digitaESaiMeta(f.edtStandart, u"1000"_s, f.edtPremium);
     EXPECT_EQ(f.edtPremium->Valor(), 1100.0);
     EXPECT_EQ(f.edtMaster->Valor(), 1200.0);
     // Premium as typed; Master proposed from Standart again.
     f.edtMaster->setValor(5000);
-    digitaESai(f.edtPremium, u"1500"_s, f.edtMaster);
+    digitaESaiMeta(f.edtPremium, u"1500"_s, f.edtMaster);
     EXPECT_EQ(f.edtPremium->Valor(), 1500.0);
     EXPECT_EQ(f.edtMaster->Valor(), 1200.0);
 }
@@ -234,7 +234,7 @@ TEST_F(CompetenciasMetaTest, CompetencesAreListedNewestMonthFirst) {
     competencia(u"01/2025"_s, 0, 10, 20);
     TfrmCompetenciasMeta f;
     f.show();
-    EXPECT_EQ(linhasDe(f.lvLojas), (QStringList{u"07/2025|0,00|12,50|1.234,50"_s, u"01/2025|0,00|10,00|20,00"_s,
+    EXPECT_EQ(linhasMetas(f.lvLojas), (QStringList{u"07/2025|0,00|12,50|1.234,50"_s, u"01/2025|0,00|10,00|20,00"_s,
                                                 u"12/2024|0,00|10,00|20,00"_s}));
 }
 
@@ -246,13 +246,13 @@ TEST_F(CompetenciasMetaTest, GeneratingAMonthGivesEveryStoreItsGoalsCarriedFromT
     f.show();
     gera(f, u"07/2025"_s, u"Competência Gerada com Sucesso!"_s);
     EXPECT_EQ(f.edtNovaCompetencia->text().remove(u'/').trimmed(), QString()) << "the edit is cleared";
-    EXPECT_EQ(linhasDe(f.lvLojas), (QStringList{u"07/2025|5,00|15,00|30,00"_s, u"06/2025|5,00|15,00|30,00"_s}));
+    EXPECT_EQ(linhasMetas(f.lvLojas), (QStringList{u"07/2025|5,00|15,00|30,00"_s, u"06/2025|5,00|15,00|30,00"_s}));
     EXPECT_EQ(metasDe(u"07/2025"_s),
               (QStringList{u"CENTRO|1000.00|1150.00|1300.00"_s, u"NORTE|2000.00|2300.00|2600.00"_s, u"VALE|0.00|0.00|0.00"_s}));
     // The very first competence takes the default percentages, a deactivated store gets no goal.
     exec(u"UPDATE tbgLoja SET flDesativada = 1 WHERE idLoja = :l"_s, {{u"l"_s, vale}});
     gera(f, u"01/2020"_s, u"Competência Gerada com Sucesso!"_s);
-    EXPECT_EQ(linhasDe(f.lvLojas).last(), u"01/2020|0,00|10,00|20,00"_s);
+    EXPECT_EQ(linhasMetas(f.lvLojas).last(), u"01/2020|0,00|10,00|20,00"_s);
     EXPECT_EQ(metasDe(u"01/2020"_s), (QStringList{u"CENTRO|0.00|0.00|0.00"_s, u"NORTE|0.00|0.00|0.00"_s}));
 }
 
@@ -305,16 +305,16 @@ TEST_F(CompetenciasMetaTest, TheStoreViewShowsOnlyTheUsersStoresAndChangesOneGoa
     meta(julho, vale, 3000, 3300, 3600);
     TfrmCompetenciasMeta f;
     f.show();
-    duploClique(f.lvLojas, linhaCom(f.lvLojas, u"07/2025"_s));
+    duploCliqueMetas(f.lvLojas, linhaMetas(f.lvLojas, u"07/2025"_s));
     EXPECT_TRUE(f.pnlDados->isVisible());
     EXPECT_FALSE(f.lvLojas->isVisible());
     EXPECT_FALSE(f.pnlNovo->isVisible());
     EXPECT_EQ(f.lblTitulo->text(), u"Competência 07/2025"_s);
-    EXPECT_EQ(linhasDe(f.lvDados), (QStringList{u"CENTRO|1000,00|1100,00|1200,00"_s, u"NORTE|500,50|600,00|700,00"_s}));
+    EXPECT_EQ(linhasMetas(f.lvDados), (QStringList{u"CENTRO|1000,00|1100,00|1200,00"_s, u"NORTE|500,50|600,00|700,00"_s}));
 
     // Cancelled: nothing written.
     dialogs->onModal(u"TfrmEditaMetasCompetencia"_s, [](QDialog&) { return int(mrCancel); });
-    duploClique(f.lvDados, linhaCom(f.lvDados, u"NORTE"_s));
+    duploCliqueMetas(f.lvDados, linhaMetas(f.lvDados, u"NORTE"_s));
     // Confirmed: the dialog got the row and the competence's percentages.
     double premium = 0, standart = 0;
     dialogs->onModal(u"TfrmEditaMetasCompetencia"_s, [&](QDialog& d) {
@@ -326,10 +326,10 @@ TEST_F(CompetenciasMetaTest, TheStoreViewShowsOnlyTheUsersStoresAndChangesOneGoa
         e.edtMaster->setValor(960.25);
         return int(mrOk);
     });
-    duploClique(f.lvDados, linhaCom(f.lvDados, u"NORTE"_s));
+    duploCliqueMetas(f.lvDados, linhaMetas(f.lvDados, u"NORTE"_s));
     EXPECT_EQ(standart, 500.5);
     EXPECT_EQ(premium, 10.0);
-    EXPECT_EQ(linhasDe(f.lvDados), (QStringList{u"CENTRO|1000,00|1100,00|1200,00"_s, u"NORTE|800,00|880,00|960,25"_s}));
+    EXPECT_EQ(linhasMetas(f.lvDados), (QStringList{u"CENTRO|1000,00|1100,00|1200,00"_s, u"NORTE|800,00|880,00|960,25"_s}));
     EXPECT_EQ(metasDe(u"07/2025"_s), (QStringList{u"CENTRO|1000.00|1100.00|1200.00"_s, u"NORTE|800.00|880.00|960.25"_s,
                                                   u"VALE|3000.00|3300.00|3600.00"_s}));
 
@@ -343,15 +343,15 @@ TEST_F(CompetenciasMetaTest, NothingSelectedIsSaidSo) {
     TfrmCompetenciasMeta f;
     f.show();
     dialogs->answer(mrOk, u"Selecione a Competência que deseja Visualizar!"_s);
-    duploClique(f.lvLojas, nullptr);
+    duploCliqueMetas(f.lvLojas, nullptr);
     dialogs->verifyConsumed();
     EXPECT_FALSE(f.pnlDados->isVisible());
     competencia(u"07/2025"_s, 0, 10, 20);
     f.MontaCompetencias();
-    duploClique(f.lvLojas, linhaCom(f.lvLojas, u"07/2025"_s));
+    duploCliqueMetas(f.lvLojas, linhaMetas(f.lvLojas, u"07/2025"_s));
     ASSERT_TRUE(f.pnlDados->isVisible());
     dialogs->answer(mrOk, u"Selecione a Loja que deseja Editar!"_s);
-    duploClique(f.lvDados, nullptr);
+    duploCliqueMetas(f.lvDados, nullptr);
     dialogs->verifyConsumed();
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+#include "core/FiltroRelatorio.h"
+#include "core/ufrmSimples.h"
+#include "platform/excel/Workbook.h"
+#include "platform/report/Report.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+namespace db {
+class Query;
+}
+
+// The bookings of the service days of a period, by store, unit, regional,
+// booking representative and registering user, as a preview or a workbook.
+class TfrmImpAgendamentos : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpAgendamentos(QWidget* parent = nullptr);
+
+    // What the report asks for, read once from the panel.
+    struct Filtro {
+        TPeriodo Periodo;
+        QList<int> Lojas;    // the chosen store or the user's stores
+        QList<int> Unidades; // ticked units; empty: all
+        int idRegional = 0;
+        int idFuncionario = 0;
+        int idUsuario = 0;
+    };
+    static QString SqlRelatorio(const Filtro& f);
+    static const report::Columns Colunas;
+
+    TFiltroRelatorio* Painel;
+    QComboBox* cmbLoja;
+    QComboBox* cmbRegiao;
+    TListaFiltro* clbUnidades;
+    QLineEdit* medtInicio;
+    QLineEdit* medtFim;
+    QComboBox* cmbFuncionarioMarca;
+    QComboBox* cmbUsuarioCadastra;
+    QPushButton* btnGerarResumo; // "Visualizar"
+    QPushButton* BitBtn1;        // " Exporta p/ Excel"
+    db::Query* qry;
+    report::Report frxReport;
+    excel::Workbook Excel;
+    Filtro Lido;
+
+    // Reads the panel and runs the query; false when a message stopped it.
+    bool MontaRelatorio();
+    void btnGerarResumoClick();
+    void BitBtn1Click();
+    void GeraExcel();
+
+protected:
+    void FormShow() override;
+};

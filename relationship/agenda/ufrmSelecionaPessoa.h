@@ -1,0 +1,36 @@
+#pragma once
+#include "core/ufrmSimples.h"
+
+#include <QDate>
+
+class QLineEdit;
+class QPushButton;
+class DBGrid;
+namespace db {
+class Query;
+}
+
+// A registered natural person found by CPF, or the CPF as typed. The caller
+// sets the CPF text; on mrOk idPessoa() is the chosen person (0: none found,
+// the typed CPF() stands) and qryDados stands on the chosen row.
+class TfrmSelecionaPessoa : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmSelecionaPessoa(QWidget* parent = nullptr);
+
+    QLineEdit* edtCPF;
+    QPushButton* Button1; // "Pesquisar"
+    DBGrid* DBG;
+    QPushButton* Button2; // "Gravar"
+    QPushButton* Button3; // "Cancelar"
+    db::Query* qryDados;
+
+    int idPessoa() const;
+    QString CPF() const;
+
+    void Pesquisar();
+    void Button2Click();
+
+protected:
+    void FormShow() override;
+};
