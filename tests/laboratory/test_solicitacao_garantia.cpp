@@ -2,6 +2,7 @@
 // editing a request on a sale of the user's stores, the stock look-up with
 // its supplier invoice, notes seen only by whom they belong to, and the
 // credit a request gives its sale.
+#include "Concurrently.h"
 #include "PosVendaTest.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "laboratory/aftersale/AbaHistoricoGarantia.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/NumericEdits.h"
 
 #include <QCheckBox>
+#include <atomic>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -503,6 +505,18 @@ TEST_F(SolicitacaoGarantia, NotesAndCreditDescriptionsTakeNoMoreThanTheNoteHolds
     // The longest amount a sale can hold still fits beside the longest description.
     const QString maior = QString(TamanhoDescricaoCredito, u'x') + u" | Crédito: "_s + TextoValor(Currency::fromRaw(Currency::MaxRaw));
     EXPECT_LE(maior.size(), TamanhoNota);
+}
+
+TEST_F(SolicitacaoGarantia, TwoWorkstationsGivingACreditAtOnceGiveOne) {
+    const int s = requisicao(vendaMinha, armacao, minha);
+    std::atomic<int> dados{0};
+    runConcurrently(settings, 2, [&](db::Connection& c, int i) {
+        c.setClock(QDateTime(QDate(2026, 3, 16), QTime(10, 0)));
+        if (GeraCredito(c, agente(idAtendente, {OpGerarCredito}), s, Currency::fromInt(10 + i), u"TROCA"_s, u"ana"_s).ok) ++dados;
+    });
+    EXPECT_EQ(dados.load(), 1);
+    EXPECT_EQ(notas(s).size(), 1);
+    EXPECT_FALSE(credito(vendaMinha).isNull());
 }
 
 } // namespace
