@@ -20,12 +20,13 @@ void LigaAnexosEOpcoes(TfrmCadSolicitacaoGarantia& form) {
 
     auto* opcoes = new TOpcoesGarantia(&form);
     TfrmCadSolicitacaoGarantia* f = &form;
-    // The printouts act on the list's current row; the fiscal document also
-    // on the sale or invoice the "Dados" page loaded and the type it shows.
+    // Everything acts on the list's current row: the "Dados" page holds the
+    // last request it showed, which need not be the row the user moved to.
     opcoes->Atual = [f]() -> std::optional<SolicitacaoAtual> {
         const int id = f->SolicitacaoAtual();
         if (id <= 0) return std::nullopt;
-        return SolicitacaoAtual{id, TGeral::ChaveComboBox(f->cmbTipo), f->idVenda, f->idNota};
+        return SolicitacaoAtual{id, f->QRY->FieldByName(QStringLiteral("idTipoSolicitacao")).AsInteger(),
+                                f->QRY->FieldByName(QStringLiteral("idVenda")).AsInteger(), f->QRY->FieldByName(QStringLiteral("idNota")).AsInteger()};
     };
     QMenu* menu = form.MenuOpcoes();
     const QList<QAction*> proprios = menu->actions();
