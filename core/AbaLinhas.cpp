@@ -10,6 +10,28 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// Sorts by the values the line holds, not by the text shown.
+class ItemLinha : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    static constexpr int RoleValor = Qt::UserRole + 1;
+
+    bool operator<(const QTreeWidgetItem& outro) const override {
+        const int coluna = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const QVariant a = data(coluna, RoleValor);
+        const QVariant b = outro.data(coluna, RoleValor);
+        bool na = false, nb = false;
+        const double da = a.toDouble(&na);
+        const double db = b.toDouble(&nb);
+        if (na && nb) return da < db;
+        return a.toString().trimmed().localeAwareCompare(b.toString().trimmed()) < 0;
+    }
+};
+
+} // namespace
+
 TAbaLinhas::TAbaLinhas(const Config& config, TfrmSimples* form, QWidget* parent)
     : QWidget(parent), m_config(config), m_form(form) {
     auto* lay = new QVBoxLayout(this);
@@ -32,6 +54,10 @@ TAbaLinhas::TAbaLinhas(const Config& config, TfrmSimples* form, QWidget* parent)
     for (const Coluna& c : m_config.colunas) titulos << c.titulo;
     lsvLinhas->setHeaderLabels(titulos);
     for (int i = 0; i < m_config.colunas.size(); ++i) lsvLinhas->header()->resizeSection(i, m_config.colunas[i].largura);
+    if (m_config.ordenavel) {
+        lsvLinhas->sortByColumn(0, Qt::AscendingOrder);
+        lsvLinhas->setSortingEnabled(true);
+    }
     lay->addWidget(lsvLinhas, 1);
     // Enter and Del belong to the list while it has the focus.
     lsvLinhas->setProperty("EnterAsTab", false);
@@ -65,16 +91,21 @@ void TAbaLinhas::Monta(int idDono) {
 }
 
 void TAbaLinhas::exibe() {
+    // Filled unsorted, then sorted once by the heading chosen.
+    lsvLinhas->setSortingEnabled(false);
     lsvLinhas->clear();
     for (int i = 0; i < m_linhas.size(); ++i) {
-        auto* item = new QTreeWidgetItem(lsvLinhas);
+        auto* item = new ItemLinha(lsvLinhas);
         for (int c = 0; c < m_config.colunas.size(); ++c) {
             const Coluna& col = m_config.colunas[c];
             const QVariant v = m_linhas[i].value(col.campo);
             item->setText(c, col.formato ? col.formato(v) : v.toString().trimmed());
+            item->setData(c, ItemLinha::RoleValor, v);
+            item->setTextAlignment(c, col.alinhamento);
         }
         item->setData(0, Qt::UserRole, i);
     }
+    lsvLinhas->setSortingEnabled(m_config.ordenavel);
 }
 
 bool TAbaLinhas::TemPendentes() const {

@@ -42,6 +42,7 @@ public:
         int largura = 100;
         // How the value is shown; the plain text when empty.
         std::function<QString(const QVariant&)> formato;
+        Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
     };
 
     struct Config {
@@ -50,6 +51,9 @@ public:
         QList<Coluna> colunas;
         // The line's own key column; a line not yet written has none.
         QString colunaChave;
+        // A click on a heading sorts the list by that column's values (numbers
+        // as numbers, so 10 comes after 2); it opens sorted by the first.
+        bool ordenavel = false;
         // The lines of a record: the select with the one parameter :idDono.
         QString consulta;
         db::Connection* conexao = nullptr; // the main connection when null
@@ -106,6 +110,8 @@ public:
     // are removed one by one.
     void ExcluiTodas();
     void EditaSelecionada();
+    // The line brought into the fields goes back untouched; "Adicionar" adds again.
+    void DesisteEdicao() { m_editando = -1; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
