@@ -54,6 +54,9 @@ public:
         // A click on a heading sorts the list by that column's values (numbers
         // as numbers, so 10 comes after 2); it opens sorted by the first.
         bool ordenavel = false;
+        // Lines offered to be chosen (Oferece): each new one has a tick, and
+        // only the ticked ones are written.
+        bool marcavel = false;
         // The lines of a record: the select with the one parameter :idDono.
         QString consulta;
         db::Connection* conexao = nullptr; // the main connection when null
@@ -88,6 +91,12 @@ public:
 
     // Shows the lines of `idDono` (none for 0), forgetting what was not written.
     void Monta(int idDono);
+    // While the record is being inserted or edited: these become the new
+    // lines, in place of the new lines there were; on a page of ticked lines
+    // they come unticked.
+    void Oferece(const QList<Linha>& linhas);
+    // The rows of an opened query as lines, its columns by name.
+    static QList<Linha> LeLinhas(db::Query& q);
     // From now on changes stay in memory until GravaPendentes.
     void setAcumula(bool acumula) { m_acumula = acumula; }
     bool Acumula() const { return m_acumula; }
@@ -102,6 +111,8 @@ public:
     int idDono() const { return m_idDono; }
     // The lines as the list shows them.
     const QList<Linha>& Linhas() const { return m_linhas; }
+    // The new lines ticked, on a page of ticked lines.
+    QList<Linha> Marcadas() const;
 
     void btnAdicionarClick();
     void ExcluiSelecionada();
@@ -122,6 +133,7 @@ private:
     int selecionada() const;
     void exibe();
     db::Connection* conexao() const;
+    bool grava(int i) const { return !m_config.marcavel || m_marcadas[i]; }
 
     Config m_config;
     TfrmSimples* m_form;
@@ -130,6 +142,7 @@ private:
     enum class EstadoLinha { Gravada, Nova, Alterada };
     QList<Linha> m_linhas;
     QList<EstadoLinha> m_estados; // beside m_linhas
+    QList<bool> m_marcadas;       // beside m_linhas: ticked (new lines only)
     QList<Linha> m_excluidas; // written lines removed in memory
     int m_editando = -1;      // line brought into the fields, -1 none
     QString m_ultimaFalha;
