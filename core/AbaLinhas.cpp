@@ -7,8 +7,31 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Sorts by the values the line holds, not by the text shown.
+class ItemLinha : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    static constexpr int RoleValor = Qt::UserRole + 1;
+
+    bool operator<(const QTreeWidgetItem& outro) const override {
+        const int coluna = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const QVariant a = data(coluna, RoleValor);
+        const QVariant b = outro.data(coluna, RoleValor);
+        bool na = false, nb = false;
+        const double da = a.toDouble(&na);
+        const double db = b.toDouble(&nb);
+        if (na && nb) return da < db;
+        return a.toString().trimmed().localeAwareCompare(b.toString().trimmed()) < 0;
+    }
+};
+
+} // namespace
 
 TAbaLinhas::TAbaLinhas(const Config& config, TfrmSimples* form, QWidget* parent)
     : QWidget(parent), m_config(config), m_form(form) {
@@ -32,12 +55,23 @@ TAbaLinhas::TAbaLinhas(const Config& config, TfrmSimples* form, QWidget* parent)
     for (const Coluna& c : m_config.colunas) titulos << c.titulo;
     lsvLinhas->setHeaderLabels(titulos);
     for (int i = 0; i < m_config.colunas.size(); ++i) lsvLinhas->header()->resizeSection(i, m_config.colunas[i].largura);
+    if (m_config.ordenavel) {
+        lsvLinhas->sortByColumn(0, Qt::AscendingOrder);
+        lsvLinhas->setSortingEnabled(true);
+    }
     lay->addWidget(lsvLinhas, 1);
     // Enter and Del belong to the list while it has the focus.
     lsvLinhas->setProperty("EnterAsTab", false);
     lsvLinhas->installEventFilter(this);
 
     connect(btnAdicionar, &QPushButton::clicked, this, [this] { m_form->Evento([this] { btnAdicionarClick(); }); });
+    // Lines only offered to be ticked have no entry fields.
+    btnAdicionar->setVisible(static_cast<bool>(m_config.leCampos));
+    connect(lsvLinhas, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int coluna) {
+        const int i = item->data(0, Qt::UserRole).toInt();
+        if (m_config.marcavel && coluna == 0 && i >= 0 && i < m_marcadas.size())
+            m_marcadas[i] = item->checkState(0) == Qt::Checked;
+    });
 }
 
 db::Connection* TAbaLinhas::conexao() const { return m_config.conexao ? m_config.conexao : DM->ADOConnection1; }
@@ -48,39 +82,81 @@ void TAbaLinhas::Monta(int idDono) {
     m_estados.clear();
     m_excluidas.clear();
     m_editando = -1;
+    m_marcadas.clear();
     if (idDono > 0) {
         db::Query q(conexao());
         q.SQL.setText(m_config.consulta);
         q.ParamByName(QStringLiteral("idDono")).Value = idDono;
         Local->AbreConexao(q);
-        for (q.First(); !q.Eof(); q.Next()) {
-            Linha l;
-            for (int i = 0; i < q.FieldCount(); ++i) l.set(q.FieldName(i), q.Fields(i).Value());
-            m_linhas << l;
+        m_linhas = LeLinhas(q);
+        for (int i = 0; i < m_linhas.size(); ++i) {
             m_estados << EstadoLinha::Gravada;
+            m_marcadas << false;
         }
     }
     if (m_config.limpaCampos) m_config.limpaCampos();
     exibe();
 }
 
+QList<TAbaLinhas::Linha> TAbaLinhas::LeLinhas(db::Query& q) {
+    QList<Linha> r;
+    for (q.First(); !q.Eof(); q.Next()) {
+        Linha l;
+        for (int i = 0; i < q.FieldCount(); ++i) l.set(q.FieldName(i), q.Fields(i).Value());
+        r << l;
+    }
+    return r;
+}
+
+void TAbaLinhas::Oferece(const QList<Linha>& linhas) {
+    if (!m_acumula) return;
+    for (int i = m_linhas.size() - 1; i >= 0; --i)
+        if (m_estados[i] == EstadoLinha::Nova) {
+            m_linhas.removeAt(i);
+            m_estados.removeAt(i);
+            m_marcadas.removeAt(i);
+        }
+    for (const Linha& l : linhas) {
+        m_linhas << l;
+        m_estados << EstadoLinha::Nova;
+        m_marcadas << false;
+    }
+    m_editando = -1;
+    exibe();
+}
+
+QList<TAbaLinhas::Linha> TAbaLinhas::Marcadas() const {
+    QList<Linha> r;
+    for (int i = 0; i < m_linhas.size(); ++i)
+        if (m_config.marcavel && m_estados[i] == EstadoLinha::Nova && m_marcadas[i]) r << m_linhas[i];
+    return r;
+}
+
 void TAbaLinhas::exibe() {
+    // Filled unsorted, then sorted once by the heading chosen.
+    const QSignalBlocker silencio(lsvLinhas);
+    lsvLinhas->setSortingEnabled(false);
     lsvLinhas->clear();
     for (int i = 0; i < m_linhas.size(); ++i) {
-        auto* item = new QTreeWidgetItem(lsvLinhas);
+        auto* item = new ItemLinha(lsvLinhas);
         for (int c = 0; c < m_config.colunas.size(); ++c) {
             const Coluna& col = m_config.colunas[c];
             const QVariant v = m_linhas[i].value(col.campo);
             item->setText(c, col.formato ? col.formato(v) : v.toString().trimmed());
+            item->setData(c, ItemLinha::RoleValor, v);
+            item->setTextAlignment(c, col.alinhamento);
         }
         item->setData(0, Qt::UserRole, i);
+        if (m_config.marcavel && m_estados[i] == EstadoLinha::Nova)
+            item->setCheckState(0, m_marcadas[i] ? Qt::Checked : Qt::Unchecked);
     }
+    lsvLinhas->setSortingEnabled(m_config.ordenavel);
 }
 
 bool TAbaLinhas::TemPendentes() const {
     if (!m_excluidas.isEmpty()) return true;
-    for (EstadoLinha e : m_estados)
-        if (e != EstadoLinha::Gravada) return true;
+    for (int i = 0; i < m_estados.size(); ++i)
+        if (m_estados[i] == EstadoLinha::Alterada || (m_estados[i] == EstadoLinha::Nova && grava(i))) return true;
     return false;
 }
 
@@ -118,7 +194,7 @@ bool TAbaLinhas::GravaPendentes(int idDono) {
     for (int i = 0; i < m_linhas.size(); ++i)
         if (m_estados[i] == EstadoLinha::Alterada && !gravaUma(m_linhas[i], false, idDono)) return false;
     for (int i = 0; i < m_linhas.size(); ++i)
-        if (m_estados[i] == EstadoLinha::Nova && !gravaUma(m_linhas[i], true, idDono)) return false;
+        if (m_estados[i] == EstadoLinha::Nova && grava(i) && !gravaUma(m_linhas[i], true, idDono)) return false;
     return true;
 }
 
@@ -137,6 +213,7 @@ void TAbaLinhas::btnAdicionarClick() {
         } else {
             m_linhas << l;
             m_estados << EstadoLinha::Nova;
+            m_marcadas << true;
         }
         m_editando = -1;
         if (m_config.limpaCampos) m_config.limpaCampos();
@@ -181,12 +258,15 @@ void TAbaLinhas::ExcluiSelecionada() {
         return;
     }
     if (!m_acumula && m_idDono <= 0) return;
+    // A written line goes only where the page has a procedure for it.
+    if (m_estados[i] != EstadoLinha::Nova && m_config.procExclui.isEmpty()) return;
     const QString pergunta = m_config.perguntaExcluiLinha ? m_config.perguntaExcluiLinha(m_linhas[i]) : m_config.perguntaExclui;
     if (Local->MSG_SIM_NAO(pergunta) != mrYes) return;
     if (m_acumula) {
         if (m_estados[i] != EstadoLinha::Nova) m_excluidas << m_linhas[i];
         m_linhas.removeAt(i);
         m_estados.removeAt(i);
+        m_marcadas.removeAt(i);
         if (m_editando == i) {
             m_editando = -1;
             if (m_config.limpaCampos) m_config.limpaCampos();
@@ -215,6 +295,7 @@ void TAbaLinhas::ExcluiTodas() {
         if (m_estados[i] != EstadoLinha::Nova) m_excluidas << m_linhas[i];
     m_linhas.clear();
     m_estados.clear();
+    m_marcadas.clear();
     m_editando = -1;
     if (m_config.limpaCampos) m_config.limpaCampos();
     exibe();

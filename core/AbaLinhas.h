@@ -42,6 +42,7 @@ public:
         int largura = 100;
         // How the value is shown; the plain text when empty.
         std::function<QString(const QVariant&)> formato;
+        Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
     };
 
     struct Config {
@@ -50,6 +51,12 @@ public:
         QList<Coluna> colunas;
         // The line's own key column; a line not yet written has none.
         QString colunaChave;
+        // A click on a heading sorts the list by that column's values (numbers
+        // as numbers, so 10 comes after 2); it opens sorted by the first.
+        bool ordenavel = false;
+        // Lines offered to be chosen (Oferece): each new one has a tick, and
+        // only the ticked ones are written.
+        bool marcavel = false;
         // The lines of a record: the select with the one parameter :idDono.
         QString consulta;
         db::Connection* conexao = nullptr; // the main connection when null
@@ -97,6 +104,12 @@ public:
 
     // Shows the lines of `idDono` (none for 0), forgetting what was not written.
     void Monta(int idDono);
+    // While the record is being inserted or edited: these become the new
+    // lines, in place of the new lines there were; on a page of ticked lines
+    // they come unticked.
+    void Oferece(const QList<Linha>& linhas);
+    // The rows of an opened query as lines, its columns by name.
+    static QList<Linha> LeLinhas(db::Query& q);
     // From now on changes stay in memory until GravaPendentes.
     void setAcumula(bool acumula) { m_acumula = acumula; }
     bool Acumula() const { return m_acumula; }
@@ -111,6 +124,8 @@ public:
     int idDono() const { return m_idDono; }
     // The lines as the list shows them.
     const QList<Linha>& Linhas() const { return m_linhas; }
+    // The new lines ticked, on a page of ticked lines.
+    QList<Linha> Marcadas() const;
 
     void btnAdicionarClick();
     void ExcluiSelecionada();
@@ -119,6 +134,8 @@ public:
     // are removed one by one.
     void ExcluiTodas();
     void EditaSelecionada();
+    // The line brought into the fields goes back untouched; "Adicionar" adds again.
+    void DesisteEdicao() { m_editando = -1; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +146,7 @@ private:
     int selecionada() const;
     void exibe();
     db::Connection* conexao() const;
+    bool grava(int i) const { return !m_config.marcavel || m_marcadas[i]; }
 
     Config m_config;
     TfrmSimples* m_form;
@@ -137,6 +155,7 @@ private:
     enum class EstadoLinha { Gravada, Nova, Alterada };
     QList<Linha> m_linhas;
     QList<EstadoLinha> m_estados; // beside m_linhas
+    QList<bool> m_marcadas;       // beside m_linhas: ticked (new lines only)
     QList<Linha> m_excluidas; // written lines removed in memory
     int m_editando = -1;      // line brought into the fields, -1 none
     QString m_ultimaFalha;

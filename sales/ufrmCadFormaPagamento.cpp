@@ -1,5 +1,6 @@
 #include "ufrmCadFormaPagamento.h"
 #include "ufrmAdicionaTaxas.h"
+#include "core/AbaLinhas.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -19,26 +20,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-
-// A fee row: its columns sort by the number they hold, so 10 instalments come
-// after 2.
-class ItemTaxa : public QTreeWidgetItem {
-public:
-    ItemTaxa(int parcelas, double taxa) {
-        setText(0, QString::number(parcelas));
-        setData(0, Qt::UserRole, parcelas);
-        setText(1, regional::formatGrouped(taxa, 2));
-        setData(1, Qt::UserRole, taxa);
-        setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    bool operator<(const QTreeWidgetItem& outro) const override {
-        const int coluna = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return data(coluna, Qt::UserRole).toDouble() < outro.data(coluna, Qt::UserRole).toDouble();
-    }
-};
-
+// The columns of a fee, as the list and the procedures name them.
+const QString TaxaIdLinha = u"idTaxaForma"_s;
+const QString TaxaParcelas = u"qtParcelas"_s;
+const QString TaxaValor = u"vlTaxa"_s;
 } // namespace
 
 TfrmCadFormaPagamento::TfrmCadFormaPagamento(QWidget* parent) : TfrmCad_SP(parent) {
@@ -107,33 +95,81 @@ TfrmCadFormaPagamento::TfrmCadFormaPagamento(QWidget* parent) : TfrmCad_SP(paren
     gbTaxas = new QGroupBox(QStringLiteral("TAXAS DE PARCELAMENTO"), tbsDados);
     gbTaxas->setObjectName(QStringLiteral("gbTaxas"));
     auto* taxas = new QVBoxLayout(gbTaxas);
-    lsvTaxas = new QTreeWidget(gbTaxas);
-    lsvTaxas->setObjectName(QStringLiteral("lsvTaxas"));
-    lsvTaxas->setRootIsDecorated(false);
-    lsvTaxas->setHeaderLabels({QStringLiteral("Parcelas"), QStringLiteral("Taxa (%)")});
-    lsvTaxas->setSortingEnabled(true);
-    lsvTaxas->header()->setSectionsClickable(true);
-    taxas->addWidget(lsvTaxas, 1);
-    auto* botoes = new QHBoxLayout;
-    btnAdicionar = new QPushButton(QStringLiteral("Adicionar"), gbTaxas);
-    btnAdicionar->setObjectName(QStringLiteral("btnAdicionar"));
-    btnAdicionar->setAutoDefault(false);
-    btnRemover = new QPushButton(QStringLiteral("Remover"), gbTaxas);
+    tbsTaxas = CriaAbaTaxas();
+    lsvTaxas = tbsTaxas->lsvLinhas;
+    btnAdicionar = tbsTaxas->btnAdicionar;
+    auto* botoes = new QHBoxLayout(tbsTaxas->pnlCampos);
+    botoes->setContentsMargins(0, 0, 0, 0);
+    btnRemover = new QPushButton(QStringLiteral("Remover"), tbsTaxas->pnlCampos);
     btnRemover->setObjectName(QStringLiteral("btnRemover"));
     btnRemover->setAutoDefault(false);
     botoes->addStretch();
-    botoes->addWidget(btnAdicionar);
     botoes->addWidget(btnRemover);
-    taxas->addLayout(botoes);
+    taxas->addWidget(tbsTaxas, 1);
+    AdicionaAbaLinhas(tbsTaxas);
     g->addWidget(gbTaxas, 10, 0, 1, 4);
     g->setRowStretch(10, 1);
 
     connect(cmbTipoVenda, &QComboBox::activated, this, [this] { Evento([this] { AplicaTipoVenda(); }); });
     for (QCheckBox* c : {chkTaxa, chkContabilizaCaixa, chkBaixaAutomatica})
         connect(c, &QCheckBox::clicked, this, [this] { Evento([this] { HabilitaTaxas(); }); });
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Evento([this] { btnAdicionarClick(); }); });
     connect(btnRemover, &QPushButton::clicked, this, [this] { Evento([this] { btnRemoverClick(); }); });
     resize(720, 640);
+}
+
+// The fee of a count comes from its dialog (opened by "Adicionar", or by Enter
+// on a fee not yet written, to change it); a count has one fee. A written fee
+// is removed, not changed.
+TAbaLinhas* TfrmCadFormaPagamento::CriaAbaTaxas() {
+    TAbaLinhas::Config c;
+    c.nomeLista = u"lsvTaxas"_s;
+    const Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;
+    c.colunas = {{TaxaParcelas, u"Parcelas"_s, 90, {}, direita},
+                 {TaxaValor, u"Taxa (%)"_s, 90, [](const QVariant& v) { return regional::formatGrouped(v.toDouble(), 2); },
+                  direita}};
+    c.colunaChave = TaxaIdLinha;
+    c.ordenavel = true;
+    c.consulta = u"SELECT idTaxaForma, qtParcelas, vlTaxa FROM finTaxaFormaPagamento WHERE idFormaPagamento = :idDono "
+                 "ORDER BY qtParcelas"_s;
+    c.leCampos = [this](TAbaLinhas::Linha& l) {
+        TfrmAdicionaTaxas f(this);
+        const bool alterando = l.contains(TaxaParcelas);
+        if (alterando) {
+            f.iedtParcelas->setValor(l.value(TaxaParcelas).toInt());
+            f.fedtTaxa->setValor(l.value(TaxaValor).toDouble());
+        }
+        if (Local->ShowModal(f) != mrOk) return false;
+        const int parcelas = f.iedtParcelas->Valor();
+        const bool mesma = alterando && l.value(TaxaParcelas).toInt() == parcelas;
+        if (!mesma)
+            for (const TAbaLinhas::Linha& outra : tbsTaxas->Linhas())
+                if (outra.value(TaxaParcelas).toInt() == parcelas) {
+                    Local->MSG_OK(u"Taxa já Adicionada!"_s, true);
+                    return false;
+                }
+        l.set(TaxaParcelas, parcelas);
+        l.set(TaxaValor, f.fedtTaxa->Valor());
+        return true;
+    };
+    // The dialog is the page's entry fields: Enter opens it on the line, and
+    // cancelling it leaves the line as it was.
+    c.mostraCampos = [this](const TAbaLinhas::Linha&) {
+        tbsTaxas->btnAdicionarClick();
+        tbsTaxas->DesisteEdicao();
+    };
+    c.procInsere = u"SPIfinTaxaFormaPagamento"_s;
+    c.parametrosInsere = [](db::StoredProc& sp, int idForma, const TAbaLinhas::Linha& l) {
+        sp.ParamByName(u"@idFormaPagamento"_s).Value = idForma;
+        sp.ParamByName(u"@qtParcelas"_s).Value = l.value(TaxaParcelas);
+        sp.ParamByName(u"@vlTaxa"_s).Value = l.value(TaxaValor);
+    };
+    c.procExclui = u"SPDfinTaxaFormaPagamento"_s;
+    c.parametrosExclui = [](db::StoredProc& sp, const TAbaLinhas::Linha& l) {
+        sp.ParamByName(u"@idTaxaForma"_s).Value = l.value(TaxaIdLinha);
+    };
+    auto* aba = new TAbaLinhas(c, this, gbTaxas);
+    aba->setObjectName(u"tbsTaxas"_s);
+    return aba;
 }
 
 // ------------------------------------------------------------------ hooks
@@ -176,7 +212,6 @@ void TfrmCadFormaPagamento::RetornaDados() {
     for (q.First(); !q.Eof(); q.Next()) cmbTipoENotas->addItem(q.FieldByName(QStringLiteral("ds")).AsString().trimmed());
     q.Close();
     cmbTipoENotas->setCurrentIndex(0);
-    CarregaTaxas();
 }
 
 // The second "Forma de Pagamento" column shows the method's payment type.
@@ -242,7 +277,6 @@ void TfrmCadFormaPagamento::SetFields() {
     chkHabilitaNSU->setChecked(QRY->FieldByName(QStringLiteral("flHabilitaNSU")).AsBoolean());
     fedtDesconto->setValor(QRY->FieldByName(QStringLiteral("prcDesconto")).AsFloat());
     HabilitaTaxas();
-    CarregaTaxas();
 }
 
 void TfrmCadFormaPagamento::Foco() {
@@ -254,10 +288,8 @@ void TfrmCadFormaPagamento::tbtIncluiClick() {
     TfrmCad_SP::tbtIncluiClick();
     if (Op != TOperacao::i) return;
     edtCodigo->clear();
-    Taxas.clear();
     AplicaTipoVenda();
     HabilitaTaxas();
-    MostraTaxas();
 }
 
 // ------------------------------------------------------------------ save
@@ -278,31 +310,11 @@ bool TfrmCadFormaPagamento::ValidaGravacao() {
     return true;
 }
 
-// Runs inside the save's transaction, after the method's own procedure: a
-// fee the database refuses raises, and neither the method nor any fee is
-// written.
-bool TfrmCadFormaPagamento::GravaDetalhes() {
-    db::StoredProc exclui(SPI.connection(), QStringLiteral("SPDfinTaxaFormaPagamento"));
-    exclui.ParamByName(QStringLiteral("@idFormaPagamento")).Value = ChaveID;
-    exclui.ExecProc();
-    if (exclui.Chave() == 0) return RecusaGravacao(QStringLiteral("As taxas da forma de pagamento não foram gravadas!"));
-    db::StoredProc insere(SPI.connection(), QStringLiteral("SPIfinTaxaFormaPagamento"));
-    for (auto it = Taxas.cbegin(); it != Taxas.cend(); ++it) {
-        insere.ParamByName(QStringLiteral("@idFormaPagamento")).Value = ChaveID;
-        insere.ParamByName(QStringLiteral("@qtParcelas")).Value = it.key();
-        insere.ParamByName(QStringLiteral("@vlTaxa")).Value = it.value();
-        insere.ExecProc();
-        if (insere.Chave() == 0)
-            return RecusaGravacao(QStringLiteral("A taxa de %1 parcela(s) não foi gravada!").arg(it.key()));
-    }
-    return TfrmCad_SP::GravaDetalhes();
-}
-
 // ------------------------------------------------------------ sale type
 
 // Only card methods name a network and a brand; only instalments on credit
 // charge interest. Changing the type hides the fees from the list, but they
-// stay in the map and are saved with the method.
+// stay on the page and are saved with the method.
 void TfrmCadFormaPagamento::AplicaTipoVenda() {
     const int tipo = TGeral::ChaveComboBox(cmbTipoVenda);
     if (tipo != TipoVendaAVista && tipo != TipoVendaCartao && tipo != TipoVendaCrediario) {
@@ -329,36 +341,7 @@ void TfrmCadFormaPagamento::HabilitaTaxas() {
     lsvTaxas->viewport()->setBackgroundRole(habilitado ? QPalette::Base : QPalette::Button);
 }
 
-void TfrmCadFormaPagamento::CarregaTaxas() {
-    Taxas.clear();
-    if (TemRegistros() && Op != TOperacao::i) {
-        db::Query q(DM->ADOConnection1);
-        q.SQL.setText(QStringLiteral("SELECT qtParcelas, vlTaxa FROM finTaxaFormaPagamento WHERE idFormaPagamento = :id"));
-        q.ParamByName(QStringLiteral("id")).Value = ChaveID;
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            Taxas.insert(q.FieldByName(QStringLiteral("qtParcelas")).AsInteger(), q.FieldByName(QStringLiteral("vlTaxa")).AsFloat());
-    }
-    MostraTaxas();
-}
-
-void TfrmCadFormaPagamento::MostraTaxas() {
-    lsvTaxas->clear();
-    for (auto it = Taxas.cbegin(); it != Taxas.cend(); ++it) lsvTaxas->addTopLevelItem(new ItemTaxa(it.key(), it.value()));
-    lsvTaxas->sortByColumn(0, Qt::AscendingOrder);
-}
-
-void TfrmCadFormaPagamento::btnAdicionarClick() {
-    TfrmAdicionaTaxas f(this);
-    if (Local->ShowModal(f) != mrOk) return;
-    const int parcelas = f.iedtParcelas->Valor();
-    if (Taxas.contains(parcelas)) {
-        Local->MSG_OK(QStringLiteral("Taxa já Adicionada!"), true);
-        return;
-    }
-    Taxas.insert(parcelas, f.fedtTaxa->Valor());
-    MostraTaxas();
-}
+void TfrmCadFormaPagamento::btnAdicionarClick() { tbsTaxas->btnAdicionarClick(); }
 
 void TfrmCadFormaPagamento::btnRemoverClick() {
     QTreeWidgetItem* item = lsvTaxas->currentItem();
@@ -366,6 +349,5 @@ void TfrmCadFormaPagamento::btnRemoverClick() {
         Local->MSG_OK(QStringLiteral("Selecione ao menos uma tava!"));
         return;
     }
-    Taxas.remove(item->data(0, Qt::UserRole).toInt());
-    MostraTaxas();
+    tbsTaxas->ExcluiSelecionada();
 }

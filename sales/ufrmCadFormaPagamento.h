@@ -1,21 +1,20 @@
 #pragma once
 #include "core/ufrmCad_SP.h"
 
-#include <QMap>
-
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class TAbaLinhas;
 class TFloatEdt;
 
 // Payment methods: how the sale and the receivables treat the instalments of
 // each (booklet, interest, cash desk, automatic posting, card authorisation),
 // its discount for payment by the due date, its payment type at eNotas, and
-// the card-terminal fee per instalment count, kept on the same form and
-// saved with the method.
+// the card-terminal fee per instalment count, kept on the form's page of lines
+// and saved with the method.
 class TfrmCadFormaPagamento : public TfrmCad_SP {
     Q_OBJECT
 public:
@@ -43,12 +42,10 @@ public:
     QGroupBox* gbDesconto;
     TFloatEdt* fedtDesconto;
     QGroupBox* gbTaxas;
-    QTreeWidget* lsvTaxas;
-    QPushButton* btnAdicionar;
+    TAbaLinhas* tbsTaxas;      // the fees: instalment count and fee in percent
+    QTreeWidget* lsvTaxas;     // the page's list
+    QPushButton* btnAdicionar; // the page's
     QPushButton* btnRemover;
-
-    // The fees of the method shown: instalment count -> fee in percent.
-    QMap<int, double> Taxas;
     // Whether the chosen sale type is the card one.
     bool FormaCartao = false;
 
@@ -62,21 +59,17 @@ public:
     void SetFields() override;
     void Foco() override;
     bool ValidaGravacao() override;
-    // The fee table replaced by the map, in the save's transaction.
-    bool GravaDetalhes() override;
     void tbtIncluiClick() override;
 
     // Network, brand and interest as the sale type allows them.
     void AplicaTipoVenda();
     // The fee group open or closed as "Habilita Taxas de Parcelamento" says.
     void HabilitaTaxas();
-    // The map from the stored fees of the method shown.
-    void CarregaTaxas();
-    // The list from the map, by count.
-    void MostraTaxas();
     void btnAdicionarClick();
     void btnRemoverClick();
 
 private:
     void parametros(db::StoredProc& sp);
+    // The fee page: its list, the procedures of a fee and the dialog that fills one.
+    TAbaLinhas* CriaAbaTaxas();
 };

@@ -1,5 +1,6 @@
 #include "ufrmCadDispensa.h"
 #include "Dispensas.h"
+#include "core/AbaLinhas.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -25,10 +26,17 @@
 #include <QVBoxLayout>
 
 using namespace recebiveis;
+using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int dsMaxDescricao = 300; // the request's description column
-enum { dsRef, dsVenc, dsValor, dsJuros, dsForma };
+// The columns of an instalment, as the list and the procedure name them.
+const QString FaturaId = u"idFatura"_s;
+const QString FaturaSelect = u"SELECT C.idFatura, C.cdReferencia, C.dtVencimento, C.vlFatura, C.vlMulta, FP.dsFormaPagamento, "
+                             "FP.idFormaPagamento FROM vwFaturaCarne C "
+                             "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = C.idFormaPagamento "_s;
+// Open instalments of booklet methods (sale type 3), with today's interest.
+const QString FaturaAberta = u" C.vlPago IS NULL AND FP.idTipoVenda = 3 ORDER BY C.dtVencimento, C.idFatura"_s;
 } // namespace
 
 TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
@@ -103,12 +111,12 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
     // "Faturas": the instalments to waive.
     tbsFaturas = new QWidget;
     tbsFaturas->setObjectName(QStringLiteral("tbsFaturas"));
-    lsvFaturas = NovaLista(tbsFaturas, "lsvFaturas",
-                           {QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Juros"),
-                            QStringLiteral("Forma de Pagamento")});
     auto* gf = new QGroupBox(QStringLiteral("FATURAS A DISPENSAR"), tbsFaturas);
-    (new QVBoxLayout(gf))->addWidget(lsvFaturas);
+    abaFaturas = CriaAbaFaturas(gf);
+    lsvFaturas = abaFaturas->lsvLinhas;
+    (new QVBoxLayout(gf))->addWidget(abaFaturas);
     (new QVBoxLayout(tbsFaturas))->addWidget(gf);
+    AdicionaAbaLinhas(abaFaturas);
     pgcDados->addTab(tbsFaturas, QStringLiteral("Faturas"));
     resize(820, 560);
 
@@ -127,6 +135,37 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
         if (s == DispensaAutorizada) return QColor(Qt::darkGreen);
         return {};
     };
+}
+
+// A request being made is offered the open instalments of its sale or
+// duplicata to tick; a request shown lists its own that are still open.
+// Only the ticked ones are written, with the request.
+TAbaLinhas* TfrmCadDispensa::CriaAbaFaturas(QWidget* pai) {
+    TAbaLinhas::Config c;
+    c.nomeLista = u"lsvFaturas"_s;
+    const auto valor = [](const QVariant& v) { return ValorLista(Currency::fromVariant(v)); };
+    c.colunas = {{u"cdReferencia"_s, u"Referência"_s, 90, {}},
+                 {u"dtVencimento"_s, u"Vencimento"_s, 90, [](const QVariant& v) { return v.toDateTime().toString(u"dd/MM/yyyy"_s); }},
+                 {u"vlFatura"_s, u"Valor"_s, 90, valor},
+                 {u"vlMulta"_s, u"Juros"_s, 90, valor},
+                 {u"dsFormaPagamento"_s, u"Forma de Pagamento"_s, 180, {}}};
+    c.colunaChave = FaturaId;
+    c.marcavel = true;
+    c.consulta = FaturaSelect +
+                 u"INNER JOIN finFaturaDispensa L ON L.idFatura = C.idFatura "
+                 "INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+                 "AND C.flVenda = CASE WHEN D.idVenda IS NULL THEN 0 ELSE 1 END AND C.id = COALESCE(D.idVenda, D.idDuplicata) "
+                 "WHERE L.idDispensa = :idDono AND"_s +
+                 FaturaAberta;
+    c.procInsere = u"SPIfinFaturaDispensa"_s;
+    c.parametrosInsere = [](db::StoredProc& sp, int idDispensa, const TAbaLinhas::Linha& l) {
+        sp.ParamByName(u"@idDispensa"_s).Value = idDispensa;
+        sp.ParamByName(u"@idFatura"_s).Value = l.value(FaturaId);
+    };
+    c.falhaInsere = u"Não foi possível gravar!"_s;
+    auto* aba = new TAbaLinhas(c, this, pai);
+    aba->setObjectName(u"abaFaturas"_s);
+    return aba;
 }
 
 bool TfrmCadDispensa::Inserindo() const { return Op == TOperacao::i; }
@@ -196,7 +235,6 @@ void TfrmCadDispensa::tbtIncluiClick() {
     TfrmCad_SPMestreDetalhe::tbtIncluiClick();
     if (!Inserindo()) return;
     idVenda = idDuplicata = 0;
-    lsvFaturas->clear();
     edtDtDispensa->setText(Local->dtServidor.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     edtStatus->setText(QStringLiteral("ABERTA"));
 }
@@ -216,7 +254,7 @@ void TfrmCadDispensa::tbtExcluiClick() {
 void TfrmCadDispensa::rgTipoCarneClick() {
     for (QLineEdit* e : {static_cast<QLineEdit*>(edtCodigo), edtTipo, edtDtVenda, edtNome}) e->clear();
     idVenda = idDuplicata = 0;
-    lsvFaturas->clear();
+    abaFaturas->Oferece({});
 }
 
 void TfrmCadDispensa::edtCodigoKeyDown() { LocalizaCodigo(edtCodigo->text().trimmed()); }
@@ -258,37 +296,18 @@ bool TfrmCadDispensa::LocalizaCodigo(const QString& codigo) {
     return true;
 }
 
-// Open instalments of booklet methods (sale type 3) with today's interest;
-// a request shown lists only its own that are still open.
+// While a request is made: the open instalments of the sale or duplicata
+// found, to tick. A request shown lists its own through the page.
 void TfrmCadDispensa::MontaFaturas() {
+    if (!Inserindo()) return;
     const bool venda = idVenda > 0;
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT C.idFatura, C.cdReferencia, C.dtVencimento, C.vlFatura, C.vlMulta, FP.dsFormaPagamento, "
-                                 "FP.idFormaPagamento FROM vwFaturaCarne C "
-                                 "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = C.idFormaPagamento "
-                                 "WHERE C.flVenda = :venda AND C.id = :id AND C.vlPago IS NULL AND FP.idTipoVenda = 3") +
-                  (Inserindo() ? QString()
-                               : QStringLiteral(" AND C.idFatura IN (SELECT L.idFatura FROM finFaturaDispensa L WHERE L.idDispensa = :d)")) +
-                  QStringLiteral(" ORDER BY C.dtVencimento, C.idFatura"));
+    q.SQL.setText(FaturaSelect + u"WHERE C.flVenda = :venda AND C.id = :id AND"_s + FaturaAberta);
     q.ParamByName(QStringLiteral("venda")).Value = venda ? 1 : 0;
     q.ParamByName(QStringLiteral("id")).Value = venda ? idVenda : idDuplicata;
-    if (!Inserindo()) q.ParamByName(QStringLiteral("d")).Value = ChaveID;
     Local->AbreConexao(q);
-    lsvFaturas->clear();
-    if (q.IsEmpty()) {
-        Local->MSG_OK(QStringLiteral("Nenhuma fatura disponivel para dispensa!"));
-        return;
-    }
-    for (q.First(); !q.Eof(); q.Next()) {
-        const auto f = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
-        auto* it = new QTreeWidgetItem(lsvFaturas, {f("cdReferencia").AsString().trimmed(),
-                                                    f("dtVencimento").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                                                    ValorLista(f("vlFatura").AsCurrency()), ValorLista(f("vlMulta").AsCurrency()),
-                                                    f("dsFormaPagamento").AsString().trimmed()});
-        it->setData(dsRef, Qt::UserRole, f("idFatura").AsInteger());
-        it->setData(dsForma, Qt::UserRole, f("idFormaPagamento").AsInteger());
-        if (Inserindo()) it->setCheckState(dsRef, Qt::Unchecked);
-    }
+    abaFaturas->Oferece(TAbaLinhas::LeLinhas(q));
+    if (abaFaturas->Linhas().isEmpty()) Local->MSG_OK(QStringLiteral("Nenhuma fatura disponivel para dispensa!"));
 }
 
 bool TfrmCadDispensa::ValidaGravacao() {
@@ -297,28 +316,7 @@ bool TfrmCadDispensa::ValidaGravacao() {
     if (cmbMotivo->currentData().toInt() <= 0) return Recusa(QStringLiteral("Informe o motivo da dispensa!"), cmbMotivo);
     if (mmoObservacoes->toPlainText().trimmed().size() < 15)
         return Recusa(QStringLiteral("A descrição deve conter ao menos 15 caracteres!"), mmoObservacoes);
-    bool alguma = false;
-    for (int i = 0; i < lsvFaturas->topLevelItemCount() && !alguma; ++i)
-        alguma = lsvFaturas->topLevelItem(i)->checkState(dsRef) == Qt::Checked;
-    if (!alguma) return Recusa(QStringLiteral("Nenhuma fatura selecionada!"), lsvFaturas);
-    return true;
-}
-
-// The ticked instalments, with the request, in the save's transaction.
-bool TfrmCadDispensa::GravaDetalhes() {
-    db::StoredProc limpa(DM->ADOConnection1, QStringLiteral("SPdfinFaturaDispensa"));
-    limpa.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID;
-    limpa.ExecProc();
-    if (!limpa.Sucesso()) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
-    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
-        if (it->checkState(dsRef) != Qt::Checked) continue;
-        db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIfinFaturaDispensa"));
-        sp.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID;
-        sp.ParamByName(QStringLiteral("@idFatura")).Value = it->data(dsRef, Qt::UserRole).toInt();
-        sp.ExecProc();
-        if (!sp.Sucesso()) return RecusaGravacao(QStringLiteral("Não foi possível gravar!"));
-    }
+    if (abaFaturas->Marcadas().isEmpty()) return Recusa(QStringLiteral("Nenhuma fatura selecionada!"), lsvFaturas);
     return true;
 }
 

@@ -7,6 +7,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTreeWidget;
 class RadioGroup;
+class TAbaLinhas;
 class TButtonedEdit;
 
 // Waiver requests: a store asks that open instalments of one sale or
@@ -30,7 +31,8 @@ public:
     QComboBox* cmbMotivo;
     QPlainTextEdit* mmoObservacoes;
     QLineEdit* edtStatus;
-    QTreeWidget* lsvFaturas;
+    TAbaLinhas* abaFaturas;  // the instalments to waive, ticked
+    QTreeWidget* lsvFaturas; // the page's list
     QToolButton* tbtAtender;
     QMenu* pmAtender;
 
@@ -43,7 +45,6 @@ public:
     void SetFields() override;
     void Foco() override;
     bool ValidaGravacao() override;
-    bool GravaDetalhes() override;
 
     void tbtIncluiClick() override;
     void tbtAlteraClick() override;
@@ -59,6 +60,7 @@ public:
 
 private:
     void MontaFaturas();
+    TAbaLinhas* CriaAbaFaturas(QWidget* pai);
     void Atende(bool autoriza);
     bool Inserindo() const;
 };

@@ -1,5 +1,6 @@
 // Payment methods and their card fees.
 #include "PagamentoTest.h"
+#include "core/AbaLinhas.h"
 #include "platform/ui/NumericEdits.h"
 #include "sales/ufrmAdicionaTaxas.h"
 #include "sales/ufrmCadFormaPagamento.h"
@@ -21,6 +22,14 @@ using Forma = TfrmCadFormaPagamento;
 QStringList coluna(const QTreeWidget* lsv, int c) {
     QStringList out;
     for (int i = 0; i < lsv->topLevelItemCount(); ++i) out << lsv->topLevelItem(i)->text(c);
+    return out;
+}
+
+// The fees the page holds, written or not: count -> fee.
+QMap<int, double> taxasDaPagina(const Forma& f) {
+    QMap<int, double> out;
+    for (const TAbaLinhas::Linha& l : f.tbsTaxas->Linhas())
+        out.insert(l.value(QStringLiteral("qtParcelas")).toInt(), l.value(QStringLiteral("vlTaxa")).toDouble());
     return out;
 }
 
@@ -55,6 +64,23 @@ protected:
             return d.result();
         });
         QTest::mouseClick(f.btnAdicionar, Qt::LeftButton);
+    }
+
+    // As "Adicionar" with a count and fee that passed no dialog check.
+    void adicionaSemChecar(Forma& f, int parcelas, double taxa) {
+        dialogs->onModal(QStringLiteral("frmAdicionaTaxas"), [parcelas, taxa](QDialog& d) {
+            auto& t = dynamic_cast<TfrmAdicionaTaxas&>(d);
+            t.iedtParcelas->setValor(parcelas);
+            t.fedtTaxa->setValor(taxa);
+            return int(mrOk);
+        });
+        QTest::mouseClick(f.btnAdicionar, Qt::LeftButton);
+    }
+
+    void remove(Forma& f, int linha) {
+        f.lsvTaxas->setCurrentItem(f.lsvTaxas->topLevelItem(linha));
+        dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja remover ?"));
+        QTest::mouseClick(f.btnRemover, Qt::LeftButton);
     }
 
     QVariant campo(int id, const char* coluna) {
@@ -212,8 +238,9 @@ TEST_F(FormaPagamento, AFeeThatCannotBeWrittenSavesNothing) {
             altera(f, QStringLiteral("idFormaPagamento"), id);
             f.edtDescricao->setText(QStringLiteral("NOME NOVO"));
         }
-        // Past the dialog's checks, as a value that reached the map otherwise would.
-        f.Taxas.insert(c.parcelas, c.taxa);
+        // Past the dialog's checks, as a value that reached the page otherwise would.
+        adicionaSemChecar(f, c.parcelas, c.taxa);
+        ASSERT_TRUE(taxasDaPagina(f).contains(c.parcelas));
         dialogs->answer(mrOk, QStringLiteral("Aconteceu um erro ao tentar gravar: "));
         grava(f);
         ASSERT_FALSE(dialogs->messages.empty());
@@ -235,15 +262,11 @@ TEST_F(FormaPagamento, TheFeeTableIsReplacedByWhatTheListHolds) {
     };
     const Case casos[] = {
         {"one removed, one added", [this](Forma& f) {
-             f.lsvTaxas->setCurrentItem(f.lsvTaxas->topLevelItem(0));
-             QTest::mouseClick(f.btnRemover, Qt::LeftButton);
+             remove(f, 0);
              adicionaTaxa(f, 6, 3.75);
          }, {{3, 2.5}, {6, 3.75}}},
-        {"every fee removed", [](Forma& f) {
-             while (f.lsvTaxas->topLevelItemCount() > 0) {
-                 f.lsvTaxas->setCurrentItem(f.lsvTaxas->topLevelItem(0));
-                 QTest::mouseClick(f.btnRemover, Qt::LeftButton);
-             }
+        {"every fee removed", [this](Forma& f) {
+             while (f.lsvTaxas->topLevelItemCount() > 0) remove(f, 0);
          }, {}},
     };
     for (const Case& c : casos) {
@@ -257,6 +280,69 @@ TEST_F(FormaPagamento, TheFeeTableIsReplacedByWhatTheListHolds) {
     }
 }
 
+// Each fee is written on its own: removing one another workstation removed
+// meanwhile is refused, shown, and undoes the whole save.
+TEST_F(FormaPagamento, AFeeRemovedElsewhereIsRefusedAndUndoesTheSave) {
+    const int id = criaFormaCartao(QStringLiteral("SOROCRED"), rede, {{1, 1.5}, {3, 2.5}});
+    Forma f;
+    altera(f, QStringLiteral("idFormaPagamento"), id);
+    f.edtDescricao->setText(QStringLiteral("NOME NOVO"));
+    remove(f, 0);
+    adicionaTaxa(f, 6, 3.75);
+    exec(QStringLiteral("DELETE FROM finTaxaFormaPagamento WHERE idFormaPagamento = :f AND qtParcelas = 1"),
+         {{QStringLiteral("f"), id}});
+    dialogs->answer(mrOk, QStringLiteral("Tentativa de Excluir falhou!"));
+    grava(f);
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Tentativa de Excluir falhou!")));
+    EXPECT_EQ(campo(id, "dsFormaPagamento").toString(), QStringLiteral("SOROCRED"));
+    EXPECT_EQ(taxasGravadas(id), (QMap<int, double>{{3, 2.5}}));
+    // As any refused registration, the form goes back to what is stored.
+    EXPECT_EQ(f.Op, TOperacao::b);
+    EXPECT_EQ(taxasDaPagina(f), (QMap<int, double>{{3, 2.5}}));
+}
+
+// Enter on a fee not yet written opens its dialog on it; a count already on
+// the page is refused there too, and cancelling leaves the fee as it was.
+TEST_F(FormaPagamento, EnterOnANewFeeChangesItThroughItsDialog) {
+    Forma f;
+    inclui(f);
+    preencheCartao(f);
+    adicionaTaxa(f, 2, 3.0);
+    adicionaTaxa(f, 5, 4.0);
+    const auto enter = [&f](int linha) {
+        f.lsvTaxas->setCurrentItem(f.lsvTaxas->topLevelItem(linha));
+        QTest::keyClick(f.lsvTaxas, Qt::Key_Return);
+    };
+    dialogs->onModal(QStringLiteral("frmAdicionaTaxas"), [](QDialog& d) {
+        auto& t = dynamic_cast<TfrmAdicionaTaxas&>(d);
+        EXPECT_EQ(t.iedtParcelas->Valor(), 5);
+        t.iedtParcelas->setValor(2);
+        QTest::mouseClick(t.btnGravar, Qt::LeftButton);
+        return d.result();
+    });
+    dialogs->answer(mrOk, QStringLiteral("Taxa já Adicionada!"));
+    enter(1);
+    EXPECT_EQ(taxasDaPagina(f), (QMap<int, double>{{2, 3.0}, {5, 4.0}}));
+
+    dialogs->onModal(QStringLiteral("frmAdicionaTaxas"), [](QDialog&) { return int(mrCancel); });
+    enter(1);
+    adicionaTaxa(f, 7, 1.25);
+    EXPECT_EQ(taxasDaPagina(f), (QMap<int, double>{{2, 3.0}, {5, 4.0}, {7, 1.25}}));
+
+    dialogs->onModal(QStringLiteral("frmAdicionaTaxas"), [](QDialog& d) {
+        auto& t = dynamic_cast<TfrmAdicionaTaxas&>(d);
+        t.iedtParcelas->setValor(6);
+        t.fedtTaxa->setValor(4.5);
+        QTest::mouseClick(t.btnGravar, Qt::LeftButton);
+        return d.result();
+    });
+    enter(1);
+    EXPECT_EQ(taxasDaPagina(f), (QMap<int, double>{{2, 3.0}, {6, 4.5}, {7, 1.25}}));
+    grava(f);
+    ASSERT_EQ(f.Op, TOperacao::b) << mensagens().toStdString();
+    EXPECT_EQ(taxasGravadas(f.ChaveID), (QMap<int, double>{{2, 3.0}, {6, 4.5}, {7, 1.25}}));
+}
+
 TEST_F(FormaPagamento, AddingACountTwiceKeepsTheFirstAndRemovingNeedsARow) {
     Forma f;
     inclui(f);
@@ -267,7 +353,7 @@ TEST_F(FormaPagamento, AddingACountTwiceKeepsTheFirstAndRemovingNeedsARow) {
     ASSERT_FALSE(dialogs->messages.empty());
     EXPECT_EQ(dialogs->messages.back().text, QStringLiteral("Taxa já Adicionada!"));
     EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
-    EXPECT_EQ(f.Taxas, (QMap<int, double>{{3, 2.0}}));
+    EXPECT_EQ(taxasDaPagina(f), (QMap<int, double>{{3, 2.0}}));
     EXPECT_EQ(coluna(f.lsvTaxas, 1), QStringList{QStringLiteral("2,00")});
 
     f.lsvTaxas->clearSelection();
@@ -275,7 +361,7 @@ TEST_F(FormaPagamento, AddingACountTwiceKeepsTheFirstAndRemovingNeedsARow) {
     dialogs->answer(mrOk, QStringLiteral("Selecione ao menos uma tava!"));
     QTest::mouseClick(f.btnRemover, Qt::LeftButton);
     EXPECT_EQ(dialogs->messages.back().text, QStringLiteral("Selecione ao menos uma tava!"));
-    EXPECT_EQ(f.Taxas.size(), 1);
+    EXPECT_EQ(taxasDaPagina(f).size(), 1);
 }
 
 TEST_F(FormaPagamento, TheFeeListSortsByTheNumberInTheClickedColumn) {
@@ -324,9 +410,9 @@ TEST_F(FormaPagamento, TheSaleTypeOpensNetworkBrandAndInterest) {
         EXPECT_EQ(f.cmbBandeira->currentIndex(), 0);
         EXPECT_EQ(f.chkCobraJuros->isEnabled(), c.juros);
         EXPECT_EQ(f.chkCobraJuros->isChecked(), c.juros);
-        // The list empties for methods without card; the fees stay in the map.
+        // The list empties for methods without card; the fees stay on the page.
         EXPECT_EQ(f.lsvTaxas->topLevelItemCount(), c.cartao ? 1 : 0);
-        EXPECT_EQ(f.Taxas, (QMap<int, double>{{2, 3.0}}));
+        EXPECT_EQ(taxasDaPagina(f), (QMap<int, double>{{2, 3.0}}));
         QTest::mouseClick(f.tbtCancela, Qt::LeftButton);
     }
 }

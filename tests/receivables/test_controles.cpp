@@ -194,6 +194,61 @@ TEST_F(Controles, TheWaiverFormRefusesTheRequesterDecidingHisOwnRequest) {
     EXPECT_TRUE(campo(f1, QStringLiteral("vlPago")).isNull());
 }
 
+// The instalments are ticked on the line page: only the ticked ones are
+// written with the request, a request shown lists its own, and one paid
+// meanwhile refuses the save, shown, with nothing written.
+TEST_F(Controles, TheWaiverFormWritesTheTickedInstalmentsWithTheRequest) {
+    const int v = venda();
+    fatura(v, 0, QStringLiteral("1/3"), QDate(2026, 3, 10), QStringLiteral("50.00"));
+    const int f2 = fatura(v, 0, QStringLiteral("2/3"), QDate(2026, 4, 10), QStringLiteral("50.00"));
+    const int f3 = fatura(v, 0, QStringLiteral("3/3"), QDate(2026, 5, 10), QStringLiteral("50.00"));
+    const int m = motivo();
+    usuario({OpNovaDispensa}, QStringLiteral("GERENTE DA LOJA"));
+    const QString codigo = scalar(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toString();
+    const auto linhas = [this](int d) {
+        QList<int> r;
+        db::Query q(&conn());
+        q.SQL.setText(QStringLiteral("SELECT idFatura FROM finFaturaDispensa WHERE idDispensa = :d ORDER BY idFatura"));
+        q.ParamByName(QStringLiteral("d")).Value = d;
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName(QStringLiteral("idFatura")).AsInteger();
+        return r;
+    };
+    TfrmCadDispensa f;
+    f.show();
+    const auto solicita = [&](int linha) {
+        f.tbtIncluiClick();
+        ASSERT_EQ(f.Op, TOperacao::i);
+        ASSERT_TRUE(f.LocalizaCodigo(codigo));
+        ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 3);
+        f.cmbMotivo->setCurrentIndex(f.cmbMotivo->findData(m));
+        f.mmoObservacoes->setPlainText(QStringLiteral("Cliente faleceu em fevereiro"));
+        f.lsvFaturas->topLevelItem(linha)->setCheckState(0, Qt::Checked);
+    };
+
+    solicita(1);
+    f.tbtGravaClick();
+    ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    const int d = f.ChaveID;
+    EXPECT_EQ(linhas(d), QList<int>{f2});
+    ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 1);
+    EXPECT_EQ(f.lsvFaturas->topLevelItem(0)->text(0), QStringLiteral("2/3"));
+    EXPECT_FALSE(f.lsvFaturas->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid()) << "a written line has no tick";
+
+    solicita(2);
+    paga(f3, QStringLiteral("50.00"));
+    const int antes = conta(QStringLiteral("SELECT COUNT(*) FROM finDispensa"));
+    dialogs->answer(mrOk, QStringLiteral("Não foi possível gravar!"));
+    f.tbtGravaClick();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("Não foi possível gravar!")));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM finDispensa")), antes);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM finFaturaDispensa WHERE idFatura = :f"), {{QStringLiteral("f"), f3}}), 0);
+    // The request stays as typed, its tick kept, to be corrected.
+    EXPECT_EQ(f.Op, TOperacao::i);
+    EXPECT_EQ(f.lsvFaturas->topLevelItem(2)->checkState(0), Qt::Checked);
+    EXPECT_EQ(linhas(d), QList<int>{f2});
+}
+
 TEST_F(Controles, AnAreaIsSavedWithItsStoresAndTheCitiesOfThoseStores) {
     const int estado = scalar(QStringLiteral("INSERT INTO tbgEstado (sgEstado, nmEstado) VALUES ('XX', 'ESTADO') RETURNING idEstado")).toInt();
     const int cidade = scalar(QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado) VALUES ('CIDADE DA LOJA', :e) RETURNING idCidade"),

@@ -1,5 +1,5 @@
 // Payment methods and their card fees per instalment count. The registration
-// writes a method and then replaces its fees inside the same transaction, so
+// writes a method and then its fees one by one inside the same transaction, so
 // the fee procedures only delete and insert; a fee the table refuses (a
 // count below 1, a fee outside 0..100, a count twice) raises, and the whole
 // save goes back.
@@ -34,6 +34,7 @@ const QString dsFormaPagamentoNFCeENotas = QStringLiteral("@dsFormaPagamentoNFCe
 const QString nnImagem = QStringLiteral("@nnImagem");
 const QString qtParcelas = QStringLiteral("@qtParcelas");
 const QString vlTaxa = QStringLiteral("@vlTaxa");
+const QString idTaxaForma = QStringLiteral("@idTaxaForma");
 
 const QStringList parametrosForma{idFormaPagamento, dsFormaPagamento, idTipoVenda, flDesativada, idRede, idBandeira,
                                   flCobraJuros, flEmiteCarne, idTipoForma, prcDesconto, flTaxa, flBaixa,
@@ -145,11 +146,12 @@ void registerFinFormaPagamento() {
         c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
     });
 
-    // Removes every fee of a method.
-    db::ProcRegistry::add(QStringLiteral("SPDfinTaxaFormaPagamento"), {idFormaPagamento}, [](ProcContext& c) {
-        const qint64 id = chave(c, idFormaPagamento);
-        c.exec(QStringLiteral("DELETE FROM finTaxaFormaPagamento WHERE idFormaPagamento = :id"), {{QStringLiteral("id"), id}});
-        c.setRetorno(id);
+    // One fee of a method; a fee already gone (removed elsewhere) is refused.
+    db::ProcRegistry::add(QStringLiteral("SPDfinTaxaFormaPagamento"), {idTaxaForma}, [](ProcContext& c) {
+        const qint64 n = c.exec(QStringLiteral("DELETE FROM finTaxaFormaPagamento WHERE idTaxaForma = :id"),
+                                {{QStringLiteral("id"), c.in(idTaxaForma)}})
+                             .rowsAffected;
+        c.setRetorno(n == 1 ? 1 : -1);
     });
 
     // Adds one fee of a method; the table refuses a wrong one with an error.
