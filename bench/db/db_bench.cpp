@@ -22,16 +22,29 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-template <typename F>
-double timeMs(F f, int runs) {
-    std::vector<double> t;
+// The two sides run in turn, so a burst of load from elsewhere on the machine
+// falls on both; the medians of each side are compared.
+struct Tempos {
+    double query, raw;
+};
+
+template <typename Q, typename R>
+Tempos timeMs(Q viaQuery, R viaRaw, int runs) {
+    runs *= std::max(1, qEnvironmentVariableIntValue("IVELO_BENCH_VEZES"));
+    std::vector<double> tq, tr;
+    auto ms = [](const QElapsedTimer& e) { return static_cast<double>(e.nsecsElapsed()) / 1e6; };
+    viaQuery();
+    viaRaw();
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer e;
         e.start();
-        f();
-        t.push_back(static_cast<double>(e.nsecsElapsed()) / 1e6);
+        viaQuery();
+        tq.push_back(ms(e));
+        e.start();
+        viaRaw();
+        tr.push_back(ms(e));
     }
-    return median(t);
+    return {median(tq), median(tr)};
 }
 
 const char* kPage = "SELECT id, nome, valor, criado FROM bench_item WHERE id > 500000 ORDER BY id LIMIT 100";
@@ -76,8 +89,8 @@ long viaLibpq(PGconn* c, const char* sql) {
     return sum;
 }
 
-void report(const char* engine, const char* what, double query, double raw) {
-    std::printf("%-10s %-22s Query %8.2f ms   raw %8.2f ms   ratio %.2f\n", engine, what, query, raw, query / raw);
+void report(const char* engine, const char* what, Tempos t) {
+    std::printf("%-10s %-22s Query %8.3f ms   raw %8.3f ms   ratio %.2f\n", engine, what, t.query, t.raw, t.query / t.raw);
 }
 
 } // namespace
@@ -96,8 +109,8 @@ int main(int argc, char** argv) {
                                  "INSERT INTO bench_item SELECT i, 'Cliente ' || i, i * 0.01, '2026-01-01 10:00:00' FROM n").arg(kRows));
         sqlite3* raw = nullptr;
         sqlite3_open(qPrintable(s.file), &raw);
-        report("sqlite", "100-row page", timeMs([&] { viaQuery(c, kPage); }, 200), timeMs([&] { viaSqlite(raw, kPage); }, 200));
-        report("sqlite", "10,000-row result", timeMs([&] { viaQuery(c, kBig); }, 30), timeMs([&] { viaSqlite(raw, kBig); }, 30));
+        report("sqlite", "100-row page", timeMs([&] { viaQuery(c, kPage); }, [&] { viaSqlite(raw, kPage); }, 1000));
+        report("sqlite", "10,000-row result", timeMs([&] { viaQuery(c, kBig); }, [&] { viaSqlite(raw, kBig); }, 60));
         sqlite3_close(raw);
     }
     if (!qEnvironmentVariableIsEmpty("IVELO_TEST_PGPORT")) {
@@ -117,8 +130,8 @@ int main(int argc, char** argv) {
         c.ExecSQL(QStringLiteral("ANALYZE bench_item"));
         const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(s.host).arg(s.port).arg(s.user).toUtf8();
         PGconn* raw = PQconnectdb(conninfo.constData());
-        report("postgres", "100-row page", timeMs([&] { viaQuery(c, kPage); }, 200), timeMs([&] { viaLibpq(raw, kPage); }, 200));
-        report("postgres", "10,000-row result", timeMs([&] { viaQuery(c, kBig); }, 30), timeMs([&] { viaLibpq(raw, kBig); }, 30));
+        report("postgres", "100-row page", timeMs([&] { viaQuery(c, kPage); }, [&] { viaLibpq(raw, kPage); }, 1000));
+        report("postgres", "10,000-row result", timeMs([&] { viaQuery(c, kBig); }, [&] { viaLibpq(raw, kBig); }, 60));
         PQfinish(raw);
         c.ExecSQL(QStringLiteral("DROP TABLE bench_item"));
     }
