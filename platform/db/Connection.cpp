@@ -373,13 +373,21 @@ public:
                     }
                     if (prep.colunas) *prep.colunas = Colunas{rs.columns, preparo};
                 }
+                // A statement run again mostly returns about as many rows as
+                // the last time (a grid refreshed, the next page): room for
+                // them is taken once instead of growing the result row by row.
+                if (prep.colunas) {
+                    rs.cells.reserve(prep.colunas->celulas);
+                    rs.texts.reserve(static_cast<size_t>(prep.colunas->bytes));
+                }
             }
             const auto celulasAntes = rs.cells.size();
+            const auto bytesAntes = rs.texts.size();
             int pausaMs = 1;
             while (true) {
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                     if (!wantRows) continue;
-                    for (int c = 0; c < ncol; ++c) rs.cells.append(value(st, c, rs.columns[static_cast<size_t>(c)]));
+                    for (int c = 0; c < ncol; ++c) append(rs, sqlite3_column_value(st, c), rs.columns[static_cast<size_t>(c)].kind);
                 }
                 // SQLite's own wait does not cover a statement that began reading
                 // and then must write (a sequence inside a SELECT, a snapshot gone
@@ -388,11 +396,19 @@ public:
                 // wait is over. Inside a transaction the caller must start over.
                 if (!ocupado(rc) || !sqlite3_get_autocommit(m_h) || prazo.hasExpired()) break;
                 rs.cells.resize(celulasAntes);
+                rs.texts.resize(bytesAntes);
                 sqlite3_reset(st);
                 QThread::msleep(static_cast<unsigned long>(qMin<qint64>(pausaMs, qMax<qint64>(1, prazo.remainingTime()))));
                 pausaMs = qMin(pausaMs * 2, 50);
             }
             if (rc != SQLITE_DONE) throw error(rc);
+            if (wantRows && prep.colunas) {
+                prep.colunas->celulas = rs.cells.size();
+                prep.colunas->bytes = static_cast<qsizetype>(rs.texts.size());
+                // Fewer rows than the room taken: the rest is given back.
+                if (rs.cells.capacity() > 2 * rs.cells.size() + 1024) rs.cells.squeeze();
+                if (rs.texts.capacity() > 2 * rs.texts.size() + 16384) rs.texts.shrink_to_fit();
+            }
             if (ncol == 0 || sqlite3_stmt_readonly(st) == 0) rs.rowsAffected += sqlite3_changes(m_h);
         }
         return rs;
@@ -407,6 +423,8 @@ private:
     struct Colunas {
         std::vector<Column> columns;
         int preparo = -1; // SQLITE_STMTSTATUS_REPREPARE when they were read
+        qsizetype celulas = 0; // cells and text bytes the last run returned
+        qsizetype bytes = 0;
     };
     struct Prepared {
         ParsedSql parsed;
@@ -495,19 +513,29 @@ private:
         sqlite3_bind_text(st, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
     }
 
-    static QVariant value(sqlite3_stmt* st, int c, const Column& col) {
-        switch (sqlite3_column_type(st, c)) {
+    // Each cell is read through its column's value object and built straight
+    // into the result (text as its bytes, see ResultSet): one call into the
+    // library per cell instead of three. The value is used at once on this
+    // connection's own thread, which is all that an unprotected value asks.
+    static void append(ResultSet& rs, sqlite3_value* v, ColumnKind kind) {
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER: {
-            const qlonglong v = sqlite3_column_int64(st, c);
-            if (col.kind == ColumnKind::Numeric || col.kind == ColumnKind::Float) return QVariant(static_cast<double>(v));
-            return QVariant(v);
+            const qlonglong n = sqlite3_value_int64(v);
+            if (kind == ColumnKind::Numeric || kind == ColumnKind::Float) rs.cells.emplace_back(static_cast<double>(n));
+            else rs.cells.emplace_back(n);
+            return;
         }
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
-        case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+        case SQLITE_FLOAT: rs.cells.emplace_back(sqlite3_value_double(v)); return;
+        case SQLITE_TEXT: {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            if (!t) throw DbError(ErrorKind::Other, QStringLiteral("out of memory"));
+            rs.appendText(t, sqlite3_value_bytes(v));
+            return;
+        }
         case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
-        default: return QVariant();
+            rs.cells.emplace_back(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+            return;
+        default: rs.cells.emplace_back();
         }
     }
 
@@ -717,13 +745,25 @@ private:
             oids[static_cast<size_t>(c)] = PQftype(r, c);
             rs.columns[static_cast<size_t>(c)].kind = kindFromOid(oids[static_cast<size_t>(c)]);
         }
-        rs.cells.resize(static_cast<qsizetype>(nrow) * ncol);
-        qsizetype k = 0;
+        // Every cell is built in its place in the result, never a default
+        // value first and the decoded one moved over it.
+        rs.cells.reserve(static_cast<qsizetype>(nrow) * ncol);
         for (int i = 0; i < nrow; ++i) {
-            for (int c = 0; c < ncol; ++c, ++k) {
-                if (PQgetisnull(r, i, c)) continue;
-                rs.cells[k] = decode(oids[static_cast<size_t>(c)], PQgetvalue(r, i, c), PQgetlength(r, i, c));
+            for (int c = 0; c < ncol; ++c) {
+                if (PQgetisnull(r, i, c)) rs.cells.emplace_back();
+                else if (asText(oids[static_cast<size_t>(c)])) rs.appendText(PQgetvalue(r, i, c), PQgetlength(r, i, c));
+                else rs.cells.emplace_back(decode(oids[static_cast<size_t>(c)], PQgetvalue(r, i, c), PQgetlength(r, i, c)));
             }
+        }
+    }
+
+    // Cells kept as the server's text (dates in the ISO style the session
+    // asks for, which is ASCII).
+    static bool asText(Oid t) {
+        switch (t) {
+        case OID_BOOL: case OID_INT8: case OID_INT2: case OID_INT4: case OID_OID: case OID_FLOAT4: case OID_FLOAT8:
+        case OID_NUMERIC: case OID_TIME: case OID_TIMESTAMPTZ: case OID_BYTEA: return false;
+        default: return true;
         }
     }
 
@@ -733,9 +773,7 @@ private:
         case OID_INT8: case OID_INT2: case OID_INT4: case OID_OID:
             return QVariant(static_cast<qlonglong>(std::strtoll(s, nullptr, 10)));
         case OID_FLOAT4: case OID_FLOAT8: case OID_NUMERIC: return QVariant(std::strtod(s, nullptr));
-        case OID_DATE: return QVariant(QString::fromLatin1(s, len));
         case OID_TIME: return QVariant(QTime::fromString(QString::fromLatin1(s, len).left(8), QStringLiteral("HH:mm:ss")));
-        case OID_TIMESTAMP: return QVariant(QString::fromLatin1(s, len));
         case OID_TIMESTAMPTZ: {
             QString txt = QString::fromLatin1(s, len);
             QDateTime dt = QDateTime::fromString(txt.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);

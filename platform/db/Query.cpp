@@ -36,52 +36,60 @@ QString displayText(const QVariant& v, ColumnKind kind) {
 
 // ------------------------------------------------------------------ Field
 
-QString Field::FieldName() const { return m_q->FieldName(m_col); }
+namespace {
 
-QVariant Field::Value() const {
-    if (m_q->Eof() && m_q->Bof()) return {};
-    const int row = m_q->currentRow();
-    if (row < 0 || row >= m_q->RecordCount()) return {};
-    return typedValue(m_q->value(row, m_col), m_q->fieldKind(m_col));
+const QVariant& nullVariant() {
+    static const QVariant v;
+    return v;
 }
 
-QString Field::AsString() const {
-    const int row = m_q->currentRow();
-    if (row < 0 || row >= m_q->RecordCount()) return {};
-    return displayText(m_q->value(row, m_col), m_q->fieldKind(m_col));
+// A date kept as its text: Value() builds the date, every other cell is
+// given as stored.
+bool needsTyping(const QVariant& v, ColumnKind kind) {
+    return (kind == ColumnKind::Date || kind == ColumnKind::DateTime) && v.typeId() == QMetaType::QString;
 }
 
-int Field::AsInteger() const { return static_cast<int>(AsLargeInt()); }
+// The accessors read the stored cell in place and copy only a date that
+// must be built: a form reading a field per row costs no variant copies.
+template <typename F>
+auto asValue(const QVariant& cell, ColumnKind kind, F&& read) {
+    if (needsTyping(cell, kind)) return read(typedValue(cell, kind));
+    return read(cell);
+}
 
-qint64 Field::AsLargeInt() const {
-    const QVariant v = Value();
+qint64 largeIntOf(const QVariant& v) {
     if (v.isNull()) return 0;
-    if (v.typeId() == QMetaType::Double) return static_cast<qint64>(std::llround(v.toDouble()));
-    if (v.typeId() == QMetaType::QString) {
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData());
+    case QMetaType::Double: return static_cast<qint64>(std::llround(*static_cast<const double*>(v.constData())));
+    case QMetaType::QString: {
+        const QString& s = *static_cast<const QString*>(v.constData());
         bool ok = false;
-        qint64 n = v.toString().trimmed().toLongLong(&ok);
-        if (!ok) throw DbError(ErrorKind::Other, QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        qint64 n = s.trimmed().toLongLong(&ok);
+        if (!ok) throw DbError(ErrorKind::Other, QStringLiteral("'%1' is not a valid integer value").arg(s));
         return n;
     }
-    return v.toLongLong();
+    default: return v.toLongLong();
+    }
 }
 
-double Field::AsFloat() const {
-    const QVariant v = Value();
+double floatOf(const QVariant& v) {
     if (v.isNull()) return 0.0;
-    if (v.typeId() == QMetaType::QString) {
+    switch (v.typeId()) {
+    case QMetaType::Double: return *static_cast<const double*>(v.constData());
+    case QMetaType::QString: {
         bool ok = false;
-        QString t = v.toString().trimmed();
+        QString t = static_cast<const QString*>(v.constData())->trimmed();
         double d = t.toDouble(&ok);
         if (!ok) d = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         if (!ok) throw DbError(ErrorKind::Other, QStringLiteral("'%1' is not a valid floating point value").arg(t));
         return d;
     }
-    return v.toDouble();
+    default: return v.toDouble();
+    }
 }
 
-QDateTime Field::AsDateTime() const {
-    const QVariant v = Value();
+QDateTime dateTimeOf(const QVariant& v) {
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
     if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
@@ -98,15 +106,86 @@ QDateTime Field::AsDateTime() const {
     return dt;
 }
 
-bool Field::AsBoolean() const {
-    const QVariant v = Value();
+bool booleanOf(const QVariant& v) {
     if (v.isNull()) return false;
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed().toLower();
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData()) != 0;
+    case QMetaType::QString: {
+        const QString s = static_cast<const QString*>(v.constData())->trimmed().toLower();
         return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("s");
     }
-    if (v.typeId() == QMetaType::Double) return v.toDouble() != 0.0;
-    return v.toLongLong() != 0;
+    case QMetaType::Double: return *static_cast<const double*>(v.constData()) != 0.0;
+    default: return v.toLongLong() != 0;
+    }
+}
+
+} // namespace
+
+QString Field::FieldName() const { return m_q->FieldName(m_col); }
+
+// The cell of the current row as stored (a text built into `scratch` when it
+// was not yet); null when there is none.
+const QVariant& Field::stored(QVariant& scratch) const {
+    const int row = m_q->m_row;
+    if (row < 0 || row >= m_q->m_rows || m_col < 0 || m_col >= m_q->FieldCount()) return nullVariant();
+    return m_q->m_rs->peek(row, m_col, scratch);
+}
+
+// The cell Value() starts from.
+const QVariant& Field::current(QVariant& scratch) const {
+    if (m_q->Eof() && m_q->Bof()) return nullVariant();
+    return stored(scratch);
+}
+
+QVariant Field::Value() const {
+    QVariant scratch;
+    return typedValue(current(scratch), kind());
+}
+
+bool Field::IsNull() const {
+    QVariant scratch;
+    return current(scratch).isNull();
+}
+
+QString Field::AsString() const {
+    const ColumnKind k = kind();
+    const bool isDate = k == ColumnKind::Date || k == ColumnKind::DateTime;
+    const int row = m_q->m_row;
+    QString text;
+    if (!isDate && row >= 0 && row < m_q->m_rows && m_col >= 0 && m_col < m_q->FieldCount() &&
+        m_q->m_rs->pendingText(row, m_col, text))
+        return text;
+    QVariant scratch;
+    const QVariant& v = stored(scratch);
+    if (!isDate && v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
+    return displayText(v, k);
+}
+
+int Field::AsInteger() const { return static_cast<int>(AsLargeInt()); }
+
+qint64 Field::AsLargeInt() const {
+    QVariant scratch;
+    return asValue(current(scratch), kind(), largeIntOf);
+}
+
+double Field::AsFloat() const {
+    QVariant scratch;
+    return asValue(current(scratch), kind(), floatOf);
+}
+
+QDateTime Field::AsDateTime() const {
+    QVariant scratch;
+    return asValue(current(scratch), kind(), dateTimeOf);
+}
+
+bool Field::AsBoolean() const {
+    QVariant scratch;
+    return asValue(current(scratch), kind(), booleanOf);
+}
+
+Currency Field::AsCurrency() const {
+    QVariant scratch;
+    return asValue(current(scratch), kind(), [](const QVariant& v) { return Currency::fromVariant(v); });
 }
 
 ColumnKind Field::kind() const { return m_q->fieldKind(m_col); }
@@ -125,10 +204,11 @@ void Query::Open() {
     if (m_active) Close();
     auto rs = std::make_unique<ResultSet>(c->execute(SQL.Text(), Parameters));
     m_rs = std::move(rs);
+    m_rows = m_rs->rowCount();
     m_active = true;
-    m_row = m_rs->rowCount() == 0 ? -1 : 0;
+    m_row = m_rows == 0 ? -1 : 0;
     m_bof = true;
-    m_eof = m_rs->rowCount() == 0;
+    m_eof = m_rows == 0;
     Q_EMIT opened();
     Q_EMIT currentChanged(m_row);
 }
@@ -137,6 +217,7 @@ void Query::Close() {
     if (!m_active && !m_rs) return;
     m_active = false;
     m_rs.reset();
+    m_rows = 0;
     m_row = -1;
     m_eof = m_bof = true;
     Q_EMIT closed();
@@ -159,9 +240,6 @@ void Query::setRecNo(int recNo) {
     m_eof = m_bof = false;
     Q_EMIT currentChanged(m_row);
 }
-
-bool Query::Eof() const { return !m_rs || m_rs->rowCount() == 0 || m_eof; }
-bool Query::Bof() const { return !m_rs || m_rs->rowCount() == 0 || m_bof; }
 
 void Query::First() {
     if (RecordCount() == 0) return;
@@ -262,6 +340,7 @@ void Query::setValue(int row, int col, const QVariant& v) {
 int Query::appendRow(const QVector<QVariant>& values) {
     if (!m_rs) throw DbError(ErrorKind::Other, QStringLiteral("Query is not open"));
     for (int c = 0; c < FieldCount(); ++c) m_rs->cells.append(c < values.size() ? values[c] : QVariant());
+    m_rows = m_rs->rowCount();
     const int r = RecordCount() - 1;
     Q_EMIT rowsInserted(r);
     return r;
@@ -270,6 +349,7 @@ int Query::appendRow(const QVector<QVariant>& values) {
 void Query::removeRow(int row) {
     if (!m_rs || row < 0 || row >= RecordCount()) return;
     m_rs->cells.remove(static_cast<qsizetype>(row) * FieldCount(), FieldCount());
+    m_rows = m_rs->rowCount();
     if (m_row >= RecordCount()) m_row = RecordCount() - 1;
     if (RecordCount() == 0) m_eof = m_bof = true;
     Q_EMIT rowRemoved(row);

@@ -22,12 +22,12 @@ public:
     Field(const Query* q, int col) : m_q(q), m_col(col) {}
     QString FieldName() const;
     QVariant Value() const;
-    bool IsNull() const { return Value().isNull(); }
+    bool IsNull() const;
     QString AsString() const;
     int AsInteger() const;
     qint64 AsLargeInt() const;
     double AsFloat() const;
-    Currency AsCurrency() const { return Currency::fromVariant(Value()); }
+    Currency AsCurrency() const;
     QDateTime AsDateTime() const;
     QDate AsDate() const { return AsDateTime().date(); }
     bool AsBoolean() const;
@@ -35,6 +35,8 @@ public:
     int index() const { return m_col; }
 
 private:
+    const QVariant& stored(QVariant& scratch) const;
+    const QVariant& current(QVariant& scratch) const;
     const Query* m_q;
     int m_col;
 };
@@ -62,12 +64,12 @@ public:
     void Refresh();
 
     bool IsEmpty() const { return RecordCount() == 0; }
-    int RecordCount() const { return m_rs ? m_rs->rowCount() : 0; }
+    int RecordCount() const { return m_rows; }
     int RecNo() const { return m_row + 1; } // 1-based
     void setRecNo(int recNo);
     int currentRow() const { return m_row; }
-    bool Eof() const;
-    bool Bof() const;
+    bool Eof() const { return m_rows == 0 || m_eof; }
+    bool Bof() const { return m_rows == 0 || m_bof; }
     void First();
     void Last();
     void Next();
@@ -100,9 +102,12 @@ signals:
     void rowRemoved(int row);
 
 private:
+    friend class Field;
     Connection* requireConnection() const;
     Connection* m_conn = nullptr;
     std::unique_ptr<ResultSet> m_rs;
+    // Rows of m_rs, kept beside it: forms ask for it on every step of a loop.
+    int m_rows = 0;
     bool m_active = false;
     int m_row = -1;
     bool m_eof = true;

@@ -137,3 +137,50 @@ TEST_F(QueryFieldsTest, AClosedOrEmptyQueryReadsAsNothing) {
     q.Refresh();
     EXPECT_EQ(q.RecordCount(), 0);
 }
+
+// Texts come from the driver as bytes and become strings when first read:
+// every way of reading them gives what reading at once gave.
+TEST_F(QueryFieldsTest, TextsReadLateAreTheTextsWritten) {
+    exec(u"INSERT INTO tst_campo (id, ds) VALUES (5, '')"_s);
+    exec(u"INSERT INTO tst_campo (id, ds) VALUES (6, :t)"_s, {{u"t"_s, u"Ação — ü € 漢字"_s}});
+    Query r(&conn());
+    r.SQL.Add(u"SELECT id, ds FROM tst_campo WHERE id IN (1, 2, 5, 6) ORDER BY id"_s);
+    r.Open();
+    ASSERT_EQ(r.RecordCount(), 4);
+    struct Case {
+        const char* name;
+        int row;
+        QString text; // null: the cell is NULL
+    };
+    const Case cases[] = {
+        {"text", 0, u" 42 "_s},
+        {"null", 1, QString()},
+        {"empty text is not null", 2, u""_s},
+        {"accents and other scripts", 3, u"Ação — ü € 漢字"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.setRecNo(c.row + 1);
+        const db::Field f = r.FieldByName(u"ds"_s);
+        EXPECT_EQ(f.IsNull(), c.text.isNull());
+        EXPECT_EQ(f.AsString(), c.text);
+        EXPECT_EQ(f.AsString().isNull(), c.text.isNull());
+        EXPECT_EQ(f.Value().toString().isNull(), c.text.isNull());
+        const QVariant& v = r.value(c.row, 1);
+        EXPECT_EQ(v.typeId(), c.text.isNull() ? int(QMetaType::UnknownType) : int(QMetaType::QString));
+        EXPECT_EQ(v.toString(), c.text);
+        EXPECT_EQ(f.AsString(), c.text) << "read again after the cell was kept";
+    }
+    EXPECT_TRUE(r.Locate(u"ds"_s, u"ação"_s, true, true));
+    EXPECT_EQ(r.RecNo(), 4);
+    r.setValue(2, 1, u"trocado"_s);
+    r.setRecNo(3);
+    EXPECT_EQ(r.FieldByName(u"ds"_s).AsString(), u"trocado"_s);
+
+    // A result copied before its texts were read gives them on both sides.
+    const db::ResultSet lido = conn().execute(u"SELECT ds FROM tst_campo WHERE id = 6"_s);
+    const db::ResultSet copia = lido;
+    EXPECT_EQ(copia.cell(0, 0).toString(), u"Ação — ü € 漢字"_s);
+    EXPECT_EQ(lido.cell(0, 0).toString(), u"Ação — ü € 漢字"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT ds FROM tst_campo WHERE id = 5"_s).toString().isNull(), false);
+}
