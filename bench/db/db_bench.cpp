@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
         c.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                  "INSERT INTO bench_item SELECT i, 'Cliente ' || i, i * 0.01, '2026-01-01 10:00:00' FROM n").arg(kRows));
         sqlite3* raw = nullptr;
-        sqlite3_open(qPrintable(s.file), &raw);
+        // Opened as the Qt driver opens the program's connection: without
+        // SQLite's per-connection mutex, which would cost the raw side a lock
+        // on every column it reads.
+        sqlite3_open_v2(qPrintable(s.file), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         report("sqlite", "100-row page", timeMs([&] { viaQuery(c, kPage); }, [&] { viaSqlite(raw, kPage); }, 1000));
         report("sqlite", "10,000-row result", timeMs([&] { viaQuery(c, kBig); }, [&] { viaSqlite(raw, kBig); }, 60));
         sqlite3_close(raw);
