@@ -65,14 +65,8 @@ TfrmImpVendasNaoFaturadas::TfrmImpVendasNaoFaturadas(QWidget* parent) : TfrmSimp
     clbFormaPagamento = Filtro->CriaLista(this, u"FORMAS DE PAGAMENTO"_s, u"FormaPagamento"_s,
                                           u"SELECT idFormaPagamento AS id, dsFormaPagamento AS nome FROM finFormaPagamento "
                                           "ORDER BY dsFormaPagamento"_s);
-    TDefinicaoPeriodo periodo;
-    periodo.NomeInicio = u"dtpIni"_s;
-    periodo.NomeFim = u"dtpFim"_s;
-    periodo.RotuloInicio = u"Vendas do Dia"_s;
-    periodo.RotuloFim = u"Ao Dia"_s;
-    periodo.Controle = TControlePeriodo::Seletor;
-    periodo.Padrao = TPadraoPeriodo::MesCorrente;
-    TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
+    TCampoPeriodo* datas =
+        Filtro->CriaPeriodo(this, TDefinicaoPeriodo::VendasDoDia(u"dtpIni"_s, u"dtpFim"_s, TControlePeriodo::Seletor));
     chkResumo = new QCheckBox(u"Exibir Apenas Resumos"_s, this);
     chkResumo->setObjectName(u"chkResumo"_s);
     btnGerarResumo = new QPushButton(u"Visualizar"_s, this);

@@ -54,12 +54,7 @@ TfrmImpVendasZorvi::TfrmImpVendasZorvi(QWidget* parent) : TfrmSimples(parent) {
     Filtro->CriaRegioes(this, u"REGIÃO"_s)->RecarregaComTodos = true;
     Filtro->CriaLojas(this)->RecarregaComTodos = true;
     Filtro->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s);
-    TDefinicaoPeriodo periodo;
-    periodo.NomeInicio = u"edtInicio"_s;
-    periodo.NomeFim = u"edtFinal"_s;
-    periodo.RotuloInicio = u"Vendas do Dia"_s;
-    periodo.RotuloFim = u"Ao Dia"_s;
-    periodo.Padrao = TPadraoPeriodo::MesCorrente;
+    TDefinicaoPeriodo periodo = TDefinicaoPeriodo::VendasDoDia(u"edtInicio"_s, u"edtFinal"_s);
     periodo.MensagemInicio = u"Verifique a Data Inicial Informada!"_s;
     periodo.MensagemFim = u"Verifique a Data Final Informada!"_s;
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
