@@ -535,9 +535,11 @@ QString TFiltroRelatorio::CondicaoIn(const QString& coluna, const QList<int>& id
     return QStringLiteral(" AND ") + coluna + QStringLiteral(" IN ") + db::Dialect::inList(ids);
 }
 
-QString TFiltroRelatorio::CondicaoLojas(const QString& coluna) const {
+QString TFiltroRelatorio::CondicaoLojas(const QString& coluna) const { return CondicaoLojas(coluna, LojasDoRelatorio()); }
+
+QString TFiltroRelatorio::CondicaoLojas(const QString& coluna, const QList<int>& lojas) {
     // No store listed means no store to report on: IN (NULL) matches nothing.
-    return QStringLiteral(" AND ") + coluna + QStringLiteral(" IN ") + db::Dialect::inList(LojasDoRelatorio());
+    return QStringLiteral(" AND ") + coluna + QStringLiteral(" IN ") + db::Dialect::inList(lojas);
 }
 
 QString TFiltroRelatorio::CondicaoUnidades(const QString& coluna, const QList<int>& ids) {

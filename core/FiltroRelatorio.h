@@ -260,6 +260,9 @@ public:
     static QString CondicaoIn(const QString& coluna, const QList<int>& ids);
     // Always a condition: the stores of LojasDoRelatorio (none listed: no row).
     QString CondicaoLojas(const QString& coluna) const;
+    // The same for stores already read (LojasDoRelatorio's): an empty list
+    // is a list of no store, never "any store".
+    static QString CondicaoLojas(const QString& coluna, const QList<int>& lojas);
     // Units compare a null unit as the generic unit 0.
     static QString CondicaoUnidades(const QString& coluna, const QList<int>& ids);
     // The store list's query for a source (the user bound as :usuario).

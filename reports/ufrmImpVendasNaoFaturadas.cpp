@@ -33,7 +33,7 @@ QString sqlDivergentes(const FiltrosDivergentes& f) {
            "LEFT JOIN finFormaPagamento F ON F.idFormaPagamento = VP.idFormaPagamento WHERE "_s +
            TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoIn(u"V.idStatus"_s, f.status) +
            TFiltroRelatorio::CondicaoIn(u"VP.idFormaPagamento"_s, f.formas) + TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) +
-           TFiltroRelatorio::CondicaoIn(u"V.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoUnidades(u"V.idUnidade"_s, f.unidades) +
+           TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoUnidades(u"V.idUnidade"_s, f.unidades) +
            u" GROUP BY V.idVenda, V.cdVenda, V.dtVenda, L.nmLoja, P.nmPessoa, V.vlTotaProdutos, V.vlDesconto "
            "ORDER BY L.nmLoja, V.dtVenda, V.cdVenda"_s;
 }

@@ -33,7 +33,7 @@ QString sqlVendasZorvi(const FiltrosZorvi& f) {
            "JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = U.idFilial "
            "WHERE V.idUnidade IS NOT NULL AND "_s +
            TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) +
-           TFiltroRelatorio::CondicaoIn(u"V.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoIn(u"V.idUnidade"_s, f.unidades) +
+           TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoIn(u"V.idUnidade"_s, f.unidades) +
            u" ORDER BY FI.nmFilial, V.cdVenda"_s;
 }
 

@@ -156,6 +156,7 @@ void TfrmVendasDesconto::localizaLoja() {
     q.ParamByName(u"cdLoja"_s).Value = iedtCdLoja->Valor();
     q.ParamByName(u"usuario"_s).Value = Local->idUsuario;
     Local->AbreConexao(q);
+    m_cdLojaLocalizada = iedtCdLoja->Valor();
     if (q.IsEmpty()) {
         idLoja = 0;
         edtLoja->clear();
@@ -183,6 +184,10 @@ void TfrmVendasDesconto::SpeedButton3Click() {
 }
 
 void TfrmVendasDesconto::btnBuscarClick() {
+    if (iedtCdLoja->Valor() != m_cdLojaLocalizada) {
+        localizaLoja();
+        if (idLoja <= 0) return;
+    }
     if (idLoja <= 0) {
         Local->MSG_OK(u"Informe uma loja para realizar a busca!"_s);
         iedtCdLoja->setFocus();

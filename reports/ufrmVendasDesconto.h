@@ -63,4 +63,8 @@ protected:
 private:
     void localizaLoja();
     void preencheLista();
+
+    // The code idLoja was looked up from: a code typed since is looked up
+    // before it is searched, however the field was left.
+    int m_cdLojaLocalizada = 0;
 };
