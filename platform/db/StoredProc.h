@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
 namespace db {
 
@@ -41,6 +42,13 @@ using ProcBody = std::function<void(ProcContext&)>;
 class ProcRegistry {
 public:
     static void add(const QString& name, const QStringList& params, ProcBody body);
+    // `registra` fills the registry (and the SQL functions SQLite connections
+    // get) the first time a procedure is looked up or a connection opens, not
+    // when the program starts: the login shows before the program's hundreds
+    // of registrations run. `registra` must be safe to call more than once.
+    static void registraAoUsar(void (*registra)());
+    // Runs the registration given to registraAoUsar, if any.
+    static void garanteRegistro();
     static bool contains(const QString& name);
     static QStringList names();
 
@@ -87,6 +95,10 @@ public:
     qint64 ExigeChave(const QString& mensagem) const;
     // A few procedures answer how many rows they touched: that count (0 for none).
     qint64 Quantidade() const;
+    // A few answer one of several outcomes (a bank settlement: repeated,
+    // settled, partly paid): the outcome, or Recusa(mensagem) for anything
+    // the caller does not list, so an unknown answer is never taken as one.
+    qint64 ExigeUmDe(std::initializer_list<qint64> respostas, const QString& mensagem) const;
 
     // The raw answer, for tests that state what a procedure returns.
     QVariant Retorno() const;
