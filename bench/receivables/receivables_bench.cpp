@@ -1,11 +1,13 @@
-// Importing the old system's receivables report of 100,000 lines (20,000
-// customers' blocks of a customer line, three continuation lines and the
-// "SubTotal:" line: 20,000 duplicatas, 80,000 instalments), against the same
-// rows inserted by hand in one transaction, in the same run. Each iteration
-// rolls its transaction back, so every one starts from the same ledger. One
-// iteration each: every instalment written refreshes its duplicata's band
-// through the ledger's trigger, which weighs on both sides alike, and a run
-// of 80,000 instalments takes minutes.
+// Importing the old system's receivables report (blocks of five lines: a
+// customer line, three continuation lines and the "SubTotal:" line, so one
+// duplicata of four instalments per block), against the same rows inserted by
+// hand in one transaction, in the same run. Each iteration rolls its
+// transaction back, so every one starts from the same ledger. One iteration
+// each: every instalment written refreshes its duplicata's band through the
+// ledger's trigger, which weighs on both sides alike.
+// IVELO_BENCH_LINHAS=N[,M...] chooses the report's length in lines (rounded
+// up to whole blocks; 100,000 when not set); several lengths show whether the
+// time per line stays the same as the ledger grows.
 // SQLite always; PostgreSQL when IVELO_TEST_PGHOST/PGPORT/PGUSER name a server
 // (./ivelo.sh test starts one; run this by hand with those variables set).
 #include "bench/support/ExecutaBench.h"
@@ -16,16 +18,20 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
-constexpr int kBlocos = 20000;
+constexpr int kLinhasPorBloco = 5;
 constexpr int kClientes = 2000;
 
 struct Ambiente : bench::AmbienteBase {
     debitos::TParametrosGravacao parametros;
 };
+
+int blocos(int linhas) { return (linhas + kLinhasPorBloco - 1) / kLinhasPorBloco; }
 
 QString linha(std::initializer_list<std::pair<int, QString>> celulas) {
     QStringList c(41);
@@ -33,26 +39,25 @@ QString linha(std::initializer_list<std::pair<int, QString>> celulas) {
     return c.join(QLatin1Char(';'));
 }
 
-// The report: page furniture once, then the blocks.
-const QStringList& relatorio() {
-    static const QStringList linhas = [] {
-        QStringList l;
-        l.reserve(kBlocos * 5);
-        for (int b = 0; b < kBlocos; ++b) {
-            const QString cliente = QStringLiteral("%1-%2").arg(1 + b % kClientes).arg(0);
-            const QString mov = QStringLiteral("%1-1").arg(100000 + b);
-            const QString venda = QStringLiteral("05/01/2024");
-            l << linha({{1, cliente}, {12, QStringLiteral("100,00")}, {21, QStringLiteral("NF %1 1/4").arg(b)}, {26, mov},
-                        {27, venda}, {20, QStringLiteral("05/02/2024")}, {37, QStringLiteral("1")}});
-            for (int p = 2; p <= 4; ++p)
-                l << linha({{12, QStringLiteral("100,00")}, {20, QStringLiteral("NF %1 %2/4").arg(b).arg(p)}, {25, mov}, {27, venda},
-                            {18, QStringLiteral("05/%1/2024").arg(p + 1, 2, 10, QLatin1Char('0'))},
-                            {38, QString::number(p)}});
-            l << QStringLiteral(";;;SubTotal:;;400,00");
-        }
-        return l;
-    }();
-    return linhas;
+// The report of so many blocks, each made once and kept for every engine.
+const QStringList& relatorio(int nBlocos) {
+    static std::map<int, QStringList> feitos;
+    QStringList& l = feitos[nBlocos];
+    if (!l.isEmpty()) return l;
+    l.reserve(nBlocos * kLinhasPorBloco);
+    for (int b = 0; b < nBlocos; ++b) {
+        const QString cliente = QStringLiteral("%1-%2").arg(1 + b % kClientes).arg(0);
+        const QString mov = QStringLiteral("%1-1").arg(100000 + b);
+        const QString venda = QStringLiteral("05/01/2024");
+        l << linha({{1, cliente}, {12, QStringLiteral("100,00")}, {21, QStringLiteral("NF %1 1/4").arg(b)}, {26, mov},
+                    {27, venda}, {20, QStringLiteral("05/02/2024")}, {37, QStringLiteral("1")}});
+        for (int p = 2; p <= 4; ++p)
+            l << linha({{12, QStringLiteral("100,00")}, {20, QStringLiteral("NF %1 %2/4").arg(b).arg(p)}, {25, mov}, {27, venda},
+                        {18, QStringLiteral("05/%1/2024").arg(p + 1, 2, 10, QLatin1Char('0'))},
+                        {38, QString::number(p)}});
+        l << QStringLiteral(";;;SubTotal:;;400,00");
+    }
+    return l;
 }
 
 void povoa(db::Connection& c, Ambiente& a) {
@@ -68,34 +73,36 @@ void povoa(db::Connection& c, Ambiente& a) {
                              "INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica) "
                              "SELECT i * 10, 'CLIENTE ' || CAST(i AS VARCHAR(10)), 1 FROM n")
                   .arg(kClientes));
-    if (c.engine() == db::Engine::Postgres)
-        for (const char* t : {"tbgPessoa", "finDuplicata", "tbgFatura"}) c.ExecSQL(QStringLiteral("ANALYZE ") + QLatin1String(t));
+    // The customers are known, the ledger is empty: a first day's import.
+    c.refreshStatistics({QStringLiteral("tbgPessoa"), QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura")});
     Local->idUsuario = usuario;
     Local->nmLogin = a.parametros.nmLogin;
 }
 
 // The whole import as the form runs it: reading the report and writing it.
-void importacao(benchmark::State& st, Ambiente* a) {
+void importacao(benchmark::State& st, Ambiente* a, int nBlocos) {
     a->ativa();
     db::Connection& c = *DM->ADOConnection1;
+    const QStringList& linhas = relatorio(nBlocos);
     for (auto _ : st) {
         db::TransactionGuard tx(c);
-        const debitos::TRelatorioDebitos rel = debitos::LeRelatorioDebitos(relatorio());
+        const debitos::TRelatorioDebitos rel = debitos::LeRelatorioDebitos(linhas);
         const debitos::TResultadoGravacao r = debitos::GravaDebitos(c, rel, a->parametros);
-        if (!r.Erros.isEmpty() || r.Parcelas != kBlocos * 4 || !rel.Recusadas.isEmpty())
+        if (!r.Erros.isEmpty() || r.Parcelas != nBlocos * 4 || !rel.Recusadas.isEmpty())
             st.SkipWithError("the report did not import whole");
         tx.Rollback();
     }
-    st.counters["linhas"] = benchmark::Counter(relatorio().size() * st.iterations(), benchmark::Counter::kIsRate);
+    st.counters["por_linha"] = benchmark::Counter(linhas.size() * st.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Reading alone.
-void leitura(benchmark::State& st, Ambiente* a) {
-    for (auto _ : st) benchmark::DoNotOptimize(debitos::LeRelatorioDebitos(relatorio()).Parcelas());
+void leitura(benchmark::State& st, Ambiente*, int nBlocos) {
+    const QStringList& linhas = relatorio(nBlocos);
+    for (auto _ : st) benchmark::DoNotOptimize(debitos::LeRelatorioDebitos(linhas).Parcelas());
 }
 
 // The same duplicatas and instalments inserted directly, one statement per row.
-void insercaoBruta(benchmark::State& st, Ambiente* a) {
+void insercaoBruta(benchmark::State& st, Ambiente* a, int nBlocos) {
     a->ativa();
     db::Connection& c = *DM->ADOConnection1;
     const QString sqlDuplicata = QStringLiteral(
@@ -107,7 +114,7 @@ void insercaoBruta(benchmark::State& st, Ambiente* a) {
     const QDateTime emissao(QDate(2024, 1, 5), QTime(0, 0));
     for (auto _ : st) {
         db::TransactionGuard tx(c);
-        for (int b = 0; b < kBlocos; ++b) {
+        for (int b = 0; b < nBlocos; ++b) {
             db::Params pd;
             pd.ParamByName(QStringLiteral("cd")).Value = 1000001 + b * 10;
             pd.ParamByName(QStringLiteral("em")).Value = emissao;
@@ -129,19 +136,34 @@ void insercaoBruta(benchmark::State& st, Ambiente* a) {
         }
         tx.Rollback();
     }
-    st.counters["linhas"] = benchmark::Counter(relatorio().size() * st.iterations(), benchmark::Counter::kIsRate);
+    st.counters["por_linha"] =
+        benchmark::Counter(relatorio(nBlocos).size() * st.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+const QList<int>& tamanhos() {
+    static const QList<int> t = bench::Tamanhos("IVELO_BENCH_LINHAS", {100000});
+    return t;
+}
+
+std::string importacaoDe(int linhas) { return "importacao_relatorio_" + std::to_string(linhas) + "_linhas"; }
+std::string brutaDe(int linhas) { return "insercao_bruta_" + std::to_string(linhas) + "_linhas"; }
+
 void registra(Ambiente* a) {
-    const std::string n = a->nome.toStdString();
-    benchmark::RegisterBenchmark((n + "/importacao_relatorio_100k").c_str(), importacao, a)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark((n + "/insercao_bruta_mesmas_linhas").c_str(), insercaoBruta, a)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark((n + "/so_leitura").c_str(), leitura, a)->Unit(benchmark::kMillisecond);
+    const std::string n = a->nome.toStdString() + "/";
+    for (const int linhas : tamanhos()) {
+        const int b = blocos(linhas);
+        benchmark::RegisterBenchmark((n + importacaoDe(linhas)).c_str(), importacao, a, b)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark((n + brutaDe(linhas)).c_str(), insercaoBruta, a, b)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark((n + "so_leitura_" + std::to_string(linhas) + "_linhas").c_str(), leitura, a, b)
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    std::vector<bench::Par> pares;
+    for (const int linhas : tamanhos()) pares.push_back({importacaoDe(linhas), brutaDe(linhas)});
     return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_recebiveis"), [](Ambiente& a) { povoa(a.c(), a); }, registra,
-                                    {{"importacao_relatorio_100k", "insercao_bruta_mesmas_linhas"}});
+                                    pares);
 }
