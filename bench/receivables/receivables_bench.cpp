@@ -60,6 +60,9 @@ const QStringList& relatorio(int nBlocos) {
     return l;
 }
 
+bool importa(db::Connection& c, const Ambiente& a, int nBlocos);
+void insereBruto(db::Connection& c, const Ambiente& a, int nBlocos);
+
 void povoa(db::Connection& c, Ambiente& a) {
     const int usuario = c.scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa")).toInt();
     c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (%1, 'bench')").arg(usuario));
@@ -77,22 +80,35 @@ void povoa(db::Connection& c, Ambiente& a) {
     c.refreshStatistics({QStringLiteral("tbgPessoa"), QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura")});
     Local->idUsuario = usuario;
     Local->nmLogin = a.parametros.nmLogin;
+    // A block each way, undone: what a session does once (preparing its
+    // statements, the acting login's table) stays out of the times.
+    db::TransactionGuard tx(c);
+    if (!importa(c, a, 1)) qFatal("the warm-up block did not import");
+    tx.Rollback();
+    db::TransactionGuard tx2(c);
+    insereBruto(c, a, 1);
+    tx2.Rollback();
 }
 
 // The whole import as the form runs it: reading the report and writing it.
+// False when not every line went in.
+bool importa(db::Connection& c, const Ambiente& a, int nBlocos) {
+    const debitos::TRelatorioDebitos rel = debitos::LeRelatorioDebitos(relatorio(nBlocos));
+    const debitos::TResultadoGravacao r = debitos::GravaDebitos(c, rel, a.parametros);
+    return r.Erros.isEmpty() && r.Parcelas == nBlocos * 4 && rel.Recusadas.isEmpty();
+}
+
 void importacao(benchmark::State& st, Ambiente* a, int nBlocos) {
     a->ativa();
     db::Connection& c = *DM->ADOConnection1;
-    const QStringList& linhas = relatorio(nBlocos);
+    relatorio(nBlocos);
     for (auto _ : st) {
         db::TransactionGuard tx(c);
-        const debitos::TRelatorioDebitos rel = debitos::LeRelatorioDebitos(linhas);
-        const debitos::TResultadoGravacao r = debitos::GravaDebitos(c, rel, a->parametros);
-        if (!r.Erros.isEmpty() || r.Parcelas != nBlocos * 4 || !rel.Recusadas.isEmpty())
-            st.SkipWithError("the report did not import whole");
+        if (!importa(c, *a, nBlocos)) st.SkipWithError("the report did not import whole");
         tx.Rollback();
     }
-    st.counters["por_linha"] = benchmark::Counter(linhas.size() * st.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    st.counters["por_linha"] =
+        benchmark::Counter(relatorio(nBlocos).size() * st.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Reading alone.
@@ -102,9 +118,7 @@ void leitura(benchmark::State& st, Ambiente*, int nBlocos) {
 }
 
 // The same duplicatas and instalments inserted directly, one statement per row.
-void insercaoBruta(benchmark::State& st, Ambiente* a, int nBlocos) {
-    a->ativa();
-    db::Connection& c = *DM->ADOConnection1;
+void insereBruto(db::Connection& c, const Ambiente& a, int nBlocos) {
     const QString sqlDuplicata = QStringLiteral(
         "INSERT INTO finDuplicata (cdDuplicata, dtRegistro, dtEmissao, idPessoa, idLoja, dsObservacao, idUsuario) "
         "VALUES (:cd, ivelo_now(), :em, (SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :cp), :l, :obs, :u) RETURNING idDuplicata");
@@ -112,28 +126,34 @@ void insercaoBruta(benchmark::State& st, Ambiente* a, int nBlocos) {
         "INSERT INTO tbgFatura (idDuplicata, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, idLojaLanca, flExcluida, dtRegistro) "
         "VALUES (:d, :f, :ref, :venc, :vl, :l, 0, ivelo_now())");
     const QDateTime emissao(QDate(2024, 1, 5), QTime(0, 0));
+    for (int b = 0; b < nBlocos; ++b) {
+        db::Params pd;
+        pd.ParamByName(QStringLiteral("cd")).Value = 1000001 + b * 10;
+        pd.ParamByName(QStringLiteral("em")).Value = emissao;
+        pd.ParamByName(QStringLiteral("cp")).Value = (1 + b % kClientes) * 10;
+        pd.ParamByName(QStringLiteral("l")).Value = a.parametros.idLoja;
+        pd.ParamByName(QStringLiteral("obs")).Value = debitos::ObservacaoImportacao;
+        pd.ParamByName(QStringLiteral("u")).Value = a.parametros.idUsuario;
+        const QVariant id = c.execute(sqlDuplicata, pd).cell(0, 0);
+        for (int p = 1; p <= 4; ++p) {
+            db::Params pf;
+            pf.ParamByName(QStringLiteral("d")).Value = id;
+            pf.ParamByName(QStringLiteral("f")).Value = a.parametros.idFormaPagamento;
+            pf.ParamByName(QStringLiteral("ref")).Value = QStringLiteral("%1/4").arg(p);
+            pf.ParamByName(QStringLiteral("venc")).Value = QDateTime(QDate(2024, p + 1, 5), QTime(0, 0));
+            pf.ParamByName(QStringLiteral("vl")).Value = QStringLiteral("100.0000");
+            pf.ParamByName(QStringLiteral("l")).Value = a.parametros.idLoja;
+            c.execute(sqlFatura, pf);
+        }
+    }
+}
+
+void insercaoBruta(benchmark::State& st, Ambiente* a, int nBlocos) {
+    a->ativa();
+    db::Connection& c = *DM->ADOConnection1;
     for (auto _ : st) {
         db::TransactionGuard tx(c);
-        for (int b = 0; b < nBlocos; ++b) {
-            db::Params pd;
-            pd.ParamByName(QStringLiteral("cd")).Value = 1000001 + b * 10;
-            pd.ParamByName(QStringLiteral("em")).Value = emissao;
-            pd.ParamByName(QStringLiteral("cp")).Value = (1 + b % kClientes) * 10;
-            pd.ParamByName(QStringLiteral("l")).Value = a->parametros.idLoja;
-            pd.ParamByName(QStringLiteral("obs")).Value = debitos::ObservacaoImportacao;
-            pd.ParamByName(QStringLiteral("u")).Value = a->parametros.idUsuario;
-            const QVariant id = c.execute(sqlDuplicata, pd).cell(0, 0);
-            for (int p = 1; p <= 4; ++p) {
-                db::Params pf;
-                pf.ParamByName(QStringLiteral("d")).Value = id;
-                pf.ParamByName(QStringLiteral("f")).Value = a->parametros.idFormaPagamento;
-                pf.ParamByName(QStringLiteral("ref")).Value = QStringLiteral("%1/4").arg(p);
-                pf.ParamByName(QStringLiteral("venc")).Value = QDateTime(QDate(2024, p + 1, 5), QTime(0, 0));
-                pf.ParamByName(QStringLiteral("vl")).Value = QStringLiteral("100.0000");
-                pf.ParamByName(QStringLiteral("l")).Value = a->parametros.idLoja;
-                c.execute(sqlFatura, pf);
-            }
-        }
+        insereBruto(c, *a, nBlocos);
         tx.Rollback();
     }
     st.counters["por_linha"] =
@@ -152,8 +172,8 @@ void registra(Ambiente* a) {
     const std::string n = a->nome.toStdString() + "/";
     for (const int linhas : tamanhos()) {
         const int b = blocos(linhas);
-        benchmark::RegisterBenchmark((n + importacaoDe(linhas)).c_str(), importacao, a, b)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark((n + brutaDe(linhas)).c_str(), insercaoBruta, a, b)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark((n + importacaoDe(linhas)).c_str(), importacao, a, b)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        benchmark::RegisterBenchmark((n + brutaDe(linhas)).c_str(), insercaoBruta, a, b)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
         benchmark::RegisterBenchmark((n + "so_leitura_" + std::to_string(linhas) + "_linhas").c_str(), leitura, a, b)
             ->Unit(benchmark::kMillisecond);
     }
