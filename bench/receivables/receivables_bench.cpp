@@ -2,9 +2,10 @@
 // customer line, three continuation lines and the "SubTotal:" line, so one
 // duplicata of four instalments per block), against the same rows inserted by
 // hand in one transaction, in the same run. Each iteration rolls its
-// transaction back, so every one starts from the same ledger. One iteration
-// each: every instalment written refreshes its duplicata's band through the
-// ledger's trigger, which weighs on both sides alike.
+// transaction back, so every one starts from the same ledger (reports under
+// 10,000 lines run several times). Every instalment written refreshes its
+// duplicata's band through the ledger's trigger, which weighs on both sides
+// alike.
 // IVELO_BENCH_LINHAS=N[,M...] chooses the report's length in lines (rounded
 // up to whole blocks; 100,000 when not set); several lengths show whether the
 // time per line stays the same as the ledger grows.
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,8 +119,11 @@ void leitura(benchmark::State& st, Ambiente*, int nBlocos) {
     for (auto _ : st) benchmark::DoNotOptimize(debitos::LeRelatorioDebitos(linhas).Parcelas());
 }
 
-// The same duplicatas and instalments inserted directly, one statement per row.
+// The same duplicatas and instalments inserted directly, one statement per
+// row, after the one read every import must make: that the duplicata's code
+// is free, so that a file run twice is refused with its reason.
 void insereBruto(db::Connection& c, const Ambiente& a, int nBlocos) {
+    const QString sqlCodigoLivre = QStringLiteral("SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd");
     const QString sqlDuplicata = QStringLiteral(
         "INSERT INTO finDuplicata (cdDuplicata, dtRegistro, dtEmissao, idPessoa, idLoja, dsObservacao, idUsuario) "
         "VALUES (:cd, ivelo_now(), :em, (SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :cp), :l, :obs, :u) RETURNING idDuplicata");
@@ -134,6 +139,9 @@ void insereBruto(db::Connection& c, const Ambiente& a, int nBlocos) {
         pd.ParamByName(QStringLiteral("l")).Value = a.parametros.idLoja;
         pd.ParamByName(QStringLiteral("obs")).Value = debitos::ObservacaoImportacao;
         pd.ParamByName(QStringLiteral("u")).Value = a.parametros.idUsuario;
+        db::Params pc;
+        pc.ParamByName(QStringLiteral("cd")).Value = 1000001 + b * 10;
+        if (c.execute(sqlCodigoLivre, pc).rowCount() > 0) qFatal("duplicata code already taken");
         const QVariant id = c.execute(sqlDuplicata, pd).cell(0, 0);
         for (int p = 1; p <= 4; ++p) {
             db::Params pf;
@@ -172,8 +180,13 @@ void registra(Ambiente* a) {
     const std::string n = a->nome.toStdString() + "/";
     for (const int linhas : tamanhos()) {
         const int b = blocos(linhas);
-        benchmark::RegisterBenchmark((n + importacaoDe(linhas)).c_str(), importacao, a, b)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-        benchmark::RegisterBenchmark((n + brutaDe(linhas)).c_str(), insercaoBruta, a, b)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        // Short reports run several times, so a busy moment of the machine
+        // weighs less; long ones once.
+        const int vezes = std::max(1, 10000 / linhas);
+        benchmark::RegisterBenchmark((n + importacaoDe(linhas)).c_str(), importacao, a, b)
+            ->Unit(benchmark::kMillisecond)->Iterations(vezes)->UseRealTime();
+        benchmark::RegisterBenchmark((n + brutaDe(linhas)).c_str(), insercaoBruta, a, b)
+            ->Unit(benchmark::kMillisecond)->Iterations(vezes)->UseRealTime();
         benchmark::RegisterBenchmark((n + "so_leitura_" + std::to_string(linhas) + "_linhas").c_str(), leitura, a, b)
             ->Unit(benchmark::kMillisecond);
     }
