@@ -1,6 +1,7 @@
 #include "ufrmCadImagemSistema.h"
 #include "core/DM.h"
 #include "core/DialogSeam.h"
+#include "core/FiltroRelatorio.h"
 #include "core/Local.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/FieldSizing.h"
@@ -85,9 +86,9 @@ TfrmCadImagemSistema::TfrmCadImagemSistema(QWidget* parent) : TfrmSimples(parent
 void TfrmCadImagemSistema::FormShow() {
     TfrmSimples::FormShow();
     const QDate hoje = Local->dtServidor.isValid() ? Local->dtServidor.date() : Local->DataServidor().date();
-    const QDate primeiro(hoje.year(), hoje.month(), 1);
-    edtDe->setText(primeiro.toString(QStringLiteral("dd/MM/yyyy")));
-    edtAte->setText(primeiro.addMonths(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    const TPeriodo mes = TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, hoje);
+    edtDe->setText(mes.Inicio.toString(QStringLiteral("dd/MM/yyyy")));
+    edtAte->setText(mes.Fim.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void TfrmCadImagemSistema::escolhe(QLineEdit* edt, QPixmap& img, const QString& titulo) {

@@ -69,8 +69,7 @@ TAbaLinhas::TAbaLinhas(const Config& config, TfrmSimples* form, QWidget* parent)
     btnAdicionar->setVisible(static_cast<bool>(m_config.leCampos));
     connect(lsvLinhas, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int coluna) {
         const int i = item->data(0, Qt::UserRole).toInt();
-        if (m_config.marcavel && coluna == 0 && i >= 0 && i < m_marcadas.size())
-            m_marcadas[i] = item->checkState(0) == Qt::Checked;
+        if (coluna == 0 && i >= 0 && i < m_marcadas.size() && temMarca(i)) m_marcadas[i] = item->checkState(0) == Qt::Checked;
     });
 }
 
@@ -132,6 +131,13 @@ QList<TAbaLinhas::Linha> TAbaLinhas::Marcadas() const {
     return r;
 }
 
+QList<TAbaLinhas::Linha> TAbaLinhas::GravadasMarcadas() const {
+    QList<Linha> r;
+    for (int i = 0; i < m_linhas.size(); ++i)
+        if (m_config.marcaGravadas && m_estados[i] != EstadoLinha::Nova && m_marcadas[i]) r << m_linhas[i];
+    return r;
+}
+
 void TAbaLinhas::exibe() {
     // Filled unsorted, then sorted once by the heading chosen.
     const QSignalBlocker silencio(lsvLinhas);
@@ -142,13 +148,17 @@ void TAbaLinhas::exibe() {
         for (int c = 0; c < m_config.colunas.size(); ++c) {
             const Coluna& col = m_config.colunas[c];
             const QVariant v = m_linhas[i].value(col.campo);
-            item->setText(c, col.formato ? col.formato(v) : v.toString().trimmed());
+            item->setText(c, col.formatoLinha ? col.formatoLinha(m_linhas[i]) : col.formato ? col.formato(v) : v.toString().trimmed());
             item->setData(c, ItemLinha::RoleValor, v);
             item->setTextAlignment(c, col.alinhamento);
         }
         item->setData(0, Qt::UserRole, i);
-        if (m_config.marcavel && m_estados[i] == EstadoLinha::Nova)
-            item->setCheckState(0, m_marcadas[i] ? Qt::Checked : Qt::Unchecked);
+        if (temMarca(i)) item->setCheckState(0, m_marcadas[i] ? Qt::Checked : Qt::Unchecked);
+        if (m_config.cor) {
+            const QColor cor = m_config.cor(m_linhas[i]);
+            if (cor.isValid())
+                for (int c = 0; c < m_config.colunas.size(); ++c) item->setForeground(c, cor);
+        }
     }
     lsvLinhas->setSortingEnabled(m_config.ordenavel);
 }
@@ -241,6 +251,7 @@ void TAbaLinhas::btnAdicionarClick() {
 }
 
 void TAbaLinhas::EditaSelecionada() {
+    if (m_config.fixas) return;
     const int i = selecionada();
     if (i < 0) return;
     // A written line can be changed only where the page has a procedure for it.
@@ -251,6 +262,7 @@ void TAbaLinhas::EditaSelecionada() {
 }
 
 void TAbaLinhas::ExcluiSelecionada() {
+    if (m_config.fixas) return;
     const int i = selecionada();
     if (i < 0) {
         Local->MSG_OK(m_config.semSelecao, m_config.semSelecaoErro);

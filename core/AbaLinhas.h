@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/StoredProc.h"
 
+#include <QColor>
 #include <QList>
 #include <QVariantMap>
 #include <QWidget>
@@ -43,6 +44,9 @@ public:
         // How the value is shown; the plain text when empty.
         std::function<QString(const QVariant&)> formato;
         Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+        // How the line shows in this column, when the text needs more of the
+        // line than the column's value; in place of formato.
+        std::function<QString(const Linha&)> formatoLinha = {};
     };
 
     struct Config {
@@ -57,6 +61,14 @@ public:
         // Lines offered to be chosen (Oferece): each new one has a tick, and
         // only the ticked ones are written.
         bool marcavel = false;
+        // Written lines carry a tick too, for the form's own actions on the
+        // lines ticked (GravadasMarcadas); nothing is written for it.
+        bool marcaGravadas = false;
+        // The lines come only from the record and from Oferece (a plan the
+        // form computes): Del and Enter leave them as they are.
+        bool fixas = false;
+        // The colour of a line's text; the list's own when none is given.
+        std::function<QColor(const Linha&)> cor;
         // The lines of a record: the select with the one parameter :idDono.
         QString consulta;
         db::Connection* conexao = nullptr; // the main connection when null
@@ -126,6 +138,8 @@ public:
     const QList<Linha>& Linhas() const { return m_linhas; }
     // The new lines ticked, on a page of ticked lines.
     QList<Linha> Marcadas() const;
+    // The written lines ticked, on a page whose written lines carry a tick.
+    QList<Linha> GravadasMarcadas() const;
 
     void btnAdicionarClick();
     void ExcluiSelecionada();
@@ -147,6 +161,9 @@ private:
     void exibe();
     db::Connection* conexao() const;
     bool grava(int i) const { return !m_config.marcavel || m_marcadas[i]; }
+    bool temMarca(int i) const {
+        return m_estados[i] == EstadoLinha::Nova ? m_config.marcavel : m_config.marcaGravadas;
+    }
 
     Config m_config;
     TfrmSimples* m_form;

@@ -191,6 +191,17 @@ QString TPeriodo::TextoCurto() const { return Inicio == Fim ? Inicio.toString(QS
 
 // ------------------------------------------------------------------ period controls
 
+TDefinicaoPeriodo TDefinicaoPeriodo::VendasDoDia(const QString& NomeInicio, const QString& NomeFim, TControlePeriodo Controle) {
+    TDefinicaoPeriodo d;
+    d.NomeInicio = NomeInicio;
+    d.NomeFim = NomeFim;
+    d.RotuloInicio = QStringLiteral("Vendas do Dia");
+    d.RotuloFim = QStringLiteral("Ao Dia");
+    d.Controle = Controle;
+    d.Padrao = TPadraoPeriodo::MesCorrente;
+    return d;
+}
+
 TCampoPeriodo::TCampoPeriodo(const TDefinicaoPeriodo& Definicao, QWidget* parent) : QWidget(parent), m_def(Definicao) {
     setObjectName(QStringLiteral("pnl") + m_def.NomeInicio);
     lblInicio = new QLabel(m_def.RotuloInicio, this);
@@ -224,6 +235,10 @@ TPeriodo TCampoPeriodo::Padrao(TPadraoPeriodo padrao, const QDate& hoje) {
     case TPadraoPeriodo::MesCorrente: return {primeiro, primeiro.addMonths(1).addDays(-1)};
     case TPadraoPeriodo::Hoje: return {hoje, hoje};
     case TPadraoPeriodo::UltimoAno: return {hoje.addDays(-365), hoje};
+    case TPadraoPeriodo::MesPremiacao: {
+        const QDate anterior = primeiro.addMonths(-1);
+        return {QDate(anterior.year(), anterior.month(), 26), QDate(hoje.year(), hoje.month(), 25)};
+    }
     case TPadraoPeriodo::InicioMesAteHoje: break;
     }
     return {primeiro, hoje};
@@ -520,9 +535,11 @@ QString TFiltroRelatorio::CondicaoIn(const QString& coluna, const QList<int>& id
     return QStringLiteral(" AND ") + coluna + QStringLiteral(" IN ") + db::Dialect::inList(ids);
 }
 
-QString TFiltroRelatorio::CondicaoLojas(const QString& coluna) const {
+QString TFiltroRelatorio::CondicaoLojas(const QString& coluna) const { return CondicaoLojas(coluna, LojasDoRelatorio()); }
+
+QString TFiltroRelatorio::CondicaoLojas(const QString& coluna, const QList<int>& lojas) {
     // No store listed means no store to report on: IN (NULL) matches nothing.
-    return QStringLiteral(" AND ") + coluna + QStringLiteral(" IN ") + db::Dialect::inList(LojasDoRelatorio());
+    return QStringLiteral(" AND ") + coluna + QStringLiteral(" IN ") + db::Dialect::inList(lojas);
 }
 
 QString TFiltroRelatorio::CondicaoUnidades(const QString& coluna, const QList<int>& ids) {

@@ -125,7 +125,8 @@ enum class TPadraoPeriodo {
     InicioMesAteHoje, // the first of the month to today
     MesCorrente,      // the first to the last day of the month
     Hoje,             // today to today
-    UltimoAno         // the 365 days before today, to today
+    UltimoAno,        // the 365 days before today, to today
+    MesPremiacao      // the award month: the 26th of the month before to the 25th of today's
 };
 
 // Masked edits ("!99/99/9999;1;_") may hold a text that is no date; date
@@ -144,6 +145,11 @@ struct TDefinicaoPeriodo {
     TPadraoPeriodo Padrao = TPadraoPeriodo::InicioMesAteHoje;
     QString MensagemInicio = QStringLiteral("Verifique a data inicial!");
     QString MensagemFim = QStringLiteral("Verifique a data final!");
+
+    // The period of the sales reports: "Vendas do Dia" to "Ao Dia", opening
+    // on the whole month.
+    static TDefinicaoPeriodo VendasDoDia(const QString& NomeInicio, const QString& NomeFim,
+                                         TControlePeriodo Controle = TControlePeriodo::Mascara);
 };
 
 // One period of a report: two labelled date controls side by side.
@@ -254,6 +260,9 @@ public:
     static QString CondicaoIn(const QString& coluna, const QList<int>& ids);
     // Always a condition: the stores of LojasDoRelatorio (none listed: no row).
     QString CondicaoLojas(const QString& coluna) const;
+    // The same for stores already read (LojasDoRelatorio's): an empty list
+    // is a list of no store, never "any store".
+    static QString CondicaoLojas(const QString& coluna, const QList<int>& lojas);
     // Units compare a null unit as the generic unit 0.
     static QString CondicaoUnidades(const QString& coluna, const QList<int>& ids);
     // The store list's query for a source (the user bound as :usuario).

@@ -193,14 +193,22 @@ void TfrmImpAnaliseResultadoReceita::MontaExcel() {
     excel::Worksheet& planilha = Excel.addSheet();
     TFiltroRelatorio::CabecalhoPlanilha(planilha, 10, u"ANÁLISE RESULTADO "_s + cbbTipo->currentText(),
                                         {u"P1: "_s + edtPeriodo1->text(), u"P2: "_s + edtPeriodo2->text()});
-    static const QStringList Cabecalho{u"Forma De Pagamento"_s, u"Total Fatura (P1)"_s, u"Total Pago (P1)"_s, u"Total Réter (P1)"_s,
-                                       u"Total Geral (P1)"_s,   EspacosReceita,                  u"Total Fatura (P2)"_s, u"Total Pago (P2)"_s,
-                                       u"Total Réter (P2)"_s,   u"Total Geral (P2)"_s};
-    static const QStringList Valores{u"vlFaturaP1"_s, u"vlPagoP1"_s, u"vlReterP1"_s, u"vlSubTotalP1"_s, QString(),
-                                     u"vlFaturaP2"_s, u"vlPagoP2"_s, u"vlReterP2"_s, u"vlSubTotalP2"_s};
+    // Each store's block: the payment method, then the money of each period;
+    // the column without a field only keeps the periods apart.
+    using report::ColumnKind;
+    static const report::Columns Colunas{
+        {u"dsFormaPagamento"_s, u"Forma De Pagamento"_s},
+        {u"vlFaturaP1"_s, u"Total Fatura (P1)"_s, ColumnKind::Money},
+        {u"vlPagoP1"_s, u"Total Pago (P1)"_s, ColumnKind::Money},
+        {u"vlReterP1"_s, u"Total Réter (P1)"_s, ColumnKind::Money},
+        {u"vlSubTotalP1"_s, u"Total Geral (P1)"_s, ColumnKind::Money},
+        {QString(), EspacosReceita},
+        {u"vlFaturaP2"_s, u"Total Fatura (P2)"_s, ColumnKind::Money},
+        {u"vlPagoP2"_s, u"Total Pago (P2)"_s, ColumnKind::Money},
+        {u"vlReterP2"_s, u"Total Réter (P2)"_s, ColumnKind::Money},
+        {u"vlSubTotalP2"_s, u"Total Geral (P2)"_s, ColumnKind::Money}};
     const report::QueryDataSource dados(*qryRelatorio);
     const int colLoja = dados.columnIndex(u"nmLoja"_s);
-    const int colRotulo = dados.columnIndex(u"dsFormaPagamento"_s);
     int linha = 6;
     int primeira = 0;
     for (int r = 0; r < dados.rowCount(); ++r) {
@@ -215,17 +223,20 @@ void TfrmImpAnaliseResultadoReceita::MontaExcel() {
             t.fontColor = QColor(Qt::white);
             t.fill = Local->CorSistema;
             ++linha;
-            for (int c = 0; c < Cabecalho.size(); ++c) Local->AddCabecalhoExcel(linha, c + 1, Cabecalho[c], planilha);
+            for (int c = 0; c < Colunas.size(); ++c) Local->AddCabecalhoExcel(linha, c + 1, Colunas[c].heading, planilha);
             primeira = ++linha;
         }
-        Local->AddConteudoExcel(linha, 1, dados.value(r, colRotulo).toText(), false, planilha);
-        for (int c = 0; c < Valores.size(); ++c) {
-            if (Valores[c].isEmpty()) {
-                Local->AddConteudoExcel(linha, c + 2, EspacosReceita, false, planilha);
+        for (int c = 0; c < Colunas.size(); ++c) {
+            const report::Column& coluna = Colunas[c];
+            if (coluna.field.isEmpty()) {
+                Local->AddConteudoExcel(linha, c + 1, EspacosReceita, false, planilha);
                 continue;
             }
-            const report::Value v = dados.value(r, dados.columnIndex(Valores[c]));
-            Local->AddConteudoExcel(linha, c + 2, (v.isNull() ? Currency() : v.toMoney()).toDouble(), true, planilha);
+            const report::Value v = dados.value(r, dados.columnIndex(coluna.field));
+            if (coluna.kind == ColumnKind::Money)
+                Local->AddConteudoExcel(linha, c + 1, (v.isNull() ? Currency() : v.toMoney()).toDouble(), true, planilha);
+            else
+                Local->AddConteudoExcel(linha, c + 1, v.toText(), false, planilha);
         }
         const bool fimDoBloco = r + 1 == dados.rowCount() || dados.value(r + 1, colLoja).toText() != loja;
         if (fimDoBloco) {

@@ -59,7 +59,7 @@ QString sqlAniversariantes(const db::Dialect& d, const FiltrosAniversario& f) {
                              : u" AND ("_s + mesDia + u" >= :mdInicio OR "_s + mesDia + u" <= :mdFim)"_s;
     }
     sql += TFiltroRelatorio::CondicaoIn(u"E.idCidade"_s, f.cidades) + TFiltroRelatorio::CondicaoIn(u"E.idBairro"_s, f.bairros) +
-           TFiltroRelatorio::CondicaoIn(u"VD.idLoja"_s, f.lojas);
+           TFiltroRelatorio::CondicaoLojas(u"VD.idLoja"_s, f.lojas);
     if (f.inicioVenda) sql += u" AND VD.dtRegistro >= :venInicio"_s;
     if (f.fimVenda) sql += u" AND VD.dtRegistro < :venFimMaisUm"_s;
     return sql;

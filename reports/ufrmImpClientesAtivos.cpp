@@ -32,7 +32,7 @@ QString sqlClientes(const QString& tabela, const QString& data, const QString& n
            tabela + u" X JOIN tbgLoja L ON L.idLoja = X.idLoja JOIN vwPessoa P ON P.idPessoa = X.idPessoa "
                     "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro WHERE "_s +
            TPeriodo::Condicao(u"X."_s + data, nome) + TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) +
-           TFiltroRelatorio::CondicaoIn(u"X.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoUnidades(u"X.idUnidade"_s, f.unidades) +
+           TFiltroRelatorio::CondicaoLojas(u"X.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoUnidades(u"X.idUnidade"_s, f.unidades) +
            TFiltroRelatorio::CondicaoIn(u"E.idCidade"_s, f.cidades);
 }
 

@@ -66,12 +66,7 @@ TfrmImpMakeUp::TfrmImpMakeUp(QWidget* parent) : TfrmSimples(parent) {
     Filtro->CriaRegioes(this, u"REGIÃO"_s);
     Filtro->CriaLojas(this);
     Filtro->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s);
-    TDefinicaoPeriodo periodo;
-    periodo.NomeInicio = u"edtInicio"_s;
-    periodo.NomeFim = u"edtFinal"_s;
-    periodo.RotuloInicio = u"Vendas do Dia"_s;
-    periodo.RotuloFim = u"Ao Dia"_s;
-    periodo.Padrao = TPadraoPeriodo::MesCorrente;
+    TDefinicaoPeriodo periodo = TDefinicaoPeriodo::VendasDoDia(u"edtInicio"_s, u"edtFinal"_s);
     periodo.MensagemInicio = u"Verifique a Data Inicial Informada!"_s;
     periodo.MensagemFim = u"Verifique a Data Final Informada!"_s;
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);

@@ -30,7 +30,7 @@ QString sqlVendasRealizadas(const FiltrosVendas& f) {
                   "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
                   "JOIN vwLoja L ON L.idLoja = V.idLoja "
                   "LEFT JOIN tbgUnidade U ON U.idUnidade = V.idUnidade WHERE "_s +
-                  TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoIn(u"V.idLoja"_s, f.lojas) +
+                  TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, f.lojas) +
                   TFiltroRelatorio::CondicaoUnidades(u"V.idUnidade"_s, f.unidades) +
                   TFiltroRelatorio::CondicaoIn(u"V.idVendedor"_s, f.vendedores) +
                   TFiltroRelatorio::CondicaoIn(u"V.idConsultor"_s, f.domiciliares);

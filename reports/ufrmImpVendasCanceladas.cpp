@@ -22,7 +22,7 @@ QString sqlCanceladas(const QList<int>& lojas, const QList<int>& unidades) {
            "JOIN tbgLoja L ON L.idLoja = V.idLoja "
            "LEFT JOIN tbgUnidade U ON U.idUnidade = V.idUnidade "
            "WHERE V.idStatus IN (3, 4) AND "_s +
-           TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoIn(u"V.idLoja"_s, lojas) +
+           TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, lojas) +
            TFiltroRelatorio::CondicaoUnidades(u"V.idUnidade"_s, unidades) +
            u" ORDER BY L.nmLoja, nmUnidade, P.nmPessoa, V.cdVenda"_s;
 }

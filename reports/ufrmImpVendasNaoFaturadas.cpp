@@ -33,7 +33,7 @@ QString sqlDivergentes(const FiltrosDivergentes& f) {
            "LEFT JOIN finFormaPagamento F ON F.idFormaPagamento = VP.idFormaPagamento WHERE "_s +
            TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoIn(u"V.idStatus"_s, f.status) +
            TFiltroRelatorio::CondicaoIn(u"VP.idFormaPagamento"_s, f.formas) + TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) +
-           TFiltroRelatorio::CondicaoIn(u"V.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoUnidades(u"V.idUnidade"_s, f.unidades) +
+           TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoUnidades(u"V.idUnidade"_s, f.unidades) +
            u" GROUP BY V.idVenda, V.cdVenda, V.dtVenda, L.nmLoja, P.nmPessoa, V.vlTotaProdutos, V.vlDesconto "
            "ORDER BY L.nmLoja, V.dtVenda, V.cdVenda"_s;
 }
@@ -65,14 +65,8 @@ TfrmImpVendasNaoFaturadas::TfrmImpVendasNaoFaturadas(QWidget* parent) : TfrmSimp
     clbFormaPagamento = Filtro->CriaLista(this, u"FORMAS DE PAGAMENTO"_s, u"FormaPagamento"_s,
                                           u"SELECT idFormaPagamento AS id, dsFormaPagamento AS nome FROM finFormaPagamento "
                                           "ORDER BY dsFormaPagamento"_s);
-    TDefinicaoPeriodo periodo;
-    periodo.NomeInicio = u"dtpIni"_s;
-    periodo.NomeFim = u"dtpFim"_s;
-    periodo.RotuloInicio = u"Vendas do Dia"_s;
-    periodo.RotuloFim = u"Ao Dia"_s;
-    periodo.Controle = TControlePeriodo::Seletor;
-    periodo.Padrao = TPadraoPeriodo::MesCorrente;
-    TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
+    TCampoPeriodo* datas =
+        Filtro->CriaPeriodo(this, TDefinicaoPeriodo::VendasDoDia(u"dtpIni"_s, u"dtpFim"_s, TControlePeriodo::Seletor));
     chkResumo = new QCheckBox(u"Exibir Apenas Resumos"_s, this);
     chkResumo->setObjectName(u"chkResumo"_s);
     btnGerarResumo = new QPushButton(u"Visualizar"_s, this);

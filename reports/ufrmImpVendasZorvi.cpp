@@ -33,7 +33,7 @@ QString sqlVendasZorvi(const FiltrosZorvi& f) {
            "JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = U.idFilial "
            "WHERE V.idUnidade IS NOT NULL AND "_s +
            TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) +
-           TFiltroRelatorio::CondicaoIn(u"V.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoIn(u"V.idUnidade"_s, f.unidades) +
+           TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoIn(u"V.idUnidade"_s, f.unidades) +
            u" ORDER BY FI.nmFilial, V.cdVenda"_s;
 }
 
@@ -54,12 +54,7 @@ TfrmImpVendasZorvi::TfrmImpVendasZorvi(QWidget* parent) : TfrmSimples(parent) {
     Filtro->CriaRegioes(this, u"REGIÃO"_s)->RecarregaComTodos = true;
     Filtro->CriaLojas(this)->RecarregaComTodos = true;
     Filtro->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s);
-    TDefinicaoPeriodo periodo;
-    periodo.NomeInicio = u"edtInicio"_s;
-    periodo.NomeFim = u"edtFinal"_s;
-    periodo.RotuloInicio = u"Vendas do Dia"_s;
-    periodo.RotuloFim = u"Ao Dia"_s;
-    periodo.Padrao = TPadraoPeriodo::MesCorrente;
+    TDefinicaoPeriodo periodo = TDefinicaoPeriodo::VendasDoDia(u"edtInicio"_s, u"edtFinal"_s);
     periodo.MensagemInicio = u"Verifique a Data Inicial Informada!"_s;
     periodo.MensagemFim = u"Verifique a Data Final Informada!"_s;
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);

@@ -31,7 +31,7 @@ QString sqlSolicitacoes(const QList<int>& lojas, bool medico) {
            "LEFT JOIN vwProdutoOS LE ON LE.idVendaProduto = O.idLente "
            "JOIN tbgLoja L ON L.idLoja = O.idLoja "
            "WHERE M.cdCRM IS NOT NULL AND "_s +
-           TPeriodo::Condicao(u"O.dtOS"_s) + TFiltroRelatorio::CondicaoIn(u"V.idLoja"_s, lojas) +
+           TPeriodo::Condicao(u"O.dtOS"_s) + TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, lojas) +
            (medico ? u" AND O.idMedico = :idMedico"_s : QString()) + u" ORDER BY L.idLoja, L.nmLoja, M.nmPessoa, O.cdOS"_s;
 }
 

@@ -1,6 +1,7 @@
 #include "ufrmVendasDesconto.h"
 #include "SqlRelatorios.h"
 #include "core/DM.h"
+#include "core/FiltroRelatorio.h"
 #include "core/FormRegistry.h"
 #include "core/ufrmCad_SP.h"
 #include "core/Local.h"
@@ -89,14 +90,16 @@ TfrmVendasDesconto::TfrmVendasDesconto(QWidget* parent) : TfrmSimples(parent) {
     SpeedButton3 = new QToolButton(this);
     SpeedButton3->setObjectName(u"SpeedButton3"_s);
     SpeedButton3->setText(u"..."_s);
-    dedtIni = new QDateEdit(this);
-    dedtIni->setObjectName(u"dedtIni"_s);
-    dedtIni->setDisplayFormat(u"dd/MM/yyyy"_s);
-    dedtIni->setCalendarPopup(true);
-    dedtFim = new QDateEdit(this);
-    dedtFim->setObjectName(u"dedtFim"_s);
-    dedtFim->setDisplayFormat(u"dd/MM/yyyy"_s);
-    dedtFim->setCalendarPopup(true);
+    TDefinicaoPeriodo periodo;
+    periodo.NomeInicio = u"dedtIni"_s;
+    periodo.NomeFim = u"dedtFim"_s;
+    periodo.RotuloInicio.clear();
+    periodo.RotuloFim.clear();
+    periodo.Controle = TControlePeriodo::Seletor;
+    periodo.Padrao = TPadraoPeriodo::MesCorrente;
+    Periodo = new TCampoPeriodo(periodo, this);
+    dedtIni = Periodo->dtpInicio;
+    dedtFim = Periodo->dtpFim;
     btnBuscar = new QPushButton(u"Buscar"_s, this);
     btnBuscar->setObjectName(u"btnBuscar"_s);
     lsvRegistros = new QTreeWidget(this);
@@ -119,8 +122,7 @@ TfrmVendasDesconto::TfrmVendasDesconto(QWidget* parent) : TfrmSimples(parent) {
     filtros->addWidget(edtLoja, 0, 3);
     filtros->addWidget(SpeedButton3, 0, 4);
     filtros->addWidget(new QLabel(u"Data de Emissão"_s, this), 1, 0, 1, 2);
-    filtros->addWidget(dedtIni, 1, 2);
-    filtros->addWidget(dedtFim, 1, 3);
+    filtros->addWidget(Periodo, 1, 2, 1, 2);
     filtros->addWidget(btnBuscar, 1, 4);
     filtros->setColumnStretch(3, 1);
     auto* totais = new QHBoxLayout;
@@ -133,19 +135,16 @@ TfrmVendasDesconto::TfrmVendasDesconto(QWidget* parent) : TfrmSimples(parent) {
     l->addWidget(lsvRegistros, 1);
     l->addLayout(totais);
 
-    connect(iedtCdLoja, &QLineEdit::returnPressed, this, [this] { Evento([this] { iedtCdLojaKeyDown(); }); });
+    Liga(iedtCdLoja, &QLineEdit::returnPressed, &TfrmVendasDesconto::iedtCdLojaKeyDown);
     Liga(SpeedButton3, &QToolButton::clicked, &TfrmVendasDesconto::SpeedButton3Click);
     Liga(btnBuscar, &QPushButton::clicked, &TfrmVendasDesconto::btnBuscarClick);
-    connect(lsvRegistros->header(), &QHeaderView::sectionClicked, this,
-            [this](int coluna) { Evento([this, coluna] { lsvRegistrosColumnClick(coluna); }); });
+    Liga(lsvRegistros->header(), &QHeaderView::sectionClicked, [this](int coluna) { lsvRegistrosColumnClick(coluna); });
     resize(820, 520);
 }
 
 void TfrmVendasDesconto::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    dedtIni->setDate(QDate(hoje.year(), hoje.month(), 1));
-    dedtFim->setDate(QDate(hoje.year(), hoje.month(), 1).addMonths(1).addDays(-1));
+    Periodo->AplicaPadrao(Local->dtServidor.date());
 }
 
 // Only a store of the user's is taken, whether typed or picked.
@@ -157,6 +156,7 @@ void TfrmVendasDesconto::localizaLoja() {
     q.ParamByName(u"cdLoja"_s).Value = iedtCdLoja->Valor();
     q.ParamByName(u"usuario"_s).Value = Local->idUsuario;
     Local->AbreConexao(q);
+    m_cdLojaLocalizada = iedtCdLoja->Valor();
     if (q.IsEmpty()) {
         idLoja = 0;
         edtLoja->clear();
@@ -184,6 +184,10 @@ void TfrmVendasDesconto::SpeedButton3Click() {
 }
 
 void TfrmVendasDesconto::btnBuscarClick() {
+    if (iedtCdLoja->Valor() != m_cdLojaLocalizada) {
+        localizaLoja();
+        if (idLoja <= 0) return;
+    }
     if (idLoja <= 0) {
         Local->MSG_OK(u"Informe uma loja para realizar a busca!"_s);
         iedtCdLoja->setFocus();
@@ -193,8 +197,7 @@ void TfrmVendasDesconto::btnBuscarClick() {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(sqlVendasSemCupom(DM->ADOConnection1->dialect()));
     q.ParamByName(u"idLoja"_s).Value = idLoja;
-    q.ParamByName(u"dtInicio"_s).Value = QDateTime(dedtIni->date(), QTime(0, 0));
-    q.ParamByName(u"dtFimMaisUm"_s).Value = QDateTime(dedtFim->date().addDays(1), QTime(0, 0));
+    Periodo->Le()->Vincula(q);
     Local->AbreConexao(q);
     Registros.clear();
     for (q.First(); !q.Eof(); q.Next())

@@ -11,6 +11,7 @@ class QLineEdit;
 class QToolButton;
 class QPushButton;
 class QTreeWidget;
+class TCampoPeriodo;
 class TIntegerEdt;
 
 // The sales of one store and period that have no fiscal coupon, with the
@@ -23,7 +24,8 @@ public:
     TIntegerEdt* iedtCdLoja;
     QLineEdit* edtLoja;
     QToolButton* SpeedButton3;
-    QDateEdit* dedtIni;
+    TCampoPeriodo* Periodo;
+    QDateEdit* dedtIni; // Periodo's pickers
     QDateEdit* dedtFim;
     QPushButton* btnBuscar;
     QTreeWidget* lsvRegistros;
@@ -61,4 +63,8 @@ protected:
 private:
     void localizaLoja();
     void preencheLista();
+
+    // The code idLoja was looked up from: a code typed since is looked up
+    // before it is searched, however the field was left.
+    int m_cdLojaLocalizada = 0;
 };

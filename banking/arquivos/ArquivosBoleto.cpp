@@ -336,7 +336,8 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
             baixaBoleto.ExecProc();
             // Three answers: 0 a repeated payment, 1 the boleto settled, 2 the
             // balance of a boleto paid in part (its instalment takes the rest).
-            const int baixa = baixaBoleto.Retorno().toInt();
+            const qint64 baixa = baixaBoleto.ExigeUmDe(
+                {0, 1, 2}, QStringLiteral("Resposta inesperada ao baixar o boleto %1; o arquivo não foi processado.").arg(nosso));
             if (baixa == 0) {
                 r.naoLancadas << LinhaNaoLancada{o.linha, nosso, QStringLiteral("boleto já baixado; a ocorrência paga repetida não foi lançada de novo"), false};
                 continue;

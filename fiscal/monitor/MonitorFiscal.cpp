@@ -65,8 +65,8 @@ QIcon IconeStatus(Icone i) {
     return Icones::DoTema("text-x-generic", QStyle::SP_FileIcon);
 }
 
-QString TextoPeriodo(bool filtro, const QDate& ini, const QDate& fim) {
-    return filtro ? TPeriodo{ini, fim}.TextoCurto().toUpper() : QStringLiteral("- TODO O PERÍODO -");
+QString TextoPeriodo(bool filtro, const TPeriodo& periodo) {
+    return filtro ? periodo.TextoCurto().toUpper() : QStringLiteral("- TODO O PERÍODO -");
 }
 
 namespace {
@@ -94,16 +94,27 @@ void EscreveContador(QLabel* l, int n) {
     l->setText(t.left(t.indexOf(QLatin1Char(':'))) + QStringLiteral(": ") + QString::number(n) + QStringLiteral("  "));
 }
 
-QDateEdit* NovaData(QWidget* pai, const char* nome) {
-    QDateEdit* d = NovaDataCalendario(pai, nome);
-    d->setEnabled(false);
-    return d;
+TCampoPeriodo* NovoPeriodo(QWidget* pai, QCheckBox* filtro) {
+    TDefinicaoPeriodo def;
+    def.NomeInicio = QStringLiteral("dedtIni");
+    def.NomeFim = QStringLiteral("dedtFim");
+    def.RotuloInicio.clear();
+    def.RotuloFim.clear();
+    def.Controle = TControlePeriodo::Seletor;
+    def.Padrao = TPadraoPeriodo::InicioMesAteHoje;
+    auto* periodo = new TCampoPeriodo(def, pai);
+    SegueFiltro(periodo, filtro);
+    QObject::connect(filtro, &QCheckBox::toggled, periodo, [periodo, filtro] { SegueFiltro(periodo, filtro); });
+    return periodo;
 }
 
-void MesCorrente(QDateEdit* ini, QDateEdit* fim) {
-    const QDate hoje = Local->dtServidor.isValid() ? Local->dtServidor.date() : Local->DataServidor().date();
-    ini->setDate(QDate(hoje.year(), hoje.month(), 1));
-    fim->setDate(hoje);
+void SegueFiltro(TCampoPeriodo* periodo, const QCheckBox* filtro) {
+    periodo->dtpInicio->setEnabled(filtro->isChecked());
+    periodo->dtpFim->setEnabled(filtro->isChecked());
+}
+
+void PeriodoPadrao(TCampoPeriodo* periodo) {
+    periodo->AplicaPadrao(Local->dtServidor.isValid() ? Local->dtServidor.date() : Local->DataServidor().date());
 }
 
 std::optional<LojaMonitor> MostraLoja(int cdLoja, TIntegerEdt* codigo, QLineEdit* nome) {
@@ -155,8 +166,9 @@ TfrmMonitorFiscalBase::TfrmMonitorFiscalBase(Rota rota, const QStringList& tipos
     iedtVenda->setObjectName(QStringLiteral("iedtVenda"));
     iedtVenda->setMaxDigitado(9);
     chkFiltroData = NovaCaixa(this, "chkFiltroData", QStringLiteral("Filtrar por data de emissão"));
-    dedtIni = NovaData(this, "dedtIni");
-    dedtFim = NovaData(this, "dedtFim");
+    Periodo = NovoPeriodo(this, chkFiltroData);
+    dedtIni = Periodo->dtpInicio;
+    dedtFim = Periodo->dtpFim;
     Button1 = new QPushButton(QStringLiteral("Buscar"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
 
@@ -170,8 +182,7 @@ TfrmMonitorFiscalBase::TfrmMonitorFiscalBase(Rota rota, const QStringList& tipos
     filtros->addWidget(chkVenda);
     filtros->addWidget(iedtVenda);
     filtros->addWidget(chkFiltroData);
-    filtros->addWidget(dedtIni);
-    filtros->addWidget(dedtFim);
+    filtros->addWidget(Periodo);
     filtros->addWidget(Button1);
 
     QStringList colunas{QStringLiteral("Status"), QStringLiteral("Data Evento"), QStringLiteral("Código"), QStringLiteral("Chave"),
@@ -208,10 +219,6 @@ TfrmMonitorFiscalBase::TfrmMonitorFiscalBase(Rota rota, const QStringList& tipos
     connect(iedtCdLoja, &QLineEdit::returnPressed, this, [this] { Evento([this] { MontaLoja(iedtCdLoja->Valor()); }); });
     connect(iedtVenda, &QLineEdit::returnPressed, this, [this] { Evento([this] { MontaLoja(iedtCdLoja->Valor()); }); });
     connect(SpeedButton3, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::SpeedButton3Click));
-    connect(chkFiltroData, &QCheckBox::toggled, this, [this](bool on) {
-        dedtIni->setEnabled(on);
-        dedtFim->setEnabled(on);
-    });
     connect(Button1, &QPushButton::clicked, this, evento(&TfrmMonitorFiscalBase::Buscar));
     connect(tbDanfe, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::tbDanfeClick));
     connect(ToolButton2, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::ToolButton2Click));
@@ -224,8 +231,9 @@ TfrmMonitorFiscalBase::~TfrmMonitorFiscalBase() { delete qry; }
 
 void TfrmMonitorFiscalBase::FormShow() {
     TfrmSimples::FormShow();
-    MesCorrente(dedtIni, dedtFim);
+    PeriodoPadrao(Periodo);
     Local->DesabilitaOperacoes(this);
+    SegueFiltro(Periodo, chkFiltroData);
     m_tipoAnterior = cmbDocFiscal->currentIndex();
     cmbDocFiscalChange();
 }
@@ -291,8 +299,9 @@ void TfrmMonitorFiscalBase::Buscar() {
     f.idLoja = Loja->idLoja;
     if (chkVenda->isChecked() && chkVenda->isEnabled()) f.cdVenda = iedtVenda->Valor();
     if (chkFiltroData->isChecked()) {
-        f.inicio = dedtIni->date();
-        f.fim = dedtFim->date();
+        const TPeriodo p = *Periodo->Le();
+        f.inicio = p.Inicio;
+        f.fim = p.Fim;
     }
     MontaConsulta(*qry, f);
     Local->AbreConexao(*qry);
@@ -419,7 +428,7 @@ void TfrmMonitorFiscalBase::PreparaRelatorio(report::Report& rep) {
     rep.setDataset(QStringLiteral("Relatorio"), *qry);
     rep.setColumns(QStringLiteral("Relatorio"), ColunasMonitoramento);
     TFiltroRelatorio::Carrega(rep, QStringLiteral("MonitoramentoFiscal.fr3"),
-                              {{QStringLiteral("PERIODO"), TextoPeriodo(chkFiltroData->isChecked(), dedtIni->date(), dedtFim->date())},
+                              {{QStringLiteral("PERIODO"), TextoPeriodo(chkFiltroData->isChecked(), *Periodo->Le())},
                                {QStringLiteral("LOJAVISUALIZA"), Loja ? Loja->nmLoja.toUpper() : QString()},
                                {QStringLiteral("Tipo"), cmbDocFiscal->currentText().toUpper()}});
 }
@@ -427,8 +436,7 @@ void TfrmMonitorFiscalBase::PreparaRelatorio(report::Report& rep) {
 void TfrmMonitorFiscalBase::PreparaExtrato(report::Report& rep) {
     rep.setDataset(QStringLiteral("Relatorio"), *qry);
     rep.setColumns(QStringLiteral("Relatorio"), ColunasExtrato);
-    const QString periodo = QStringLiteral("Peródio De ") + dedtIni->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
-                            dedtFim->date().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString periodo = QStringLiteral("Peródio De ") + Periodo->Le()->Texto();
     TFiltroRelatorio::Carrega(rep, QStringLiteral("ExtratoFiscal.fr3"),
                               {{QStringLiteral("Periodo"), periodo.toUpper()}, {QStringLiteral("Tipo"), cmbDocFiscal->currentText().toUpper()}});
 }

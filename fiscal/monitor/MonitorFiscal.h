@@ -25,6 +25,8 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TCampoPeriodo;
+struct TPeriodo;
 class TIntegerEdt;
 namespace report { class Report; }
 
@@ -57,10 +59,14 @@ QString Dinheiro(Currency v);
 // A counter label keeps its text up to the colon and shows the count:
 // "Autorizados: 12" followed by two blanks.
 void EscreveContador(QLabel* l, int n);
-// A date picker ("dd/MM/yyyy"), disabled until its filter is ticked.
-QDateEdit* NovaData(QWidget* pai, const char* nome);
-// The period pickers start on the month so far.
-void MesCorrente(QDateEdit* ini, QDateEdit* fim);
+// The period of a monitor's date filter: the pickers "dedtIni" and "dedtFim"
+// ("dd/MM/yyyy", no labels), enabled while `filtro` is ticked.
+TCampoPeriodo* NovoPeriodo(QWidget* pai, QCheckBox* filtro);
+// The pickers enabled as the filter is ticked (again after the permission
+// pass, which enables every control without a code).
+void SegueFiltro(TCampoPeriodo* periodo, const QCheckBox* filtro);
+// Shows the period's default: the first of the month to today.
+void PeriodoPadrao(TCampoPeriodo* periodo);
 
 // Shows the user's store of that code in the code and name boxes; with none,
 // the name is cleared, the user told and the code box focused.
@@ -93,7 +99,7 @@ enum Coluna { cStatus, cDataEvento, cCodigo, cChave, cCFOP, cValor, cEmitente, c
 
 // The period text of the listing: one date, "first a last" (upper case), or
 // "- TODO O PERÍODO -" when the date filter is off.
-QString TextoPeriodo(bool filtro, const QDate& ini, const QDate& fim);
+QString TextoPeriodo(bool filtro, const TPeriodo& periodo);
 
 class TfrmMonitorFiscalBase : public TfrmSimples {
     Q_OBJECT
@@ -109,7 +115,8 @@ public:
     QCheckBox* chkVenda;
     TIntegerEdt* iedtVenda;
     QCheckBox* chkFiltroData;
-    QDateEdit* dedtIni;
+    TCampoPeriodo* Periodo;
+    QDateEdit* dedtIni; // Periodo's pickers
     QDateEdit* dedtFim;
     QPushButton* Button1;
     // Toolbar.

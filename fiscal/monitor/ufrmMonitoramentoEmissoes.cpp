@@ -55,8 +55,9 @@ TfrmMonitoramentoEmissoes::TfrmMonitoramentoEmissoes(QWidget* parent) : TfrmSimp
     edtLoja = NovoEditLeitura(this, "edtLoja", QStringLiteral("Loja"), 30);
     SpeedButton1 = NovoBotao(this, "SpeedButton1", QStringLiteral("Localizar loja"), QStringLiteral("..."));
     chkFiltroData = NovaCaixa(this, "chkFiltroData", QStringLiteral("Filtrar por data de Venda"));
-    dedtIni = NovaData(this, "dedtIni");
-    dedtFim = NovaData(this, "dedtFim");
+    Periodo = NovoPeriodo(this, chkFiltroData);
+    dedtIni = Periodo->dtpInicio;
+    dedtFim = Periodo->dtpFim;
     chkAutorizadas = NovaCaixa(this, "chkAutorizadas", QStringLiteral("Exibir Vendas Autorizadas"));
     btnBuscar = new QPushButton(QStringLiteral("Buscar"), this);
     btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
@@ -80,8 +81,7 @@ TfrmMonitoramentoEmissoes::TfrmMonitoramentoEmissoes(QWidget* parent) : TfrmSimp
     topo->addWidget(edtLoja, 1);
     topo->addWidget(SpeedButton1);
     topo->addWidget(chkFiltroData);
-    topo->addWidget(dedtIni);
-    topo->addWidget(dedtFim);
+    topo->addWidget(Periodo);
     topo->addWidget(chkAutorizadas);
     topo->addWidget(btnBuscar);
     auto* rodape = new QHBoxLayout;
@@ -104,10 +104,6 @@ TfrmMonitoramentoEmissoes::TfrmMonitoramentoEmissoes(QWidget* parent) : TfrmSimp
 
     connect(iedtCdLoja, &QLineEdit::returnPressed, this, [this] { Evento([this] { MontaLoja(iedtCdLoja->Valor()); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { Evento([this] { escolheLoja(); }); });
-    connect(chkFiltroData, &QCheckBox::toggled, this, [this](bool on) {
-        dedtIni->setEnabled(on);
-        dedtFim->setEnabled(on);
-    });
     connect(btnBuscar, &QPushButton::clicked, this, [this] { Evento([this] { Buscar(); }); });
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
     connect(lsvRegistros->header(), &QHeaderView::sectionClicked, this, [this](int c) { Ordena(c); });
@@ -117,7 +113,7 @@ TfrmMonitoramentoEmissoes::~TfrmMonitoramentoEmissoes() { delete qry; }
 
 void TfrmMonitoramentoEmissoes::FormShow() {
     TfrmSimples::FormShow();
-    MesCorrente(dedtIni, dedtFim);
+    PeriodoPadrao(Periodo);
 }
 
 void TfrmMonitoramentoEmissoes::MontaLoja(int cdLoja) {
@@ -164,7 +160,7 @@ void TfrmMonitoramentoEmissoes::MontaRegistros() {
     qry->SQL.setText(sql);
     qry->ParamByName(QStringLiteral("idLoja")).Value = Loja->idLoja;
     qry->ParamByName(QStringLiteral("idUsuario")).Value = Local->idUsuario;
-    if (chkFiltroData->isChecked()) TPeriodo{dedtIni->date(), dedtFim->date()}.Vincula(*qry);
+    if (chkFiltroData->isChecked()) Periodo->Le()->Vincula(*qry);
     Local->AbreConexao(*qry);
 
     lsvRegistros->clear();
@@ -242,7 +238,7 @@ const report::Columns ColunasEmissoes{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text}
 } // namespace
 
 void TfrmMonitoramentoEmissoes::PreparaRelatorio(report::Report& rep) {
-    const QString periodo = chkFiltroData->isChecked() ? TPeriodo{dedtIni->date(), dedtFim->date()}.TextoCurto()
+    const QString periodo = chkFiltroData->isChecked() ? Periodo->Le()->TextoCurto()
                                                        : QStringLiteral("- Todo o período -");
     rep.setDataset(QStringLiteral("Relatorio"), *qry);
     rep.setColumns(QStringLiteral("Relatorio"), ColunasEmissoes);

@@ -24,7 +24,8 @@ public:
     QLineEdit* edtLoja;
     QToolButton* SpeedButton1;
     QCheckBox* chkFiltroData;
-    QDateEdit* dedtIni;
+    TCampoPeriodo* Periodo;
+    QDateEdit* dedtIni; // Periodo's pickers
     QDateEdit* dedtFim;
     QCheckBox* chkAutorizadas;
     QPushButton* btnBuscar;

@@ -1,6 +1,7 @@
 #include "ufrmMonitoramentoFiscal.h"
 #include "ArquivosXML.h"
 #include "core/DM.h"
+#include "core/FiltroRelatorio.h"
 #include "platform/nfe/Danfe.h"
 #include "platform/nfe/LeituraNFe.h"
 #include "core/Local.h"
@@ -89,8 +90,9 @@ void TfrmMonitoramentoFiscal::ToolButton2Click() {
         iedtCdLoja->setFocus();
         return;
     }
-    const QDate ini = dedtIni->date();
-    const QDate fim = dedtFim->date();
+    const TPeriodo periodo = *Periodo->Le();
+    const QDate ini = periodo.Inicio;
+    const QDate fim = periodo.Fim;
     switch (TipoAtual()) {
     case Tipo::Cupom:
         BaixarXMLCFe(ini.toString(QStringLiteral("yyyy-MM-dd")), fim.toString(QStringLiteral("yyyy-MM-dd")));

@@ -126,10 +126,9 @@ TfrmAtendimentoSolicitacaoCorrecao::TfrmAtendimentoSolicitacaoCorrecao(QWidget* 
 
 void TfrmAtendimentoSolicitacaoCorrecao::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    const QDate inicio(hoje.year(), hoje.month(), 1);
-    edtInicio->setText(inicio.toString(FormatoDataAtendimento));
-    edtFim->setText(inicio.addMonths(1).addDays(-1).toString(FormatoDataAtendimento));
+    const TPeriodo mes = TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, Local->dtServidor.date());
+    edtInicio->setText(mes.Inicio.toString(FormatoDataAtendimento));
+    edtFim->setText(mes.Fim.toString(FormatoDataAtendimento));
     MontaComboSQL(qryDados, u"SELECT idLoja, nmLoja FROM tbgLoja ORDER BY nmLoja"_s, u"- TODAS AS LOJAS -"_s, u"idLoja"_s,
                   u"nmLoja"_s, cmbLoja);
     MontaComboSQL(qryDados, u"SELECT idStatusSolicitacao, nmStatus FROM tbgStatusSolicitacao ORDER BY nmStatus"_s,

@@ -260,8 +260,8 @@ void TfrmCadSolicitacaoGarantia::montaDados() {
     tbsHistorico = new TAbaHistoricoGarantia(this);
     pgcDados->addTab(tbsHistorico, u"Histórico"_s);
     // The notes are read each time their page is shown.
-    connect(pgcDados, &QTabWidget::currentChanged, this, [this](int i) {
-        if (pgcDados->widget(i) == tbsHistorico) Evento([this] { tbsHistorico->Monta(SolicitacaoAtual()); });
+    Liga(pgcDados, &QTabWidget::currentChanged, [this](int i) {
+        if (pgcDados->widget(i) == tbsHistorico) tbsHistorico->Monta(SolicitacaoAtual());
     });
 
     QWidget* p = tbsPrincipal;

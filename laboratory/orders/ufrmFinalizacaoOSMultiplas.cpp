@@ -3,6 +3,7 @@
 #include "ListaOS.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
+#include "core/FiltroRelatorio.h"
 #include "core/Local.h"
 
 #include <QComboBox>
@@ -74,9 +75,9 @@ TfrmFinalizacaoOSMultiplas::TfrmFinalizacaoOSMultiplas(QWidget* parent) : TfrmSi
 
 void TfrmFinalizacaoOSMultiplas::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    edtInicio->setText(QDate(hoje.year(), hoje.month(), 1).toString(u"dd/MM/yyyy"_s));
-    edtFim->setText(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()).toString(u"dd/MM/yyyy"_s));
+    const TPeriodo mes = TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, Local->dtServidor.date());
+    edtInicio->setText(mes.Inicio.toString(u"dd/MM/yyyy"_s));
+    edtFim->setText(mes.Fim.toString(u"dd/MM/yyyy"_s));
     lab::MontaCentrosDoUsuario(&qryDados, cmbCentro, u"- CENTRO DE RESPONSABILIDADE"_s);
     lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES"_s, 0);
     lab::MontaStatusOS(&qryDados, cmbStatusOs, u"- TODOS OS STATUS"_s);

@@ -18,7 +18,7 @@ void GravaEtapas(db::Connection& conn, qint64 idWorkflow, QList<PassoWorkflow>& 
         db::StoredProc sp(&conn, u"SPUlabWorkflowDesativaAtividade"_s);
         sp.ParamByName(u"@idWorkflowAtividade"_s).Value = id;
         sp.ExecProc();
-        if (sp.Retorno().toInt() != 1) recusa(u"A etapa removida não pôde ser desativada."_s);
+        if (!sp.Sucesso()) recusa(u"A etapa removida não pôde ser desativada."_s);
     }
     // The positions are taken again from 1, so the saved steps first give up theirs.
     {

@@ -106,14 +106,12 @@ TfrmCadCentroResponsabilidade::TfrmCadCentroResponsabilidade(QWidget* parent) : 
     tbsOperacoes->setObjectName(u"tbsOperacoes"_s);
     pgcDados->addTab(tbsOperacoes, u"Operações"_s);
     // A page shown lists the centre's own entries again, for the centre shown.
-    connect(pgcDados, &QTabWidget::currentChanged, this, [this](int i) {
+    Liga(pgcDados, &QTabWidget::currentChanged, [this](int i) {
         auto* aba = qobject_cast<TAbaAtribuicao*>(pgcDados->widget(i));
         if (!aba || !TemRegistros()) return;
-        Evento([this, aba] {
-            aba->chbExibirTodos->setChecked(true);
-            aba->idDono = ChaveID;
-            aba->Monta();
-        });
+        aba->chbExibirTodos->setChecked(true);
+        aba->idDono = ChaveID;
+        aba->Monta();
     });
     resize(720, 520);
 }

@@ -93,16 +93,14 @@ TfrmCadWorkFlow::TfrmCadWorkFlow(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
     tbsLojas = new TAbaAtribuicao(abaLojas());
     tbsLojas->setObjectName(u"tbsLojas"_s);
     pgcDados->addTab(tbsLojas, u"Lojas"_s);
-    connect(pgcDados, &QTabWidget::currentChanged, this, [this](int i) {
+    Liga(pgcDados, &QTabWidget::currentChanged, [this](int i) {
         if (pgcDados->widget(i) != tbsLojas || !TemRegistros()) return;
-        Evento([this] {
-            tbsLojas->chbExibirTodos->setChecked(true);
-            montaLojas();
-        });
+        tbsLojas->chbExibirTodos->setChecked(true);
+        montaLojas();
     });
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Evento([this] { btnAdicionarClick(); }); });
-    connect(btnAlterar, &QPushButton::clicked, this, [this] { Evento([this] { btnAlterarClick(); }); });
-    connect(btnRemover, &QPushButton::clicked, this, [this] { Evento([this] { btnRemoverClick(); }); });
+    Liga(btnAdicionar, &QPushButton::clicked, &TfrmCadWorkFlow::btnAdicionarClick);
+    Liga(btnAlterar, &QPushButton::clicked, &TfrmCadWorkFlow::btnAlterarClick);
+    Liga(btnRemover, &QPushButton::clicked, &TfrmCadWorkFlow::btnRemoverClick);
     resize(760, 540);
 }
 

@@ -34,9 +34,9 @@ TfrmSelecionaAtividade::TfrmSelecionaAtividade(QWidget* parent) : TfrmSimples(pa
     auto* raiz = new QVBoxLayout(this);
     raiz->addLayout(g);
     raiz->addLayout(botoes);
-    connect(cmbCentro, &QComboBox::activated, this, [this] { Evento([this] { MontaAtividades(); }); });
-    connect(btnConfirmar, &QPushButton::clicked, this, [this] { Evento([this] { btnConfirmarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
+    Liga(cmbCentro, &QComboBox::activated, [this] { MontaAtividades(); });
+    Liga(btnConfirmar, &QPushButton::clicked, [this] { btnConfirmarClick(); });
+    Liga(btnCancelar, &QPushButton::clicked, [this] { btnCancelarClick(); });
     resize(460, 200);
 }
 

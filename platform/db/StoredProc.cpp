@@ -118,6 +118,14 @@ qint64 StoredProc::Quantidade() const {
     return n && *n > 0 ? *n : 0;
 }
 
+qint64 StoredProc::ExigeUmDe(std::initializer_list<qint64> respostas, const QString& mensagem) const {
+    const std::optional<qint64> n = numero(Retorno());
+    if (n)
+        for (const qint64 r : respostas)
+            if (*n == r) return r;
+    throw Recusa(mensagem);
+}
+
 qint64 StoredProc::ExigeChave(const QString& mensagem) const {
     const qint64 chave = Chave();
     if (chave <= 0) throw Recusa(mensagem);

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
 namespace db {
 
@@ -87,6 +88,10 @@ public:
     qint64 ExigeChave(const QString& mensagem) const;
     // A few procedures answer how many rows they touched: that count (0 for none).
     qint64 Quantidade() const;
+    // A few answer one of several outcomes (a bank settlement: repeated,
+    // settled, partly paid): the outcome, or Recusa(mensagem) for anything
+    // the caller does not list, so an unknown answer is never taken as one.
+    qint64 ExigeUmDe(std::initializer_list<qint64> respostas, const QString& mensagem) const;
 
     // The raw answer, for tests that state what a procedure returns.
     QVariant Retorno() const;

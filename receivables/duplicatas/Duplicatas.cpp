@@ -18,25 +18,6 @@ QList<ParcelaPlanejada> PlanoDuplicata(Currency total, int n, const QDate& prime
     return out;
 }
 
-void GravaPlanoDuplicata(db::Connection& conn, qint64 idDuplicata, const QList<ParcelaPlanejada>& plano, qint64 idLojaLanca,
-                         const QString& nmLogin) {
-    db::TransactionGuard tx(conn);
-    for (const ParcelaPlanejada& p : plano) {
-        db::StoredProc sp(&conn, QStringLiteral("SPItbgFatura"));
-        sp.ParamByName(QStringLiteral("@idFatura")).Value = QVariant();
-        sp.ParamByName(QStringLiteral("@idDuplicata")).Value = idDuplicata;
-        sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = FormaPagamentoCrediario;
-        sp.ParamByName(QStringLiteral("@cdReferencia")).Value = p.cdReferencia.trimmed();
-        sp.ParamByName(QStringLiteral("@dtVencimento")).Value = p.dtVencimento.startOfDay();
-        sp.ParamByName(QStringLiteral("@vlFatura")).Value = p.vlFatura.toVariant();
-        sp.ParamByName(QStringLiteral("@idLojaLanca")).Value = idLojaLanca;
-        sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin.left(20);
-        sp.ExecProc();
-        sp.ExigeChave(QStringLiteral("A parcela %1 não foi gravada.").arg(p.cdReferencia));
-    }
-    tx.Commit();
-}
-
 namespace {
 
 void registraResultados(db::Connection& conn, qint64 idDuplicata, qint64 idUsuario, const QList<ResultadoBoleto>& r,

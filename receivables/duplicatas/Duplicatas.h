@@ -37,11 +37,6 @@ enum StatusFinanceiro { Ativa = 1, ComAcordo = 2, Cancelada = 3, Desativada = 4 
 // or the count is above MaxParcelasDuplicata.
 QList<ParcelaPlanejada> PlanoDuplicata(Currency total, int n, const QDate& primeiro);
 
-// Writes the plan's instalments of a duplicata (in the caller's transaction
-// when there is one); throws when any is refused, so none stays.
-void GravaPlanoDuplicata(db::Connection& conn, qint64 idDuplicata, const QList<ParcelaPlanejada>& plano, qint64 idLojaLanca,
-                         const QString& nmLogin);
-
 // One instalment of a boleto action and what became of it.
 struct ResultadoBoleto {
     qint64 idFatura = 0;

@@ -1,6 +1,7 @@
 #include "ufrmCadDuplicata.h"
 #include "Duplicatas.h"
 #include "ufrmObservacaoCobranca.h"
+#include "core/AbaLinhas.h"
 #include "core/FormRegistry.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "core/Boletos.h"
@@ -40,18 +41,25 @@
 #include <memory>
 
 using namespace recebiveis;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString MascaraCPF = QStringLiteral("!999.999.999-99;0;_");
 const QString MascaraCNPJ = QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_");
 
-QString dinheiro(Currency v) { return regional::formatGrouped(v.toDouble(), 2); }
+// The columns of an instalment, as the list and the procedure name them.
+const QString ParcelaId = u"idFatura"_s;
+const QString ParcelaReferencia = u"cdReferencia"_s;
+const QString ParcelaVencimento = u"dtVencimento"_s;
+const QString ParcelaValor = u"vlFatura"_s;
+const QString ParcelaForma = u"idFormaPagamento"_s;
+const QString ParcelaBoleto = u"idBoleto"_s;
+const QString ParcelaPago = u"dtPago"_s;
 
-// The value a plan line holds (kept as a number beside its text).
-Currency valorLinha(const QTreeWidgetItem* it) {
-    return Currency::fromRaw(it->data(TfrmCadDuplicata::cValor, Qt::UserRole).toLongLong());
-}
+QString dinheiro(Currency v) { return regional::formatGrouped(v.toDouble(), 2); }
+QString dataParcela(const QVariant& v) { return v.isNull() ? QString() : v.toDate().toString(u"dd/MM/yyyy"_s); }
+Currency valorParcela(const TAbaLinhas::Linha& l) { return Currency::fromVariant(l.value(ParcelaValor)); }
 
 } // namespace
 
@@ -151,11 +159,9 @@ void TfrmCadDuplicata::montaInformacoes() {
     iedtQtParcelas = NovoCampo<TIntegerEdt>(Panel2, "iedtQtParcelas", QStringLiteral("QTDE"));
     Label8 = new QLabel(QStringLiteral("Total: "), Panel2);
     Label8->setObjectName(QStringLiteral("Label8"));
-    lsvFaturas = NovaLista(Panel2, "lsvFaturas",
-                           {QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Vl. Fatura"),
-                            QStringLiteral("Forma de Pagamento"), QStringLiteral("Nosso Número"), QStringLiteral("Pagamento"),
-                            QStringLiteral("Vl. Pago"), QStringLiteral("Usuário"), QStringLiteral("Loja da Baixa")});
-    lsvFaturas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tbsFaturas = criaAbaFaturas(Panel2);
+    lsvFaturas = tbsFaturas->lsvLinhas;
+    AdicionaAbaLinhas(tbsFaturas);
     btnGeraBoleto = new QToolButton(Panel2);
     btnGeraBoleto->setObjectName(QStringLiteral("btnGeraBoleto"));
     btnGeraBoleto->setText(QStringLiteral("Boleto "));
@@ -178,7 +184,7 @@ void TfrmCadDuplicata::montaInformacoes() {
     Celula(p, 0, 2, QStringLiteral("QTDE"), iedtQtParcelas);
     p->addWidget(btnGeraBoleto, 1, 4);
     p->addWidget(btnImpBoleto, 1, 5);
-    p->addWidget(lsvFaturas, 2, 0, 1, 6);
+    p->addWidget(tbsFaturas, 2, 0, 1, 6);
     p->addWidget(Label8, 3, 0, 1, 2);
     p->setColumnStretch(3, 1);
     g->addWidget(Panel2, 8, 0, 1, 5);
@@ -198,6 +204,61 @@ void TfrmCadDuplicata::montaInformacoes() {
     connect(menuCancelarBoleto, &QAction::triggered, this, [this] { Evento([this] { menuCancelarBoletoClick(); }); });
     connect(btnImpBoleto, &QPushButton::clicked, this, [this] { Evento([this] { btnImpBoletoClick(); }); });
     chkMapaVendasClick();
+}
+
+// A new duplicata is offered its plan, written whole with it; a saved one
+// lists its live instalments, to be ticked for the boleto actions. The plan
+// follows the value, the count and the first due date, so its lines are
+// neither typed nor removed one by one.
+TAbaLinhas* TfrmCadDuplicata::criaAbaFaturas(QWidget* pai) {
+    TAbaLinhas::Config c;
+    c.nomeLista = u"lsvFaturas"_s;
+    c.colunas = {
+        {ParcelaReferencia, u"Referência"_s, 80, {}},
+        {ParcelaVencimento, u"Vencimento"_s, 80, dataParcela},
+        // A plan line shows its value as money, a written one as the number.
+        {ParcelaValor, u"Vl. Fatura"_s, 90, {}, Qt::AlignLeft | Qt::AlignVCenter,
+         [](const TAbaLinhas::Linha& l) { return (l.contains(ParcelaId) ? QString() : u"R$ "_s) + dinheiro(valorParcela(l)); }},
+        {u"dsFormaPagamento"_s, u"Forma de Pagamento"_s, 130, {}},
+        {ParcelaBoleto, u"Nosso Número"_s, 140, {}, Qt::AlignLeft | Qt::AlignVCenter,
+         [](const TAbaLinhas::Linha& l) {
+             if (l.value(ParcelaBoleto).isNull()) return QString();
+             return l.value(u"nnNossoNumero"_s).toString() + u" - "_s + l.value(u"nmBanco"_s).toString().trimmed();
+         }},
+        {ParcelaPago, u"Pagamento"_s, 80, dataParcela},
+        {u"vlPago"_s, u"Vl. Pago"_s, 90, [](const QVariant& v) { return v.isNull() ? QString() : u"R$ "_s + dinheiro(Currency::fromVariant(v)); }},
+        {u"NomeEUsuario"_s, u"Usuário"_s, 150, {}},
+        {u"nmLojaBaixa"_s, u"Loja da Baixa"_s, 150, {}},
+    };
+    c.colunaChave = ParcelaId;
+    c.marcaGravadas = true;
+    c.fixas = true;
+    c.cor = [](const TAbaLinhas::Linha& l) { return l.value(ParcelaPago).isNull() ? QColor(Qt::black) : QColor(Qt::darkGreen); };
+    c.consulta = u"SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.dtPago, F.vlPago, F.idFormaPagamento, "
+                 "FP.dsFormaPagamento, UB.idBoleto, B.nnNossoNumero, BK.nmBanco, U.NomeEUsuario, LB.nmLoja AS nmLojaBaixa "
+                 "FROM tbgFatura F "
+                 "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+                 "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
+                 "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
+                 "LEFT JOIN finBanco BK ON BK.idBanco = B.idBanco "
+                 "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
+                 "LEFT JOIN tbgLoja LB ON LB.idLoja = F.idLojaBaixa "
+                 "WHERE F.idDuplicata = :idDono AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"_s;
+    c.procInsere = u"SPItbgFatura"_s;
+    c.parametrosInsere = [](db::StoredProc& sp, int idDuplicata, const TAbaLinhas::Linha& l) {
+        sp.ParamByName(u"@idFatura"_s).Value = QVariant();
+        sp.ParamByName(u"@idDuplicata"_s).Value = idDuplicata;
+        sp.ParamByName(u"@idFormaPagamento"_s).Value = l.value(ParcelaForma);
+        sp.ParamByName(u"@cdReferencia"_s).Value = l.value(ParcelaReferencia).toString().trimmed();
+        sp.ParamByName(u"@dtVencimento"_s).Value = l.value(ParcelaVencimento).toDate().startOfDay();
+        sp.ParamByName(u"@vlFatura"_s).Value = valorParcela(l).toVariant();
+        sp.ParamByName(u"@idLojaLanca"_s).Value = Local->idLoja;
+        sp.ParamByName(u"@nmLoginConectado"_s).Value = Local->nmLogin.left(20);
+    };
+    c.falhaInsere = u"Não foi possível gravar as parcelas da duplicata!"_s;
+    auto* aba = new TAbaLinhas(c, this, pai);
+    aba->setObjectName(u"tbsFaturas"_s);
+    return aba;
 }
 
 void TfrmCadDuplicata::montaOutros() {
@@ -263,6 +324,8 @@ void TfrmCadDuplicata::MontaQry(bool PreencherCampos) {
                    "CAST(P.cdPessoa AS TEXT) || ' - ' || P.nmPessoa AS Nome, D.dtRegistro AS Data, "
                    "COALESCE(F.vlPago, 0) + COALESCE(F.vlAberto, 0) AS vlTotal, "
                    "COALESCE(F.qtdAbertas, 0) + COALESCE(F.qtdPagas, 0) AS qtFaturas, L.nmLoja, N.cdNFE AS cdNFe, "
+                   "(SELECT MIN(PV.dtVencimento) FROM tbgFatura PV WHERE PV.idDuplicata = D.idDuplicata AND PV.flExcluida = 0) "
+                   "AS dtPrimeiroVencimento, "
                    "E.nmLogradouro, E.cdCEP, E.nmBairro, E.nmCidade, E.sgEstado "
                    "FROM finDuplicata D "
                    "INNER JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
@@ -348,13 +411,6 @@ void TfrmCadDuplicata::SetDelete() {
 
 void TfrmCadDuplicata::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idDuplicata")).Value.toInt(); }
 
-// The plan of a new duplicata is written with it, in the save's transaction.
-bool TfrmCadDuplicata::GravaDetalhes() {
-    if (Op != TOperacao::i) return true;
-    GravaPlanoDuplicata(*DM->ADOConnection1, ChaveID, m_plano, Local->idLoja, Local->nmLogin);
-    return true;
-}
-
 void TfrmCadDuplicata::defineCliente(int id, const QString& nome, const QString& documento) {
     m_idPessoa = id;
     bedtNome->setText(nome.trimmed());
@@ -386,11 +442,10 @@ void TfrmCadDuplicata::SetFields() {
         m_idNfe = f("idNfe").AsInteger();
         edtNumNfe->setValor(f("cdNFe").AsString().toInt());
     }
-    ListaFaturas();
-    // The plan's first due date is the earliest instalment's (the list is in due order).
-    if (lsvFaturas->topLevelItemCount() > 0) {
+    // The plan's first due date is the earliest instalment's; the base lists them.
+    if (!f("dtPrimeiroVencimento").IsNull()) {
         const QSignalBlocker b(dedtVencimento);
-        dedtVencimento->setDate(QDate::fromString(lsvFaturas->topLevelItem(0)->text(cVencimento), QStringLiteral("dd/MM/yyyy")));
+        dedtVencimento->setDate(f("dtPrimeiroVencimento").AsDate());
     }
     mostraStatus();
     GravaInformacoesJanela();
@@ -469,8 +524,13 @@ void TfrmCadDuplicata::tbtGravaClick() {
 }
 
 void TfrmCadDuplicata::tbtExcluiClick() {
-    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i)
-        if (!lsvFaturas->topLevelItem(i)->text(cPagamento).trimmed().isEmpty()) {
+    // The instalments of the row to delete, whatever the data tab showed last.
+    if (TemRegistros()) {
+        ChaveID = QRY->FieldByName(u"idDuplicata"_s).AsInteger();
+        ListaFaturas();
+    }
+    for (const TAbaLinhas::Linha& l : tbsFaturas->Linhas())
+        if (!l.value(ParcelaPago).isNull()) {
             Local->MSG_OK(QStringLiteral("Existe uma ou mais faturas que já foram pagas. Realize o estorno antes de excluir!"));
             return;
         }
@@ -566,80 +626,32 @@ void TfrmCadDuplicata::edtNumNfeExit() {
 // date; a saved duplicata keeps the instalments it has.
 void TfrmCadDuplicata::GeraPlano() {
     if (Op != TOperacao::i) return;
-    lsvFaturas->clear();
-    m_plano = PlanoDuplicata(Currency::fromDouble(fedtValor->Valor()).roundedToCents(), iedtQtParcelas->Valor(),
-                             dedtVencimento->date());
-    for (const ParcelaPlanejada& p : m_plano) {
-        auto* it = new QTreeWidgetItem(lsvFaturas);
-        it->setText(cReferencia, p.cdReferencia);
-        it->setText(cVencimento, p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")));
-        it->setText(cValor, QStringLiteral("R$ ") + dinheiro(p.vlFatura));
-        it->setData(cValor, Qt::UserRole, QVariant::fromValue<qint64>(p.vlFatura.raw()));
-        it->setText(cForma, QStringLiteral("CREDIÁRIO"));
-        it->setData(cForma, Qt::UserRole, FormaPagamentoCrediario);
-        it->setText(cNossoNumero, QStringLiteral(" "));
+    QList<TAbaLinhas::Linha> linhas;
+    for (const ParcelaPlanejada& p :
+         PlanoDuplicata(Currency::fromDouble(fedtValor->Valor()).roundedToCents(), iedtQtParcelas->Valor(), dedtVencimento->date())) {
+        TAbaLinhas::Linha l;
+        l.set(ParcelaReferencia, p.cdReferencia);
+        l.set(ParcelaVencimento, p.dtVencimento);
+        l.set(ParcelaValor, p.vlFatura.toVariant());
+        l.set(u"dsFormaPagamento"_s, u"CREDIÁRIO"_s);
+        l.set(ParcelaForma, FormaPagamentoCrediario);
+        linhas << l;
     }
+    tbsFaturas->Oferece(linhas);
     atualizaTotal();
 }
 
 Currency TfrmCadDuplicata::TotalLista() const {
     Currency total;
-    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) total += valorLinha(lsvFaturas->topLevelItem(i));
+    for (const TAbaLinhas::Linha& l : tbsFaturas->Linhas()) total += valorParcela(l);
     return total;
 }
 
 void TfrmCadDuplicata::atualizaTotal() { Label8->setText(QStringLiteral("Total: ") + dinheiro(TotalLista())); }
 
 void TfrmCadDuplicata::ListaFaturas() {
-    lsvFaturas->clear();
-    db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral(
-        "SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.dtPago, F.vlPago, F.idFormaPagamento, "
-        "FP.dsFormaPagamento, UB.idBoleto, B.nnNossoNumero, BK.nmBanco, U.NomeEUsuario, LB.nmLoja AS nmLojaBaixa "
-        "FROM tbgFatura F "
-        "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
-        "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
-        "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
-        "LEFT JOIN finBanco BK ON BK.idBanco = B.idBanco "
-        "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
-        "LEFT JOIN tbgLoja LB ON LB.idLoja = F.idLojaBaixa "
-        "WHERE F.idDuplicata = :d AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"));
-    q.ParamByName(QStringLiteral("d")).Value = ChaveID;
-    Local->AbreConexao(q);
-    for (q.First(); !q.Eof(); q.Next()) {
-        const auto f = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)); };
-        auto* it = new QTreeWidgetItem(lsvFaturas);
-        it->setText(cReferencia, f("cdReferencia").AsString().trimmed());
-        it->setData(cReferencia, Qt::UserRole, f("idFatura").AsInteger());
-        it->setCheckState(cReferencia, Qt::Unchecked);
-        it->setText(cVencimento, f("dtVencimento").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
-        it->setText(cValor, dinheiro(f("vlFatura").AsCurrency()));
-        it->setData(cValor, Qt::UserRole, QVariant::fromValue<qint64>(f("vlFatura").AsCurrency().raw()));
-        it->setText(cForma, f("dsFormaPagamento").AsString().trimmed());
-        it->setData(cForma, Qt::UserRole, f("idFormaPagamento").AsInteger());
-        if (!f("idBoleto").IsNull()) {
-            it->setText(cNossoNumero, f("nnNossoNumero").AsString() + QStringLiteral(" - ") + f("nmBanco").AsString().trimmed());
-            it->setData(cNossoNumero, Qt::UserRole, f("idBoleto").AsInteger());
-        }
-        const bool paga = !f("dtPago").IsNull();
-        if (paga) {
-            it->setText(cPagamento, f("dtPago").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
-            it->setText(cVlPago, QStringLiteral("R$ ") + dinheiro(f("vlPago").AsCurrency()));
-        }
-        it->setText(cUsuario, f("NomeEUsuario").AsString().trimmed());
-        it->setText(cLojaBaixa, f("nmLojaBaixa").AsString().trimmed());
-        const QBrush cor(paga ? QColor(Qt::darkGreen) : QColor(Qt::black));
-        for (int c = 0; c < lsvFaturas->columnCount(); ++c) it->setForeground(c, cor);
-    }
-    m_plano.clear();
+    tbsFaturas->Monta(ChaveID);
     atualizaTotal();
-}
-
-QList<QTreeWidgetItem*> TfrmCadDuplicata::linhasMarcadas() const {
-    QList<QTreeWidgetItem*> out;
-    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i)
-        if (lsvFaturas->topLevelItem(i)->checkState(cReferencia) == Qt::Checked) out << lsvFaturas->topLevelItem(i);
-    return out;
 }
 
 // --------------------------------------------------------------- boletos
@@ -655,16 +667,16 @@ void TfrmCadDuplicata::menuGerarBoletoClick() {
     if (!Local->VerificaCPF_CNPJ(QRY->FieldByName(QStringLiteral("cdCPFCNPJ")).AsString().trimmed(),
                                  QRY->FieldByName(QStringLiteral("flPessoaFisica")).AsInteger() == 1))
         return;
-    const QList<QTreeWidgetItem*> marcadas = linhasMarcadas();
+    const QList<TAbaLinhas::Linha> marcadas = tbsFaturas->GravadasMarcadas();
     QDate primeiro;
-    for (QTreeWidgetItem* it : marcadas) {
-        if (!it->text(cNossoNumero).trimmed().isEmpty()) {
+    for (const TAbaLinhas::Linha& l : marcadas) {
+        if (!l.value(ParcelaBoleto).isNull()) {
             Local->MSG_OK(QStringLiteral("Já existe boleto lançado para alguma fatura selecionada. Você deve Cancelar o boleto "
                                          "existente para poder gerar um novo."),
                           true);
             return;
         }
-        const QDate d = QDate::fromString(it->text(cVencimento), QStringLiteral("dd/MM/yyyy"));
+        const QDate d = l.value(ParcelaVencimento).toDate();
         if (!primeiro.isValid() || d < primeiro) primeiro = d;
     }
     // Today is asked now: a window left open since yesterday must not accept
@@ -674,8 +686,8 @@ void TfrmCadDuplicata::menuGerarBoletoClick() {
         return;
     }
     QList<ResultadoBoleto> parcelas;
-    for (QTreeWidgetItem* it : marcadas)
-        parcelas << ResultadoBoleto{it->data(cReferencia, Qt::UserRole).toLongLong(), 0, it->text(cReferencia), false, {}};
+    for (const TAbaLinhas::Linha& l : marcadas)
+        parcelas << ResultadoBoleto{l.value(ParcelaId).toLongLong(), 0, l.value(ParcelaReferencia).toString().trimmed(), false, {}};
     const QList<ResultadoBoleto> r = GeraBoletosDuplicata(*DM->ADOConnection1, ChaveID, Local->idUsuario, parcelas);
     const bool tudo = std::all_of(r.begin(), r.end(), [](const ResultadoBoleto& b) { return b.ok; });
     ListaFaturas();
@@ -684,10 +696,10 @@ void TfrmCadDuplicata::menuGerarBoletoClick() {
 
 void TfrmCadDuplicata::menuCancelarBoletoClick() {
     QList<ResultadoBoleto> parcelas;
-    for (QTreeWidgetItem* it : linhasMarcadas())
-        if (!it->text(cNossoNumero).trimmed().isEmpty())
-            parcelas << ResultadoBoleto{it->data(cReferencia, Qt::UserRole).toLongLong(), it->data(cNossoNumero, Qt::UserRole).toLongLong(),
-                                        it->text(cReferencia), false, {}};
+    for (const TAbaLinhas::Linha& l : tbsFaturas->GravadasMarcadas())
+        if (!l.value(ParcelaBoleto).isNull())
+            parcelas << ResultadoBoleto{l.value(ParcelaId).toLongLong(), l.value(ParcelaBoleto).toLongLong(),
+                                        l.value(ParcelaReferencia).toString().trimmed(), false, {}};
     if (parcelas.isEmpty()) {
         Local->MSG_OK(QStringLiteral("ERRO: Selecione os boletos que serão cancelados."), true);
         return;
@@ -700,7 +712,7 @@ void TfrmCadDuplicata::menuCancelarBoletoClick() {
 
 void TfrmCadDuplicata::btnImpBoletoClick() {
     QList<int> faturas;
-    for (QTreeWidgetItem* it : linhasMarcadas()) faturas << it->data(cReferencia, Qt::UserRole).toInt();
+    for (const TAbaLinhas::Linha& l : tbsFaturas->GravadasMarcadas()) faturas << l.value(ParcelaId).toInt();
     IBoletos::Servico().ImprimeBoleto(faturas, true, true);
 }
 
@@ -726,9 +738,8 @@ void TfrmCadDuplicata::mostraStatus() {
 void TfrmCadDuplicata::tbsOutrosShow() { mostraStatus(); }
 
 void TfrmCadDuplicata::btnNegociarClick() {
-    bool aberta = false;
-    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i)
-        aberta = aberta || lsvFaturas->topLevelItem(i)->text(cPagamento).trimmed().isEmpty();
+    const QList<TAbaLinhas::Linha>& linhas = tbsFaturas->Linhas();
+    const bool aberta = std::any_of(linhas.begin(), linhas.end(), [](const TAbaLinhas::Linha& l) { return l.value(ParcelaPago).isNull(); });
     if (!aberta) {
         Local->MSG_OK(QStringLiteral("Não existem faturas em aberto!"));
         return;

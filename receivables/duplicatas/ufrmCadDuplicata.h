@@ -14,7 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
+class TAbaLinhas;
 class TButtonedEdit;
 class TFloatEdt;
 class TIntegerEdt;
@@ -50,7 +50,10 @@ public:
     TFloatEdt* fedtValor;
     TIntegerEdt* iedtQtParcelas;
     QLabel* Label8;
-    QTreeWidget* lsvFaturas;
+    // The instalments: the plan of a new duplicata, the written ones of a
+    // saved one, ticked for the boleto actions.
+    TAbaLinhas* tbsFaturas;
+    QTreeWidget* lsvFaturas; // the page's list
     QToolButton* btnGeraBoleto;
     QMenu* PopBoleto;
     QAction* menuGerarBoleto;
@@ -68,8 +71,6 @@ public:
     QPushButton* Button7;
     QToolButton* tbtHistorico;
 
-    // Columns of lsvFaturas.
-    enum ColunaFatura { cReferencia, cVencimento, cValor, cForma, cNossoNumero, cPagamento, cVlPago, cUsuario, cLojaBaixa };
     // Operation that lets a duplicata with agreements be cancelled.
     static constexpr int OperacaoCancelaComAcordo = 100000077;
 
@@ -84,7 +85,6 @@ public:
     void SetFields() override;
     void Foco() override;
     bool ValidaGravacao() override;
-    bool GravaDetalhes() override;
 
     // Handlers.
     void tbtIncluiClick() override;
@@ -114,8 +114,6 @@ public:
     int idPessoa() const { return m_idPessoa; }
     int idStatus() const { return m_idStatus; }
     int idNfe() const { return m_idNfe; }
-    // The plan shown (new duplicata) as it will be written.
-    const QList<recebiveis::ParcelaPlanejada>& Plano() const { return m_plano; }
     // The sum of the instalment values listed.
     Currency TotalLista() const;
 
@@ -126,6 +124,7 @@ private:
     void montaInformacoes();
     void montaOutros();
     void montaCobranca();
+    TAbaLinhas* criaAbaFaturas(QWidget* pai);
     void mostraBotoesBoleto(bool visiveis);
     void habilitaCamposPlano(bool habilitados);
     void preencheParametros(db::StoredProc& sp);
@@ -135,7 +134,6 @@ private:
     void montaComboConvenio(int idConvenio);
     void defineCliente(int id, const QString& nome, const QString& documento);
     void atualizaTotal();
-    QList<QTreeWidgetItem*> linhasMarcadas() const;
     bool escreveEvento(int tipo, const QString& texto);
 
     db::Query* qryAux;
@@ -143,5 +141,4 @@ private:
     int m_idStatus = 0;
     int m_idNfe = 0;
     int m_idLojaLista = 0;
-    QList<recebiveis::ParcelaPlanejada> m_plano;
 };

@@ -33,7 +33,7 @@ TVendaAgendamento GravaVendaAgendamento(db::Connection& conn, int idAgendamento,
     sp.ParamByName(u"@nnEndereco"_s).Value = TGeral::RetornaNulo(nnEndereco);
     sp.ParamByName(u"@dsComplemento"_s).Value = TGeral::RetornaNulo(dsComplemento);
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1) throw db::Recusa(u"Erro ao gerar a venda!"_s);
+    sp.ExigeSucesso(u"Erro ao gerar a venda!"_s);
     return {sp.ParamByName(u"@idVenda"_s).Value.toInt(), sp.ParamByName(u"@cdVenda"_s).Value};
 }
 

@@ -399,9 +399,10 @@ void TfrmAgendaAtendimento::btnRemoverClick() {
     if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover o registro selecionado ?"_s) != mrYes) return;
     db::StoredProc sp(DM->ADOConnection1, u"SPDtbgAgendaAtendimento"_s);
     sp.ParamByName(u"@idAgendaAtendimento"_s).Value = dia;
-    sp.ParamByName(u"@Retorno"_s).Direction = db::ParamDirection::InputOutput;
     sp.ExecProc();
     MontaAgenda();
+    // A day another workstation removed meanwhile is not reported as removed here.
+    sp.ExigeAceite(u"A data selecionada não existe mais!"_s);
     Local->MSG_OK(u"Agendamento removido com sucesso!"_s);
 }
 
@@ -450,9 +451,8 @@ void TfrmAgendaAtendimento::btnDesmarcarClick() {
     if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover o registro selecionado?"_s) != mrYes) return;
     db::StoredProc sp(DM->ADOConnection1, u"SPDcomAgendamento"_s);
     sp.ParamByName(u"@idAgendamento"_s).Value = qryAgendamentos->FieldByName(idAgendamento).AsInteger();
-    sp.ParamByName(u"@Retorno"_s).Direction = db::ParamDirection::InputOutput;
     sp.ExecProc();
-    if (sp.Retorno().toInt() == 1) MontaAgendamentos();
+    if (sp.Sucesso()) MontaAgendamentos();
     else Local->MSG_OK(u"Não foi possível remover o agendamento selecionado!"_s);
 }
 

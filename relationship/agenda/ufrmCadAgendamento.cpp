@@ -346,7 +346,7 @@ void TfrmCadAgendamento::Grava() {
     sp.ParamByName(u"@idRepresentanteZorvi"_s).Value = TGeral::RetornaNulo(idFuncionario);
     sp.ParamByName(u"@cdContratoZorvi"_s).Value = TGeral::RetornaNulo(edtContratoZorvi->text().toInt());
     sp.ExecProc();
-    if (sp.Retorno().toInt() != 1) {
+    if (!sp.Sucesso()) {
         Local->MSG_OK(nova ? u"Erro ao Inserir"_s : u"Erro ao Atualizar"_s, true);
         return;
     }

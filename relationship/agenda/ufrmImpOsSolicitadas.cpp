@@ -128,13 +128,7 @@ TfrmImpOsSolicitadas::TfrmImpOsSolicitadas(QWidget* parent) : TfrmSimples(parent
     clbFuncionario->chkTodos->setText(u"Marcar / Desmarcar todos"_s);
     clbRegional = Painel->CriaLista(this, u"REGIONAL ZORVI"_s, u"Regional"_s,
                                     u"SELECT idRegional AS id, nmRegional AS nome FROM dbCorporativo.tbgRegional ORDER BY nmRegional"_s);
-    TDefinicaoPeriodo periodo;
-    periodo.NomeInicio = u"medtInicio"_s;
-    periodo.NomeFim = u"medtFim"_s;
-    periodo.RotuloInicio = u"Vendas do Dia"_s;
-    periodo.RotuloFim = u"Ao Dia"_s;
-    periodo.Padrao = TPadraoPeriodo::MesCorrente;
-    TCampoPeriodo* datas = Painel->CriaPeriodo(this, periodo);
+    TCampoPeriodo* datas = Painel->CriaPeriodo(this, TDefinicaoPeriodo::VendasDoDia(u"medtInicio"_s, u"medtFim"_s));
     medtInicio = datas->edtInicio;
     medtFim = datas->edtFim;
     chkAgendamento = NovaCaixa(this, "chkAgendamento", u"Exibir Somente Vendas com Agendamento"_s);

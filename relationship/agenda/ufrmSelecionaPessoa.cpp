@@ -69,6 +69,7 @@ void TfrmSelecionaPessoa::Pesquisar() {
         u"WHERE P.cdCPF = :cpf ORDER BY P.nmPessoa, P.idPessoa"_s);
     qryDados->ParamByName(u"cpf"_s).Value = CPF();
     Local->AbreConexao(*qryDados);
+    m_cpfPesquisado = CPF();
     DBG->clearColumns();
     TGeral::AdicionaColuna(u"nmPessoa"_s, u"Nome"_s, 250, taLeftJustify, DBG, 0);
     TGeral::AdicionaColuna(u"CPF"_s, u"CPF"_s, 100, taLeftJustify, DBG, 0);
@@ -82,6 +83,7 @@ int TfrmSelecionaPessoa::idPessoa() const {
 void TfrmSelecionaPessoa::Button2Click() {
     if (!Local->VerificaCPF_CNPJ(CPF(), true)) return;
     if (!qryDados->Active()) return;
+    if (CPF() != m_cpfPesquisado) Pesquisar();
     const QString pergunta = qryDados->IsEmpty() ? u"ATENÇÃO!\r\rGostaria de utilizar o CPF informado ?"_s
                                                  : u"ATENÇÃO!\r\rGostaria de utilizar o registro selecionado ?"_s;
     if (Local->MSG_SIM_NAO(pergunta) == mrYes) setModalResult(mrOk);

@@ -33,4 +33,9 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    // The CPF the open search is of: a CPF typed since is searched before
+    // "Gravar" uses it.
+    QString m_cpfPesquisado;
 };

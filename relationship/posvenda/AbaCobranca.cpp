@@ -62,10 +62,10 @@ TAbaCobranca::TAbaCobranca(TfrmSimples* form, QWidget* parent) : QWidget(parent)
     l->addWidget(lsvCobranca, 1);
     l->addWidget(new QLabel(u"Duplo Clique para Visualizar A Descrição do Histórico"_s, this));
 
-    connect(btnNovoAcordo, &QPushButton::clicked, this, [this] { m_form->Evento([this] { NovoAcordo(); }); });
-    connect(btnNovoRegistro, &QPushButton::clicked, this, [this] { m_form->Evento([this] { NovoRegistro(); }); });
-    connect(btnExcluiRegistro, &QPushButton::clicked, this, [this] { m_form->Evento([this] { ExcluiRegistro(); }); });
-    connect(lsvCobranca, &QTreeWidget::itemDoubleClicked, this, [this] { m_form->Evento([this] { VisualizaRegistro(); }); });
+    m_form->Liga(btnNovoAcordo, &QPushButton::clicked, [this] { NovoAcordo(); });
+    m_form->Liga(btnNovoRegistro, &QPushButton::clicked, [this] { NovoRegistro(); });
+    m_form->Liga(btnExcluiRegistro, &QPushButton::clicked, [this] { ExcluiRegistro(); });
+    m_form->Liga(lsvCobranca, &QTreeWidget::itemDoubleClicked, [this] { VisualizaRegistro(); });
 }
 
 void TAbaCobranca::Mostra() {

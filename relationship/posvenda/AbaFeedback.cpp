@@ -42,8 +42,8 @@ TAbaFeedback::TAbaFeedback(TfrmSimples* form, QWidget* parent) : QWidget(parent)
     l->addLayout(topo);
     l->addWidget(lsvFeedback, 1);
 
-    connect(btnNovoRegistro, &QPushButton::clicked, this, [this] { m_form->Evento([this] { NovoRegistro(); }); });
-    connect(btnExcluiRegistro, &QPushButton::clicked, this, [this] { m_form->Evento([this] { ExcluiRegistro(); }); });
+    m_form->Liga(btnNovoRegistro, &QPushButton::clicked, [this] { NovoRegistro(); });
+    m_form->Liga(btnExcluiRegistro, &QPushButton::clicked, [this] { ExcluiRegistro(); });
 }
 
 void TAbaFeedback::Mostra() {

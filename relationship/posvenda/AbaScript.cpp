@@ -138,7 +138,7 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
         pnlNota[i]->setMinimumSize(36, 36);
         pnlNota[i]->setFocusPolicy(Qt::NoFocus);
         notas->addWidget(pnlNota[i]);
-        connect(pnlNota[i], &QPushButton::clicked, this, [this, i] { m_form->Evento([this, i] { SelecionaNota(i); }); });
+        m_form->Liga(pnlNota[i], &QPushButton::clicked, [this, i] { SelecionaNota(i); });
     }
     notas->addStretch();
     edtNPS = NovoCampo<QPlainTextEdit>(pnlNPS, "edtNPS", u"Comentário da nota"_s);
@@ -216,7 +216,7 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
     new GuardaPaginas(pgcScript, [this](int) { return flHabilitaNavegacao; });
     connect(pgcScript, &QTabWidget::currentChanged, this, [this](int indice) { mudaPasso(indice); });
     auto liga = [this](QPushButton* b, void (TAbaScript::*metodo)()) {
-        connect(b, &QPushButton::clicked, this, [this, metodo] { m_form->Evento([this, metodo] { (this->*metodo)(); }); });
+        m_form->Liga(b, &QPushButton::clicked, [this, metodo] { (this->*metodo)(); });
     };
     liga(btnSim, &TAbaScript::btnSimClick);
     liga(btnNao, &TAbaScript::btnNaoClick);

@@ -229,10 +229,9 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
 
 void TfrmRelacionamentoCliente::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.date();
-    const QDate primeiro(hoje.year(), hoje.month(), 1);
-    edtInicio->setText(primeiro.toString(u"dd/MM/yyyy"_s));
-    edtFinal->setText(primeiro.addMonths(1).addDays(-1).toString(u"dd/MM/yyyy"_s));
+    const TPeriodo mes = TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, Local->dtServidor.date());
+    edtInicio->setText(mes.Inicio.toString(u"dd/MM/yyyy"_s));
+    edtFinal->setText(mes.Fim.toString(u"dd/MM/yyyy"_s));
     MontaLojasUsuario();
     MontaUnidadesLoja();
     MontaStatusPosVenda();

@@ -79,12 +79,8 @@ TfrmImpMapaVendas::TfrmImpMapaVendas(QWidget* parent) : TfrmSimples(parent) {
     for (db::Query* q : {&qryRelatorio, &qryResumo, &qryGeral, &qryResumoPagamento}) q->setConnection(DM->ADOConnection1);
 
     Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
-    TDefinicaoPeriodo periodo;
-    periodo.NomeInicio = u"dtpIni"_s;
-    periodo.NomeFim = u"dtpFim"_s;
-    periodo.RotuloInicio = u"Vendas do Dia"_s;
-    periodo.RotuloFim = u"Ao Dia"_s;
-    periodo.Controle = TControlePeriodo::Seletor;
+    TDefinicaoPeriodo periodo = TDefinicaoPeriodo::VendasDoDia(u"dtpIni"_s, u"dtpFim"_s, TControlePeriodo::Seletor);
+    periodo.Padrao = TPadraoPeriodo::InicioMesAteHoje; // the map of the month so far
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
     dtpIni = datas->dtpInicio;
     dtpFim = datas->dtpFim;

@@ -202,7 +202,7 @@ QList<Linha> aVista(db::Connection& conn, const Filtro& f, const Credito& c, int
                                           QString::number(nova.Qtd)}
                                   .join(u'\x1f');
         Linha& l = grupos.linha(chave, nova);
-        const Currency base = venda.temProduto ? venda.restante.mulDiv(nova.Qtd, venda.qtTotalParcela, 4)
+        const Currency base = venda.temProduto ? Parte(venda.restante, nova.Qtd, venda.qtTotalParcela)
                                                : q.FieldByName(u"vlParcela"_s).AsCurrency() * static_cast<int64_t>(nova.Qtd);
         somaBase(l, base);
     }
@@ -227,7 +227,7 @@ QList<Linha> parcelas(db::Connection& conn, const Filtro& f, const Credito& c, i
         Linha& l = grupos.linha(chave, nova);
         l.Qtd += 1;
         // One instalment's share of what product awards leave.
-        const Currency base = venda.temProduto ? venda.restante.mulDiv(1, venda.qtTotalParcela, 4) : q.FieldByName(u"vlPago"_s).AsCurrency();
+        const Currency base = venda.temProduto ? Parte(venda.restante, 1, venda.qtTotalParcela) : q.FieldByName(u"vlPago"_s).AsCurrency();
         somaBase(l, base);
     }
     return grupos.linhas();
@@ -262,6 +262,11 @@ Currency ValorPremiacao(Currency base, Currency taxa, Currency percentual) {
 
 Currency Restante(Currency vlTotaProdutos, Currency vlPagoPorProduto, Currency vlDesconto) {
     return vlTotaProdutos - (vlPagoPorProduto + vlDesconto);
+}
+
+Currency Parte(Currency restante, int qtParcelas, int qtTotalParcela) {
+    if (qtTotalParcela <= 0) return {};
+    return restante.mulDiv(qtParcelas, qtTotalParcela, 4);
 }
 
 int TabelaEmVigor(db::Connection& conn, int idFuncao, const QDate& inicio) {

@@ -65,6 +65,10 @@ Currency Retido(Currency base, Currency taxa);
 Currency ValorPremiacao(Currency base, Currency taxa, Currency percentual);
 // What product awards leave of a sale for its payments to pay awards on.
 Currency Restante(Currency vlTotaProdutos, Currency vlPagoPorProduto, Currency vlDesconto);
+// The share of `qtParcelas` instalments out of the sale's `qtTotalParcela` in
+// what product awards leave; nothing when the sale's payment lines declare no
+// instalments (there is no share to take).
+Currency Parte(Currency restante, int qtParcelas, int qtTotalParcela);
 
 // The award table of the function in force on the period's first day; 0 when none.
 int TabelaEmVigor(db::Connection& conn, int idFuncao, const QDate& inicio);

@@ -46,8 +46,18 @@ TfrmImpPremiacao::TfrmImpPremiacao(QWidget* parent) : TfrmSimples(parent) {
     setWindowTitle(u"Premiação Por Função"_s);
     cbbFuncao = NovoCombo(this, "cbbFuncao", u"Função"_s);
     cbbFuncionario = NovoCombo(this, "cbbFuncionario", u"Funcionário"_s);
-    edtInicio = TFiltroRelatorio::CriaEditData(this, u"edtInicio"_s);
-    edtFinal = TFiltroRelatorio::CriaEditData(this, u"edtFinal"_s);
+    Painel = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
+    TDefinicaoPeriodo definicao;
+    definicao.NomeInicio = u"edtInicio"_s;
+    definicao.NomeFim = u"edtFinal"_s;
+    definicao.RotuloInicio.clear();
+    definicao.RotuloFim = u"a"_s;
+    definicao.Padrao = TPadraoPeriodo::MesPremiacao;
+    definicao.MensagemInicio = u"Verifique a Data Inicial Informada!"_s;
+    definicao.MensagemFim = u"Verifique a Data Final Informada!"_s;
+    TCampoPeriodo* datas = Painel->CriaPeriodo(this, definicao);
+    edtInicio = datas->edtInicio;
+    edtFinal = datas->edtFim;
     BitBtn1 = NovoBotaoAcao(this, "BitBtn1", u"Visualizar"_s);
     qryDados = new db::Query(DM->ADOConnection1, this);
     qryDados->setObjectName(u"qryDados"_s);
@@ -56,9 +66,7 @@ TfrmImpPremiacao::TfrmImpPremiacao(QWidget* parent) : TfrmSimples(parent) {
     campos->addRow(u"Função"_s, cbbFuncao);
     campos->addRow(u"Funcionário"_s, cbbFuncionario);
     auto* periodo = new QHBoxLayout;
-    periodo->addWidget(edtInicio);
-    periodo->addWidget(new QLabel(u"a"_s, this));
-    periodo->addWidget(edtFinal);
+    periodo->addWidget(datas);
     periodo->addStretch();
     campos->addRow(u"Período De"_s, periodo);
     auto* l = new QVBoxLayout(this);
@@ -70,8 +78,7 @@ TfrmImpPremiacao::TfrmImpPremiacao(QWidget* parent) : TfrmSimples(parent) {
     resize(480, 200);
 }
 
-// The functions that have an award table, and the award month: from the 26th
-// of the month before the server's date to the 25th of its month.
+// The functions that have an award table, and the award month.
 void TfrmImpPremiacao::FormShow() {
     TfrmSimples::FormShow();
     db::Query q(DM->ADOConnection1);
@@ -80,10 +87,7 @@ void TfrmImpPremiacao::FormShow() {
                   "WHERE C.idFuncao = F.idFuncao) ORDER BY F.nmFuncao"_s,
                   u"--ESCOLHA UMA FUNÇÃO"_s, u"idFuncao"_s, u"nmFuncao"_s, cbbFuncao);
     cbbFuncaoChange();
-    const QDate hoje = Local->dtServidor.date();
-    const QDate mesAnterior = hoje.addMonths(-1);
-    edtInicio->setText(QDate(mesAnterior.year(), mesAnterior.month(), 26).toString(u"dd/MM/yyyy"_s));
-    edtFinal->setText(QDate(hoje.year(), hoje.month(), 25).toString(u"dd/MM/yyyy"_s));
+    Painel->Monta();
 }
 
 void TfrmImpPremiacao::cbbFuncaoChange() {
@@ -100,10 +104,8 @@ bool TfrmImpPremiacao::Prepara() {
         RecusaCampo(u"Escolha uma Função!"_s, cbbFuncao, true);
         return false;
     }
-    const std::optional<QDate> inicio = TFiltroRelatorio::LeData(edtInicio, u"Verifique a Data Inicial Informada!"_s);
-    if (!inicio) return false;
-    const std::optional<QDate> fim = TFiltroRelatorio::LeData(edtFinal, u"Verifique a Data Final Informada!"_s);
-    if (!fim) return false;
+    const std::optional<TPeriodo> periodo = Painel->LePeriodo();
+    if (!periodo) return false;
     Filtro = premiacao::Filtro{};
     Filtro.idFuncao = funcao;
     Filtro.idFuncionario = TGeral::ChaveComboBox(cbbFuncionario);
@@ -112,8 +114,8 @@ bool TfrmImpPremiacao::Prepara() {
     Filtro.porLoja = Local->Volte(u"SELECT flComissaoLoja FROM tbgFuncao WHERE idFuncao = :f"_s, u"flComissaoLoja"_s,
                                   Binds{{u"f"_s, funcao}}, 0)
                          .toInt() == 1;
-    Filtro.inicio = *inicio;
-    Filtro.fim = *fim;
+    Filtro.inicio = periodo->Inicio;
+    Filtro.fim = periodo->Fim;
     Linhas = premiacao::Calcula(*DM->ADOConnection1, Filtro);
     if (Linhas.isEmpty()) {
         Local->MSG_OK(u"Nenhum Registro Encontrado Pros Filtros Usados"_s);

@@ -7,6 +7,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class TFiltroRelatorio;
 
 // The awards of one employee, or of every employee of a job function, in a
 // period, printed through "Premiacao.fr3".
@@ -17,6 +18,7 @@ public:
 
     QComboBox* cbbFuncao;
     QComboBox* cbbFuncionario;
+    TFiltroRelatorio* Painel; // the period
     QLineEdit* edtInicio;
     QLineEdit* edtFinal;
     QPushButton* BitBtn1; // "Visualizar"

@@ -3,6 +3,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Currency.h"
+#include "platform/report/DataSource.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -50,7 +51,22 @@ QString sqlAcordos(const FiltrosAcordo& f) {
            "ORDER BY nmLoja, A.dtAcordo, A.idAcordo"_s;
 }
 
-QString acordoData(const db::Field& f) { return f.IsNull() ? QString() : f.AsDate().toString(u"dd/MM/yyyy"_s); }
+// The workbook's columns; the discount is written as text with two decimals.
+const report::Columns ColunasAcordos{
+    {u"nmLoja"_s, u"Loja"_s},
+    {u"nmPessoa"_s, u"Cliente "_s},
+    {u"Tipo"_s, u"Tipo"_s},
+    {u"dt"_s, u"dt. Compra"_s, report::ColumnKind::Date},
+    {u"cd"_s, u"Cód. Compra"_s},
+    {u"dtAcordo"_s, u"dt. Acordo"_s, report::ColumnKind::Date},
+    {u"vlOriginal"_s, u"vl. Original"_s, report::ColumnKind::Money},
+    {u"PercentualDesconto"_s, u"Desconto(%)"_s},
+    {u"vlRecuperado"_s, u"vl. Recuperado"_s, report::ColumnKind::Money},
+    {u"nmUsuario"_s, u"Executante"_s},
+    {u"nmStatusAdimplencia"_s, u"Status Adimplência"_s},
+};
+
+report::Value acordoData(const db::Field& f) { return f.IsNull() ? report::Value() : report::Value(f.AsDate()); }
 
 // The percentage as text, two decimals with a comma; empty when there is none.
 QString acordoPercentual(const db::Field& f) {
@@ -133,33 +149,21 @@ bool TfrmimpPremiacaoRecuperacaoAcordo::Prepara() {
 }
 
 void TfrmimpPremiacaoRecuperacaoAcordo::MontaExcel() {
-    static const QStringList Titulos{u"Loja"_s,          u"Cliente "_s,       u"Tipo"_s,        u"dt. Compra"_s,
-                                     u"Cód. Compra"_s,   u"dt. Acordo"_s,     u"vl. Original"_s, u"Desconto(%)"_s,
-                                     u"vl. Recuperado"_s, u"Executante"_s,    u"Status Adimplência"_s};
+    report::TableDataSource dados(report::fieldsOf(ColunasAcordos));
+    db::Query& q = *qryRelatorio;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const auto texto = [&q](const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsString().trimmed(); };
+        const auto dinheiro = [&q](const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsCurrency(); };
+        dados.appendRow({texto("nmLoja"), texto("nmPessoa"), texto("Tipo"), acordoData(q.FieldByName(u"dt"_s)), texto("cd"),
+                         acordoData(q.FieldByName(u"dtAcordo"_s)), dinheiro("vlOriginal"),
+                         acordoPercentual(q.FieldByName(u"PercentualDesconto"_s)), dinheiro("vlRecuperado"), texto("nmUsuario"),
+                         texto("nmStatusAdimplencia")});
+    }
     Excel = excel::Workbook();
     excel::Worksheet& planilha = Excel.addSheet();
-    TFiltroRelatorio::CabecalhoPlanilha(planilha, static_cast<int>(Titulos.size()), u"PREMIAÇÃO ACORDOS"_s,
+    TFiltroRelatorio::CabecalhoPlanilha(planilha, static_cast<int>(ColunasAcordos.size()), u"PREMIAÇÃO ACORDOS"_s,
                                         {u"Período De "_s + Periodo.Texto()});
-    for (int c = 0; c < Titulos.size(); ++c) Local->AddCabecalhoExcel(5, c + 1, Titulos[c], planilha);
-    db::Query& q = *qryRelatorio;
-    int linha = 6;
-    for (q.First(); !q.Eof(); q.Next(), ++linha) {
-        const auto texto = [&q](const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsString().trimmed(); };
-        const auto dinheiro = [&q](const char* campo) {
-            return Currency::fromVariant(q.FieldByName(QString::fromLatin1(campo)).Value()).roundedToCents().toDouble();
-        };
-        Local->AddConteudoExcel(linha, 1, texto("nmLoja"), false, planilha);
-        Local->AddConteudoExcel(linha, 2, texto("nmPessoa"), false, planilha);
-        Local->AddConteudoExcel(linha, 3, texto("Tipo"), false, planilha);
-        Local->AddConteudoExcel(linha, 4, acordoData(q.FieldByName(u"dt"_s)), false, planilha);
-        Local->AddConteudoExcel(linha, 5, texto("cd"), false, planilha);
-        Local->AddConteudoExcel(linha, 6, acordoData(q.FieldByName(u"dtAcordo"_s)), false, planilha);
-        Local->AddConteudoExcel(linha, 7, dinheiro("vlOriginal"), true, planilha);
-        Local->AddConteudoExcel(linha, 8, acordoPercentual(q.FieldByName(u"PercentualDesconto"_s)), false, planilha);
-        Local->AddConteudoExcel(linha, 9, dinheiro("vlRecuperado"), true, planilha);
-        Local->AddConteudoExcel(linha, 10, texto("nmUsuario"), false, planilha);
-        Local->AddConteudoExcel(linha, 11, texto("nmStatusAdimplencia"), false, planilha);
-    }
+    TFiltroRelatorio::LinhasPlanilha(planilha, 5, ColunasAcordos, dados);
     planilha.autoFitColumns();
 }
 

@@ -269,6 +269,7 @@ TEST(CampoPeriodo, EachDefaultAroundTheServerDate) {
         {"the whole month, leap February", TPadraoPeriodo::MesCorrente, {QDate(2024, 2, 1), QDate(2024, 2, 29)}},
         {"today", TPadraoPeriodo::Hoje, {hoje, hoje}},
         {"a year back, across the leap day", TPadraoPeriodo::UltimoAno, {QDate(2023, 2, 14), hoje}},
+        {"the award month", TPadraoPeriodo::MesPremiacao, {QDate(2024, 1, 26), QDate(2024, 2, 25)}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -276,6 +277,8 @@ TEST(CampoPeriodo, EachDefaultAroundTheServerDate) {
         EXPECT_EQ(p.Inicio, c.esperado.Inicio);
         EXPECT_EQ(p.Fim, c.esperado.Fim);
     }
+    // The award month of January starts in December of the year before.
+    EXPECT_EQ(TCampoPeriodo::Padrao(TPadraoPeriodo::MesPremiacao, QDate(2025, 1, 31)).Inicio, QDate(2024, 12, 26));
 }
 
 TEST_F(FiltroRelatorio, ThePeriodBuilderChecksEachDateWithTheFormsMessage) {

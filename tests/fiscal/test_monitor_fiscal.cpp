@@ -5,6 +5,7 @@
 #include "MonitorTest.h"
 #include "ExportacaoRelatorio.h"
 #include "fiscal/monitor/ArquivosXML.h"
+#include "fiscal/monitor/ufrmMonitoramentoEmissoes.h"
 #include "fiscal/monitor/ufrmMonitoramentoFiscal.h"
 #include "platform/db/StoredProc.h"
 #include "platform/report/Report.h"
@@ -46,6 +47,32 @@ protected:
     }
     QStringList abertos;
 };
+
+// Both monitors open on the first of the month to the login date, and their
+// dates are taken only while the date filter is ticked.
+TEST_F(MonitorFiscal, OsDoisMonitoresAbremNoMesAteHoje) {
+    Local->dtServidor = QDateTime(QDate(2026, 3, 18), QTime(9, 0));
+    auto fiscal = abre();
+    TfrmMonitoramentoEmissoes emissoes;
+    emissoes.show();
+    const struct {
+        const char* nome;
+        QCheckBox* filtro;
+        QDateEdit* ini;
+        QDateEdit* fim;
+    } casos[] = {{"fiscal", fiscal->chkFiltroData, fiscal->dedtIni, fiscal->dedtFim},
+                 {"emissoes", emissoes.chkFiltroData, emissoes.dedtIni, emissoes.dedtFim}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(c.ini->date(), QDate(2026, 3, 1));
+        EXPECT_EQ(c.fim->date(), QDate(2026, 3, 18));
+        EXPECT_FALSE(c.ini->isEnabled());
+        EXPECT_FALSE(c.fim->isEnabled());
+        c.filtro->setChecked(true);
+        EXPECT_TRUE(c.ini->isEnabled());
+        EXPECT_TRUE(c.fim->isEnabled());
+    }
+}
 
 TEST_F(MonitorFiscal, CuponsDaLojaComEventosContadoresETotal) {
     const int cancelada = vendaDe(loja, 100);

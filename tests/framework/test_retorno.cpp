@@ -63,6 +63,7 @@ TEST_F(RetornoTest, ARefusedAnswerIsShownByTheFormsGuardForEveryDemand) {
     const Exige aceite = [](const db::StoredProc& sp, const QString& m) { sp.ExigeAceite(m); };
     const Exige sucesso = [](const db::StoredProc& sp, const QString& m) { sp.ExigeSucesso(m); };
     const Exige chave = [](const db::StoredProc& sp, const QString& m) { sp.ExigeChave(m); };
+    const Exige umDe = [](const db::StoredProc& sp, const QString& m) { sp.ExigeUmDe({0, 1, 2}, m); };
     const struct {
         const char* nome;
         Exige exige;
@@ -78,6 +79,11 @@ TEST_F(RetornoTest, ARefusedAnswerIsShownByTheFormsGuardForEveryDemand) {
         {"key demanded, no answer", chave, QVariant(), true},
         {"key demanded, refusal", chave, -1, true},
         {"key demanded, a key", chave, 12, false},
+        {"listed outcome, zero", umDe, 0, false},
+        {"listed outcome, two", umDe, 2, false},
+        {"unlisted outcome", umDe, 3, true},
+        {"unlisted refusal", umDe, -1, true},
+        {"outcome demanded, no answer", umDe, QVariant(), true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -101,4 +107,5 @@ TEST_F(RetornoTest, ARefusedAnswerIsShownByTheFormsGuardForEveryDemand) {
 
 TEST_F(RetornoTest, ADemandedKeyIsReturned) {
     EXPECT_EQ(responde(77).ExigeChave(u"sem chave"_s), 77);
+    EXPECT_EQ(responde(u"2"_s).ExigeUmDe({0, 1, 2}, u"inesperada"_s), 2);
 }

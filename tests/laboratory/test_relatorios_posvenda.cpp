@@ -134,6 +134,11 @@ TEST_F(RelatoriosPosVenda, CorrectionsCountEachStateByStoreAndUserWithinTheVisib
     EXPECT_EQ(impressos(doc, u"periodo"_s).first(), u"Período De 01/03/2026 a 31/03/2026"_s);
     EXPECT_EQ(impressos(doc, u"lojaF"_s).first(), u"Lojas: SEM FILTRO POR LOJA"_s);
 
+    // Its preview's exports write the columns it declares.
+    dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return int(mrCancel); });
+    f.btnVerClick();
+    dialogs->verifyConsumed();
+
     // A period that is no date stops it.
     f.edtFim->setText(u"31/02/2026"_s);
     dialogs->answer(mrOk, u"Verifique a data final!"_s);
@@ -235,6 +240,10 @@ TEST_F(RelatoriosPosVenda, OccurrencesAreListedAndCountedWithinTheVisibleStores)
         EXPECT_EQ(impressos(doc, u"PorTipoTotal"_s), t.resumos ? QStringList{u"4"_s} : QStringList{});
         EXPECT_EQ(impressos(doc, u"PorFornecedorNome"_s),
                   t.resumos ? (QStringList{u"FORNECEDOR NOVO"_s, u"NÃO INFORMADO"_s}) : QStringList{});
+        // The preview's exports write the columns the report declares.
+        dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return int(mrCancel); });
+        f.btnVisualizaClick();
+        dialogs->verifyConsumed();
     }
 }
 

@@ -1,6 +1,8 @@
 // Duplicatas: the plan of a new one, its save and deletion as one action each,
 // the status actions with their events and the look-up of sales and duplicatas.
 #include "RecebiveisTest.h"
+#include "core/AbaLinhas.h"
+#include "core/Boletos.h"
 #include "core/ModalResult.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "platform/ui/NumericEdits.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -46,6 +49,27 @@ protected:
         f.fedtValor->setText(valor);
         f.iedtQtParcelas->setText(QString::number(parcelas));
         f.cmbConvenio->setCurrentIndex(f.cmbConvenio->findData(SemConvenio));
+    }
+
+    // The customer found by the CPF typed.
+    void escolheCliente(TfrmCadDuplicata& f) {
+        f.edtCPF->setText(QStringLiteral("12345678909"));
+        exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF) SELECT :p, '12345678909' WHERE NOT EXISTS "
+                            "(SELECT 1 FROM tbgPessoaFisica WHERE idPessoa = :p)"),
+             {{QStringLiteral("p"), cliente}});
+        f.edtCPFKeyDown();
+        ASSERT_EQ(f.idPessoa(), cliente);
+    }
+
+    QStringList parcelasGravadas() {
+        QStringList out;
+        db::Query q(&conn());
+        q.SQL.setText(QStringLiteral("SELECT cdReferencia, vlFatura FROM tbgFatura WHERE idDuplicata IS NOT NULL ORDER BY idFatura"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed() + QLatin1Char('=') +
+                       q.FieldByName(QStringLiteral("vlFatura")).AsCurrency().toPlainString();
+        return out;
     }
 
     int duplicataCom(int status, int parcelasPagas, int abertas) {
@@ -125,12 +149,8 @@ TEST_F(Duplicatas, ANewDuplicataIsSavedWithItsWholePlanOrNotAtAll) {
         Local->idLoja = c.lojaLancamentoExiste ? loja : 987654;
         TfrmCadDuplicata f;
         preenche(f, QStringLiteral("100,00"), 3);
-        f.edtCPF->setText(QStringLiteral("12345678909"));
-        exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF) SELECT :p, '12345678909' WHERE NOT EXISTS "
-                            "(SELECT 1 FROM tbgPessoaFisica WHERE idPessoa = :p)"),
-             {{QStringLiteral("p"), cliente}});
-        f.edtCPFKeyDown();
-        ASSERT_EQ(f.idPessoa(), cliente) << c.nome;
+        escolheCliente(f);
+        ASSERT_FALSE(HasFatalFailure()) << c.nome;
         EXPECT_EQ(f.lsvFaturas->topLevelItemCount(), 3) << c.nome;
         EXPECT_EQ(f.TotalLista().toPlainString(), QStringLiteral("100.00")) << c.nome;
         if (!c.lojaLancamentoExiste) dialogs->answer(mrOk, QStringLiteral("Aconteceu um erro ao tentar gravar"));
@@ -142,6 +162,83 @@ TEST_F(Duplicatas, ANewDuplicataIsSavedWithItsWholePlanOrNotAtAll) {
         if (c.duplicatas)
             EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT SUM(vlFatura) FROM tbgFatura"))).toPlainString(), QStringLiteral("100.00"));
     }
+}
+
+// An instalment the database refuses (here one of nothing: two cents in
+// three) is shown and leaves nothing written; the form keeps the plan, and
+// once corrected the duplicata is saved with each instalment written once.
+TEST_F(Duplicatas, APlanTheDatabaseRefusesIsShownAndWrittenOnceCorrected) {
+    TfrmCadDuplicata f;
+    preenche(f, QStringLiteral("0,02"), 3);
+    escolheCliente(f);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 3);
+    dialogs->answer(mrOk, QStringLiteral("Não foi possível gravar as parcelas da duplicata!"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    dialogs->verifyConsumed();
+    ASSERT_FALSE(dialogs->messages.empty());
+    EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
+    EXPECT_EQ(contaLinhas(QStringLiteral("finDuplicata")), 0);
+    EXPECT_EQ(parcelasGravadas(), QStringList());
+    EXPECT_EQ(f.Op, TOperacao::i);
+    EXPECT_EQ(f.lsvFaturas->topLevelItemCount(), 3);
+
+    f.iedtQtParcelas->setText(QStringLiteral("2"));
+    ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 2);
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    dialogs->verifyConsumed();
+    EXPECT_EQ(f.Op, TOperacao::b);
+    EXPECT_EQ(contaLinhas(QStringLiteral("finDuplicata")), 1);
+    EXPECT_EQ(parcelasGravadas(), (QStringList{QStringLiteral("1/2=0.01"), QStringLiteral("2/2=0.01")}));
+}
+
+// The boleto actions take the instalments ticked on the list, known by their
+// keys; paid ones show green; the written plan is never removed from the list.
+TEST_F(Duplicatas, TheWrittenInstalmentsAreTickedForTheBoletoActionsAndStay) {
+    class BoletosAnotados : public IBoletos {
+    public:
+        bool GeraBoleto(int, QString& erro) override {
+            erro = QStringLiteral("sem banco");
+            return false;
+        }
+        bool CancelaBoleto(int, QString*) override { return false; }
+        void ImprimeBoleto(const QList<int>& faturas, bool, bool) override { impressas << faturas; }
+        QList<int> impressas;
+    } boletos;
+    IBoletos::Instala(&boletos);
+    const auto desinstala = qScopeGuard([] { IBoletos::Instala(nullptr); });
+    const int d = duplicataCom(Ativa, 1, 2);
+    QList<int> chaves;
+    db::Query q(&conn());
+    q.SQL.setText(QStringLiteral("SELECT idFatura FROM tbgFatura WHERE idDuplicata = :d ORDER BY dtVencimento"));
+    q.ParamByName(QStringLiteral("d")).Value = d;
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) chaves << q.FieldByName(QStringLiteral("idFatura")).AsInteger();
+    ASSERT_EQ(chaves.size(), 3);
+
+    TfrmCadDuplicata f;
+    f.show();
+    QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::u);
+    ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 3);
+    QTreeWidget* l = f.lsvFaturas;
+    EXPECT_EQ(l->topLevelItem(0)->foreground(0).color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(l->topLevelItem(1)->foreground(0).color(), QColor(Qt::black));
+    EXPECT_EQ(f.TotalLista().toPlainString(), QStringLiteral("30.00"));
+
+    // Del asks nothing and removes nothing.
+    l->setCurrentItem(l->topLevelItem(1));
+    QTest::keyClick(l, Qt::Key_Delete);
+    EXPECT_EQ(l->topLevelItemCount(), 3);
+    EXPECT_TRUE(dialogs->messages.empty());
+
+    for (int i : {1, 2}) l->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    f.btnImpBoletoClick();
+    EXPECT_EQ(boletos.impressas, (QList<int>{chaves[1], chaves[2]}));
+    // None of the ticked ones has a boleto to cancel.
+    dialogs->answer(mrOk, QStringLiteral("ERRO: Selecione os boletos que serão cancelados."));
+    f.menuCancelarBoletoClick();
+    dialogs->verifyConsumed();
 }
 
 TEST_F(Duplicatas, DeletionTakesTheInstalmentsOrNothing) {

@@ -183,6 +183,19 @@ TEST_F(AgendaAtendimento, ADayWithBookingsIsNotDeleted) {
                     .isNull());
 }
 
+// A day another workstation removed while the list showed it is not reported
+// as removed here: the refusal is shown and the list shows what is left.
+TEST_F(AgendaAtendimento, ADayRemovedElsewhereIsNotReportedAsRemoved) {
+    const int dia = novoDia(unidade, Hoje.addDays(1));
+    auto f = tela();
+    ASSERT_TRUE(seleciona(f->lsvAgenda, dia));
+    exec(QStringLiteral("DELETE FROM tbgAgendaAtendimento WHERE idAgendaAtendimento = :d"), {{QStringLiteral("d"), dia}});
+    dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja remover o registro selecionado ?"));
+    QTest::mouseClick(f->btnRemover, Qt::LeftButton);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("A data selecionada não existe mais!"));
+    EXPECT_FALSE(seleciona(f->lsvAgenda, dia));
+}
+
 TEST_F(AgendaAtendimento, ACancelledDayTakesNoBooking) {
     const int dia = novoDia(unidade, Hoje.addDays(2), true);
     auto f = tela();

@@ -137,6 +137,35 @@ TEST_F(VendaAgendamento, ARegisteredPersonIsTheCustomer) {
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgPessoa")), pessoas);
 }
 
+// A CPF typed over the one searched and saved without "Pesquisar" is the one
+// used: the person found for the earlier CPF is not taken for it.
+TEST_F(VendaAgendamento, TheTypedCpfIsSearchedBeforeItIsUsed) {
+    const int registrada = pessoaFisica(QStringLiteral("LUCIA F. REGISTRADA"), cpf(301), QDate(1970, 2, 2));
+    auto f = tela();
+    QString pergunta;
+    dialogs->onModal(QStringLiteral("frmSelecionaPessoa"), [&, this](QDialog& d) {
+        auto& p = static_cast<TfrmSelecionaPessoa&>(d);
+        p.show();
+        EXPECT_EQ(p.idPessoa(), registrada) << "the booking's CPF is searched on opening";
+        p.edtCPF->setText(cpf(999));
+        dialogs->answer(mrYes, QStringLiteral("ATENÇÃO!"));
+        QTest::mouseClick(p.Button2, Qt::LeftButton);
+        pergunta = ultimaMensagem();
+        return p.result();
+    });
+    QString cpfConfirmado;
+    confirma([&](TfrmConfirmaDadosCliente& c) {
+        cpfConfirmado = TGeral::RetornaNumeros(ui::maskText(c.edtCPF));
+        comNascimento(c);
+    });
+    QTest::mouseClick(f->btnGerarVenda, Qt::LeftButton);
+    EXPECT_EQ(pergunta, QStringLiteral("ATENÇÃO!\r\rGostaria de utilizar o CPF informado ?"));
+    EXPECT_EQ(cpfConfirmado, cpf(999));
+    const QVariant venda = vendaDaMarcacao();
+    ASSERT_FALSE(venda.isNull()) << ultimaMensagem().toStdString();
+    EXPECT_NE(campo(QStringLiteral("tbgVenda"), QStringLiteral("idPessoa"), QStringLiteral("idVenda"), venda.toInt()).toInt(), registrada);
+}
+
 // The CPF typed in the pick dialog is stored only with the sale: cancelling
 // the confirmation leaves the booking as it was.
 TEST_F(VendaAgendamento, CancellingTheConfirmationStoresNothing) {

@@ -86,3 +86,14 @@ TEST_F(DioptriasTest, TheUsersStoreIsPresetAndADoctorNarrows) {
                       {u"CENTRO"_s, u"DR COM CRM"_s, u"12345"_s, u"1"_s, u"12/07/2025"_s, u"PACIENTE"_s, u"ANA"_s, u"ARMACAO UM"_s,
                        u""_s, u"-1.25"_s, u""_s, u""_s, u"+0.50"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s});
 }
+
+TEST_F(DioptriasTest, AUserWithoutStoresIsShownNoOrder) {
+    exec(u"DELETE FROM segUsuarioLoja WHERE idPessoa = :u"_s, {{u"u"_s, Local->idUsuario}});
+    TfrmListagemDeDioptrias f;
+    f.show();
+    f.Filtro->Periodo->dtpInicio->setDate(QDate(2025, 7, 1));
+    f.Filtro->Periodo->dtpFim->setDate(QDate(2025, 7, 31));
+    ASSERT_EQ(f.cmbLoja->count(), 1) << "only the generic item";
+    dialogs->answer(mrOk, u"Nenhum resultado encontrado!"_s);
+    EXPECT_FALSE(f.Prepara());
+}

@@ -157,6 +157,29 @@ TEST_F(Premiacao, OnlyATableInForceOnTheFirstDayOfTheMonthCounts) {
     EXPECT_EQ(premiacao::TabelaEmVigor(conn(), fVendedor, QDate(2026, 1, 1)), 0);
 }
 
+// Instalments of a sale with product awards whose payment lines say in how
+// many instalments it was paid (none, or none counted): an instalment's share
+// of what the awards leave cannot be told, so it is listed earning nothing
+// instead of stopping the whole report.
+TEST_F(Premiacao, AnInstalmentOfASaleWithoutPaymentLinesEarnsNothingAndTheReportRuns) {
+    using L = LinhaVenda;
+    using P = Pagamento;
+    const int semLinhas = venda(1012, lojaOutra, vendedorA, {}, {}, 1, {L{premio, 1, 50, 0, em(6, 3)}, L{armacao, 1, 200, 0, em(6, 3)}}, {});
+    parcelaPaga(semLinhas, crediario, 100, em(7, 3));
+    const int zeroParcelas = venda(1013, lojaOutra, vendedorA, {}, {}, 1, {L{premio, 1, 50, 0, em(6, 3)}, L{armacao, 1, 200, 0, em(6, 3)}},
+                                   {P{crediario, 0, 250, em(6, 3)}});
+    parcelaPaga(zeroParcelas, crediario, 100, em(7, 3));
+    QList<premiacao::Linha> linhas;
+    ASSERT_NO_THROW(linhas = premiacao::Calcula(conn(), filtro(fVendedor, 0, false)));
+    const QString ana = u"ana - ANA VENDEDORA"_s;
+    for (int cdVenda : {1012, 1013})
+        EXPECT_EQ(daVenda(linhas, cdVenda), (QStringList{u"PREMIAÇÃO PRODUTO - PORCENTAGEM|1|0.00|50.00|10.00|0.00|0.00|0.00|5.00|1|"_s + ana,
+                                                        u"CREDIARIO LOJA|1|0.00|0.00|2.00|0.00|0.00|0.00|0.00|1|"_s + ana}))
+            << cdVenda;
+    // The sales around them are as before.
+    EXPECT_EQ(daVenda(linhas, 1001), (QStringList{u"CARTÃO DE CRÉDITO|3|300.00|300.00|5.00|2.00|6.00|14.70|0.00|1|"_s + ana}));
+}
+
 TEST(PremiacaoCalculo, OneRoundingToTheCent) {
     struct Caso {
         const char* nome;
@@ -176,6 +199,9 @@ TEST(PremiacaoCalculo, OneRoundingToTheCent) {
         {"rounded once, not after the fee", premiacao::ValorPremiacao(c("33.3333"), c("2.5"), c("3")), "0.97"},
         {"half a cent goes up", premiacao::ValorPremiacao(c("0.10"), c("0"), c("5")), "0.01"},
         {"nothing left", premiacao::Restante(c("120"), c("100"), c("20")), "0.00"},
+        {"three of six instalments", premiacao::Parte(c("100"), 3, 6), "50.00"},
+        {"one of three instalments, to the cent", premiacao::Parte(c("100"), 1, 3), "33.33"},
+        {"no instalments declared: no share", premiacao::Parte(c("100"), 1, 0), "0.00"},
     };
     for (const Caso& k : casos) EXPECT_EQ(k.obtido.toPlainString(2), QString::fromLatin1(k.esperado)) << k.nome;
 }

@@ -122,3 +122,28 @@ TEST_F(VendasDescontoTest, OnlyTheUsersStoresAndAStoreIsNeeded) {
     EXPECT_EQ(f.lblTotalOrigem->text(), u"TOTAL ORIGEM: R$ 0,00"_s);
     EXPECT_EQ(f.lblTotalFinal->text(), u"TOTAL NOVO: R$ 0,00"_s);
 }
+
+// A code typed and left without Enter (Tab, a click on "Buscar") is the store
+// searched: never the one an earlier Enter chose while the field shows another.
+TEST_F(VendasDescontoTest, TheTypedCodeIsTheStoreSearchedHoweverItIsLeft) {
+    TfrmVendasDesconto f;
+    f.show();
+    f.iedtCdLoja->setValor(12);
+    f.iedtCdLojaKeyDown();
+    ASSERT_EQ(f.idLoja, lojaNorte);
+    f.iedtCdLoja->setValor(11);
+    f.dedtIni->setDate(QDate(2025, 6, 1));
+    f.dedtFim->setDate(QDate(2025, 7, 31));
+    f.btnBuscarClick();
+    EXPECT_EQ(f.idLoja, centro);
+    EXPECT_EQ(f.edtLoja->text(), u"CENTRO"_s);
+    EXPECT_EQ(codigos(f.lsvRegistros), (QStringList{u"5005"_s, u"5001"_s, u"5002"_s, u"5007"_s}));
+
+    // A typed code of no store of the user's: said, nothing searched.
+    f.iedtCdLoja->setValor(13);
+    dialogs->answer(mrOk, u"Nenhuma Loja com esse código foi encontrada!"_s);
+    f.btnBuscarClick();
+    EXPECT_EQ(f.idLoja, 0);
+    EXPECT_EQ(f.edtLoja->text(), QString());
+    EXPECT_EQ(f.lsvRegistros->topLevelItemCount(), 0);
+}

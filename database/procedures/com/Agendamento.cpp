@@ -380,7 +380,7 @@ void registraVenda() {
                 zorvi.ParamByName(idUsuario).Value = chaveOuNula(c, idUsuario);
                 zorvi.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Venda gerada pelo agendamento.");
                 zorvi.ExecProc();
-                if (zorvi.Retorno().toInt() != 1) throw db::Recusa(QStringLiteral("Erro ao gerar a venda!"));
+                zorvi.ExigeSucesso(QStringLiteral("Erro ao gerar a venda!"));
             }
             // The CPF the user confirmed goes with the sale, never before it.
             const qint64 n = c.exec(QStringLiteral("UPDATE comAgendamento SET idVenda = :v, cdCPF = :cpf "
