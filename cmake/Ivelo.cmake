@@ -138,7 +138,9 @@ endfunction()
 function(ivelo_add_test name)
   cmake_parse_arguments(A "" "SHARDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
-  target_link_libraries(${name} PRIVATE ivelo_test_support ${A_DEPS} GTest::gtest GTest::gmock)
+  # The NF-e signature check is linked in: the test programs do not load it
+  # as a module from beside the executable as the program does.
+  target_link_libraries(${name} PRIVATE ivelo_test_support ivelo_assinatura_nfe_ligada ${A_DEPS} GTest::gtest GTest::gmock)
   ivelo_target_defaults(${name} PCH test)
   ivelo_check_latin1(${name})
   set(_env "QT_QPA_PLATFORM=offscreen;IVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

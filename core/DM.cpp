@@ -6,7 +6,7 @@
 TDM* DM = nullptr;
 
 TDM::TDM(QObject* parent) : QObject(parent) {
-    database::registerAllProcedures();
+    db::ProcRegistry::registraAoUsar(&database::registerAllProcedures);
     ADOConnection1 = new db::Connection(this);
     ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
     ADOConnection2 = new db::Connection(this);

@@ -299,9 +299,11 @@ QString TFiltroRelatorio::SqlLojas(TFonteLojas fonte, const QList<int>& regioes,
 }
 
 QString TFiltroRelatorio::SqlUnidades(const QList<int>& regioes, const QList<int>& lojas) {
+    // The units of the stores listed: with no store listed (a user without
+    // stores, a region where he sees none) there is no unit to offer.
     return QStringLiteral("SELECT U.idUnidade AS id, UPPER(U.nmUnidade) AS nome FROM tbgUnidade U "
                           "JOIN tbgLoja L ON L.idLoja = U.idLoja WHERE 1 = 1") +
-           CondicaoIn(QStringLiteral("L.idRegiao"), regioes) + CondicaoIn(QStringLiteral("U.idLoja"), lojas) +
+           CondicaoIn(QStringLiteral("L.idRegiao"), regioes) + CondicaoLojas(QStringLiteral("U.idLoja"), lojas) +
            QStringLiteral(" ORDER BY U.nmUnidade");
 }
 

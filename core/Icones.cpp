@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -29,10 +30,44 @@ bool temTema(const QStringList& pastas) {
 } // namespace
 
 QIcon Programa() {
+    // Pictures drawn from ivelo.svg at the sizes window systems ask for, read
+    // as PNG by name: the login window shows before any image or SVG plugin
+    // is loaded (a reader left to guess the format loads every plugin there
+    // is to ask each one).
     static const QIcon icone = [] {
         iniciaRecursosIcones();
-        return QIcon(QStringLiteral(":/icones/ivelo.svg"));
+        QIcon i;
+        for (int lado : {16, 24, 32, 48, 64}) {
+            QImageReader leitor(QStringLiteral(":/icones/ivelo-%1.png").arg(lado), "png");
+            leitor.setAutoDetectImageFormat(false);
+            const QImage imagem = leitor.read();
+            if (!imagem.isNull()) i.addPixmap(QPixmap::fromImage(imagem));
+        }
+        return i;
     }();
+    return icone;
+}
+
+QIcon VerSenha(bool senhaVisivel) {
+    QIcon icone;
+    for (int lado : {16, 24, 32}) {
+        QPixmap p(lado, lado);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.scale(lado / 16.0, lado / 16.0);
+        const QColor cor = QApplication::palette().color(QPalette::Text);
+        g.setPen(QPen(cor, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath olho;
+        olho.moveTo(1.5, 8);
+        olho.quadTo(8, 1.5, 14.5, 8);
+        olho.quadTo(8, 14.5, 1.5, 8);
+        g.drawPath(olho);
+        g.setBrush(cor);
+        g.drawEllipse(QPointF(8, 8), 2.2, 2.2);
+        if (senhaVisivel) g.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
+        icone.addPixmap(p);
+    }
     return icone;
 }
 

@@ -9,6 +9,10 @@ namespace Icones {
 // The program's icon (windows, MDI children, the about box).
 QIcon Programa();
 
+// The button that shows or hides a typed password: an eye, crossed out while
+// the password is shown (a click hides it again).
+QIcon VerSenha(bool senhaVisivel);
+
 // The picture called `nome` in the icon theme; the style's standard picture
 // `reserva` when no installed theme has it, so the program runs without any.
 QIcon DoTema(const char* nome, QStyle::StandardPixmap reserva);

@@ -164,7 +164,12 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     } else {
         const int k = findKey(h, key);
         if (k >= 0) {
-            m_lines[static_cast<size_t>(k)] = key + QLatin1Char('=') + v;
+            QString& linha = m_lines[static_cast<size_t>(k)];
+            const QString nova = key + QLatin1Char('=') + v;
+            // The file would be written back as it is: the program writes its
+            // connection settings on every start, and a write costs a disk sync.
+            if (linha == nova) return;
+            linha = nova;
         } else {
             int end = sectionEnd(h);
             while (end > h + 1 && m_lines[static_cast<size_t>(end - 1)].trimmed().isEmpty()) --end;

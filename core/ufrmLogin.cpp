@@ -1,6 +1,7 @@
 #include "ufrmLogin.h"
 #include "platform/ui/Regional.h"
 #include "BuildSettings.h"
+#include "Icones.h"
 #include "Local.h"
 
 #include <QEventLoop>
@@ -70,12 +71,12 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmSimples(parent) {
     edtSenha = new QLineEdit(this);
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setEchoMode(QLineEdit::Password);
-    actVerSenha = edtSenha->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    actVerSenha = edtSenha->addAction(Icones::VerSenha(false), QLineEdit::TrailingPosition);
     actVerSenha->setObjectName(QStringLiteral("actVerSenha"));
     connect(actVerSenha, &QAction::triggered, this, [this] {
         const bool oculta = edtSenha->echoMode() == QLineEdit::Password;
         edtSenha->setEchoMode(oculta ? QLineEdit::Normal : QLineEdit::Password);
-        actVerSenha->setIcon(style()->standardIcon(oculta ? QStyle::SP_DialogCloseButton : QStyle::SP_FileDialogContentsView));
+        actVerSenha->setIcon(Icones::VerSenha(oculta));
     });
 
     shpEntrar = new QFrame(this);

@@ -1,5 +1,8 @@
 #include "Connection.h"
+#include "LibPq.h"
 #include "SqlText.h"
+#include "StoredProc.h"
+#include "platform/os/BibliotecaDinamica.h"
 #include "platform/os/PrivateFiles.h"
 
 #include <QAtomicInt>
@@ -8,10 +11,47 @@
 #include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace db {
+
+namespace detail {
+
+const PqApi* pq = nullptr;
+
+void carregaLibPq() {
+    static const QString erro = [] {
+        static PqApi a{};
+        os::BibliotecaDinamica lib("libpq.so.5", "libpq5");
+        lib.resolve(a.status, "PQstatus");
+        lib.resolve(a.errorMessage, "PQerrorMessage");
+        lib.resolve(a.exec, "PQexec");
+        lib.resolve(a.execParams, "PQexecParams");
+        lib.resolve(a.sendQueryParams, "PQsendQueryParams");
+        lib.resolve(a.getResult, "PQgetResult");
+        lib.resolve(a.enterPipelineMode, "PQenterPipelineMode");
+        lib.resolve(a.exitPipelineMode, "PQexitPipelineMode");
+        lib.resolve(a.pipelineSync, "PQpipelineSync");
+        lib.resolve(a.clear, "PQclear");
+        lib.resolve(a.resultStatus, "PQresultStatus");
+        lib.resolve(a.resultErrorField, "PQresultErrorField");
+        lib.resolve(a.cmdTuples, "PQcmdTuples");
+        lib.resolve(a.nfields, "PQnfields");
+        lib.resolve(a.ntuples, "PQntuples");
+        lib.resolve(a.fname, "PQfname");
+        lib.resolve(a.ftype, "PQftype");
+        lib.resolve(a.getisnull, "PQgetisnull");
+        lib.resolve(a.getvalue, "PQgetvalue");
+        lib.resolve(a.getlength, "PQgetlength");
+        lib.resolve(a.unescapeBytea, "PQunescapeBytea");
+        lib.resolve(a.freemem, "PQfreemem");
+        if (lib.erro().isEmpty()) pq = &a;
+        return lib.erro();
+    }();
+    if (!erro.isEmpty()) throw DbError(ErrorKind::ConnectionLost, erro);
+}
+
+} // namespace detail
 
 // ---------------------------------------------------------------- helpers
 
@@ -333,6 +373,7 @@ public:
         sqlite3_create_function_v2(h, "nextval", 1, SQLITE_UTF8, nullptr, sqliteNextval, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "ivelo_usuario_conectado", 0, SQLITE_UTF8, &m_state, sqliteUsuarioConectado, nullptr,
                                    nullptr, nullptr);
+        ProcRegistry::garanteRegistro();
         QMutexLocker lock(&fnMutex());
         for (auto& d : sqliteFns()) {
             const QByteArray n = d.name.toUtf8();
@@ -538,7 +579,7 @@ ColumnKind kindFromOid(Oid t) {
 
 class PgBackend : public Backend {
 public:
-    explicit PgBackend(PGconn* c) : m_c(c) {}
+    explicit PgBackend(PGconn* c) : m_c(c) { detail::carregaLibPq(); }
 
     ResultSet run(const QString& sql, const Params& params) override { return runAfter({}, sql, params); }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace db {
@@ -47,9 +48,21 @@ void ProcRegistry::add(const QString& name, const QStringList& params, ProcBody 
     porNome()[name] = &registry()[procKey(name)];
 }
 
+namespace {
+std::atomic<void (*)()> registraPendente{nullptr};
+} // namespace
+
+void ProcRegistry::registraAoUsar(void (*registra)()) { registraPendente = registra; }
+
+void ProcRegistry::garanteRegistro() {
+    // Outside the registry's lock: the registration adds to it.
+    if (void (*registra)() = registraPendente.load()) registra();
+}
+
 bool ProcRegistry::contains(const QString& name) { return find(name) != nullptr; }
 
 const ProcRegistry::Entry* ProcRegistry::find(const QString& name) {
+    garanteRegistro();
     QMutexLocker lock(&regMutex());
     if (const auto exato = porNome().constFind(name); exato != porNome().cend()) return exato.value();
     auto it = registry().find(procKey(name));
@@ -57,6 +70,7 @@ const ProcRegistry::Entry* ProcRegistry::find(const QString& name) {
 }
 
 QStringList ProcRegistry::names() {
+    garanteRegistro();
     QMutexLocker lock(&regMutex());
     QStringList out;
     for (const auto& [k, e] : registry()) out << e.name;

@@ -42,6 +42,13 @@ using ProcBody = std::function<void(ProcContext&)>;
 class ProcRegistry {
 public:
     static void add(const QString& name, const QStringList& params, ProcBody body);
+    // `registra` fills the registry (and the SQL functions SQLite connections
+    // get) the first time a procedure is looked up or a connection opens, not
+    // when the program starts: the login shows before the program's hundreds
+    // of registrations run. `registra` must be safe to call more than once.
+    static void registraAoUsar(void (*registra)());
+    // Runs the registration given to registraAoUsar, if any.
+    static void garanteRegistro();
     static bool contains(const QString& name);
     static QStringList names();
 

@@ -7,7 +7,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <curl/curl.h>
+#include "LibCurl.h"
+#include "platform/os/BibliotecaDinamica.h"
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -16,9 +17,41 @@ namespace net::detail {
 
 namespace {
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+struct CurlCarregada {
+    CurlApi api{};
+    QString erro;
+};
+
+const CurlCarregada& carregaCurl() {
+    static const CurlCarregada c = [] {
+        CurlCarregada r;
+        os::BibliotecaDinamica lib("libcurl.so.4", "libcurl4");
+        CurlApi& a = r.api;
+        lib.resolve(a.global_init, "curl_global_init");
+        lib.resolve(a.easy_init, "curl_easy_init");
+        lib.resolve(a.easy_cleanup, "curl_easy_cleanup");
+        lib.resolve(a.easy_reset, "curl_easy_reset");
+        lib.resolve(a.easy_setopt, "curl_easy_setopt");
+        lib.resolve(a.easy_getinfo, "curl_easy_getinfo");
+        lib.resolve(a.easy_perform, "curl_easy_perform");
+        lib.resolve(a.easy_strerror, "curl_easy_strerror");
+        lib.resolve(a.version_info, "curl_version_info");
+        lib.resolve(a.slist_append, "curl_slist_append");
+        lib.resolve(a.slist_free_all, "curl_slist_free_all");
+        lib.resolve(a.mime_init, "curl_mime_init");
+        lib.resolve(a.mime_free, "curl_mime_free");
+        lib.resolve(a.mime_addpart, "curl_mime_addpart");
+        lib.resolve(a.mime_name, "curl_mime_name");
+        lib.resolve(a.mime_data, "curl_mime_data");
+        lib.resolve(a.mime_filedata, "curl_mime_filedata");
+        lib.resolve(a.mime_filename, "curl_mime_filename");
+        lib.resolve(a.mime_type, "curl_mime_type");
+        r.erro = lib.erro();
+        // Once per process, before any handle, as curl asks.
+        if (r.erro.isEmpty()) a.global_init(CURL_GLOBAL_DEFAULT);
+        return r;
+    }();
+    return c;
 }
 
 // The system's trusted certificates followed by the extra file, read once per file.
@@ -95,8 +128,14 @@ bool ProtocolError::loginRefused() const { return m_curlCode == CURLE_LOGIN_DENI
 
 namespace net::detail {
 
+const CurlApi& curl() {
+    const CurlCarregada& c = carregaCurl();
+    if (!c.erro.isEmpty())
+        throw TransferError(TransferError::Kind::Local, QStringLiteral("Falha ao iniciar o cliente de rede. ") + c.erro);
+    return c.api;
+}
+
 CurlHandle::CurlHandle() {
-    globalInit();
     m_h = curl_easy_init();
     if (!m_h) throw TransferError(TransferError::Kind::Local, QStringLiteral("Falha ao iniciar o cliente de rede"));
 }

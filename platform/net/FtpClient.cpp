@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
-#include <curl/curl.h>
+#include "LibCurl.h"
 
 namespace net {
 

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
-#include <curl/curl.h>
+#include "LibCurl.h"
 
 namespace net {
 

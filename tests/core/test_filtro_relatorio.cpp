@@ -209,6 +209,38 @@ TEST_F(FiltroRelatorio, AUserWithoutStoresReportsNothing) {
     EXPECT_TRUE(vendas(*f, {QDate(2025, 3, 1), QDate(2025, 4, 30)}).isEmpty());
 }
 
+// Units come from the stores listed: with none listed there is no unit to
+// offer, never the units of every store of the chain (or of the region).
+TEST_F(FiltroRelatorio, NoStoreListedOffersNoUnit) {
+    const int porto = loja("PORTO", regiao("NORTE"), false);
+    unidade("Cais", porto);
+    struct Caso {
+        const char* nome;
+        bool semLojas;
+        QStringList regioes, unidades, unidadesPagas;
+    };
+    // The second store list does not follow the regions: it keeps the user's.
+    const Caso casos[] = {
+        {"a region where the user sees no store", false, {"NORTE"}, {"- LOJA MATRIZ -"}, {"FEIRA", "QUIOSQUE"}},
+        {"a user without stores", true, {}, {"- LOJA MATRIZ -"}, {}},
+    };
+    for (const Caso& c : casos) {
+        if (c.semLojas) exec(QStringLiteral("DELETE FROM segUsuarioLoja"));
+        QWidget w;
+        TFiltroRelatorio f(TFonteLojas::Visiveis, &w);
+        f.CriaRegioes(&w);
+        f.CriaLojas(&w);
+        f.CriaUnidades(&w, QStringLiteral("- LOJA MATRIZ -"));
+        TListaFiltro* pagas = f.CriaOutrasUnidades(&w, QStringLiteral("UNIDADE QUE PAGOU"), QStringLiteral("UnidadePaga"),
+                                                   f.CriaOutrasLojas(&w, QStringLiteral("LOJA QUE PAGOU"), QStringLiteral("LojaPaga")));
+        f.Monta();
+        for (const QString& r : c.regioes) marca(f.Regioes, r);
+        EXPECT_EQ(f.Lojas->clb->count(), 0) << c.nome;
+        EXPECT_EQ(textos(f.Unidades->clb), c.unidades) << c.nome;
+        EXPECT_EQ(textos(pagas->clb), c.unidadesPagas) << c.nome;
+    }
+}
+
 TEST_F(FiltroRelatorio, ThePeriodHoldsBothWholeDays) {
     QWidget w;
     auto f = painel(w, TFonteLojas::Visiveis);

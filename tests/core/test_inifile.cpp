@@ -125,3 +125,23 @@ TEST(IniFile, AUtf8FileWithItsBomStaysUtf8) {
                                     .toUtf8();
     EXPECT_EQ(readAll(path), expected);
 }
+
+// The program writes its connection settings on every start: a value the file
+// already holds leaves the file as it was (no rewrite, no disk sync), while a
+// changed value is written.
+TEST(IniFile, WritingTheValueTheFileHoldsLeavesTheFileAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    const QByteArray original("[Conexao.Principal]\r\nServidor=srv\r\nDatabase=dbComercial\r\n\r\n\r\n");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    IniFile ini(path);
+    EXPECT_NO_THROW(ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database"), QStringLiteral("dbComercial")));
+    EXPECT_EQ(readAll(path), original) << "the file was rewritten";
+
+    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database"), QStringLiteral("dbTeste"));
+    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database")), QStringLiteral("dbTeste"));
+}
