@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int kProdutos = 50000;
+// IVELO_BENCH_LINHAS=N chooses the number of products (rows of the tree).
+const int kProdutos = bench::Tamanhos("IVELO_BENCH_LINHAS", {50000}).first();
 constexpr int kGrupos = 40;
 
 // The program's globals on one database with the catalogue of one large shop.
@@ -90,7 +91,11 @@ void buscaCodigo(benchmark::State& st, Ambiente* a) {
     f.PGC->setCurrentWidget(f.tbsDados);
     // The last product of the tree: the walk passes every node.
     QTreeWidgetItem* ultimo = f.tvProdutos->topLevelItem(f.tvProdutos->topLevelItemCount() - 1);
-    ultimo = ultimo->child(ultimo->childCount() - 1);
+    while (ultimo && ultimo->childCount() > 0) ultimo = ultimo->child(ultimo->childCount() - 1);
+    if (!ultimo) {
+        st.SkipWithError("the tree is empty");
+        return;
+    }
     const QString codigo = f.ProdutosLoja.value(TfrmEstoqueLoja::ChaveNo(ultimo)).cdProduto;
     for (auto _ : st) {
         f.tvProdutos->setCurrentItem(nullptr);

@@ -57,6 +57,17 @@ inline void ImprimeRazoes(const Coletor& c, const std::vector<std::string>& moto
     std::fflush(stdout);
 }
 
+// The sizes a benchmark runs at: the variable's comma-separated counts
+// (IVELO_BENCH_LINHAS=1000,10000), or the default when it is not set.
+inline QList<int> Tamanhos(const char* variavel, const QList<int>& padrao) {
+    if (!qEnvironmentVariableIsSet(variavel)) return padrao;
+    QList<int> t;
+    for (const QString& v : qEnvironmentVariable(variavel).split(QLatin1Char(',')))
+        if (const int n = v.trimmed().toInt(); n > 0) t << n;
+    if (t.isEmpty()) qFatal("%s: no count from 1 up", variavel);
+    return t;
+}
+
 // What every environment holds: its own data module and session, made the
 // global ones by ativa() so that forms and services run against it.
 struct AmbienteBase {

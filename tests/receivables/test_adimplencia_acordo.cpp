@@ -3,6 +3,8 @@
 #include "RecebiveisTest.h"
 #include "receivables/agreements/Acordos.h"
 
+#include <functional>
+
 class Adimplencia : public RecebiveisTest {
 protected:
     recebiveis::AcordoNovo acordo(int idVenda) {
@@ -41,6 +43,43 @@ TEST_F(Adimplencia, TheBandFollowsTheCountsOfTheInstalments) {
     EXPECT_EQ(banda(v), 4) << "the due date passed";
     paga(f3, QStringLiteral("10.00"));
     EXPECT_EQ(banda(v), 8) << "all paid";
+}
+
+// The band kept on the duplicata is the one the view computes from its live
+// instalments at every step, counts included.
+TEST_F(Adimplencia, ADuplicataKeepsTheBandTheViewComputesFromItsLiveInstalments) {
+    const int d = duplicata();
+    int f1 = 0, f2 = 0, f3 = 0;
+    struct Passo {
+        const char* nome;
+        std::function<void()> acao;
+        int banda, pagas, abertas, vencidas;
+    } passos[] = {
+        {"no instalment yet", [] {}, 1, 0, 0, 0},
+        {"one overdue", [&] { f1 = fatura(0, d, QStringLiteral("1/3"), QDate(2026, 3, 1), QStringLiteral("10.00")); }, 4, 0, 1, 1},
+        {"two overdue", [&] { f2 = fatura(0, d, QStringLiteral("2/3"), QDate(2026, 3, 20), QStringLiteral("10.00")); }, 5, 0, 2, 2},
+        {"the third is not due", [&] { f3 = fatura(0, d, QStringLiteral("3/3"), QDate(2026, 4, 20), QStringLiteral("10.00")); }, 5, 0, 3, 2},
+        {"one replaced by an agreement",
+         [&] { exec(QStringLiteral("UPDATE tbgFatura SET flExcluida = 1 WHERE idFatura = :f"), {{QStringLiteral("f"), f2}}); }, 4, 0, 2, 1},
+        {"the overdue one posted", [&] { paga(f1, QStringLiteral("10.00")); }, 3, 1, 1, 0},
+        {"every live one posted", [&] { paga(f3, QStringLiteral("10.00")); }, 8, 2, 0, 0},
+    };
+    for (const Passo& p : passos) {
+        p.acao();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT idStatusAdimplencia FROM finDuplicata WHERE idDuplicata = :d"), {{QStringLiteral("d"), d}})
+                      .toInt(),
+                  p.banda)
+            << p.nome;
+        const auto visao = [&](const char* coluna) {
+            return scalar(QStringLiteral("SELECT %1 FROM vwStatusAdimplenciaDevido WHERE flVenda = 0 AND id = :d").arg(QLatin1String(coluna)),
+                          {{QStringLiteral("d"), d}})
+                .toInt();
+        };
+        EXPECT_EQ(visao("idStatusAdimplencia"), p.banda) << p.nome;
+        EXPECT_EQ(visao("qtdPagas"), p.pagas) << p.nome;
+        EXPECT_EQ(visao("qtdAbertas"), p.abertas) << p.nome;
+        EXPECT_EQ(visao("qtdVencidas"), p.vencidas) << p.nome;
+    }
 }
 
 TEST_F(Adimplencia, OverlappingBandsTakeTheLowestOrderAndGapsTheNearestBelow) {
