@@ -456,26 +456,21 @@ static void preencheConsulta(TfrmCadSolicitacaoGarantia* f, db::Query* q) {
 
 void TfrmCadSolicitacaoGarantia::ConsultaVenda(const QString& cdVenda) {
     garantias::ConsultaVenda(*qryConsulta, Local->idUsuario, cdVenda, idProduto);
-    Local->AbreConexao(*qryConsulta);
-    idVenda = 0;
-    idNota = 0;
-    m_codigoConsultado = cdVenda.trimmed();
-    if (qryConsulta->IsEmpty()) {
-        cmbProduto->clear();
-        Local->MSG_OK(u"Nenhum registro localizado!"_s);
-        edtCodigoVenda->setFocus();
-        return;
-    }
-    preencheConsulta(this, qryConsulta);
-    m_codigoConsultado = edtCodigoVenda->text();
+    MostraConsulta(cdVenda);
 }
 
 void TfrmCadSolicitacaoGarantia::ConsultaProduto(const QString& cdProduto) {
     garantias::ConsultaProduto(*qryConsulta, Local->idUsuario, cdProduto, idLoja, idNota);
+    MostraConsulta(cdProduto);
+}
+
+// Both look-ups answer in the same shape; the code is remembered so a code
+// typed over it is searched again before it is used.
+void TfrmCadSolicitacaoGarantia::MostraConsulta(const QString& codigo) {
     Local->AbreConexao(*qryConsulta);
     idVenda = 0;
     idNota = 0;
-    m_codigoConsultado = cdProduto.trimmed();
+    m_codigoConsultado = codigo.trimmed();
     if (qryConsulta->IsEmpty()) {
         cmbProduto->clear();
         Local->MSG_OK(u"Nenhum registro localizado!"_s);

@@ -106,6 +106,7 @@ public:
     // product with this code in the form's store (other types).
     void ConsultaVenda(const QString& cdVenda);
     void ConsultaProduto(const QString& cdProduto);
+    void MostraConsulta(const QString& codigo);
 
     // ---- status actions and the sale's credit
     void tbgFinalizarClick();
