@@ -164,9 +164,9 @@ qint64 usuarioDoLogin(ProcContext& c) {
 // is value + interest - discount to the cent. No mark switches this off:
 // - a boleto the bank paid is posted only as the bank paid it (its method,
 //   its day, its amount); a reversal of the posting clears the mark;
-// - an instalment of an open waiver request is not posted until the request
-//   is decided; an authorised request settles each of its instalments at
-//   nothing, once;
+// - an instalment of a waiver request is settled at nothing only once the
+//   request is authorised, and once; while the request is open it is paid
+//   like any other;
 // - an instalment of a method that settles by itself is posted on its due
 //   day at its value, as the sale's invoicing does.
 // Returns the link of the waiver the posting settles (0 for none).
@@ -188,13 +188,14 @@ qint64 confereValores(ProcContext& c, qint64 idFatura, const Parcela& f) {
                                   .arg(f.boleto.vlLiquido.toPlainString(), dia(f.boleto.dtPago)));
         return 0;
     }
-    if (f.dispensaAberta > 0)
-        Recusa(recusada + QStringLiteral("a parcela está na solicitação de dispensa nº %1, ainda em aberto; "
-                                         "autorize ou rejeite a dispensa antes de receber a parcela.")
-                              .arg(f.dispensaAberta));
     const QDateTime agora = dataHora(c.scalar(QStringLiteral("SELECT ivelo_now()")));
-    if (pago == Currency() && juros == Currency() && desconto == Currency() && f.dispensaAutorizada > 0 && quando.date() == agora.date())
-        return f.dispensaAutorizada;
+    if (pago == Currency() && juros == Currency() && desconto == Currency()) {
+        if (f.dispensaAutorizada > 0 && quando.date() == agora.date()) return f.dispensaAutorizada;
+        if (f.dispensaAberta > 0)
+            Recusa(recusada + QStringLiteral("a parcela está na solicitação de dispensa nº %1, ainda em aberto; "
+                                             "só uma dispensa autorizada a baixa sem pagamento.")
+                                  .arg(f.dispensaAberta));
+    }
 
     if (quando.date() != agora.date()) {
         const bool automatica = f.baixaAutomatica && forma == f.idFormaPagamento && quando.date() == f.dtVencimento.date() &&
