@@ -242,8 +242,12 @@ void TfrmAcordo::btnIncluirParcelaClick() {
         RecusaCampo(QStringLiteral("Verifique a quantidade de parcelas!"), iedtQtParcelas);
         return;
     }
+    if (acrescimo < Currency()) {
+        RecusaCampo(QStringLiteral("Verifique o valor do acréscimo!"), fedtVlAcressimo);
+        return;
+    }
     if (const QString r = RecusaAcrescimoAcordo(Acrescimos() + acrescimo, m_alvo.vlMulta(), Local->PossuiOperacao(OpAcrescimoAcordo));
-        acrescimo != Currency() && !r.isEmpty()) {
+        acrescimo > Currency() && !r.isEmpty()) {
         RecusaCampo(r, fedtVlAcressimo);
         return;
     }

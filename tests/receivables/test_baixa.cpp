@@ -297,3 +297,44 @@ TEST_F(Baixa, APostingIsCheckedWhateverItsMarksAndWhateverTheCallerSends) {
     EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlPago FROM tbgFatura WHERE idFatura = :f"), {{QStringLiteral("f"), f}})),
               Currency::fromRaw(1015000));
 }
+
+// An instalment created already settled is settled at its value: creating it
+// paid at less would be a posting no check saw.
+TEST_F(Baixa, AnInstalmentCreatedPaidIsPaidAtItsValue) {
+    struct Caso {
+        const char* nome;
+        const char* pago;
+        bool comData;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {"paid at 0.00", "0.00", true, false},
+        {"paid at a cent less", "99.99", true, false},
+        {"paid without a day", "100.00", false, false},
+        {"paid at its value", "100.00", true, true},
+    };
+    for (const Caso& c : casos) {
+        const int v = venda();
+        db::StoredProc sp(&conn(), QStringLiteral("SPItbgFatura"));
+        sp.ParamByName(QStringLiteral("@idFatura")).Value = QVariant();
+        sp.ParamByName(QStringLiteral("@idVenda")).Value = v;
+        sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = cartao;
+        sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = cartao;
+        sp.ParamByName(QStringLiteral("@cdReferencia")).Value = QStringLiteral("1/1");
+        sp.ParamByName(QStringLiteral("@dtVencimento")).Value = QDate(2026, 4, 10).startOfDay();
+        sp.ParamByName(QStringLiteral("@dtPago")).Value = c.comData ? QVariant(QDate(2026, 4, 10).startOfDay()) : QVariant();
+        sp.ParamByName(QStringLiteral("@vlFatura")).Value = QStringLiteral("100.00");
+        sp.ParamByName(QStringLiteral("@vlPago")).Value = QString::fromLatin1(c.pago);
+        sp.ParamByName(QStringLiteral("@idLojaLanca")).Value = loja;
+        sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = QStringLiteral("caixa1");
+        bool aceita = true;
+        try {
+            sp.ExecProc();
+        } catch (const std::exception&) {
+            aceita = false;
+        }
+        EXPECT_EQ(aceita, c.aceita) << c.nome;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toInt(), c.aceita ? 1 : 0)
+            << c.nome;
+    }
+}

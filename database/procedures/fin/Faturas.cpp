@@ -240,6 +240,15 @@ qint64 InsereFatura(ProcContext& c, qint64 idAcordo) {
     if (duplicata > 0 && !existe(c, QStringLiteral("SELECT 1 FROM finDuplicata WHERE idDuplicata = :id"), duplicata)) return -1;
     if (c.isNull(QStringLiteral("@dtVencimento")) || valor(c, QStringLiteral("@vlFatura")) <= Currency()) return -1;
     if (texto(c, QStringLiteral("@cdReferencia")).size() > 7) return -1;
+    // An instalment created already settled (a card or cash instalment of an
+    // agreement, a method that settles by itself) is settled at its value on
+    // a day given: never at less, which would be a posting no check saw.
+    if (!c.isNull(QStringLiteral("@vlPago")) || !c.isNull(QStringLiteral("@dtPago"))) {
+        if (c.isNull(QStringLiteral("@vlPago")) || c.isNull(QStringLiteral("@dtPago")) ||
+            valor(c, QStringLiteral("@vlPago")).roundedToCents() != valor(c, QStringLiteral("@vlFatura")).roundedToCents())
+            Recusa(QStringLiteral("Uma parcela criada já paga é paga pelo seu valor: o valor pago (%1) difere do valor da parcela (%2).")
+                       .arg(valor(c, QStringLiteral("@vlPago")).toPlainString(), valor(c, QStringLiteral("@vlFatura")).toPlainString()));
+    }
     // An instalment generated from a payment line carries that line's
     // early-payment percentage (the method's): the caller's is only compared.
     const QVariant linha = venda > 0 ? chaveOuNula(c, QStringLiteral("@idVendaFormaPagamento")) : QVariant();

@@ -7,6 +7,7 @@
 #include "database/Procedures.h"
 #include "database/procedures/seg/Operacoes.h"
 #include "platform/db/Currency.h"
+#include "platform/db/ResultSet.h"
 #include "platform/db/StoredProc.h"
 
 namespace database {
