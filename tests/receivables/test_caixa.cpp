@@ -397,6 +397,16 @@ TEST_F(Caixa, RetroactivePostingTakesTheOldestOpenInstalmentAndExactlyWhatIsOwed
     f.dtpPagamento->setDateTime(quando);
     f.cmbFuncionarios->setCurrentIndex(f.cmbFuncionarios->findData(funcionario));
     f.fedtPago->setValor(100.00);
+    // Another day than the server's is a retroactive posting: its right is
+    // checked where the posting is written.
+    logaCom({}, QStringLiteral("SEM DIREITO"));
+    Local->nmLogin = scalar(QStringLiteral("SELECT nmLogin FROM segUsuario WHERE idPessoa = :u"), {{QStringLiteral("u"), Local->idUsuario}}).toString();
+    dialogs->answer(mrOk, QStringLiteral("baixa retroativa exige"));
+    f.btnGravaClick();
+    dialogs->verifyConsumed();
+    EXPECT_TRUE(campo(cedo, QStringLiteral("vlPago")).isNull());
+    logaCom({100000057}, QStringLiteral("RETAGUARDA"));
+    Local->nmLogin = scalar(QStringLiteral("SELECT nmLogin FROM segUsuario WHERE idPessoa = :u"), {{QStringLiteral("u"), Local->idUsuario}}).toString();
     dialogs->answer(mrOk, QStringLiteral("Baixa da registrada com sucesso!"));
     f.btnGravaClick();
     dialogs->verifyConsumed();
