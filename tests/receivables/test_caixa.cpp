@@ -416,4 +416,31 @@ TEST_F(Caixa, RetroactivePostingTakesTheOldestOpenInstalmentAndExactlyWhatIsOwed
     EXPECT_EQ(campo(cedo, QStringLiteral("idUsuario")).toInt(), funcionario);
 }
 
+// The retroactive form shows what the instalment owed on the payment date
+// picked, by the store's rule, as the posting procedure checks it.
+TEST_F(Caixa, TheRetroactiveFormTakesTheFiguresOfThePaymentDate) {
+    const int v = venda();
+    fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 3, 10), QStringLiteral("100.00"), QStringLiteral("5"));
+    TfrmBaixaRetroativa f;
+    f.show();
+    f.MontaFaturas(codigoCarne(v));
+    ASSERT_NE(f.ParcelaSelecionada(), nullptr);
+    struct Caso {
+        const char* nome;
+        QDateTime quando;
+        double juros, desconto, aReceber;
+    };
+    const Caso casos[] = {
+        {"today: ten days of interest after the grace", Agora, 0.67, 0, 100.67},
+        {"on the due date's eve: the early-payment discount", QDateTime(QDate(2026, 3, 9), QTime(10, 0)), 0, 5, 95},
+        {"within the grace days: neither", QDateTime(QDate(2026, 3, 14), QTime(10, 0)), 0, 0, 100},
+    };
+    for (const Caso& c : casos) {
+        f.dtpPagamento->setDateTime(c.quando);
+        EXPECT_EQ(f.fedtJuros->Valor(), c.juros) << c.nome;
+        EXPECT_EQ(f.fedtDesconto->Valor(), c.desconto) << c.nome;
+        EXPECT_EQ(f.fedtValorAReceber->Valor(), c.aReceber) << c.nome;
+    }
+}
+
 } // namespace
