@@ -433,7 +433,7 @@ TEST_F(Caixa, TheRetroactiveFormTakesTheFiguresOfThePaymentDate) {
     const Caso casos[] = {
         {"today: ten days of interest after the grace", Agora, 0.67, 0, 100.67},
         {"on the due date's eve: the early-payment discount", QDateTime(QDate(2026, 3, 9), QTime(10, 0)), 0, 5, 95},
-        {"within the grace days: neither", QDateTime(QDate(2026, 3, 14), QTime(10, 0)), 0, 0, 100},
+        {"the day after the grace: one day of interest", QDateTime(QDate(2026, 3, 16), QTime(10, 0)), 0.07, 0, 100.07},
     };
     for (const Caso& c : casos) {
         f.dtpPagamento->setDateTime(c.quando);

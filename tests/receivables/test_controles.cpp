@@ -46,13 +46,10 @@ protected:
 
     // Posts at face value in the name of the logged-in user.
     void pagaComo(int idFatura, const QString& valor) {
-        ParcelaBaixa p;
-        p.idFatura = idFatura;
-        Currency::parse(valor, p.vlPago);
         Baixa b = baixa();
         b.idUsuario = Local->idUsuario;
         b.nmLogin = Local->nmLogin;
-        BaixaParcelas(conn(), b, {p}, dinheiro, QString());
+        pagaNa(b, idFatura, valor);
     }
 
     QVariant campo(int idFatura, const QString& coluna) {
@@ -224,7 +221,7 @@ TEST_F(Controles, OnlyAnAuthorisedWaiverSettlesAtNothingAndOnlyOnce) {
         } catch (const std::exception& e) {
             erro = QString::fromUtf8(e.what());
         }
-        const QString recusa = QString::fromLatin1(c.recusa);
+        const QString recusa = QString::fromUtf8(c.recusa);
         if (recusa.isEmpty()) {
             EXPECT_TRUE(erro.isEmpty()) << c.nome << ": " << erro.toStdString();
             EXPECT_EQ(Currency::fromVariant(campo(f, QStringLiteral("vlPago"))), p.vlPago) << c.nome;
