@@ -31,8 +31,8 @@ set(IVELO_PCH_UI ${IVELO_PCH_CORE}
 set(IVELO_PCH_TEST ${IVELO_PCH_UI} <gtest/gtest.h> <gmock/gmock.h>)
 
 # ccache cannot reuse objects built against a precompiled header by hashing the
-# header itself: GCC writes a different file each time. With the sloppiness
-# "pch_external_checksum" (set by ivelo.sh) it hashes a ".sum" file beside the
+# header itself: GCC writes a different file each time. With
+# CCACHE_PCH_EXTSUM=1 (set by ivelo.sh) it hashes a ".sum" file beside the
 # header instead; ours names everything the header is made of, so objects are
 # shared between work trees and survive a rebuilt header.
 function(_ivelo_pch_checksum owner)
