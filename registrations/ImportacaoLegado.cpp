@@ -82,9 +82,15 @@ QStringList DecodificaLinhas(const QByteArray& conteudo) {
     if (!erros.isEmpty()) throw ArquivoRecusado(erros.join(QLatin1Char('\n')));
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (texto.endsWith(QLatin1Char('\n'))) texto.chop(1);
+    const bool terminada = texto.endsWith(QLatin1Char('\n'));
+    if (terminada) texto.chop(1);
     if (texto.isEmpty()) return {};
-    return texto.split(QLatin1Char('\n'));
+    const QStringList linhas = texto.split(QLatin1Char('\n'));
+    if (!terminada && !linhas.last().trimmed().isEmpty())
+        throw ArquivoRecusado(QStringLiteral("Linha %1: a última linha do arquivo termina sem quebra de linha (\"%2\"): o arquivo "
+                                             "parece cortado no meio dela. Nada foi importado; copie o arquivo de novo.")
+                                  .arg(QString::number(linhas.size()), linhas.last().right(60)));
+    return linhas;
 }
 
 QStringList LeLinhas(const QString& caminho) {

@@ -43,7 +43,11 @@ QString DigestArquivo(const QString& caminho);
 // The text of a report file, one entry per line, decoded as DecodificaTexto
 // says. A final line break does not make an extra empty line. Throws
 // ivelo::Exception when the file cannot be read, ArquivoRecusado when it
-// mixes encodings.
+// mixes encodings or ends inside a line: every record of these reports ends
+// with its line break, so a last line with text and none after it is a copy
+// or a transfer that stopped short, cut inside its last field, where a cut
+// number or name still reads as one ("...;1" for 12) whatever the field
+// count or the length of the line.
 QStringList LeLinhas(const QString& caminho);
 QStringList DecodificaLinhas(const QByteArray& conteudo);
 // How many lines the file has, for the progress bar (0 when it cannot be read).
