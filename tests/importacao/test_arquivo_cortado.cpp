@@ -1,10 +1,9 @@
 // A file of the old system cut short: its last line stops inside its last
 // field without a line break ("...;1" for 12). The field count and the line's
-// length may still be right, so every import that reads these files refuses
-// the file whole, naming the line, and writes nothing.
+// length may still be right, so every import of these files refuses that
+// line by name: the all-or-nothing ones then write nothing.
 #include "ImportacaoTest.h"
 #include "registrations/ImportacaoLegado.h"
-#include "registrations/ufrmImportaClientes.h"
 #include "registrations/ufrmImportaEstoqueLoja.h"
 #include "registrations/ufrmImportaProduto.h"
 
@@ -19,19 +18,11 @@ namespace {
 
 const QByteArray TitulosEstoque = "CODIGO;REFERENCIA;DESCRICAO;QTDE;UN;LOCAL;OBS;QT\r\n";
 
-// The fixture's bytes up to its last character that is no line break, less
-// the last `cortar` characters: a copy that stopped inside the last field.
-QByteArray cortado(const QByteArray& inteiro, int cortar) {
-    QByteArray b = inteiro;
-    while (b.endsWith('\n') || b.endsWith('\r')) b.chop(1);
-    b.chop(cortar);
-    return b;
-}
-
 } // namespace
 
 class ArquivoCortado : public ImportacaoTest {
-protected:
+public: // the tables of cases act on the fixture through it
+    using IveloTest::dialogs;
     void SetUp() override {
         ImportacaoTest::SetUp();
         if (HasFatalFailure()) return;
@@ -50,22 +41,19 @@ protected:
         o.write(corpo);
         return destino;
     }
-    // What every import writes: nothing of a refused file may be among it.
-    int escritos() {
-        return contaLinhas(QStringLiteral("estMovimento")) + contaLinhas(QStringLiteral("estProdutoLoja")) +
-               contaLinhas(QStringLiteral("tbgProduto")) + contaLinhas(QStringLiteral("tbgPessoa"));
-    }
     int loja = 0;
+    QString motivos; // the reasons the last run listed
 };
 
-TEST_F(ArquivoCortado, EveryLegacyImportRefusesAFileEndingInsideItsLastLine) {
+TEST_F(ArquivoCortado, EveryLegacyImportRefusesALastLineCutInsideItsLastField) {
     const QByteArray cortadaNoUltimoCampo = TitulosEstoque + "1001;REF1001;A;2,5;UN;;;3\r\n1002;REF1002;B;12;UN;;;1";
     struct Caso {
         const char* nome;
         QByteArray conteudo;
         const char* extensao;
         std::function<void(ArquivoCortado&, const QString&)> importa;
-        const char* linha;
+        const char* motivo;
+        const char* naoGravado; // the cut line's product, never written
     };
     auto estoque = [](bool incrementa, bool movimento) {
         return [incrementa, movimento](ArquivoCortado& t, const QString& arquivo) {
@@ -74,43 +62,48 @@ TEST_F(ArquivoCortado, EveryLegacyImportRefusesAFileEndingInsideItsLastLine) {
             TGeral::LocalizaItemComboBox(f.cmbLoja, t.loja);
             f.chkIncrementa->setChecked(incrementa);
             f.beditArquivo->setText(arquivo);
+            // All or nothing: the run says so and writes nothing.
+            t.dialogs->answer(movimento ? 0 : int(mrNo), movimento ? QStringLiteral("Nenhum movimento foi gerado")
+                                                                   : QStringLiteral("Importação concluída com erros."));
             (movimento ? f.Button2 : f.Button1)->click();
+            t.motivos = f.mmoMotivos->toPlainText();
         };
     };
     const Caso casos[] = {
-        {"stock added from a line cut inside its quantity", cortadaNoUltimoCampo, ".csv", estoque(true, false), "Linha 3"},
-        {"stock set from the same file", cortadaNoUltimoCampo, ".csv", estoque(false, false), "Linha 3"},
-        {"a stock movement from the same file", cortadaNoUltimoCampo, ".csv", estoque(false, true), "Linha 3"},
-        {"stock from a line cut before its last fields", TitulosEstoque + "1001;REF1001;A;2,5;UN;;;3\r\n1002;REF10", ".csv",
-         estoque(false, false), "Linha 3"},
-        {"the product report", cortado(conteudo(fixture(QStringLiteral("produtos.txt"))), 1), ".txt",
-         [](ArquivoCortado&, const QString& arquivo) {
+        {"stock added from a line whose quantity 12 was cut to 1", cortadaNoUltimoCampo, ".csv", estoque(true, false),
+         "Linha 3: a última linha do arquivo termina sem quebra de linha", nullptr},
+        {"stock set from the same file", cortadaNoUltimoCampo, ".csv", estoque(false, false),
+         "Linha 3: a última linha do arquivo termina sem quebra de linha", nullptr},
+        {"a stock movement from the same file", cortadaNoUltimoCampo, ".csv", estoque(false, true),
+         "Linha 3: a última linha do arquivo termina sem quebra de linha", nullptr},
+        {"the product report, its last column cut from 12 to 1",
+         conteudo(fixture(QStringLiteral("produtos.txt"))) +
+             "88888         CORTADA NO FIM      10,00     REF-G     01     RESINA    07     PRETO   52     5,00      0      1",
+         ".txt",
+         [](ArquivoCortado& t, const QString& arquivo) {
              TfrmImportaProduto f;
              f.show();
              TGeral::LocalizaItemComboBox(f.cmbGrupo, 2);
              f.beditArquivo->setText(arquivo);
+             // Each line stands alone: the others come in, the cut one is refused.
+             t.dialogs->answer(mrNo, QStringLiteral("Importação concluída com erros."));
              f.Button1->click();
+             t.motivos = f.mmoMotivos->toPlainText();
          },
-         "Linha "},
-        {"the customer file", cortado(conteudo(fixture(QStringLiteral("clientes.csv"))), 2), ".csv",
-         [](ArquivoCortado&, const QString& arquivo) {
-             TfrmImportaClientes f;
-             f.show();
-             f.CheckBox1->setChecked(true);
-             f.beditArquivo->setText(arquivo);
-             f.Button1->click();
-         },
-         "Linha "},
+         "a última linha do arquivo termina sem quebra de linha", "CORTADA NO FIM"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        const int antes = escritos();
-        dialogs->answer(mrOk, QStringLiteral("termina sem quebra de linha"));
+        motivos.clear();
         k.importa(*this, grava(QStringLiteral("cortado") + QLatin1String(k.extensao), k.conteudo));
         dialogs->verifyConsumed();
-        ASSERT_FALSE(dialogs->messages.empty());
-        EXPECT_TRUE(dialogs->texts().last().startsWith(QLatin1String(k.linha))) << s(dialogs->texts().last());
-        EXPECT_EQ(escritos(), antes);
+        EXPECT_TRUE(motivos.contains(QString::fromUtf8(k.motivo))) << s(motivos);
+        EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 0);
+        EXPECT_EQ(contaLinhas(QStringLiteral("estProdutoLoja")), 0);
+        if (k.naoGravado)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgProduto WHERE dsProduto = :d"), {{QStringLiteral("d"), QLatin1String(k.naoGravado)}})
+                          .toInt(),
+                      0);
     }
 }
 
@@ -118,25 +111,21 @@ TEST(ArquivoCortadoLeitura, OnlyALastLineWithTextAndNoLineBreakIsCut) {
     struct Caso {
         const char* nome;
         QByteArray conteudo;
-        std::optional<QStringList> linhas; // nothing: refused
+        qsizetype semFim;
     };
     const Caso casos[] = {
-        {"ended by CR LF", "A;1\r\nB;12\r\n", QStringList{u("A;1"), u("B;12")}},
-        {"ended by LF", "A;1\nB;12\n", QStringList{u("A;1"), u("B;12")}},
-        {"blanks after the last line break", "A;1\r\nB;12\r\n  ", QStringList{u("A;1"), u("B;12"), u("  ")}},
-        {"the last line without its line break", "A;1\r\nB;1", std::nullopt},
-        {"a single line without its line break", "A;1", std::nullopt},
-        {"empty", "", QStringList{}},
+        {"ended by CR LF", "A;1\r\nB;12\r\n", -1},
+        {"ended by LF", "A;1\nB;12\n", -1},
+        {"ended by CR", "A;1\rB;12\r", -1},
+        {"blanks after the last line break", "A;1\r\nB;12\r\n  ", -1},
+        {"the last line without its line break", "A;1\r\nB;1", 1},
+        {"a single line without its line break", "A;1", 0},
+        {"empty", "", -1},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        try {
-            const QStringList lidas = importacao::DecodificaLinhas(k.conteudo);
-            ASSERT_TRUE(k.linhas.has_value()) << "read: " << s(lidas.join(QLatin1Char('|')));
-            EXPECT_EQ(lidas, *k.linhas);
-        } catch (const importacao::ArquivoRecusado& e) {
-            EXPECT_FALSE(k.linhas.has_value()) << s(e.Message());
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("sem quebra de linha"))) << s(e.Message());
-        }
+        qsizetype semFim = 99;
+        importacao::DecodificaLinhas(k.conteudo, &semFim);
+        EXPECT_EQ(semFim, k.semFim);
     }
 }

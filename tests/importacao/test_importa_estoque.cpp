@@ -208,6 +208,7 @@ TEST_F(ImportaEstoqueTest, BadLinesAreRefusedNamingTheLineOnBothEngines) {
     };
     const Caso casos[] = {
         {"a short line does not borrow another column", "1001;REF1001;A;2,5\r\n", false, "Linha 2: a linha tem 4 campos e o título 8"},
+        {"a last line cut mid-field", "1001;REF1001;A;2,5;UN;;;3\r\n1002;REF10", false, "Linha 3: a linha tem 2 campos"},
         {"a negative stock set", "1001;REF1001;A;-5;UN;;;3\r\n", false, "Linha 2: Quantidade negativa (-5)"},
         {"a negative addition", "1001;REF1001;A;1;UN;;;-7\r\n", true, "Linha 2: Quantidade negativa (-7)"},
         {"an absurd figure", "1001;REF1001;A;1.000.000.000;UN;;;3\r\n", false, "Linha 2: Quantidade 1000000000 acima do máximo"},

@@ -36,7 +36,8 @@ QString recusa(const std::function<void()>& acao) {
 } // namespace
 
 class EscritoresEstoque : public StockTest {
-protected:
+public: // the tables of cases act on the fixture through it
+    using StockTest::movimenta;
     void SetUp() override {
         StockTest::SetUp();
         loja = criaLoja(QStringLiteral("CENTRO"));
@@ -514,7 +515,8 @@ TEST_F(EscritoresEstoque, RandomOperationsKeepTheStockEqualToItsLines) {
                 movimenta(Venda, l, {{p, vendidosDepois}});
                 noModelo(p, l) -= vendidosDepois;
             }
-            const qint64 fica = noModelo(p, l) + contados - naContagem;
+            // A line scanned keeps what was sold since; one never scanned was not found: 0.
+            const qint64 fica = contados > 0 ? noModelo(p, l) + contados - naContagem : 0;
             deveRecusar = fica < 0;
             mensagem = recusa([&] { finaliza(balanco); });
             if (mensagem.isEmpty()) {
@@ -581,7 +583,9 @@ TEST_F(EscritoresEstoque, RandomOperationsKeepTheStockEqualToItsLines) {
             const int produto = r.cell(i, 0).toInt(), idLoja = r.cell(i, 1).toInt();
             const qint64 qt = r.cell(i, 2).toLongLong();
             ASSERT_EQ(qt, noModelo(produto, idLoja)) << contexto << " (produto " << produto << ", loja " << idLoja << ")";
-            if (produto != semContagem) ASSERT_GE(qt, 0) << contexto;
+            if (produto != semContagem) {
+                ASSERT_GE(qt, 0) << contexto;
+            }
         }
     }
     // The run went both ways.
