@@ -6,7 +6,6 @@
 // hundred random operations through the same procedures and services the
 // forms use, the stock always equals its movement lines.
 #include "StockTest.h"
-#include "database/procedures/est/Estoque.h"
 #include "platform/db/StoredProc.h"
 
 #include <functional>
@@ -15,11 +14,9 @@
 
 namespace {
 
-using database::estoque::OperacaoAlterarEstoque;
-using database::estoque::OperacaoConfirmaRemessa;
-using database::estoque::OperacaoFinalizaBalanco;
-using database::estoque::OperacaoNotaFiscal;
-using database::estoque::OperacaoVenda;
+// The operations of the stock writers.
+constexpr int OperacaoAlterarEstoque = 100000045, OperacaoConfirmaRemessa = 100000040, OperacaoFinalizaBalanco = 100000079,
+              OperacaoCorrigeEstoqueBalanco = 100000770, OperacaoVenda = 100000042, OperacaoNotaFiscal = 100000088;
 
 constexpr int Venda = 3, Acerto = 4, EntradaNFe = 9, SaidaNFe = 11, NotaFornecedor = 14;
 
@@ -390,7 +387,7 @@ TEST_F(EscritoresEstoque, DeletingAStockRowNeverRewritesItsHistory) {
 // and nothing counted is below zero.
 TEST_F(EscritoresEstoque, RandomOperationsKeepTheStockEqualToItsLines) {
     concede({OperacaoAlterarEstoque, OperacaoConfirmaRemessa, OperacaoFinalizaBalanco, OperacaoVenda, OperacaoNotaFiscal,
-             database::estoque::OperacaoCorrigeEstoqueBalanco});
+             OperacaoCorrigeEstoqueBalanco});
     const QList<int> lojas{loja, outra};
     QList<int> produtos;
     for (int i = 0; i < 4; ++i) produtos << produtoCom(QString::number(1000 + i), i + 1, loja);

@@ -168,7 +168,11 @@ TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
     if (!TestDatabase::isPostgres()) GTEST_SKIP() << "several writers at once are a server matter";
     const int outroProduto = criaProduto({QStringLiteral("1002"), QStringLiteral("LENTE")});
     criaEstoque(produto, loja, 1000);
-    // outroProduto starts without a row: the writers race to create it.
+    // outroProduto starts without a row: the writers race to create it. It
+    // allows negative stock and the writers may sell, so the sales that come
+    // before the receipts go through.
+    exec(QStringLiteral("UPDATE tbgProduto SET flSemContagem = 1 WHERE idProduto = :p"), {{QStringLiteral("p"), outroProduto}});
+    concede({100000042});
     constexpr int escritores = 8;
     constexpr int rodadas = 15;
     const QStringList erros = runConcurrently(settings, escritores, [&](db::Connection& c, int i) {
@@ -178,6 +182,7 @@ TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
             mov.ParamByName(QStringLiteral("@dsMovimento")).Value = QStringLiteral("concorrente");
             mov.ParamByName(QStringLiteral("@idTipoMovimento")).Value = i % 2 == 0 ? 3 : 9;
             mov.ParamByName(QStringLiteral("@idLoja")).Value = loja;
+            mov.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
             mov.ExecProc();
             const QVariant id = mov.ParamByName(QStringLiteral("@idMovimento")).Value;
             for (int p : {produto, outroProduto}) {
