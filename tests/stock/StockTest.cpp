@@ -14,6 +14,22 @@ int StockTest::criaUsuario(const QString& nome) {
     return id;
 }
 
+void StockTest::concede(const QList<int>& codigos) {
+    const int g = scalar(QStringLiteral("INSERT INTO segGrupo (nmGrupo) VALUES (:n) RETURNING idGrupo"),
+                         {{QStringLiteral("n"), QStringLiteral("ESTOQUE %1-%2").arg(idUsuario).arg(contaLinhas(QStringLiteral("segGrupo")))}})
+                      .toInt();
+    for (int c : codigos) {
+        QVariant op = scalar(QStringLiteral("SELECT idOperacao FROM segOperacao WHERE cdOperacao = :c"), {{QStringLiteral("c"), c}});
+        if (op.isNull())
+            op = scalar(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (:c, 'teste') RETURNING idOperacao"),
+                        {{QStringLiteral("c"), c}});
+        exec(QStringLiteral("INSERT INTO segOperacaoGrupo (idOperacao, idGrupo) VALUES (:o, :g)"), {{QStringLiteral("o"), op}, {QStringLiteral("g"), g}});
+    }
+    exec(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:u, :g)"),
+         {{QStringLiteral("u"), idUsuario}, {QStringLiteral("g"), g}});
+    Local->SelecionaOperacoes();
+}
+
 int StockTest::criaLoja(const QString& nome, bool doUsuario) {
     const int id = scalar(QStringLiteral("INSERT INTO tbgLoja (nmLoja) VALUES (:n) RETURNING idLoja"), {{QStringLiteral("n"), nome}}).toInt();
     if (doUsuario)

@@ -16,6 +16,7 @@ class Movimento : public StockTest {
 protected:
     void SetUp() override {
         StockTest::SetUp();
+        concede({100000045}); // adjustment lines set the stock: a right of their own
         loja = criaLoja(QStringLiteral("CENTRO"));
         produto = criaProduto({QStringLiteral("1000"), QStringLiteral("ARMAÇÃO")});
     }
@@ -41,8 +42,8 @@ TEST_F(Movimento, EachTypeChangesTheShopStockAsItsMeaningSays) {
     const Caso casos[] = {
         {"supplier note entry waits for the receipt", 2, 5, 3, 5},
         {"sale takes units away", 3, 5, 3, 2},
-        {"a sale beyond the stock goes negative", 3, 1, 3, -2},
-        {"a sale creates the missing row", 3, -1, 2, -2},
+        {"a sale beyond the stock is refused", 3, 1, 3, 1},
+        {"a sale of a product the shop has no row of is refused", 3, -1, 2, QVariant()},
         {"stock count sets the counted quantity", 4, 5, 12, 12},
         {"stock count creates the missing row", 4, -1, 7, 7},
         {"entry NF-e adds", 9, 5, 3, 8},
@@ -54,7 +55,12 @@ TEST_F(Movimento, EachTypeChangesTheShopStockAsItsMeaningSays) {
         exec(QStringLiteral("DELETE FROM estMovimentoProduto"));
         exec(QStringLiteral("DELETE FROM estProdutoLoja"));
         if (c.inicial >= 0) criaEstoque(produto, loja, c.inicial);
-        movimenta(c.tipo, loja, {{produto, c.quantidade}});
+        try {
+            movimenta(c.tipo, loja, {{produto, c.quantidade}});
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(ivelo::exceptionMessage(e).startsWith(QStringLiteral("Estoque insuficiente: o produto 1000 - ARMAÇÃO")))
+                << c.nome << ": " << ivelo::exceptionMessage(e).toStdString();
+        }
         EXPECT_EQ(estoque(produto, loja), c.esperado) << c.nome;
     }
 }
@@ -73,6 +79,7 @@ TEST_F(Movimento, SeveralLinesOfTheSameProductAddUp) {
 TEST_F(Movimento, RemovingTheMovementsOfASaleGivesTheStockBack) {
     criaEstoque(produto, loja, 10);
     const int outro = criaProduto({QStringLiteral("1001"), QStringLiteral("ESTOJO")});
+    criaEstoque(outro, loja, 1);
     movimenta(3, loja, {{produto, 2}, {outro, 1}}, 0, 55);
     movimenta(3, loja, {{produto, 1}}, 0, 56);
     ASSERT_EQ(estoque(produto, loja).toInt(), 7);
@@ -82,7 +89,7 @@ TEST_F(Movimento, RemovingTheMovementsOfASaleGivesTheStockBack) {
     spd.ExecProc();
     EXPECT_EQ(spd.Retorno().toInt(), 1);
     EXPECT_EQ(estoque(produto, loja).toInt(), 9);
-    EXPECT_EQ(estoque(outro, loja).toInt(), 0);
+    EXPECT_EQ(estoque(outro, loja).toInt(), 1);
     EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 1);
     EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), 1);
 
@@ -96,6 +103,7 @@ TEST_F(Movimento, RemovingTheMovementsOfASaleGivesTheStockBack) {
 
 TEST_F(Movimento, ParametersOfZeroAndEmptyAreStoredAsNull) {
     setClock(QDateTime(QDate(2024, 6, 1), QTime(14, 30)));
+    criaEstoque(produto, loja, 1);
     TfrmCadMovimento m;
     const int id = m.InsereMovimento(0, 0, 0, loja, 0, QStringLiteral("Venda de produtos Nº 12"), 3, Currency::fromDouble(150.75),
                                      QStringLiteral("  "));
@@ -160,7 +168,11 @@ TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
     if (!TestDatabase::isPostgres()) GTEST_SKIP() << "several writers at once are a server matter";
     const int outroProduto = criaProduto({QStringLiteral("1002"), QStringLiteral("LENTE")});
     criaEstoque(produto, loja, 1000);
-    // outroProduto starts without a row: the writers race to create it.
+    // outroProduto starts without a row: the writers race to create it. It
+    // allows negative stock and the writers may sell, so the sales that come
+    // before the receipts go through.
+    exec(QStringLiteral("UPDATE tbgProduto SET flSemContagem = 1 WHERE idProduto = :p"), {{QStringLiteral("p"), outroProduto}});
+    concede({100000042});
     constexpr int escritores = 8;
     constexpr int rodadas = 15;
     const QStringList erros = runConcurrently(settings, escritores, [&](db::Connection& c, int i) {
@@ -170,6 +182,7 @@ TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
             mov.ParamByName(QStringLiteral("@dsMovimento")).Value = QStringLiteral("concorrente");
             mov.ParamByName(QStringLiteral("@idTipoMovimento")).Value = i % 2 == 0 ? 3 : 9;
             mov.ParamByName(QStringLiteral("@idLoja")).Value = loja;
+            mov.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
             mov.ExecProc();
             const QVariant id = mov.ParamByName(QStringLiteral("@idMovimento")).Value;
             for (int p : {produto, outroProduto}) {
@@ -221,6 +234,10 @@ TEST_F(Movimento, AMovementRemovedByManyClientsAtOnceIsUndoneOnce) {
 
 class BrowserMovimento : public Movimento {
 protected:
+    void SetUp() override {
+        Movimento::SetUp();
+        criaEstoque(produto, loja, 10);
+    }
     QList<int> ids(TfrmCadMovimento& f) {
         QList<int> out;
         for (int r = 0; r < f.QRY->RecordCount(); ++r) out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("idMovimento"))).toInt();
@@ -245,6 +262,7 @@ protected:
 
 TEST_F(BrowserMovimento, ListsEveryMovementOfTheUsersShopsWithOrWithoutANote) {
     const int alheia = criaLoja(QStringLiteral("LOJA DE OUTRO"), false);
+    criaEstoque(produto, alheia, 1);
     const int nota = criaNota(QStringLiteral("4321"), loja, QDateTime(QDate(2024, 1, 5), QTime(8, 0)));
     setClock(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
     const int venda = movimenta(3, loja, {{produto, 2}}, 0, 10);
@@ -324,6 +342,7 @@ TEST_F(BrowserMovimento, TheDateSearchTakesWholeDaysAndChecksBothDates) {
 
 TEST_F(BrowserMovimento, ProductSearchesSumOnlyTheMatchingLines) {
     const int estojo = criaProduto({QStringLiteral("2000"), QStringLiteral("ESTOJO")});
+    criaEstoque(estojo, loja, 6);
     const int ambos = movimenta(3, loja, {{produto, 2}, {estojo, 5}});
     const int soEstojo = movimenta(3, loja, {{estojo, 1}});
     TfrmCadMovimento f;
