@@ -44,7 +44,7 @@ public:
     void btnBuscarClick();
     QStringList OpcoesDeBusca() const override;
     // The code is a pattern as typed; reference and description are texts.
-    bool BuscaComoTexto(int opcao) const override { return opcao != 1; }
+    bool BuscaComoTexto(int) const override { return true; }
     void Busca(int opcao, const QString& texto) override;
     int Encontrados() const override;
     void MontaQry();

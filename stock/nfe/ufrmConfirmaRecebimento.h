@@ -36,7 +36,7 @@ public:
 
     // The confirmed receipts' search: one option, the note number as a pattern as typed.
     QStringList OpcoesDeBusca() const override { return {QStringLiteral("Nota Fiscal")}; }
-    bool BuscaComoTexto(int) const override { return false; }
+    bool BuscaComoTexto(int) const override { return true; }
     void Busca(int opcao, const QString& texto) override;
     int Encontrados() const override;
 
