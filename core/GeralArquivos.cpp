@@ -272,7 +272,8 @@ QString TGeralArquivos::NomeArquivoLimpo(const QString& Nome, int Maximo, const 
     QString extensao = ponto > 0 && limpo.size() - ponto <= 16 && limpo.size() - ponto < maximo / 2 ? limpo.mid(ponto) : QString();
     const qsizetype cabe = maximo - extensao.size();
     const qsizetype cabeBytes = 255 - extensao.toUtf8().size();
-    QString corpo = semPontasSoltas(corta(limpo.left(limpo.size() - extensao.size()), cabe, cabeBytes));
+    QString corpo = limpo.left(limpo.size() - extensao.size());
+    if (corpo.size() > cabe || corpo.toUtf8().size() > cabeBytes) corpo = semPontasSoltas(corta(corpo, cabe, cabeBytes));
     if (corpo.isEmpty()) corpo = QStringLiteral("arquivo");
     if (nomeDeDispositivo(corpo + extensao)) corpo = QLatin1Char('_') + corta(corpo, cabe - 1, cabeBytes - 1);
     return corpo + extensao;

@@ -43,7 +43,7 @@ public:
 
     void btnBuscarClick();
     QStringList OpcoesDeBusca() const override;
-    // The code is a pattern as typed; reference and description are texts.
+    // The code is matched whole, as typed; reference and description anywhere.
     bool BuscaComoTexto(int) const override { return true; }
     void Busca(int opcao, const QString& texto) override;
     int Encontrados() const override;

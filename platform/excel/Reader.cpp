@@ -3,18 +3,19 @@
 // Only what the program uses comes back: values, formulas, the cell
 // formatting it writes, merges, widths and page size.
 #include "Workbook.h"
+#include "XlsFrames.h"
+#include "XlsReader.h"
 #include "platform/zip/ZipArchive.h"
 
-#include <QFile>
-#include <QXmlStreamReader>
-#include <algorithm>
-#include <cmath>
-#include "XlsFrames.h"
-
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <sys/resource.h>
 
@@ -383,9 +384,60 @@ QString unreadable(const QString& path, const QString& why) {
     return QStringLiteral("Planilha .xls ilegível: %1 (%2)").arg(path, why);
 }
 
+Workbook readXls(const QString& path) {
+    const QFileInfo info(path);
+    if (info.size() > kMaxXlsFileBytes)
+        throw ExcelError(QStringLiteral("Planilha grande demais: %1 tem mais de %2 MB").arg(path).arg(kMaxXlsFileBytes / (1024 * 1024)));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.setChildProcessModifier([] {
+        // Between fork and exec: only calls that are safe there.
+        const auto limit = [](int resource, rlim_t soft, rlim_t hard) {
+            rlimit l{soft, hard};
+            setrlimit(resource, &l);
+        };
+        limit(RLIMIT_CPU, kXlsCpuSeconds, kXlsCpuSeconds + 1);
+        limit(RLIMIT_AS, kXlsAddressSpace, kXlsAddressSpace);
+        limit(RLIMIT_FSIZE, 0, 0);
+        limit(RLIMIT_CORE, 0, 0);
+        limit(RLIMIT_NOFILE, 32, 32);
+    });
+    const QString reader = xlsReaderPath();
+    p.start(reader, {path});
+    if (!p.waitForStarted(10000))
+        throw ExcelError(QStringLiteral("Não foi possível ler a planilha %1: o leitor de planilhas .xls (%2) não pôde ser iniciado: %3")
+                             .arg(path, reader, p.errorString()));
+    QByteArray out;
+    QDeadlineTimer deadline{std::chrono::seconds(kXlsSeconds)};
+    bool timedOut = false, tooLarge = false;
+    while (p.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) { timedOut = true; break; }
+        p.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
+        out += p.readAllStandardOutput();
+        if (out.size() > kMaxXlsOutputBytes) { tooLarge = true; break; }
+    }
+    if (timedOut || tooLarge) {
+        p.kill();
+        p.waitForFinished(5000);
+        if (timedOut)
+            throw ExcelError(QStringLiteral("A leitura da planilha %1 passou de %2 segundos e foi interrompida.").arg(path).arg(kXlsSeconds));
+        throw ExcelError(QStringLiteral("Planilha grande demais: %1 tem mais de %2 MB de valores").arg(path).arg(kMaxXlsOutputBytes / (1024 * 1024)));
+    }
+    out += p.readAllStandardOutput();
+    if (out.size() > kMaxXlsOutputBytes)
+        throw ExcelError(QStringLiteral("Planilha grande demais: %1 tem mais de %2 MB de valores").arg(path).arg(kMaxXlsOutputBytes / (1024 * 1024)));
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw ExcelError(unreadable(path, QStringLiteral("o leitor de planilhas parou sem terminar a leitura")));
+    return workbookFromXlsFrames(path, out);
+}
+
+} // namespace
+
 // The frames as the process wrote them; anything that is not exactly what
 // XlsFrames.h describes refuses the whole file.
-Workbook parseXlsFrames(const QString& path, const QByteArray& out) {
+Workbook workbookFromXlsFrames(const QString& path, const QByteArray& out) {
     using namespace xls;
     const auto garbage = [&] { return ExcelError(unreadable(path, QStringLiteral("resposta inválida do leitor"))); };
     const auto* data = reinterpret_cast<const unsigned char*>(out.constData());
@@ -469,9 +521,13 @@ Workbook parseXlsFrames(const QString& path, const QByteArray& out) {
             ++cells;
             break;
         }
-        case ErrorTag:
+        case ErrorTag: {
             if (n != 5 || at != size) throw garbage();
-            throw ExcelError(QStringLiteral("Planilha .xls ilegível: %1 (código %2)").arg(path).arg(static_cast<qint32>(getLe(p, 4))));
+            const auto code = static_cast<qint32>(getLe(p, 4));
+            if (p[4] == DimensionsStep && code == 0)
+                throw ExcelError(unreadable(path, QStringLiteral("dimensões além das de uma planilha do Excel")));
+            throw ExcelError(QStringLiteral("Planilha .xls ilegível: %1 (código %2)").arg(path).arg(code));
+        }
         case EndTag:
             if (n != 12 || at != size) throw garbage();
             if (getLe(p, 4) != static_cast<quint64>(wb.sheetCount()) || getLe(p + 4, 8) != cells) throw garbage();
@@ -482,57 +538,6 @@ Workbook parseXlsFrames(const QString& path, const QByteArray& out) {
     // The process stopped before its last frame.
     throw garbage();
 }
-
-Workbook readXls(const QString& path) {
-    const QFileInfo info(path);
-    if (info.size() > kMaxXlsFileBytes)
-        throw ExcelError(QStringLiteral("Planilha grande demais: %1 tem mais de %2 MB").arg(path).arg(kMaxXlsFileBytes / (1024 * 1024)));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.setChildProcessModifier([] {
-        // Between fork and exec: only calls that are safe there.
-        const auto limit = [](int resource, rlim_t soft, rlim_t hard) {
-            rlimit l{soft, hard};
-            setrlimit(resource, &l);
-        };
-        limit(RLIMIT_CPU, kXlsCpuSeconds, kXlsCpuSeconds + 1);
-        limit(RLIMIT_AS, kXlsAddressSpace, kXlsAddressSpace);
-        limit(RLIMIT_FSIZE, 0, 0);
-        limit(RLIMIT_CORE, 0, 0);
-        limit(RLIMIT_NOFILE, 32, 32);
-    });
-    const QString reader = xlsReaderPath();
-    p.start(reader, {path});
-    if (!p.waitForStarted(10000))
-        throw ExcelError(QStringLiteral("Não foi possível ler a planilha %1: o leitor de planilhas .xls (%2) não pôde ser iniciado: %3")
-                             .arg(path, reader, p.errorString()));
-    QByteArray out;
-    QDeadlineTimer deadline(std::chrono::seconds(kXlsSeconds));
-    bool timedOut = false, tooLarge = false;
-    while (p.state() != QProcess::NotRunning) {
-        if (deadline.hasExpired()) { timedOut = true; break; }
-        p.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
-        out += p.readAllStandardOutput();
-        if (out.size() > kMaxXlsOutputBytes) { tooLarge = true; break; }
-    }
-    if (timedOut || tooLarge) {
-        p.kill();
-        p.waitForFinished(5000);
-        if (timedOut)
-            throw ExcelError(QStringLiteral("A leitura da planilha %1 passou de %2 segundos e foi interrompida.").arg(path).arg(kXlsSeconds));
-        throw ExcelError(QStringLiteral("Planilha grande demais: %1 tem mais de %2 MB de valores").arg(path).arg(kMaxXlsOutputBytes / (1024 * 1024)));
-    }
-    out += p.readAllStandardOutput();
-    if (out.size() > kMaxXlsOutputBytes)
-        throw ExcelError(QStringLiteral("Planilha grande demais: %1 tem mais de %2 MB de valores").arg(path).arg(kMaxXlsOutputBytes / (1024 * 1024)));
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw ExcelError(unreadable(path, QStringLiteral("o leitor de planilhas parou sem terminar a leitura")));
-    return parseXlsFrames(path, out);
-}
-
-} // namespace
 
 Workbook readWorkbook(const QString& path) {
     QFile f(path);

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     const int rc = freexl_open(argv[1], &h);
     if (rc != FREEXL_OK) return fail(rc, OpenStep);
     unsigned int sheets = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK) return fail(0, OpenStep);
+    const int info = freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets);
+    if (info != FREEXL_OK) return fail(info, OpenStep);
     std::uint64_t cells = 0;
     for (unsigned int s = 0; s < sheets && s <= 0xffff; ++s) {
         const char* name = nullptr;
