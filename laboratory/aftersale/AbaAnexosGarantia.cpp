@@ -3,6 +3,7 @@
 #include "core/DM.h"
 #include "core/DialogSeam.h"
 #include "core/Local.h"
+#include "core/ModalResult.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -279,12 +279,12 @@ QString excelData(const QString& name) {
     return qEnvironmentVariable("IVELO_SOURCE_DIR") + QStringLiteral("/tests/data/excel/") + name;
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray bytesOfFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+QString writeXlsFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
@@ -293,7 +293,7 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 // legado.xls with its first sheet's DIMENSIONS record claiming rows and columns.
 QByteArray withDimensions(quint32 rows, quint16 columns) {
-    QByteArray b = readAll(dataFile(QStringLiteral("legado.xls")));
+    QByteArray b = bytesOfFile(dataFile(QStringLiteral("legado.xls")));
     const qsizetype at = b.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
     if (at < 0) return {};
     for (int i = 0; i < 4; ++i) b[at + 8 + i] = char((rows >> (8 * i)) & 0xff);
@@ -309,7 +309,7 @@ QByteArray withDimensions(quint32 rows, quint16 columns) {
 // file holds, and carries on.
 TEST(ExcelXls, HostileFilesGiveAMessageNamingTheFile) {
     QTemporaryDir dir;
-    const QByteArray legado = readAll(dataFile(QStringLiteral("legado.xls")));
+    const QByteArray legado = bytesOfFile(dataFile(QStringLiteral("legado.xls")));
     ASSERT_FALSE(legado.isEmpty());
     QFile grande(dir.filePath(QStringLiteral("grande.xls")));
     ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
@@ -329,12 +329,12 @@ TEST(ExcelXls, HostileFilesGiveAMessageNamingTheFile) {
         // A record list that makes it free one block twice.
         {"frees a block twice", excelData(QStringLiteral("liberado_duas_vezes.xls")),
          QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
-        {"cut inside its sectors", writeFile(dir, QStringLiteral("cortado.xls"), legado.left(3000)), QStringLiteral("Planilha .xls ilegível")},
-        {"only the header", writeFile(dir, QStringLiteral("cabecalho.xls"), legado.left(512)), QStringLiteral("Planilha .xls ilegível")},
-        {"only the signature", writeFile(dir, QStringLiteral("assinatura.xls"), legado.left(8)), QStringLiteral("Planilha .xls ilegível")},
-        {"dimensions past a sheet's", writeFile(dir, QStringLiteral("linhas.xls"), withDimensions(70000, 300)),
+        {"cut inside its sectors", writeXlsFile(dir, QStringLiteral("cortado.xls"), legado.left(3000)), QStringLiteral("Planilha .xls ilegível")},
+        {"only the header", writeXlsFile(dir, QStringLiteral("cabecalho.xls"), legado.left(512)), QStringLiteral("Planilha .xls ilegível")},
+        {"only the signature", writeXlsFile(dir, QStringLiteral("assinatura.xls"), legado.left(8)), QStringLiteral("Planilha .xls ilegível")},
+        {"dimensions past a sheet's", writeXlsFile(dir, QStringLiteral("linhas.xls"), withDimensions(70000, 300)),
          QStringLiteral("Planilha .xls ilegível")},
-        {"dimensions as large as numbers go", writeFile(dir, QStringLiteral("enorme.xls"), withDimensions(0xffffffffu, 0xffff)),
+        {"dimensions as large as numbers go", writeXlsFile(dir, QStringLiteral("enorme.xls"), withDimensions(0xffffffffu, 0xffff)),
          QStringLiteral("Planilha .xls ilegível")},
         {"larger than a sheet may be", grande.fileName(), QStringLiteral("Planilha grande demais")},
     };
@@ -357,7 +357,7 @@ TEST(ExcelXls, HostileFilesGiveAMessageNamingTheFile) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("lido_alem_sem_queda.xls"))) << e.Message().toStdString();
     }
     // The largest sheet a file may describe is read through.
-    const Workbook maior = excel::readWorkbook(writeFile(dir, QStringLiteral("maior.xls"), withDimensions(65536, 256)));
+    const Workbook maior = excel::readWorkbook(writeXlsFile(dir, QStringLiteral("maior.xls"), withDimensions(65536, 256)));
     EXPECT_EQ(maior.sheet(0).value(2, 2).toString(), QStringLiteral("José da Conceição"));
 }
 
