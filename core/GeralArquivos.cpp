@@ -213,8 +213,8 @@ bool TGeralArquivos::NomeArquivoSeguro(const QString& Nome) {
 namespace {
 
 // Shown as nothing, or able to turn the text around it: never part of a name.
-bool invisivel(QChar c) {
-    switch (c.category()) {
+bool invisivel(char32_t c) {
+    switch (QChar::category(c)) {
     case QChar::Other_Control:
     case QChar::Other_Format:      // direction marks and overrides, zero-width characters
     case QChar::Other_Surrogate:
@@ -224,8 +224,9 @@ bool invisivel(QChar c) {
     case QChar::Separator_Paragraph:
         return true;
     default:
-        return c.unicode() == 0x034f || (c.unicode() >= 0x115f && c.unicode() <= 0x1160) || c.unicode() == 0x3164 ||
-               c.unicode() == 0xffa0 || (c.unicode() >= 0xfe00 && c.unicode() <= 0xfe0f) || c.unicode() == 0x2800;
+        // Fillers and selectors that draw nothing.
+        return c == 0x034f || (c >= 0x115f && c <= 0x1160) || c == 0x3164 || c == 0xffa0 || (c >= 0xfe00 && c <= 0xfe0f) ||
+               c == 0x2800 || (c >= 0xe0100 && c <= 0xe01ef);
     }
 }
 
@@ -258,9 +259,9 @@ QString TGeralArquivos::NomeArquivoLimpo(const QString& Nome, int Maximo, const 
     static const QString recusados = QStringLiteral("<>:\"/\\|?*");
     QString limpo;
     limpo.reserve(Nome.size());
-    for (QChar c : Nome) {
-        if (c.isSpace() || recusados.contains(c)) limpo += QLatin1Char(' ');
-        else if (!invisivel(c)) limpo += c;
+    for (const char32_t c : Nome.toUcs4()) {
+        if (QChar::isSpace(c) || (c < 0x80 && recusados.contains(QChar(static_cast<char16_t>(c))))) limpo += QLatin1Char(' ');
+        else if (!invisivel(c)) limpo += QString::fromUcs4(&c, 1);
     }
     limpo = limpo.simplified();
     while (limpo.contains(QLatin1String(".."))) limpo.replace(QLatin1String(".."), QLatin1String("."));
