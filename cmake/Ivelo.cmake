@@ -141,6 +141,10 @@ function(ivelo_add_test name)
   # The NF-e signature check is linked in: the test programs do not load it
   # as a module from beside the executable as the program does.
   target_link_libraries(${name} PRIVATE ivelo_test_support ivelo_assinatura_nfe_ligada ${A_DEPS} GTest::gtest GTest::gmock)
+  # The .xls reading process lies beside each test program as beside the
+  # program, so the tests read spreadsheets through it as the program does.
+  add_dependencies(${name} ivelo_xls_reader)
+  file(CREATE_LINK ${CMAKE_BINARY_DIR}/app/ivelo_xls_reader ${CMAKE_CURRENT_BINARY_DIR}/ivelo_xls_reader SYMBOLIC)
   ivelo_target_defaults(${name} PCH test)
   ivelo_check_latin1(${name})
   set(_env "QT_QPA_PLATFORM=offscreen;IVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

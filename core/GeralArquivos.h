@@ -95,6 +95,16 @@ public:
     // A bare file name that stays in its folder: not empty, no "/", "\",
     // "..", drive letter or control character.
     static bool NomeArquivoSeguro(const QString& Nome);
+    // The one way a file name from a user, a peer or the database becomes a
+    // name the program stores, downloads into or sends: readable letters,
+    // digits, blanks and punctuation kept; control, direction and other
+    // invisible characters dropped; path separators and the characters
+    // Windows refuses (< > : " / \ | ? *) turned into blanks; ".." reduced to ".";
+    // no leading or trailing dot or blank; a Windows device name (CON, PRN,
+    // AUX, NUL, COM0-9, LPT0-9, with or without an extension) prefixed with
+    // "_"; at most Maximo characters and 255 bytes in UTF-8, the extension
+    // kept; Padrao when nothing is left.
+    static QString NomeArquivoLimpo(const QString& Nome, int Maximo = 120, const QString& Padrao = QStringLiteral("arquivo"));
     // Pasta + Nome for a name from the database or a peer; raises when the
     // name would leave the folder.
     static QString CaminhoSeguro(const QString& Pasta, const QString& Nome);

@@ -18,7 +18,7 @@ TfrmCadPessoaJuridica::TfrmCadPessoaJuridica(QWidget* parent) : TfrmCadPessoa(pa
     SPU.setProcedureName(QStringLiteral("SPUtbgPessoaJuridica2"));
     SPD.setProcedureName(QStringLiteral("SPDtbgPessoaJuridica"));
     LinhasLista = 25;
-    // The CNPJ is matched as typed: a "%" the user types is a wildcard.
+    // The CNPJ is matched whole, as typed: a "%" or "_" the user types is itself.
     Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect& d, const QString& p) { return d.likeAsTyped(QStringLiteral("PJ.cdCNPJ"), p); });
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("PJ.nmPessoa"));
     Localiza.Adiciona(QStringLiteral("Razão Social"), QStringLiteral("PJ.nmRazaoSocial"));

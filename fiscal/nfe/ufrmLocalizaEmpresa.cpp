@@ -94,7 +94,7 @@ void TfrmLocalizaEmpresa::Busca(int opcao, const QString& texto) {
 int TfrmLocalizaEmpresa::Encontrados() const { return qry->Active() ? qry->RecordCount() : 0; }
 
 void TfrmLocalizaEmpresa::Montaqry() {
-    const QString texto = edtPesquisa->text().trimmed();
+    const QString texto = db::Dialect::searchText(edtPesquisa->text().trimmed());
     const db::Dialect& d = DM->ADOConnection1->dialect();
     QString loja, fornecedor;
     QVariant valor = texto;

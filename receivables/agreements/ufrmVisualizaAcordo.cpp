@@ -111,7 +111,7 @@ bool TfrmVisualizaAcordo::Pesquisa() {
                      filtro + QStringLiteral(" ORDER BY 3, 4, A.dtAcordo, P.nmPessoa"));
     QRY->ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     if (opcao == Venda || opcao == Duplicata) QRY->ParamByName(QStringLiteral("codigo")).Value = texto.toLongLong();
-    else QRY->ParamByName(QStringLiteral("texto")).Value = texto;
+    else QRY->ParamByName(QStringLiteral("texto")).Value = db::Dialect::searchText(texto);
     Local->AbreConexao(*QRY);
     SetVisible();
     return true;

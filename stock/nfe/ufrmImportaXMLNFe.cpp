@@ -391,7 +391,7 @@ bool TfrmImportaXMLNFe::PesquisaProduto(const QString& texto) {
                                    : QStringLiteral("P.cdProduto = :t")) +
                     QStringLiteral(" ORDER BY P.cdProduto"));
     qry.ParamByName(QStringLiteral("f")).Value = idFornecedor;
-    qry.ParamByName(QStringLiteral("t")).Value = t;
+    qry.ParamByName(QStringLiteral("t")).Value = db::Dialect::searchText(t);
     Local->AbreConexao(qry);
     if (qry.IsEmpty()) {
         Local->MSG_OK(QStringLiteral("Nenhum produto encontrado!"));

@@ -222,8 +222,9 @@ TEST_F(PessoaJuridica, SearchesByCnpjNameRegisteredNameAndCode) {
         {"CNPJ", cnpj(11111112), {alfa}},
         // The CNPJ is compared as typed, no wildcards added.
         {"CNPJ", cnpj(11111112).left(8), {}},
-        // The user's own wildcards work; a backslash is just a character.
-        {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('%'), {alfa}},
+        // A "%" or "_" typed is itself, as a backslash is.
+        {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('%'), {}},
+        {"CNPJ", cnpj(11111112).left(13) + QLatin1Char('_'), {}},
         {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('\\'), {}},
         {"Nome", QStringLiteral("otica"), {alfa, beta}},
         {"Razão Social", QStringLiteral("servicos"), {beta}},
