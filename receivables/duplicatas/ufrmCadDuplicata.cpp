@@ -46,7 +46,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString MascaraCPF = QStringLiteral("!999.999.999-99;0;_");
-const QString MascaraCNPJ = QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_");
+const QString MascaraCNPJ = TGeral::MascaraCNPJ;
 
 // The columns of an instalment, as the list and the procedure name them.
 const QString ParcelaId = u"idFatura"_s;
