@@ -7,6 +7,9 @@
 #include "stock/ufrmCadMovimento.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -184,6 +187,42 @@ TEST_F(Movimento, AMovementInsideTheCallersTransactionGoesWithItsRollback) {
         tx.Commit();
     }
     EXPECT_EQ(estoque(produto, loja).toInt(), 6);
+}
+
+// The stock service is the one writer of movements: no other code of the
+// program names the procedures that write or remove movements or bring a
+// note's goods into a shop's stock, and no form is created to write one.
+TEST(EscritorDeMovimentos, OnlyTheStockServiceRunsTheMovementProcedures) {
+    const QDir raiz(qEnvironmentVariable("IVELO_SOURCE_DIR"));
+    ASSERT_TRUE(raiz.exists(QStringLiteral("stock/Movimentos.cpp"))) << raiz.path().toStdString();
+    const QStringList procedimentos{QStringLiteral("SPIestMovimento6"), QStringLiteral("SPIestMovimentoProduto"),
+                                    QStringLiteral("SPDestMovimento"), QStringLiteral("SPUestMovimento_TipoMovimento"),
+                                    QStringLiteral("SPIestAlteraEstoqueLoja"), QStringLiteral("SPIestAlteraEstoqueImportacao")};
+    // Writers a form used to offer, called on a form created only for the call.
+    const QStringList escritoresDeFormulario{QStringLiteral("InsereMovimento("), QStringLiteral("InsereProdutosMovimento("),
+                                             QStringLiteral(".InsereHistorico(")};
+    const QString servico = raiz.filePath(QStringLiteral("stock/Movimentos.cpp"));
+    QStringList achados;
+    int lidos = 0;
+    for (const char* pasta : {"app", "core", "admin", "registrations", "stock", "sales", "fiscal", "receivables", "laboratory",
+                              "banking", "relationship", "reports", "platform"}) {
+        QDirIterator it(raiz.filePath(QLatin1String(pasta)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString arquivo = it.next();
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+            const QString texto = QString::fromUtf8(f.readAll());
+            ++lidos;
+            if (arquivo != servico)
+                for (const QString& p : procedimentos)
+                    if (texto.contains(QLatin1Char('"') + p + QLatin1Char('"'))) achados << raiz.relativeFilePath(arquivo) + QStringLiteral(": ") + p;
+            for (const QString& e : escritoresDeFormulario)
+                if (texto.contains(e)) achados << raiz.relativeFilePath(arquivo) + QStringLiteral(": ") + e;
+        }
+    }
+    EXPECT_GT(lidos, 100);
+    EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
