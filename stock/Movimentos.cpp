@@ -3,6 +3,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace movimentos {
@@ -70,6 +72,27 @@ qint64 gravaLinha(db::Connection& conn, qint64 idMovimento, const Linha& l) {
     return id;
 }
 
+// Lines of no product of the catalogue are refused by name before anything is written.
+void exigeProdutos(db::Connection& conn, const QList<Linha>& linhas) {
+    QList<qint64> ids;
+    for (const Linha& l : linhas) ids << l.idProduto;
+    if (ids.isEmpty()) return;
+    const db::ResultSet r = conn.execute(u"SELECT idProduto FROM tbgProduto WHERE idProduto IN "_s + db::Dialect::inList(ids));
+    QSet<qint64> existem;
+    for (int i = 0; i < r.rowCount(); ++i) existem.insert(r.cell(i, 0).toLongLong());
+    for (const Linha& l : linhas)
+        if (!existem.contains(l.idProduto))
+            throw db::Recusa(u"O produto %1 não está cadastrado: a linha não pode ser gravada."_s.arg(nomeProduto(l.idProduto, l.descricao)));
+}
+
+// Whether lines of this movement type change the shop's stock (a supplier
+// note waiting for its receipt does not): only then are its rows locked.
+bool mexeNoEstoque(db::Connection& conn, int idTipo) {
+    db::Params p;
+    p.ParamByName(u"t"_s).Value = idTipo;
+    return conn.scalar(u"SELECT tpEstoque FROM estTipoMovimento WHERE idTipoMovimento = :t"_s, p).toString().trimmed() != u"N"_s;
+}
+
 void travaLinhas(db::Connection& conn, const QList<std::pair<int, QList<int>>>& produtosPorLoja) {
     QList<std::pair<QVariant, QVariant>> pares;
     for (const auto& [loja, produtos] : produtosPorLoja)
@@ -112,17 +135,19 @@ void entra(db::Connection& conn, const QString& procedimento, int idUsuario, int
 } // namespace
 
 QList<Gravado> Grava(db::Connection& conn, int idUsuario, const QList<Movimento>& movimentos) {
-    QList<std::pair<int, QList<int>>> travar;
     for (const Movimento& m : movimentos) {
-        QList<int> ids;
-        for (const Linha& l : m.linhas) {
-            exigeQuantidade(l.idProduto, l.descricao, l.quantidade);
-            ids << l.idProduto;
-        }
-        travar.append({m.idLoja, ids});
+        for (const Linha& l : m.linhas) exigeQuantidade(l.idProduto, l.descricao, l.quantidade);
+        exigeProdutos(conn, m.linhas);
     }
     QList<Gravado> gravados;
     db::TransactionGuard tx(conn);
+    QList<std::pair<int, QList<int>>> travar;
+    for (const Movimento& m : movimentos) {
+        if (!mexeNoEstoque(conn, m.idTipo)) continue;
+        QList<int> ids;
+        for (const Linha& l : m.linhas) ids << l.idProduto;
+        travar.append({m.idLoja, ids});
+    }
     travaLinhas(conn, travar);
     for (const Movimento& m : movimentos) {
         db::StoredProc sp(&conn, SPIMovimento);
@@ -155,9 +180,13 @@ QList<qint64> AcrescentaLinhas(db::Connection& conn, qint64 idMovimento, int idL
         exigeQuantidade(l.idProduto, l.descricao, l.quantidade);
         ids << l.idProduto;
     }
+    exigeProdutos(conn, linhas);
+    db::Params m;
+    m.ParamByName(u"m"_s).Value = idMovimento;
+    const int idTipo = conn.scalar(u"SELECT idTipoMovimento FROM estMovimento WHERE idMovimento = :m"_s, m).toInt();
     QList<qint64> gravadas;
     db::TransactionGuard tx(conn);
-    travaLinhas(conn, {{idLoja, ids}});
+    if (mexeNoEstoque(conn, idTipo)) travaLinhas(conn, {{idLoja, ids}});
     for (const Linha& l : linhas) gravadas << gravaLinha(conn, idMovimento, l);
     tx.Commit();
     return gravadas;

@@ -305,11 +305,13 @@ void TfrmVisualizaProdutos::RejeitaMovimento() {
 
 void TfrmVisualizaProdutos::PreparaRelatorio() {
     // usrConfirma is the user who confirmed the receipt, read from the note:
-    // a reprint names the same person as the first print.
+    // a reprint names the same person as the first print. Each line's total
+    // is made to the cent from the unit value as the note gave it, and the
+    // note's total is their sum.
     qryRelProdutos = std::make_shared<db::Query>(DM->ADOConnection1);
     qryRelProdutos->SQL.setText(QStringLiteral(
         "SELECT MP.idProduto, P.dsProduto, P.cdReferencia, P.cdProduto, MP.qtProduto, MP.vlProduto, "
-        "MP.qtProduto * MP.vlProduto AS vlTotal, C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
+        "ROUND(MP.qtProduto * MP.vlProduto, 2) AS vlTotal, C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
         "FROM fisNotaFiscal N "
         "JOIN estMovimento M ON M.idNota = N.idNota "
         "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "

@@ -188,7 +188,7 @@ TEST_F(NFeFornecedorTest, NoForgedOrUnauthenticatedNoteReachesSuppliersOrStockAn
         {"a signature in the protocol before infProt",
          [&] {
              QByteArray x = variante([](NFeTeste& n) { n.autorizador = AutorizadorTeste::Autorizador; });
-             const qsizetype i = x.lastIndexOf("<Signature");
+             const qsizetype i = x.lastIndexOf("<Signature xmlns");
              const QByteArray assinatura = x.mid(i, x.indexOf("</Signature>", i) + 12 - i);
              x.remove(i, assinatura.size());
              return x.insert(x.indexOf("<infProt"), assinatura);
@@ -197,7 +197,7 @@ TEST_F(NFeFornecedorTest, NoForgedOrUnauthenticatedNoteReachesSuppliersOrStockAn
         {"a third signature beside the note and the protocol",
          [&] {
              QByteArray x = variante([](NFeTeste& n) { n.autorizador = AutorizadorTeste::Autorizador; });
-             const qsizetype i = x.lastIndexOf("<Signature");
+             const qsizetype i = x.lastIndexOf("<Signature xmlns");
              const QByteArray assinatura = x.mid(i, x.indexOf("</Signature>", i) + 12 - i);
              return x.insert(x.indexOf("</nfeProc>"), assinatura);
          }(),
@@ -214,7 +214,7 @@ TEST_F(NFeFornecedorTest, NoForgedOrUnauthenticatedNoteReachesSuppliersOrStockAn
         {"a second reference in the protocol's signature",
          [&] {
              QByteArray x = variante([](NFeTeste& n) { n.autorizador = AutorizadorTeste::Autorizador; });
-             const qsizetype assinatura = x.lastIndexOf("<Signature");
+             const qsizetype assinatura = x.lastIndexOf("<Signature xmlns");
              const qsizetype i = x.indexOf("<Reference", assinatura);
              const QByteArray referencia = x.mid(i, x.indexOf("</Reference>", i) + 12 - i);
              return x.insert(i, referencia);
@@ -543,7 +543,11 @@ TEST_F(NFeFornecedorTest, GenuineNotesImportConfirmIntoStockAndPrintWithTheirVal
          nota("503",
               {item("F-6", "ARMAÇÃO ACETATO ÂMBAR", "1.0000", "0.005", "0.01"), item("F-7", "LENTE ÓPTICA", "1.0000", "0.005", "0.01"),
                item("F-8", "ESTOJO DE VERÃO", "7.0000", "0.3333", "2.33")},
-              [](NFeTeste& n) { n.xNomeEmitente = QStringLiteral("ÓTICAS SÃO JOÃO DISTRIBUIDORA LTDA"); }),
+              [](NFeTeste& n) {
+                  // Another branch of the same company: a supplier of its own.
+                  n.cnpjEmitente = QStringLiteral("11222333000262");
+                  n.xNomeEmitente = QStringLiteral("ÓTICAS SÃO JOÃO DISTRIBUIDORA LTDA");
+              }),
          1,
          {QStringLiteral("1,00"), QStringLiteral("1,00"), QStringLiteral("7,00")},
          {QStringLiteral("0,005"), QStringLiteral("0,005"), QStringLiteral("0,3333")},
@@ -569,8 +573,9 @@ TEST_F(NFeFornecedorTest, GenuineNotesImportConfirmIntoStockAndPrintWithTheirVal
         EXPECT_EQ(v.protocoloVerificado, c.nota.autorizador == AutorizadorTeste::Autorizador);
 
         // Imported: the note with its supplier, registered from the emitter as the note names it.
+        const qsizetype mensagens = dialogs->texts().size();
         importa(controle, arquivo(QStringLiteral("genuina.xml"), xml), c.tipo);
-        ASSERT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(dialogs->texts().size(), mensagens) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         const int idNota = scalar(QStringLiteral("SELECT idNota FROM fisNotaFiscal WHERE chNota = :c"), {{QStringLiteral("c"), c.nota.chave()}}).toInt();
         ASSERT_GT(idNota, 0);
         const int idFornecedor = scalar(QStringLiteral("SELECT idEmitente FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt();
