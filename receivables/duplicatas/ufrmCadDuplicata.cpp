@@ -550,7 +550,8 @@ void TfrmCadDuplicata::cmbTipoChange() {
 }
 
 void TfrmCadDuplicata::edtCPFKeyDown() {
-    const QString doc = TGeral::RetornaNumeros(TextoMascara(edtCPF));
+    // A CNPJ may carry letters (alphanumeric CNPJs); a CPF is digits.
+    const QString doc = cmbTipo->currentIndex() == 0 ? TGeral::RetornaNumeros(TextoMascara(edtCPF)) : TGeral::LimpaCNPJ(TextoMascara(edtCPF));
     qryAux->Close();
     qryAux->Parameters.Clear();
     qryAux->SQL.setText(QStringLiteral("SELECT idPessoa, nmPessoa, cdCPFCNPJ FROM vwPessoa WHERE cdCPFCNPJ = :doc"));

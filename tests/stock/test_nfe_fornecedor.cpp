@@ -48,6 +48,24 @@ TEST(AssinaturaNFe, TheSignedNoteIsReadWithItsProtocolAndTheChainAsConfigured) {
     EXPECT_FALSE(ilegivel.valida);
     EXPECT_TRUE(ilegivel.motivo.contains(QStringLiteral("não pôde ser lido"))) << ilegivel.motivo.toStdString();
 
+    // The authoriser's signature of the protocol: checked against the
+    // authorisers' roots when they are given, otherwise not looked at.
+    NFeTeste protocoloEstranho = boa;
+    protocoloEstranho.autorizador = AutorizadorTeste::Desconhecido;
+    const QByteArray estranho = protocoloEstranho.assinada();
+    const VerificacaoNFe semAutorizadores = VerificaNFe(estranho, RaizConfiavelTeste());
+    EXPECT_TRUE(semAutorizadores.valida) << semAutorizadores.motivo.toStdString();
+    EXPECT_FALSE(semAutorizadores.protocoloVerificado);
+    const VerificacaoNFe comAutorizadores = VerificaNFe(estranho, RaizConfiavelTeste(), RaizAutorizadorTeste());
+    EXPECT_FALSE(comAutorizadores.valida);
+    EXPECT_TRUE(comAutorizadores.motivo.contains(QStringLiteral("autoridade confiável"))) << comAutorizadores.motivo.toStdString();
+    NFeTeste protocoloAssinado = boa;
+    protocoloAssinado.autorizador = AutorizadorTeste::Autorizador;
+    const VerificacaoNFe verificado = VerificaNFe(protocoloAssinado.assinada(), RaizConfiavelTeste(), RaizAutorizadorTeste());
+    EXPECT_TRUE(verificado.valida) << verificado.motivo.toStdString();
+    EXPECT_TRUE(verificado.protocoloVerificado);
+    EXPECT_EQ(verificado.nota.nProt, QStringLiteral("135260000000001"));
+
     NFeTeste outroCnpj;
     outroCnpj.cnpjChave = QStringLiteral("99888777000166");
     NFeTeste digito;
