@@ -315,13 +315,24 @@ bool TGeralArquivos::AnexarArquivo(const QStringList& Arquivo, const QString& Op
 
 bool TGeralArquivos::AnexarArquivoAutenticado(const QString& Arquivo, const QString& Nome, const QString& Operacao,
                                               const QString& Destino) {
+    return enviaAutenticado(partes(&Arquivo, Nome, Destino, Operacao), Nome, Destino);
+}
+
+bool TGeralArquivos::AnexarDadosAutenticado(const QByteArray& Dados, const QString& Nome, const QString& Operacao,
+                                            const QString& Destino) {
+    QList<net::FormPart> p = partes(nullptr, Nome, Destino, Operacao);
+    p.prepend(net::FormPart::fromData("File", Dados, Nome));
+    return enviaAutenticado(p, Nome, Destino);
+}
+
+bool TGeralArquivos::enviaAutenticado(const QList<net::FormPart>& Partes, const QString& Nome, const QString& Destino) {
     verificaNome(Nome);
     verificaPastaPortal(Destino);
     net::Options o = OpcoesRede();
     o.allowPlainHttp = false;
     net::HttpClient http(o);
     net::HttpRequest req = net::HttpRequest::post(paginaAdmin());
-    req.multipart = partes(&Arquivo, Nome, Destino, Operacao);
+    req.multipart = Partes;
     req.user = BuildSettings::value(BuildSettings::PortalUser);
     req.password = BuildSettings::secret(BuildSettings::PortalPassword);
     confereEnvio(geral(), http.send(req));

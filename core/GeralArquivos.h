@@ -2,6 +2,7 @@
 // TGeral's files, folders, uploads, downloads and FTP.
 #include "platform/db/StringList.h"
 #include "platform/net/FtpClient.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/NetOptions.h"
 
 #include <QString>
@@ -45,6 +46,8 @@ public:
     // derives (never the local file's), over HTTPS only and with the portal
     // account of the settings (PortalUser, PortalPassword). Fails as AnexarArquivo.
     bool AnexarArquivoAutenticado(const QString& Arquivo, const QString& Nome, const QString& Operacao, const QString& Destino);
+    // The same with the bytes already read (what was checked is what is sent).
+    bool AnexarDadosAutenticado(const QByteArray& Dados, const QString& Nome, const QString& Operacao, const QString& Destino);
     // One upload to the protocol upload page; fails as AnexarArquivo.
     bool EnviarArquivo(const QString& DiretorioArquivo, const QString& DiretorioDestino, const QString& NomeArquivo,
                        const QString& Operacao);
@@ -125,4 +128,6 @@ private:
     // One operation on the server remembered: connected, run, disconnected
     // whatever happens; a failure shown and false.
     bool SessaoFTP(const std::function<void()>& operacao);
+    // The admin upload page with the portal account, HTTPS only.
+    bool enviaAutenticado(const QList<net::FormPart>& Partes, const QString& Nome, const QString& Destino);
 };

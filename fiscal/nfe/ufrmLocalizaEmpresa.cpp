@@ -109,6 +109,8 @@ void TfrmLocalizaEmpresa::Montaqry() {
         break;
     }
     case 1:
+        // As CNPJs are kept: punctuation left out, an alphanumeric one's letters in upper case.
+        valor = TGeral::LimpaCNPJ(texto);
         loja = fornecedor = QStringLiteral("PJ.cdCNPJ = :t");
         break;
     case 2:

@@ -244,6 +244,42 @@ TEST_F(PessoaJuridica, SearchesByCnpjNameRegisteredNameAndCode) {
     }
 }
 
+// A CNPJ with letters (given since July 2026) is typed through the mask in
+// either case, checked by its digits, kept in upper case, shown formatted and
+// found by a search typed either way; a wrong check digit is refused.
+TEST_F(PessoaJuridica, AnAlphanumericCnpjIsTypedCheckedKeptShownAndFound) {
+    TfrmCadPessoaJuridica f;
+    f.show();
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    preencheValido(f);
+    auto digita = [&f](const char* texto) {
+        f.EdtcdCNPJ->clear();
+        f.EdtcdCNPJ->setFocus();
+        f.EdtcdCNPJ->setCursorPosition(0);
+        QTest::keyClicks(f.EdtcdCNPJ, QString::fromLatin1(texto));
+    };
+    digita("12abc34501de36");
+    dialogs->answer(mrOk, QStringLiteral("Verifique o CNPJ informado!"));
+    grava(f);
+    EXPECT_EQ(f.Op, TOperacao::i);
+    digita("12abc34501de35");
+    grava(f);
+    ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    const int id = f.ChaveID;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCNPJ FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), id}}).toString(),
+              QStringLiteral("12ABC34501DE35"));
+    EXPECT_EQ(coluna(f, QStringLiteral("CNPJ")), QStringList{QStringLiteral("12.ABC.345/01DE-35")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT formatarCPF(cdCNPJ) FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), id}})
+                  .toString(),
+              QStringLiteral("12.ABC.345/01DE-35"))
+        << "a person's document column shows it as a CNPJ";
+    pessoaJuridica(QStringLiteral("OUTRA LTDA"), cnpj(87654321));
+    for (const QString& texto : {QStringLiteral("12ABC34501DE35"), QStringLiteral("12abc34501de35")}) {
+        pesquisa(f, QStringLiteral("CNPJ"), texto);
+        EXPECT_EQ(coluna(f, QStringLiteral("idPessoa")), QStringList{QString::number(id)}) << texto.toStdString();
+    }
+}
+
 TEST_F(PessoaJuridica, PickModeReturnsTheColumnsCallersRead) {
     pessoaJuridica(QStringLiteral("ALFA LTDA"), cnpj(11111112));
     const int beta = pessoaJuridica(QStringLiteral("BETA LTDA"), cnpj(22222223));

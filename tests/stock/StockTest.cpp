@@ -1,5 +1,5 @@
 #include "StockTest.h"
-#include "stock/ufrmCadMovimento.h"
+#include "stock/Movimentos.h"
 
 void StockTest::SetUp() {
     IveloTest::SetUp();
@@ -86,11 +86,15 @@ int StockTest::criaNota(const QString& cdNota, int idLoja, const QDateTime& emis
 }
 
 int StockTest::movimenta(int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas, int idNota, int idVenda) {
-    TfrmCadMovimento m;
-    const int id = m.InsereMovimento(idVenda, idNota, 0, idLoja, 0, QStringLiteral("Movimento de teste"), idTipo,
-                                     Currency::fromInt(10), QString());
-    for (const auto& [produto, qt] : linhas) m.InsereProdutosMovimento(id, produto, qt, Currency::fromInt(10), QString(), 0);
-    return id;
+    movimentos::Movimento m;
+    m.idVenda = idVenda;
+    m.idNota = idNota;
+    m.idLoja = idLoja;
+    m.descricao = QStringLiteral("Movimento de teste");
+    m.idTipo = idTipo;
+    m.valor = Currency::fromInt(10);
+    for (const auto& [produto, qt] : linhas) m.linhas << movimentos::Linha{produto, qt, ValorUnitario::fromInt(10)};
+    return static_cast<int>(movimentos::Grava(conn(), Local->idUsuario, m).idMovimento);
 }
 
 int StockTest::contaLinhas(const QString& tabela) {

@@ -3,9 +3,13 @@
 #include "Concurrently.h"
 #include "StockTest.h"
 #include "platform/ui/EditMask.h"
+#include "stock/Movimentos.h"
 #include "stock/ufrmCadMovimento.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,33 +108,47 @@ TEST_F(Movimento, RemovingTheMovementsOfASaleGivesTheStockBack) {
 TEST_F(Movimento, ParametersOfZeroAndEmptyAreStoredAsNull) {
     setClock(QDateTime(QDate(2024, 6, 1), QTime(14, 30)));
     criaEstoque(produto, loja, 1);
-    TfrmCadMovimento m;
-    const int id = m.InsereMovimento(0, 0, 0, loja, 0, QStringLiteral("Venda de produtos Nº 12"), 3, Currency::fromDouble(150.75),
-                                     QStringLiteral("  "));
+    movimentos::Movimento m;
+    m.idLoja = loja;
+    m.descricao = QStringLiteral("Venda de produtos Nº 12");
+    m.idTipo = 3;
+    m.valor = Currency::fromDouble(150.75);
+    m.linhas << movimentos::Linha{produto, 1, ValorUnitario::fromCurrency(Currency::fromDouble(150.75)), {}, QStringLiteral("   "), 0};
+    const movimentos::Gravado g = movimentos::Grava(conn(), idUsuario, m);
+    const int id = static_cast<int>(g.idMovimento);
     ASSERT_GT(id, 0);
     for (const char* c : {"idVenda", "idNota", "idNFe", "idCFOP"}) EXPECT_TRUE(campoMovimento(id, QLatin1String(c)).isNull()) << c;
     EXPECT_EQ(campoMovimento(id, QStringLiteral("idUsuario")).toInt(), idUsuario);
     EXPECT_EQ(dataMovimento(id), QDateTime(QDate(2024, 6, 1), QTime(14, 30)));
     EXPECT_EQ(Currency::fromVariant(campoMovimento(id, QStringLiteral("vlMovimento"))), Currency::fromDouble(150.75));
-    m.InsereProdutosMovimento(id, produto, 1, Currency::fromDouble(150.75), QStringLiteral("   "), 0);
     const db::ResultSet linha = conn().execute(QStringLiteral("SELECT cdProdutoFornecedor, idFornecedor, idProdutoFornecedor "
                                                               "FROM estMovimentoProduto"));
     ASSERT_EQ(linha.rowCount(), 1);
     for (int c = 0; c < 3; ++c) EXPECT_TRUE(linha.cell(0, c).isNull()) << c;
 
     // A date given as the NF-e emission writes it.
-    const int nfe = m.InsereMovimento(0, 0, 31, loja, 0, QStringLiteral("Emissão da NFe 31"), 11, Currency::fromInt(10),
-                                      QStringLiteral("2024-05-30 09:15"));
+    movimentos::Movimento emissao;
+    emissao.idNFe = 31;
+    emissao.idLoja = loja;
+    emissao.descricao = QStringLiteral("Emissão da NFe 31");
+    emissao.idTipo = 11;
+    emissao.valor = Currency::fromInt(10);
+    emissao.data = QDateTime(QDate(2024, 5, 30), QTime(9, 15));
+    const int nfe = static_cast<int>(movimentos::Grava(conn(), idUsuario, emissao).idMovimento);
     EXPECT_EQ(dataMovimento(nfe), QDateTime(QDate(2024, 5, 30), QTime(9, 15)));
     EXPECT_EQ(campoMovimento(nfe, QStringLiteral("idNFe")).toInt(), 31);
 }
 
 TEST_F(Movimento, ASupplierCodeOnALineIsRememberedForTheProduct) {
     const int forn = criaFornecedor(QStringLiteral("DISTRIBUIDORA"), QStringLiteral("11222333000181"));
-    TfrmCadMovimento m;
-    const int id = m.InsereMovimento(0, 0, 0, loja, 0, QStringLiteral("Entrada"), 2, Currency::fromInt(10), QString());
-    m.InsereProdutosMovimento(id, produto, 1, Currency::fromInt(10), QStringLiteral(" AB-12 "), forn);
-    m.InsereProdutosMovimento(id, produto, 1, Currency::fromInt(10), QStringLiteral("AB-12"), forn);
+    movimentos::Movimento m;
+    m.idLoja = loja;
+    m.descricao = QStringLiteral("Entrada");
+    m.idTipo = 2;
+    m.valor = Currency::fromInt(10);
+    m.linhas << movimentos::Linha{produto, 1, ValorUnitario::fromInt(10), {}, QStringLiteral(" AB-12 "), forn}
+             << movimentos::Linha{produto, 1, ValorUnitario::fromInt(10), {}, QStringLiteral("AB-12"), forn};
+    movimentos::Grava(conn(), idUsuario, m);
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgProdutoFornecedor")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT idProdutoFornecedor) FROM estMovimentoProduto "
                                     "WHERE cdProdutoFornecedor = 'AB-12' AND idFornecedor = :f"),
@@ -141,14 +159,30 @@ TEST_F(Movimento, ASupplierCodeOnALineIsRememberedForTheProduct) {
 
 TEST_F(Movimento, AMovementInsideTheCallersTransactionGoesWithItsRollback) {
     criaEstoque(produto, loja, 10);
-    TfrmCadMovimento m;
+    auto saida = [this](int nfe, QList<movimentos::Linha> linhas) {
+        movimentos::Movimento m;
+        m.idNFe = nfe;
+        m.idLoja = loja;
+        m.descricao = QStringLiteral("Emissão da NFe %1").arg(nfe);
+        m.idTipo = 11;
+        m.valor = Currency::fromInt(10);
+        m.linhas = linhas;
+        return m;
+    };
     {
         db::TransactionGuard tx(DM->ADOConnection1);
-        const int id = m.InsereMovimento(0, 0, 7, loja, 0, QStringLiteral("Emissão da NFe 7"), 11, Currency::fromInt(10), QString());
-        m.InsereProdutosMovimento(id, produto, 4, Currency::fromInt(10), QString(), 0);
+        movimentos::Grava(conn(), idUsuario, saida(7, {{produto, 4, ValorUnitario::fromInt(10)}}));
         EXPECT_EQ(estoque(produto, loja).toInt(), 6);
-        // A failing line reaches the caller as an exception...
-        EXPECT_THROW(m.InsereProdutosMovimento(id, 999999, 1, Currency::fromInt(10), QString(), 0), std::exception);
+        // A failing line reaches the caller as an exception naming the line's product...
+        try {
+            movimentos::Grava(conn(), idUsuario, saida(9, {{produto, 1, ValorUnitario::fromInt(10)}, {999999, 1, ValorUnitario::fromInt(10), QStringLiteral("PRODUTO INEXISTENTE")}}));
+            ADD_FAILURE() << "a line of no product was written";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(ivelo::exceptionMessage(e).contains(QStringLiteral("PRODUTO INEXISTENTE"))) << ivelo::exceptionMessage(e).toStdString();
+        }
+        // ...leaving nothing of its own movement...
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estMovimento WHERE idNFe = 9")).toInt(), 0);
+        EXPECT_EQ(estoque(produto, loja).toInt(), 6);
         // ...and the caller rolls everything back.
     }
     EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 0);
@@ -157,11 +191,46 @@ TEST_F(Movimento, AMovementInsideTheCallersTransactionGoesWithItsRollback) {
 
     {
         db::TransactionGuard tx(DM->ADOConnection1);
-        const int id = m.InsereMovimento(0, 0, 8, loja, 0, QStringLiteral("Emissão da NFe 8"), 11, Currency::fromInt(10), QString());
-        m.InsereProdutosMovimento(id, produto, 4, Currency::fromInt(10), QString(), 0);
+        movimentos::Grava(conn(), idUsuario, saida(8, {{produto, 4, ValorUnitario::fromInt(10)}}));
         tx.Commit();
     }
     EXPECT_EQ(estoque(produto, loja).toInt(), 6);
+}
+
+// The stock service is the one writer of movements: no other code of the
+// program names the procedures that write or remove movements or bring a
+// note's goods into a shop's stock, and no form is created to write one.
+TEST(EscritorDeMovimentos, OnlyTheStockServiceRunsTheMovementProcedures) {
+    const QDir raiz(qEnvironmentVariable("IVELO_SOURCE_DIR"));
+    ASSERT_TRUE(raiz.exists(QStringLiteral("stock/Movimentos.cpp"))) << raiz.path().toStdString();
+    const QStringList procedimentos{QStringLiteral("SPIestMovimento6"), QStringLiteral("SPIestMovimentoProduto"),
+                                    QStringLiteral("SPDestMovimento"), QStringLiteral("SPUestMovimento_TipoMovimento"),
+                                    QStringLiteral("SPIestAlteraEstoqueLoja"), QStringLiteral("SPIestAlteraEstoqueImportacao")};
+    // Writers a form used to offer, called on a form created only for the call.
+    const QStringList escritoresDeFormulario{QStringLiteral("InsereMovimento("), QStringLiteral("InsereProdutosMovimento("),
+                                             QStringLiteral(".InsereHistorico(")};
+    const QString servico = raiz.filePath(QStringLiteral("stock/Movimentos.cpp"));
+    QStringList achados;
+    int lidos = 0;
+    for (const char* pasta : {"app", "core", "admin", "registrations", "stock", "sales", "fiscal", "receivables", "laboratory",
+                              "banking", "relationship", "reports", "platform"}) {
+        QDirIterator it(raiz.filePath(QLatin1String(pasta)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString arquivo = it.next();
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+            const QString texto = QString::fromUtf8(f.readAll());
+            ++lidos;
+            if (arquivo != servico)
+                for (const QString& p : procedimentos)
+                    if (texto.contains(QLatin1Char('"') + p + QLatin1Char('"'))) achados << raiz.relativeFilePath(arquivo) + QStringLiteral(": ") + p;
+            for (const QString& e : escritoresDeFormulario)
+                if (texto.contains(e)) achados << raiz.relativeFilePath(arquivo) + QStringLiteral(": ") + e;
+        }
+    }
+    EXPECT_GT(lidos, 100);
+    EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
