@@ -76,11 +76,18 @@ public:
     // (back to the list, reloaded).
     std::function<posvenda::VendaAtendimento()> vendaAtual;
     std::function<void()> aoEncerrar;
+    // After a call finished with a dissatisfied answer, instead of
+    // aoEncerrar: the window lists the sale again with its new status and
+    // makes it the current one (then this tab shows its answers and the final
+    // evaluation); false when it is no longer listed.
+    std::function<bool(int idVenda)> aoInsatisfacao;
 
     QTabWidget* pgcScript;
     QWidget* tbsApresentacao;
     QWidget* tbsPerguntas;
     QWidget* tbsDespedida;
+    QScrollArea* sbxApresentacao;
+    QWidget* pnlApresentacao; // the customer's panel, the texts and the consent
     QLabel* pnlPasso1;
     QLabel* pnlPasso2;
     QLabel* pnlPasso3;
@@ -127,7 +134,8 @@ public:
     bool FinalizaAtendimento();
     void MontaTipoFeedback(int filtro);
     void LimpaPerguntas();
-    void EncerraAtendimento();
+    // Ends the call in the interface; back on the list, reloaded, unless told not to.
+    void EncerraAtendimento(bool voltaParaLista = true);
     void AtualizaPasso();
     void EnviaEmail();
 

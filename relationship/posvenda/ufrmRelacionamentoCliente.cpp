@@ -188,6 +188,17 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
         PGC->setCurrentWidget(tbsLista);
         MontaVendas();
     };
+    tbsScript->aoInsatisfacao = [this](int idVenda) {
+        MontaVendas();
+        if (!qryVendas->Locate(u"idVenda"_s, idVenda)) {
+            PGC->setCurrentWidget(tbsLista);
+            return false;
+        }
+        selecionaVenda();
+        MontaDadosCliente();
+        tbsScript->MontaScript();
+        return true;
+    };
     tbsFeedback->idVenda = [this] { return ChaveID; };
     tbsCobranca->idVenda = [this] { return ChaveID; };
     tbsCobranca->idStatusVenda = [this] {
