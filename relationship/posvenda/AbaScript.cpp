@@ -374,6 +374,20 @@ TPergunta* TAbaScript::criaPergunta(int idScript, int idScriptPergunta, int nnOr
     return p;
 }
 
+void TAbaScript::OrdenaTabulacao() {
+    // The NPS block was made with the tab, before the questions: Tab is set
+    // to walk the panels as they stand, each one's controls in turn.
+    QList<QWidget*> ordem;
+    for (int i = 0; i < m_questionario->count(); ++i) {
+        QWidget* painel = m_questionario->itemAt(i)->widget();
+        if (!painel) continue;
+        if (painel->focusPolicy() & Qt::TabFocus) ordem << painel;
+        for (QWidget* w : painel->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus) ordem << w;
+    }
+    for (qsizetype i = 1; i < ordem.size(); ++i) QWidget::setTabOrder(ordem[i - 1], ordem[i]);
+}
+
 void TAbaScript::MontaQuestionario() {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(u"SELECT P.idScript, P.idScriptPergunta, P.nnOrdem, P.dsPergunta, P.flNPS "
@@ -384,6 +398,7 @@ void TAbaScript::MontaQuestionario() {
         criaPergunta(q.FieldByName(u"idScript"_s).AsInteger(), q.FieldByName(u"idScriptPergunta"_s).AsInteger(),
                      q.FieldByName(u"nnOrdem"_s).AsInteger(), q.FieldByName(u"dsPergunta"_s).AsString().trimmed(),
                      q.FieldByName(u"flNPS"_s).AsBoolean());
+    OrdenaTabulacao();
 }
 
 void TAbaScript::MontaRespostas() {
@@ -420,6 +435,7 @@ void TAbaScript::MontaRespostas() {
     }
     edtNPS->setEnabled(false);
     for (QPushButton* n : pnlNota) n->setEnabled(false);
+    OrdenaTabulacao();
 }
 
 void TAbaScript::SelecionaNota(int nota) {

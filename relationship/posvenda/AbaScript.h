@@ -148,6 +148,8 @@ public:
 private:
     TPergunta* criaPergunta(int idScript, int idScriptPergunta, int nnOrdem, const QString& dsPergunta, bool nps);
     void mudaPasso(int passo);
+    // Tab walks the questionnaire from top to bottom.
+    void OrdenaTabulacao();
     void pintaNotas(int escolhida);
     TfrmSimples* m_form;
     QVBoxLayout* m_questionario;
