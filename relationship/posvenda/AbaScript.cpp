@@ -60,6 +60,15 @@ QString substituiPrimeiro(QString texto, const QString& de, const QString& por) 
     return texto;
 }
 
+// A question's title keeps its colour on the answered call's disabled
+// panels too, where the program's style sheet greys disabled captions.
+void pintaTitulo(QLabel* titulo, const QColor& cor) {
+    QPalette p = titulo->palette();
+    p.setColor(QPalette::WindowText, cor);
+    titulo->setPalette(p);
+    titulo->setStyleSheet(u"QLabel { color: %1; }"_s.arg(cor.name()));
+}
+
 QPlainTextEdit* textoLeitura(QWidget* pai, const char* nome) {
     auto* m = new QPlainTextEdit(pai);
     m->setObjectName(QLatin1String(nome));
@@ -347,9 +356,7 @@ TPergunta* TAbaScript::criaPergunta(int idScript, int idScriptPergunta, int nnOr
     QFont f = p->lblPergunta->font();
     f.setBold(true);
     p->lblPergunta->setFont(f);
-    QPalette cor = p->lblPergunta->palette();
-    cor.setColor(QPalette::WindowText, CorTitulo);
-    p->lblPergunta->setPalette(cor);
+    pintaTitulo(p->lblPergunta, CorTitulo);
     p->rgSatisfacao = new RadioGroup(u"Satisfação do Cliente "_s, painel);
     p->rgSatisfacao->setObjectName(u"rgSatisfacao"_s);
     p->rgSatisfacao->setItems(NiveisSatisfacao);
@@ -382,8 +389,9 @@ void TAbaScript::OrdenaTabulacao() {
         QWidget* painel = m_questionario->itemAt(i)->widget();
         if (!painel) continue;
         if (painel->focusPolicy() & Qt::TabFocus) ordem << painel;
+        // A combo's list is a window of its own: it takes no place in the walk.
         for (QWidget* w : painel->findChildren<QWidget*>())
-            if (w->focusPolicy() & Qt::TabFocus) ordem << w;
+            if ((w->focusPolicy() & Qt::TabFocus) && w->window() == painel->window()) ordem << w;
     }
     for (qsizetype i = 1; i < ordem.size(); ++i) QWidget::setTabOrder(ordem[i - 1], ordem[i]);
 }
@@ -421,11 +429,7 @@ void TAbaScript::MontaRespostas() {
         p->dsObservacao = q.FieldByName(u"dsObservacao"_s).AsString().trimmed();
         p->rgSatisfacao->setItemIndex(satisfacao);
         p->edtObservacao->setPlainText(p->dsObservacao);
-        if (satisfacao < posvenda::Satisfeito) {
-            QPalette cor = p->lblPergunta->palette();
-            cor.setColor(QPalette::WindowText, CorInsatisfeito);
-            p->lblPergunta->setPalette(cor);
-        }
+        if (satisfacao < posvenda::Satisfeito) pintaTitulo(p->lblPergunta, CorInsatisfeito);
         p->pnlPergunta->setEnabled(false);
     }
     if (q.RecordCount() > 0) {
@@ -562,7 +566,7 @@ void TAbaScript::btnFinalizarClick() {
     }
     // The store learns of a dissatisfied customer by the e-mail that goes
     // with the sale's final evaluation: the operator is told and taken there.
-    EncerraAtendimento(false);
+    EncerraAtendimento();
     Local->MSG_OK(TextoInsatisfacao);
     if (!aoInsatisfacao || !aoInsatisfacao(venda)) return;
     pgcScript->setCurrentIndex(PassoPerguntas);
@@ -575,7 +579,7 @@ void TAbaScript::btnCancelarClick() {
     EncerraAtendimento();
 }
 
-void TAbaScript::EncerraAtendimento(bool voltaParaLista) {
+void TAbaScript::EncerraAtendimento() {
     LimpaPerguntas();
     flRespondendo = false;
     btnAnterior->setEnabled(false);
@@ -584,7 +588,7 @@ void TAbaScript::EncerraAtendimento(bool voltaParaLista) {
     btnCancelar->hide();
     pgcScript->setCurrentIndex(PassoApresentacao);
     AtualizaPasso();
-    if (voltaParaLista && aoEncerrar) aoEncerrar();
+    if (aoEncerrar) aoEncerrar();
 }
 
 void TAbaScript::btnGravarClick() {

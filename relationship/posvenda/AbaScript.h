@@ -76,10 +76,10 @@ public:
     // (back to the list, reloaded).
     std::function<posvenda::VendaAtendimento()> vendaAtual;
     std::function<void()> aoEncerrar;
-    // After a call finished with a dissatisfied answer, instead of
-    // aoEncerrar: the window lists the sale again with its new status and
-    // makes it the current one (then this tab shows its answers and the final
-    // evaluation); false when it is no longer listed.
+    // After a call finished with a dissatisfied answer (and aoEncerrar): the
+    // window makes the sale the current one again and shows this tab, now
+    // with its answers and the final evaluation; false when the list no
+    // longer holds it.
     std::function<bool(int idVenda)> aoInsatisfacao;
 
     QTabWidget* pgcScript;
@@ -134,8 +134,7 @@ public:
     bool FinalizaAtendimento();
     void MontaTipoFeedback(int filtro);
     void LimpaPerguntas();
-    // Ends the call in the interface; back on the list, reloaded, unless told not to.
-    void EncerraAtendimento(bool voltaParaLista = true);
+    void EncerraAtendimento();
     void AtualizaPasso();
     void EnviaEmail();
 

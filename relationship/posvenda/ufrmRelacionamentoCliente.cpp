@@ -189,15 +189,9 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
         MontaVendas();
     };
     tbsScript->aoInsatisfacao = [this](int idVenda) {
-        MontaVendas();
-        if (!qryVendas->Locate(u"idVenda"_s, idVenda)) {
-            PGC->setCurrentWidget(tbsLista);
-            return false;
-        }
-        selecionaVenda();
-        MontaDadosCliente();
-        tbsScript->MontaScript();
-        return true;
+        if (!qryVendas->Locate(u"idVenda"_s, idVenda)) return false;
+        PGC->setCurrentWidget(tbsScript);
+        return PGC->currentWidget() == tbsScript;
     };
     tbsFeedback->idVenda = [this] { return ChaveID; };
     tbsCobranca->idVenda = [this] { return ChaveID; };

@@ -10,6 +10,7 @@
 #include "app/RegisterForms.h"
 #include "core/FormRegistry.h"
 #include "core/GeralLogin.h"
+#include "core/LabelClicavel.h"
 #include "core/ufrmCad_SP.h"
 #include "database/Setup.h"
 #include "database/procedures/lab/Laboratorio.h"
@@ -371,14 +372,14 @@ TEST_F(PrimeiroDia, ANewAgendaDayTakesABookingAndItsSale) {
         QTest::mouseClick(p.Button2, Qt::LeftButton);
         return p.result();
     });
-    dialogs->onModal(u"frmConfirmaDadosCliente"_s, [](QDialog& d) {
+    dialogs->onModal(u"frmConfirmaDadosCliente"_s, [this](QDialog& d) {
         auto& c = static_cast<TfrmConfirmaDadosCliente&>(d);
         c.show();
         c.EdtDtNascimento->setText(u"15011980"_s);
         QTest::mouseClick(c.btnConfirmar, Qt::LeftButton);
+        dialogs->answer(mrOk, u"Venda gerada com sucesso!"_s);
         return c.result();
     });
-    dialogs->answer(mrOk, u"Venda gerada com sucesso!"_s);
     QTest::mouseClick(f.btnGerarVenda, Qt::LeftButton);
     const QVariant venda = scalar(u"SELECT idVenda FROM comAgendamento WHERE idAgendamento = :a"_s, {{u"a"_s, marcacao}});
     ASSERT_FALSE(venda.isNull()) << dialogs->texts().join(u'|').toStdString();

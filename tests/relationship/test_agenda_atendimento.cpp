@@ -339,7 +339,7 @@ TEST_F(AgendaAtendimento, ANewDaySaysWhereAttendancePlacesAreRegistered) {
     // Another store of the user has one: the dialog opens; this store has none.
     const int outra = novaLoja(72, QStringLiteral("LOJA SEM POSTO"), true);
     novaUnidade(outra, QStringLiteral("POSTO DA OUTRA"));
-    dialogs->onModal(QStringLiteral("frmAgendarAtendimento"), [this](QDialog& d) {
+    dialogs->onModal(QStringLiteral("frmAgendarAtendimento"), [this, caminho](QDialog& d) {
         auto& g = static_cast<TfrmAgendarAtendimento&>(d);
         g.show();
         escolhe(g.cmbLoja, loja);
