@@ -341,28 +341,35 @@ TEST_F(ChamadaScript, TabWalksTheQuestionsInTheScriptsOrder) {
     QTest::mouseClick(s->btnCancelar, Qt::LeftButton);
 }
 
-// In the work area of a 1366 x 768 screen, the presentation with the consent
-// question keeps the customer's rows and the script's texts whole: the page
-// scrolls instead.
+// In the work area of a 1366 x 768 screen (less the desktop's panel, the
+// main window's title, menu, toolbar and status bar, and the child's own
+// frame), the presentation with the consent question keeps the customer's
+// rows and the script's texts whole: the page scrolls instead.
 TEST_F(ChamadaScript, TheCustomersPanelKeepsItsRowsInTheWorkAreaOfAShopScreen) {
-    QMdiArea area;
-    area.resize(1366, 620);
-    area.show();
-    auto* f = new TfrmRelacionamentoCliente;
-    QMdiSubWindow* sub = area.addSubWindow(f);
-    sub->showMaximized();
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    abreScript(*f, venda);
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    TAbaScript* s = f->tbsScript;
-    ASSERT_TRUE(s->gbResposta->isVisibleTo(s));
-    EXPECT_LE(sub->height(), area.viewport()->height());
-    for (QLineEdit* e : f->gbCliente->findChildren<QLineEdit*>())
-        EXPECT_GE(e->height(), e->minimumSizeHint().height()) << e->objectName().toStdString();
-    for (QPlainTextEdit* m : {s->memApresentacao, s->memRelacionamento, s->memDesenvolvimento})
-        EXPECT_GE(m->height(), m->minimumHeight()) << m->objectName().toStdString();
-    EXPECT_GE(s->btnSim->height(), s->btnSim->minimumSizeHint().height());
-    delete sub;
+    for (const bool maximizada : {true, false}) {
+        for (const int altura : {620, 560, 520}) {
+            SCOPED_TRACE(QStringLiteral("%1 px%2").arg(altura).arg(maximizada ? u", maximised"_s : QString()).toStdString());
+            QMdiArea area;
+            area.resize(1366, altura);
+            area.show();
+            auto* f = new TfrmRelacionamentoCliente;
+            QMdiSubWindow* sub = area.addSubWindow(f);
+            if (maximizada) sub->showMaximized();
+            else sub->show();
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            abreScript(*f, venda);
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            TAbaScript* s = f->tbsScript;
+            ASSERT_TRUE(s->gbResposta->isVisibleTo(s));
+            EXPECT_LE(sub->height(), area.viewport()->height());
+            for (QLineEdit* e : f->gbCliente->findChildren<QLineEdit*>())
+                EXPECT_GE(e->height(), e->minimumSizeHint().height()) << e->objectName().toStdString();
+            for (QPlainTextEdit* m : {s->memApresentacao, s->memRelacionamento, s->memDesenvolvimento})
+                EXPECT_GE(m->height(), m->minimumHeight()) << m->objectName().toStdString();
+            EXPECT_GE(s->btnSim->height(), s->btnSim->minimumSizeHint().height());
+            delete sub;
+        }
+    }
 }
 
 TEST_F(ChamadaScript, AMaleCustomerIsAddressedAsSuch) {
