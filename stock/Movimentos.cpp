@@ -47,6 +47,8 @@ void naLinha(int idProduto, const QString& descricao, F&& escreve) {
         escreve();
     } catch (const db::DbError& e) {
         if (e.connectionLost()) throw;
+        // A refusal raised by the procedures themselves carries no server code.
+        if (e.kind() == db::ErrorKind::Constraint && e.nativeCode().isEmpty()) throw;
         throw db::DbError(e.kind(),
                           u"O estoque de %1 não pôde ser gravado: "_s.arg(nomeProduto(idProduto, descricao)) + e.Message(),
                           e.nativeCode());
