@@ -522,7 +522,7 @@ void TfrmVendaProdutos::GravaMovimento() {
     solta.SQL.setText(QStringLiteral("UPDATE tbgVendaProduto SET idMovimentoProduto = NULL WHERE idVenda = :v"));
     solta.ParamByName(QStringLiteral("v")).Value = ChaveID;
     solta.ExecSQL();
-    movimentos::DesfazVenda(*DM->ADOConnection1, ChaveID);
+    movimentos::DesfazVenda(*DM->ADOConnection1, Local->idUsuario, ChaveID);
 
     movimentos::Movimento mov;
     mov.idVenda = ChaveID;

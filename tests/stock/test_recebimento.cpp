@@ -3,6 +3,8 @@
 // lines (all or nothing, once), the rejection, the lists of the user's shops
 // and the receipt report.
 #include "StockTest.h"
+
+#include <QScopedValueRollback>
 #include "core/FormRegistry.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/Document.h"
@@ -37,6 +39,7 @@ protected:
     void SetUp() override {
         StockTest::SetUp();
         liberador = criaUsuario(QStringLiteral("LIBERADOR DA MATRIZ"));
+        IveloTest::concede(liberador, {100000015}); // imports the notes it releases
         entra(QStringLiteral("CONFERENTE"), {TfrmVisualizaProdutos::OpConfirmaRemessa});
         conferente = Local->idUsuario;
         loja = criaLoja(QStringLiteral("LOJA CENTRO"));
@@ -66,6 +69,8 @@ protected:
               {QStringLiteral("a"), liberada ? QVariant(liberador) : QVariant()},
               {QStringLiteral("d"), QDateTime(QDate(2026, 12, 11), QTime(9, 0))},
               {QStringLiteral("n"), id}});
+        // Imported by the back office.
+        const QScopedValueRollback<int> quem(Local->idUsuario, liberador);
         movimenta(14, idLoja, linhas, id);
         return id;
     }
@@ -239,6 +244,7 @@ TEST_F(Recebimento, AConfirmedReceiptEntersStockOnceAndARevisionTakesItBack) {
     // Removing the note's movement (a revision) takes back exactly what the receipt added.
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDestMovimento"));
     sp.ParamByName(QStringLiteral("@idNota")).Value = n;
+    sp.ParamByName(QStringLiteral("@idUsuario")).Value = liberador; // the back office revises its notes
     sp.ExecProc();
     EXPECT_EQ(estoqueDe(a), 5);
     EXPECT_EQ(estoqueDe(b), 0);
