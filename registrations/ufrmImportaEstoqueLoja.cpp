@@ -4,7 +4,7 @@
 #include "core/Local.h"
 #include "platform/db/StoredProc.h"
 #include "database/procedures/est/Estoque.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

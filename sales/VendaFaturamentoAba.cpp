@@ -16,7 +16,7 @@
 #include "platform/db/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 #include <QAction>
 #include <QColor>

@@ -4,7 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 namespace nfe {
 

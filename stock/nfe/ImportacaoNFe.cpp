@@ -4,7 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/nfe/AssinaturaNFe.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 #include <QFile>
 #include <QHash>

@@ -14,7 +14,7 @@
 #include "platform/ui/EditMask.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/Regional.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 #include "stock/ufrmCadMovimento.h"
 #include "stock/ufrmCadProduto.h"
 #include "ImportacaoNFe.h"

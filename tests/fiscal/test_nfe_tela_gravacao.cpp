@@ -190,6 +190,8 @@ protected:
         NFeTest::SetUp();
         if (HasFatalFailure()) return;
         dialogs->allowUnscriptedMessages = true;
+        // Who issues NF-e holds the NF-e's operation, under which its stock moves.
+        logaCom({100000088}, QStringLiteral("EMISSOR"));
         armacao = produto(QStringLiteral("ARM-1"), loja, 10);
         lente = produto(QStringLiteral("LNT-2"), loja, 5);
     }

@@ -7,7 +7,7 @@
 // forms use, the stock always equals its movement lines.
 #include "StockTest.h"
 #include "platform/db/StoredProc.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 #include <functional>
 #include <map>

@@ -9,7 +9,7 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/NumericEdits.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 #include "stock/nfe/ufrmImportacaoManualNFe.h"
 
 #include <QCheckBox>

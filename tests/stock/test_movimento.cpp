@@ -4,7 +4,7 @@
 #include "StockTest.h"
 #include "database/Procedures.h"
 #include "platform/ui/EditMask.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 #include "stock/ufrmCadMovimento.h"
 
 #include <QAtomicInt>
@@ -209,7 +209,7 @@ TEST_F(Movimento, AMovementInsideTheCallersTransactionGoesWithItsRollback) {
 // stock, and no form is created to write one.
 TEST(EscritorDeMovimentos, OnlyTheStockServiceRunsTheMovementProcedures) {
     const QDir raiz(qEnvironmentVariable("IVELO_SOURCE_DIR"));
-    ASSERT_TRUE(raiz.exists(QStringLiteral("stock/Movimentos.cpp"))) << raiz.path().toStdString();
+    ASSERT_TRUE(raiz.exists(QStringLiteral("core/Movimentos.cpp"))) << raiz.path().toStdString();
     database::registerAllProcedures();
     static const QRegularExpression escritor(QStringLiteral("^(SP[IUD]estMovimento|SPIestAlteraEstoque)"),
                                              QRegularExpression::CaseInsensitiveOption);
@@ -224,7 +224,7 @@ TEST(EscritorDeMovimentos, OnlyTheStockServiceRunsTheMovementProcedures) {
     // Writers a form used to offer, called on a form created only for the call.
     const QStringList escritoresDeFormulario{QStringLiteral("InsereMovimento("), QStringLiteral("InsereProdutosMovimento("),
                                              QStringLiteral(".InsereHistorico(")};
-    const QString servico = raiz.filePath(QStringLiteral("stock/Movimentos.cpp"));
+    const QString servico = raiz.filePath(QStringLiteral("core/Movimentos.cpp"));
     QStringList achados;
     int lidos = 0;
     for (const char* pasta : {"app", "core", "admin", "registrations", "stock", "sales", "fiscal", "receivables", "laboratory",

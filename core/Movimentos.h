@@ -3,8 +3,10 @@
 // lines a document adds to its movement later, the removal of a supplier
 // note's or a sale's movements (giving the shop back what their lines did),
 // and the entry of a supplier note's goods into the shop's stock. Sales,
-// issued NF-e, supplier notes and stock changes all write through here; no
-// other code runs the movement procedures.
+// issued NF-e, supplier notes, stock changes and the old system's stock file
+// all write through here (it lives below them all, so each can reach it); no
+// other code runs the movement procedures. The database checks that the
+// writer holds the operation of each movement's type.
 //
 // Each function is one transaction (a savepoint inside the caller's, so a
 // document that writes more than its movement keeps one unit of work). The
