@@ -204,6 +204,7 @@ void ConfirmaEntradaNota(db::Connection& conn, int idUsuario, qint64 idMovimento
     db::StoredProc tipo(&conn, SPUTipo);
     tipo.ParamByName(pIdMovimento).Value = idMovimento;
     tipo.ParamByName(u"@idTipoMovimento"_s).Value = TipoEntradaNota;
+    tipo.ParamByName(pIdUsuario).Value = chave(idUsuario);
     tipo.ExecProc();
     tipo.ExigeChave(u"O movimento da nota não foi encontrado: ela foi alterada depois de aberta."_s);
     travaLinhas(conn, {{idLoja, produtos(entradas)}});

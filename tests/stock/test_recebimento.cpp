@@ -518,15 +518,41 @@ TEST_F(Recebimento, TheStoreStockProcedureBringsEachLineInOnce) {
         for (q.First(); !q.Eof(); q.Next()) porLinha << q.FieldByName(QStringLiteral("qtEstoque")).AsInteger();
         EXPECT_EQ(porLinha, k.porLinha) << k.nome;
     }
-    // The movement's type changes with the confirmed receipt's; a movement that is gone is reported.
-    db::StoredProc tipo(DM->ADOConnection1, QStringLiteral("SPUestMovimento_TipoMovimento"));
+    // The movement's type changes with the confirmed receipt's, by a writer
+    // holding an operation for it; a movement that is gone is reported.
     const int mov = scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), n}}).toInt();
-    tipo.ParamByName(QStringLiteral("@idMovimento")).Value = mov;
-    tipo.ParamByName(QStringLiteral("@idTipoMovimento")).Value = 2;
-    tipo.ExecProc();
-    EXPECT_EQ(tipo.Retorno().toInt(), mov);
-    EXPECT_EQ(tipoMovimento(n), 2);
-    tipo.ParamByName(QStringLiteral("@idMovimento")).Value = mov + 1000;
-    tipo.ExecProc();
-    EXPECT_EQ(tipo.Retorno().toInt(), -1);
+    const int semDireito = criaUsuario(QStringLiteral("SEM DIREITO"));
+    const int vendedor = criaUsuario(QStringLiteral("VENDEDOR"));
+    IveloTest::concede(vendedor, {100000042});
+    auto muda = [&](int idMovimento, int idTipo, const QVariant& quem) {
+        db::StoredProc tipo(DM->ADOConnection1, QStringLiteral("SPUestMovimento_TipoMovimento"));
+        tipo.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
+        tipo.ParamByName(QStringLiteral("@idTipoMovimento")).Value = idTipo;
+        tipo.ParamByName(QStringLiteral("@idUsuario")).Value = quem;
+        tipo.ExecProc();
+        return tipo.Retorno().toInt();
+    };
+    struct CasoTipo {
+        const char* nome;
+        int tipo;
+        QVariant quem;
+        bool falha;
+        int tipoDepois;
+    };
+    const CasoTipo tipos[] = {
+        {"nobody named: refused", 2, QVariant(), true, 14},
+        {"a user without operations: refused", 2, semDireito, true, 14},
+        {"a seller turning a note into a sale: refused", 3, vendedor, true, 14},
+        {"the importer turning the note into a sale: refused", 3, liberador, true, 14},
+        {"the shop's receipt confirmation", 2, conferente, false, 2},
+        {"the confirmer turning a received note into a sale: refused", 3, conferente, true, 2},
+    };
+    for (const CasoTipo& k : tipos) {
+        if (k.falha)
+            EXPECT_ANY_THROW(muda(mov, k.tipo, k.quem)) << k.nome;
+        else
+            EXPECT_EQ(muda(mov, k.tipo, k.quem), mov) << k.nome;
+        EXPECT_EQ(tipoMovimento(n), k.tipoDepois) << k.nome;
+    }
+    EXPECT_EQ(muda(mov + 1000, 2, conferente), -1);
 }
