@@ -66,6 +66,11 @@ public:
     // committing a doomed transaction rolls it back and throws.
     void beginAllOrNothing() { ++m_allOrNothing; }
     void endAllOrNothing() { --m_allOrNothing; }
+    // While a bulk load runs (see PlanEachCall) the session plans the
+    // statements it keeps (foreign-key checks, statements in triggers) at
+    // every call, for the rows the tables hold then.
+    void beginPlanEachCall();
+    void endPlanEachCall();
 
     // Runs the statements of `sql` with `params`; the first statement that
     // returns columns gives the result rows.
@@ -117,6 +122,7 @@ private:
     std::vector<int> m_savepointOf;
     int m_allOrNothing = 0;
     bool m_doomed = false;
+    int m_planEachCall = 0;
 };
 
 // Rolls back whatever was not committed when it goes out of scope, so an early
@@ -149,6 +155,28 @@ public:
     ~AllOrNothing() { m_c.endAllOrNothing(); }
     AllOrNothing(const AllOrNothing&) = delete;
     AllOrNothing& operator=(const AllOrNothing&) = delete;
+
+private:
+    Connection& m_c;
+};
+
+// For a load that writes many rows into tables that may have been nearly
+// empty when the session first used them (an old system's data moved into a
+// new server). PostgreSQL keeps the plans of the statements it runs on the
+// session's behalf (each foreign-key check, each statement of a trigger) and,
+// after a few calls, settles on one plan made for the sizes it saw then: a
+// plan made while a table was empty reads the whole table at every later
+// check, and a load of a million rows never ends. While this lives those
+// statements are planned at each call from the table as it is; planning a
+// keyed look-up costs far less than one page read. SQLite prepares from the
+// table as it is and keeps no plan across a schema or statistics change:
+// nothing to do there.
+class PlanEachCall {
+public:
+    explicit PlanEachCall(Connection& c) : m_c(c) { m_c.beginPlanEachCall(); }
+    ~PlanEachCall() { m_c.endPlanEachCall(); }
+    PlanEachCall(const PlanEachCall&) = delete;
+    PlanEachCall& operator=(const PlanEachCall&) = delete;
 
 private:
     Connection& m_c;

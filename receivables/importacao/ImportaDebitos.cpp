@@ -79,6 +79,11 @@ void AtualizaEstatisticas(db::Connection& conn) {
 TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& relatorio, const TParametrosGravacao& p,
                                 const std::function<void(int linha)>& progresso) {
     TResultadoGravacao r;
+    // The caller keeps nothing of a run with any refusal or error, so the
+    // procedures need no savepoints; and the ledger may have been empty when
+    // the session first checked a key against it.
+    db::AllOrNothing inteiro(conn);
+    db::PlanEachCall planos(conn);
     db::StoredProc spDuplicata(&conn, QStringLiteral("SPIfinDuplicata_IMPORTACAO"));
     db::StoredProc spFatura(&conn, QStringLiteral("SPItbgFatura"));
     for (const TBlocoCliente& b : relatorio.Blocos) {

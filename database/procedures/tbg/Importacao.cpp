@@ -119,7 +119,8 @@ void registraClientes() {
                                              "WHERE K.tpImportacao = 'CLIENTE' AND K.dsChave = :ch"),
                               {{QStringLiteral("ch"), chaveImportacao}})
                          .toLongLong();
-            if (id > 0) {
+            const bool nova = id == 0;
+            if (!nova) {
                 v(QStringLiteral("id"), id);
                 // A customer whose address does not resolve keeps the one it has.
                 c.conn.execute(QStringLiteral("UPDATE tbgPessoa SET nmPessoa = :nm, cdTelefoneC1 = :c1, cdTelefoneC2 = :c2") +
@@ -146,14 +147,15 @@ void registraClientes() {
                     {QStringLiteral("id"), id}, {QStringLiteral("cpf"), doc},
                     {QStringLiteral("rg"), textoOuNulo(c, QStringLiteral("@cdRG"))},
                     {QStringLiteral("m"), masc.isNull() ? QVariant() : QVariant(masc.toBool() ? 1 : 0)}};
-                if (c.exec(QStringLiteral("UPDATE tbgPessoaFisica SET cdCPF = COALESCE(:cpf, cdCPF), cdRG = :rg, flMasculino = :m "
-                                          "WHERE idPessoa = :id"), f).rowsAffected == 0)
+                // A person just created has no natural-person row to update yet.
+                if (nova || c.exec(QStringLiteral("UPDATE tbgPessoaFisica SET cdCPF = COALESCE(:cpf, cdCPF), cdRG = :rg, flMasculino = :m "
+                                                  "WHERE idPessoa = :id"), f).rowsAffected == 0)
                     c.exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF, cdRG, flMasculino) VALUES (:id, :cpf, :rg, :m)"), f);
             } else {
                 const std::initializer_list<std::pair<QString, QVariant>> j{
                     {QStringLiteral("id"), id}, {QStringLiteral("cnpj"), doc}, {QStringLiteral("razao"), razao.left(150)}};
-                if (c.exec(QStringLiteral("UPDATE tbgPessoaJuridica SET cdCNPJ = COALESCE(:cnpj, cdCNPJ), nmRazaoSocial = :razao "
-                                          "WHERE idPessoa = :id"), j).rowsAffected == 0)
+                if (nova || c.exec(QStringLiteral("UPDATE tbgPessoaJuridica SET cdCNPJ = COALESCE(:cnpj, cdCNPJ), nmRazaoSocial = :razao "
+                                                  "WHERE idPessoa = :id"), j).rowsAffected == 0)
                     c.exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial) VALUES (:id, :cnpj, :razao)"), j);
             }
             if (!chaveImportacao.isEmpty())
@@ -182,16 +184,21 @@ void registraDuplicatas() {
                 c.setRetorno(-1);
             };
             const qint64 codigo = chave(c, QStringLiteral("@cdDuplicata"));
-            const QVariant pessoa = c.scalar(QStringLiteral("SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :cd"),
-                                             {{QStringLiteral("cd"), chave(c, QStringLiteral("@cdPessoa"))}});
+            const QVariant loja = chaveOuNula(c, QStringLiteral("@idLoja"));
+            // The customer, the shop and the code asked in one statement: an
+            // import writes a duplicata every few lines.
+            const db::ResultSet r = c.exec(QStringLiteral("SELECT (SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :p), "
+                                                          "(SELECT 1 FROM tbgLoja WHERE idLoja = :l), "
+                                                          "(SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd)"),
+                                           {{QStringLiteral("p"), chave(c, QStringLiteral("@cdPessoa"))},
+                                            {QStringLiteral("l"), loja},
+                                            {QStringLiteral("cd"), codigo}});
+            const QVariant pessoa = r.cell(0, 0);
             if (pessoa.isNull()) return refusa(QStringLiteral("cliente não cadastrado"));
             if (codigo <= 0) return refusa(QStringLiteral("duplicata sem código"));
             if (c.isNull(QStringLiteral("@dtEmissao"))) return refusa(QStringLiteral("duplicata sem data de emissão"));
-            const QVariant loja = chaveOuNula(c, QStringLiteral("@idLoja"));
-            if (loja.isNull() || c.scalar(QStringLiteral("SELECT 1 FROM tbgLoja WHERE idLoja = :l"), {{QStringLiteral("l"), loja}}).isNull())
-                return refusa(QStringLiteral("loja inválida"));
-            if (!c.scalar(QStringLiteral("SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd"), {{QStringLiteral("cd"), codigo}}).isNull())
-                return refusa(QStringLiteral("a duplicata %1 já existe").arg(codigo));
+            if (r.cell(0, 1).isNull()) return refusa(QStringLiteral("loja inválida"));
+            if (!r.cell(0, 2).isNull()) return refusa(QStringLiteral("a duplicata %1 já existe").arg(codigo));
             recebiveis::AtuaComo(c, c.inText(QStringLiteral("@nmLoginConectado")));
             const qint64 id = novaChave(
                 c,
