@@ -203,10 +203,11 @@ void clientesBruto(benchmark::State& st, Ambiente* a, int n) {
                                 d.equalsFolded(QStringLiteral("TRIM(nmBairro)"), QStringLiteral(":nome")) +
                                 QStringLiteral(" ORDER BY idBairro") + db::Dialect::limit(1);
     const QString criaBairro = QStringLiteral("INSERT INTO tbgBairro (nmBairro, idCidade) VALUES (:nome, :pai) RETURNING idBairro");
-    const QString buscaRua = QStringLiteral("SELECT idLogradouro FROM tbgLogradouro WHERE idBairro = :pai AND ") +
+    const QString buscaRua = QStringLiteral("SELECT idLogradouro, cdCEP FROM tbgLogradouro WHERE idBairro = :pai AND ") +
                              d.equalsFolded(QStringLiteral("TRIM(nmLogradouro)"), QStringLiteral(":nome")) +
                              QStringLiteral(" ORDER BY idLogradouro") + db::Dialect::limit(1);
-    const QString criaRua = QStringLiteral("INSERT INTO tbgLogradouro (idBairro, nmLogradouro) VALUES (:pai, :nome) RETURNING idLogradouro");
+    const QString criaRua =
+        QStringLiteral("INSERT INTO tbgLogradouro (idBairro, nmLogradouro, cdCEP) VALUES (:pai, :nome, :cep) RETURNING idLogradouro");
     const QString cepRua = QStringLiteral("UPDATE tbgLogradouro SET cdCEP = :cep WHERE idLogradouro = :id AND cdCEP IS NULL");
     const QString pessoa = QStringLiteral("SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :cd") + d.forUpdate();
     const QString inserePessoa = QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica, cdTelefoneC1, cdTelefoneC2, "
@@ -241,9 +242,15 @@ void clientesBruto(benchmark::State& st, Ambiente* a, int n) {
             const qint64 cidade = achaOuCria(c, buscaCidade, criaCidade, e.toLongLong(), f[11].trimmed(), &nova);
             if (nova) c.execute(codigoCidade, params({{"e", e}, {"n", f[11].trimmed()}, {"id", cidade}}));
             const qint64 bairro = achaOuCria(c, buscaBairro, criaBairro, cidade, f[10].trimmed());
-            bool novaRua = false;
-            const qint64 rua = achaOuCria(c, buscaRua, criaRua, bairro, f[7].trimmed(), &novaRua);
-            c.execute(cepRua, params({{"cep", QString(f[6].trimmed()).remove(QLatin1Char('-'))}, {"id", rua}}));
+            const QString cep = QString(f[6].trimmed()).remove(QLatin1Char('-'));
+            const db::ResultSet achada = c.execute(buscaRua, params({{"pai", bairro}, {"nome", f[7].trimmed()}}));
+            qint64 rua = 0;
+            if (achada.rowCount() == 0) {
+                rua = c.execute(criaRua, params({{"pai", bairro}, {"nome", f[7].trimmed()}, {"cep", cep}})).cell(0, 0).toLongLong();
+            } else {
+                rua = achada.cell(0, 0).toLongLong();
+                if (achada.cell(0, 1).isNull()) c.execute(cepRua, params({{"cep", cep}, {"id", rua}}));
+            }
             // Known by its code, or by the line of the file it came from.
             if (c.execute(pessoa, params({{"cd", cd}})).rowCount() != 0) continue;
             if (c.execute(chave, params({{"ch", QStringLiteral("bench:%1").arg(i + 1)}})).rowCount() != 0) continue;

@@ -320,8 +320,8 @@ void consultaEPintor(benchmark::State& st, bench::AmbienteBase* a) {
     a->ativa();
     int paginas = 0;
     for (auto _ : st) {
-        const QList<int> lojas = chaves(QStringLiteral("SELECT idLoja FROM segUsuarioLoja WHERE idPessoa = :usuario"));
-        const QList<int> grupos = chaves(QStringLiteral("SELECT idGrupo FROM tbgGrupo"));
+        const QList<int> idLojas = chaves(QStringLiteral("SELECT idLoja FROM segUsuarioLoja WHERE idPessoa = :usuario"));
+        const QList<int> idGrupos = chaves(QStringLiteral("SELECT idGrupo FROM tbgGrupo"));
         db::Params p;
         p.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
         const db::ResultSet r = DM->ADOConnection1->execute(
@@ -332,7 +332,7 @@ void consultaEPintor(benchmark::State& st, bench::AmbienteBase* a) {
                            "LEFT JOIN tbgPessoaJuridica J ON J.idPessoa = L.idPessoaJuridica "
                            "JOIN tbgProduto P ON P.idProduto = PL.idProduto LEFT JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
                            "WHERE 1 = 1 AND L.idLoja IN ") +
-                db::Dialect::inList(lojas) + QStringLiteral(" AND P.idGrupo IN ") + db::Dialect::inList(grupos) +
+                db::Dialect::inList(idLojas) + QStringLiteral(" AND P.idGrupo IN ") + db::Dialect::inList(idGrupos) +
                 QStringLiteral(" AND PL.qtAtual > 0 ORDER BY L.cdLoja, P.dsProduto"),
             p);
         std::vector<Linha> linhas;

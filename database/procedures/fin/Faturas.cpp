@@ -148,8 +148,6 @@ qint64 InsereFatura(ProcContext& c, qint64 idAcordo) {
     const qint64 venda = chave(c, pIdVenda);
     const qint64 duplicata = chave(c, pIdDuplicata);
     if ((venda > 0) == (duplicata > 0)) return -1;
-    if (venda > 0 && !existe(c, QStringLiteral("SELECT 1 FROM tbgVenda WHERE idVenda = :id"), venda)) return -1;
-    if (duplicata > 0 && !existe(c, QStringLiteral("SELECT 1 FROM finDuplicata WHERE idDuplicata = :id"), duplicata)) return -1;
     if (c.isNull(QStringLiteral("@dtVencimento")) || valor(c, QStringLiteral("@vlFatura")) <= Currency()) return -1;
     if (texto(c, QStringLiteral("@cdReferencia")).size() > 7) return -1;
     AtuaComo(c, c.inText(pLogin));
@@ -172,13 +170,20 @@ qint64 InsereFatura(ProcContext& c, qint64 idAcordo) {
      (QStringLiteral("lojaBaixa"), chaveOuNula(c, QStringLiteral("@idLojaBaixa")))
      (QStringLiteral("acordo"), idAcordo > 0 ? QVariant(idAcordo) : QVariant())
      (QStringLiteral("linha"), venda > 0 ? chaveOuNula(c, QStringLiteral("@idVendaFormaPagamento")) : QVariant());
-    const qint64 id = c.conn.execute(
+    // The owner must exist: the insert itself asks, and writes nothing when
+    // it does not (one statement: imports write instalments by the thousand).
+    const db::ResultSet r = c.conn.execute(
         QStringLiteral("INSERT INTO tbgFatura (idVenda, idDuplicata, idFormaPagamento, idFormaPagamentoBaixa, cdReferencia, "
                        "dtVencimento, dtPago, vlFatura, vlFaturaTaxa, vlPago, prcDesconto, cdAutorizacaoMaquineta, idLojaLanca, "
                        "idUsuario, idLojaBaixa, idAcordo, flExcluida, dtRegistro, idVendaFormaPagamento) "
-                       "VALUES (:venda, :duplicata, :forma, :formaBaixa, :ref, :venc, :pago, :vl, :taxa, :vlPago, :prc, :aut, "
-                       ":lojaLanca, :usuario, :lojaBaixa, :acordo, 0, ivelo_now(), :linha) RETURNING idFatura"),
-        v.params()).cell(0, 0).toLongLong();
+                       "SELECT :venda, :duplicata, :forma, :formaBaixa, :ref, :venc, :pago, :vl, :taxa, :vlPago, :prc, :aut, "
+                       ":lojaLanca, :usuario, :lojaBaixa, :acordo, 0, ivelo_now(), :linha WHERE EXISTS (") +
+            (venda > 0 ? QStringLiteral("SELECT 1 FROM tbgVenda WHERE idVenda = :venda")
+                       : QStringLiteral("SELECT 1 FROM finDuplicata WHERE idDuplicata = :duplicata")) +
+            QStringLiteral(") RETURNING idFatura"),
+        v.params());
+    if (r.rowCount() == 0) return -1;
+    const qint64 id = r.cell(0, 0).toLongLong();
     c.out(pIdFatura, id);
     return id;
 }

@@ -219,27 +219,51 @@ void registraDuplicatas() {
 
 // ------------------------------------------------------------ products
 
+// What a product of the list is checked against, asked in one statement (a
+// list holds thousands of products): whether its code is taken, the material
+// of its name, and the rows of the two fiscal code tables (a few each).
+struct ReferenciasProduto {
+    bool codigoTomado = false;
+    QVariant material;
+    QList<std::pair<QVariant, QString>> origens, situacoes; // key, code
+};
+
+ReferenciasProduto referenciasProduto(ProcContext& c, const QString& codigo, const QString& material) {
+    const db::ResultSet r = c.exec(
+        QStringLiteral("SELECT 1 AS tipo, idProduto AS id, NULL AS cd FROM tbgProduto WHERE cdProduto = :cd "
+                       "UNION ALL SELECT 2, MIN(idMaterial), NULL FROM tbgMaterial WHERE ") +
+            c.dialect().equalsFolded(QStringLiteral("TRIM(nmMaterial)"), QStringLiteral(":n")) +
+            QStringLiteral(" UNION ALL SELECT 3, idOrigemMercadoria, cdOrigemMercadoria FROM fisOrigemMercadoria "
+                           "UNION ALL SELECT 4, idSituacaoTributaria, cdSituacaoTributaria FROM fisSituacaoTributaria"),
+        {{QStringLiteral("cd"), codigo}, {QStringLiteral("n"), material}});
+    ReferenciasProduto out;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        switch (r.cell(i, 0).toInt()) {
+        case 1: out.codigoTomado = true; break;
+        case 2: out.material = material.isEmpty() ? QVariant() : r.cell(i, 1); break;
+        case 3: out.origens.append({r.cell(i, 1), r.cell(i, 2).toString()}); break;
+        default: out.situacoes.append({r.cell(i, 1), r.cell(i, 2).toString()});
+        }
+    }
+    return out;
+}
+
 // A material by name, created when the catalogue has none of that name.
-QVariant materialPorNome(ProcContext& c, const QString& nome) {
-    if (nome.isEmpty()) return {};
-    const QVariant id = c.scalar(QStringLiteral("SELECT MIN(idMaterial) FROM tbgMaterial WHERE ") +
-                                     c.dialect().equalsFolded(QStringLiteral("TRIM(nmMaterial)"), QStringLiteral(":n")),
-                                 {{QStringLiteral("n"), nome}});
-    if (!id.isNull()) return id;
+QVariant materialPorNome(ProcContext& c, const QString& nome, const QVariant& achado) {
+    if (nome.isEmpty() || !achado.isNull()) return achado;
     return novaChave(c, QStringLiteral("INSERT INTO tbgMaterial (nmMaterial) VALUES (:n) RETURNING idMaterial"),
                      {{QStringLiteral("n"), nome.left(100)}});
 }
 
 // The key of a fiscal code table's row by its code, the code read as a number
 // so "0" finds "00"; Null when none.
-QVariant fiscalPorCodigo(ProcContext& c, const QString& tabela, const QString& param) {
+QVariant fiscalPorCodigo(ProcContext& c, const QList<std::pair<QVariant, QString>>& linhas, const QString& param) {
     if (c.isNull(param) || c.inText(param).trimmed().isEmpty()) return {};
     bool ok = false;
     const int codigo = c.inText(param).trimmed().toInt(&ok);
     if (!ok) recusaImportacao(QStringLiteral("Código fiscal \"%1\" inválido.").arg(c.inText(param).trimmed()));
-    const db::ResultSet r = c.exec(QStringLiteral("SELECT id%1, cd%1 FROM fis%1").arg(tabela));
-    for (int i = 0; i < r.rowCount(); ++i)
-        if (r.cell(i, 1).toString().trimmed().toInt() == codigo) return r.cell(i, 0);
+    for (const auto& [id, cd] : linhas)
+        if (cd.trimmed().toInt() == codigo) return id;
     recusaImportacao(QStringLiteral("Código fiscal %1 não cadastrado.").arg(codigo));
 }
 
@@ -258,10 +282,13 @@ void registraProdutos() {
             if (Currency::fromVariant(c.in(QStringLiteral("@vlVenda"))) < Currency() ||
                 Currency::fromVariant(c.in(QStringLiteral("@vlCusto"))) < Currency())
                 recusaImportacao(QStringLiteral("Preço negativo."));
-            if (!c.scalar(QStringLiteral("SELECT 1 FROM tbgProduto WHERE cdProduto = :cd"), {{QStringLiteral("cd"), codigo}}).isNull()) {
+            const QString material = texto(c, QStringLiteral("@Material"));
+            const ReferenciasProduto ref = referenciasProduto(c, codigo, material);
+            if (ref.codigoTomado) {
                 c.setRetorno(-1);
                 return;
             }
+            const QVariant idMaterial = materialPorNome(c, material, ref.material);
             const qint64 id = novaChave(
                 c,
                 QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idMaterial, idStatus, vlVenda, "
@@ -271,11 +298,11 @@ void registraProdutos() {
                  {QStringLiteral("ds"), nome.left(150)},
                  {QStringLiteral("ref"), texto(c, QStringLiteral("@cdReferencia")).left(100)},
                  {QStringLiteral("g"), chaveOuNula(c, QStringLiteral("@idGrupo"))},
-                 {QStringLiteral("m"), materialPorNome(c, texto(c, QStringLiteral("@Material")))},
+                 {QStringLiteral("m"), idMaterial},
                  {QStringLiteral("vv"), Currency::fromVariant(c.in(QStringLiteral("@vlVenda"))).toVariant()},
                  {QStringLiteral("vc"), Currency::fromVariant(c.in(QStringLiteral("@vlCusto"))).toVariant()},
-                 {QStringLiteral("o"), fiscalPorCodigo(c, QStringLiteral("OrigemMercadoria"), QStringLiteral("@Origem"))},
-                 {QStringLiteral("s"), fiscalPorCodigo(c, QStringLiteral("SituacaoTributaria"), QStringLiteral("@Situacao"))}});
+                 {QStringLiteral("o"), fiscalPorCodigo(c, ref.origens, QStringLiteral("@Origem"))},
+                 {QStringLiteral("s"), fiscalPorCodigo(c, ref.situacoes, QStringLiteral("@Situacao"))}});
             c.out(QStringLiteral("@idProduto"), id);
             c.setRetorno(id);
         });
