@@ -303,7 +303,10 @@ void retornoPrograma(benchmark::State& st, Ambiente* a) {
 
 // A field of a 400-byte line by position, as bytes.
 QByteArray campo(const QByteArray& l, int pos, int n) { return l.mid(pos - 1, n); }
+// Digits as a number; blanks (a field the bank left empty) are zero, anything
+// else is -1.
 qint64 inteiro(const QByteArray& l, int pos, int n) {
+    if (campo(l, pos, n).trimmed().isEmpty()) return 0;
     qint64 v = 0;
     for (int i = pos - 1; i < pos - 1 + n; ++i) {
         if (l[i] < '0' || l[i] > '9') return -1;
