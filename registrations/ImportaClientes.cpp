@@ -36,7 +36,9 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codi
     }
     // The registry may have been nearly empty when the session first checked
     // a person's key against it.
-    db::PlanEachCall planos(conn);
+    db::GrowthStatistics estatisticas(conn, {QStringLiteral("tbgPessoa"), QStringLiteral("tbgPessoaFisica"),
+                                             QStringLiteral("tbgPessoaJuridica"), QStringLiteral("tbgCidade"), QStringLiteral("tbgBairro"),
+                                             QStringLiteral("tbgLogradouro"), QStringLiteral("tbgImportacaoChave")});
     db::StoredProc sp(&conn, QStringLiteral("SPItbgClliente_IMPORTACAO2"));
     for (qsizetype i = 1; i < linhas.size(); ++i) {
         const QString& linha = linhas[i];
@@ -107,6 +109,7 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codi
         }
         if (ok) {
             ++r.Resumo.gravadas;
+            estatisticas.written();
         } else {
             r.Log << linha;
             r.Motivos << QStringLiteral("Linha %1: %2")

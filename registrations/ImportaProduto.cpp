@@ -108,7 +108,7 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, b
     r.Resumo.lidas = static_cast<int>(linhas.size());
     // The catalogue may have been nearly empty when the session first checked
     // a key against it.
-    db::PlanEachCall planos(conn);
+    db::GrowthStatistics estatisticas(conn, {QStringLiteral("tbgProduto"), QStringLiteral("tbgMaterial")});
     db::StoredProc sp(&conn, atualiza ? QStringLiteral("SPUtbgProduto_IMPORTACAO") : QStringLiteral("SPItbgProduto_IMPORTACAO"));
     std::optional<std::vector<qsizetype>> posicoes;
     QString cabecalho;
@@ -149,6 +149,7 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, b
         }
         if (motivo.isEmpty()) {
             ++r.Resumo.gravadas;
+            estatisticas.written();
         } else {
             ++r.Resumo.comErro;
             rejeitadas << marcada;

@@ -382,7 +382,7 @@ void retornoBruto(benchmark::State& st, Ambiente* a) {
                               {"mm", QString::fromLatin1(campo(l, 319, 10))}, {"dp", dtPago}, {"dc", dtCredito}, {"vl", vlPago},
                               {"vt", vlTarifa}}));
             c.ExecSQL(QStringLiteral("UPDATE finBoleto SET dtPago = :dp, dtCredito = :dc, vlLiquido = :vl, dtTarifa = :dp, vlTarifa = :vt, "
-                                     "dtProcessamento = ivelo_now(), idUsuarioProcessa = :u WHERE idBoleto = :b AND dtPago IS NULL"),
+                                     "dtProcessamento = ivelo_now(), idUsuarioProcessa = :u, flPagoParcial = 0 WHERE idBoleto = :b AND dtPago IS NULL"),
                       params({{"b", b.cell(0, 0)}, {"u", a->usuario}, {"dp", dtPago}, {"dc", dtCredito}, {"vl", vlPago}, {"vt", vlTarifa}}));
             c.execute(QStringLiteral("SELECT vlPago, flExcluida FROM tbgFatura WHERE idFatura = :f"), params({{"f", b.cell(0, 1)}}));
             // A posting locks the instalment's sale, so two workstations never
@@ -391,9 +391,10 @@ void retornoBruto(benchmark::State& st, Ambiente* a) {
                                              params({{"f", b.cell(0, 1)}}))
                                        .cell(0, 0);
             c.execute(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") + c.dialect().forUpdate(), params({{"v", venda}}));
-            baixados += int(c.ExecSQL(QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = 117, dtPago = :dp, vlPago = :vl, "
-                                                     "idUsuario = 54404, idLojaBaixa = :l WHERE idFatura = :f AND vlPago IS NULL "
-                                                     "AND flExcluida = 0"),
+            baixados += int(c.ExecSQL(QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = 117, dtPago = :dp, vlJuros = NULL, "
+                                                     "vlDesconto = NULL, vlPago = :vl, cdAutorizacaoMaquineta = NULL, idUsuario = 54404, "
+                                                     "idLojaBaixa = :l, idUnidadeBaixa = NULL, cdNSUMaquineta = NULL "
+                                                     "WHERE idFatura = :f AND vlPago IS NULL AND flExcluida = 0"),
                                       params({{"f", b.cell(0, 1)}, {"l", b.cell(0, 2)}, {"dp", dtPago}, {"vl", vlPago}})));
             c.execute(QStringLiteral("SELECT A.idAcordo, A.idVenda, A.idDuplicata, A.idStatusAcordo, A.idUsuarioGrava FROM finAcordo A "
                                      "WHERE A.idStatusAcordo IN (1, 2) AND A.idVenda = :v ORDER BY A.idAcordo"),

@@ -12,6 +12,7 @@
 #include "core/Local.h"
 #include "database/Migrations.h"
 #include "database/Procedures.h"
+#include "database/UsuarioConectado.h"
 #include "platform/db/Connection.h"
 #include "platform/os/FusoHorario.h"
 
@@ -154,6 +155,9 @@ int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Re
         a->nome = nome;
         Conecta(*a, servidor, database);
         povoa(*a);
+        // As a login does: the session names its user for the audit triggers
+        // of both sides.
+        if (!Local->nmLogin.isEmpty()) database::DefineUsuarioConectado(a->c(), Local->nmLogin);
         return a;
     };
     std::vector<std::unique_ptr<Ambiente>> ambientes;

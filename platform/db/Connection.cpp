@@ -927,9 +927,6 @@ void Connection::Open() {
     m_txDepth = 0;
     m_savepointOf.clear();
     m_doomed = false;
-    // A connection reopened in the middle of a load (a lost server) plans as the load asks.
-    if (m_planEachCall > 0 && m_settings.engine == Engine::Postgres)
-        m_backend->run(QStringLiteral("SET plan_cache_mode = force_custom_plan"), {});
 }
 
 void Connection::Close() {
@@ -1082,25 +1079,11 @@ void Connection::RollbackTrans() {
     else execute(QStringLiteral("ROLLBACK TO SAVEPOINT ivelo_sp%1; RELEASE SAVEPOINT ivelo_sp%1").arg(m_txDepth));
 }
 
-void Connection::beginPlanEachCall() {
-    if (m_planEachCall++ > 0 || m_settings.engine != Engine::Postgres || !m_backend) return;
-    try {
-        execute(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
-    } catch (...) {
-        --m_planEachCall;
-        throw;
-    }
-}
-
-void Connection::endPlanEachCall() {
-    if (--m_planEachCall > 0 || m_settings.engine != Engine::Postgres || !m_backend) return;
-    // Inside a transaction that is later rolled back, the reset is undone with
-    // the setting it undoes (both ran in it), so the session keeps its default.
-    try {
-        execute(QStringLiteral("RESET plan_cache_mode"));
-    } catch (const DbError&) {
-        // The session went with the connection; a new one starts with the default.
-    }
+void GrowthStatistics::written(qint64 rows) {
+    m_rows += rows;
+    if (m_rows < m_next) return;
+    m_c.refreshStatistics(m_tables);
+    while (m_next <= m_rows) m_next *= 2;
 }
 
 void Connection::refreshStatistics(const QStringList& tables) {

@@ -66,11 +66,6 @@ public:
     // committing a doomed transaction rolls it back and throws.
     void beginAllOrNothing() { ++m_allOrNothing; }
     void endAllOrNothing() { --m_allOrNothing; }
-    // While a bulk load runs (see PlanEachCall) the session plans the
-    // statements it keeps (foreign-key checks, statements in triggers) at
-    // every call, for the rows the tables hold then.
-    void beginPlanEachCall();
-    void endPlanEachCall();
 
     // Runs the statements of `sql` with `params`; the first statement that
     // returns columns gives the result rows.
@@ -122,7 +117,6 @@ private:
     std::vector<int> m_savepointOf;
     int m_allOrNothing = 0;
     bool m_doomed = false;
-    int m_planEachCall = 0;
 };
 
 // Rolls back whatever was not committed when it goes out of scope, so an early
@@ -164,22 +158,26 @@ private:
 // empty when the session first used them (an old system's data moved into a
 // new server). PostgreSQL keeps the plans of the statements it runs on the
 // session's behalf (each foreign-key check, each statement of a trigger) and,
-// after a few calls, settles on one plan made for the sizes it saw then: a
-// plan made while a table was empty reads the whole table at every later
-// check, and a load of a million rows never ends. While this lives those
-// statements are planned at each call from the table as it is; planning a
-// keyed look-up costs far less than one page read. SQLite prepares from the
-// table as it is and keeps no plan across a schema or statistics change:
-// nothing to do there.
-class PlanEachCall {
+// after a few calls, settles on one plan made from the sizes it saw then: a
+// plan made while a table was nearly empty reads the whole table at every
+// later check, and a load of a hundred thousand rows took half an hour.
+// Refreshing the tables' statistics as they grow (after the first thousand
+// rows, then at every doubling) makes the session plan those statements again
+// for the rows there are, for the cost of a sample read a few times in the
+// whole load (planning at every call instead cost a sixth of a load's time).
+// Inside a transaction the statistics count its own rows. SQLite plans from
+// the tables as they are: nothing to do there.
+class GrowthStatistics {
 public:
-    explicit PlanEachCall(Connection& c) : m_c(c) { m_c.beginPlanEachCall(); }
-    ~PlanEachCall() { m_c.endPlanEachCall(); }
-    PlanEachCall(const PlanEachCall&) = delete;
-    PlanEachCall& operator=(const PlanEachCall&) = delete;
+    GrowthStatistics(Connection& c, QStringList tables) : m_c(c), m_tables(std::move(tables)) {}
+    // Counts rows written; past the next mark the statistics are refreshed.
+    void written(qint64 rows = 1);
 
 private:
     Connection& m_c;
+    QStringList m_tables;
+    qint64 m_rows = 0;
+    qint64 m_next = 1000;
 };
 
 // SQLite functions registered on every SQLite connection (fold, the clock,

@@ -230,11 +230,7 @@ TEST_F(ImportaDebitosTest, UmaFalhaNoMeioDeUmRelatorioLongoNaoDeixaNadaGravado) 
         EXPECT_TRUE(f->lblResumo->text().contains(u"nada foi gravado"_s)) << s(f->lblResumo->text());
         EXPECT_EQ(conn().InTransaction(), 0);
         exec(TestDatabase::isPostgres() ? u"DROP TRIGGER tr_falha ON tbgFatura"_s : u"DROP TRIGGER tr_falha"_s);
-        if (TestDatabase::isPostgres()) {
-            exec(u"DROP FUNCTION falha_simulada()"_s);
-            // The session plans as before the run.
-            EXPECT_EQ(s(scalar(u"SHOW plan_cache_mode"_s).toString()), "auto");
-        }
+        if (TestDatabase::isPostgres()) exec(u"DROP FUNCTION falha_simulada()"_s);
     }
     auto f = abre(relatorioLongo(dir.filePath(u"inteiro.csv"_s), blocos, -1, {}, {}));
     dialogs->answer(mrOk, u"Importação concluída sem erros!"_s);
