@@ -102,8 +102,8 @@ QString gravaLinha(db::StoredProc& sp, const QStringList& campos, const QString&
 
 } // namespace
 
-TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, bool atualiza, const std::function<void()>& avanca,
-                 const std::function<void()>& reconecta) {
+TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, bool atualiza, qsizetype semFim,
+                 const std::function<void()>& avanca, const std::function<void()>& reconecta) {
     TResultado r;
     r.Resumo.lidas = static_cast<int>(linhas.size());
     // The catalogue may have been nearly empty when the session first checked
@@ -141,6 +141,9 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, b
         // Every line of the report reaches its last column: a shorter one was cut.
         else if (linha.size() <= posicoes->back())
             motivo = QStringLiteral("a linha termina antes da coluna %1: linha incompleta ou cortada").arg(Titulos().last());
+        // Long enough, but cut inside its last column all the same.
+        else if (i == semFim)
+            motivo = importacao::DefeitoLinhaSemFim();
         if (motivo.isEmpty()) {
             const QStringList campos = Campos(marcada);
             const std::optional<QString> codigo = Codigo(campos[0]);

@@ -49,8 +49,10 @@ struct TResultado {
 // brings the references of registered products up to date. Each line is
 // written on its own: a rejected one does not stop the others. `avanca` is
 // told each line done; `reconecta` restores a lost connection, after which
-// the line is tried once more (a second loss throws).
-TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, bool atualiza,
+// the line is tried once more (a second loss throws). `semFim` is the index
+// of a last line the file did not end (-1 when it ended them all): it is
+// refused as cut even when it reaches the last column.
+TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, bool atualiza, qsizetype semFim = -1,
                  const std::function<void()>& avanca = {}, const std::function<void()>& reconecta = {});
 
 } // namespace importaproduto

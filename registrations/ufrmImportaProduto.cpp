@@ -69,10 +69,11 @@ void TfrmImportaProduto::Button1Click() {
     }
     const QString arquivo = ArquivoInformado();
     if (arquivo.isEmpty()) return;
-    const QStringList linhas = AbreArquivo(arquivo);
+    qsizetype semFim = -1;
+    const QStringList linhas = AbreArquivo(arquivo, &semFim);
     mmoLog->clear();
     IniciaProgresso(static_cast<int>(linhas.size()));
-    const importaproduto::TResultado r = importaproduto::Grava(*DM->ADOConnection1, linhas, idGrupo, chkAtualizar->isChecked(),
+    const importaproduto::TResultado r = importaproduto::Grava(*DM->ADOConnection1, linhas, idGrupo, chkAtualizar->isChecked(), semFim,
                                                                [this] { Avanca(); }, [] { Local->ReestabeleceConexao(); });
     if (!r.TituloFaltando.isEmpty()) {
         ProgressBar1->setValue(0);
