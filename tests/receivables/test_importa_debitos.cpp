@@ -212,7 +212,9 @@ QString relatorioLongo(const QString& caminho, int blocos, int blocoDiferente, c
     }
     QFile f(caminho);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(l.join(u"\r\n"_s).toLatin1());
+    // Every line ended, as the old system writes them: a last line without
+    // its break is refused as cut.
+    f.write((l.join(u"\r\n"_s) + u"\r\n"_s).toLatin1());
     return caminho;
 }
 
