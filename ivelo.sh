@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ivelo.sh deps | build | run | test
+# ivelo.sh deps | build | run | test | check | slowest | bench
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -117,6 +117,18 @@ case "$cmd" in
     exit $status
     ;;
   slowest) shift; slowest "$@" ;;
+  bench)
+    # A benchmark already built (its name, e.g. bench_boleto), on SQLite and on
+    # a private PostgreSQL cluster of its own; further arguments and the
+    # IVELO_BENCH_* variables go to the benchmark.
+    shift
+    name=${1:-}
+    bin=$(find "$BUILD_DIR/bench" -type f -name "$name" -perm -u+x 2>/dev/null | head -n 1)
+    [ -n "$name" ] && [ -x "$bin" ] || { echo "ivelo: no benchmark '$name' built in $BUILD_DIR/bench" >&2; exit 2; }
+    shift
+    start_pg
+    "$bin" "$@"
+    ;;
   check)
     # The tests already built, on both engines, without building; further
     # arguments go to ctest (e.g. ./ivelo.sh check -R tests_stock).
@@ -127,5 +139,5 @@ case "$cmd" in
     run_tests postgres "$@" || status=1
     exit $status
     ;;
-  *) echo "usage: $0 deps|build|run|test|check [ctest options]|slowest [N]" >&2; exit 2 ;;
+  *) echo "usage: $0 deps|build|run|test|check [ctest options]|slowest [N]|bench NAME [options]" >&2; exit 2 ;;
 esac
