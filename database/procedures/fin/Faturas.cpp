@@ -62,9 +62,9 @@ struct BoletoPago {
 // What a posting checks of its instalment, all read from the database in the
 // posting's transaction: owner, value, due date, early-payment percentage,
 // the interest rule of the owner's store, whether its method settles by
-// itself, a boleto the bank paid, the waiver requests it is in, and the
-// discount of the method it is posted with (the largest of all when several
-// methods pay it).
+// itself, a boleto the bank paid, the waiver requests it is in, the discount
+// of the method it is posted with (the largest of all when several methods
+// pay it) and the server's clock.
 struct Parcela {
     Dono dono;
     Currency vlFatura;
@@ -78,31 +78,51 @@ struct Parcela {
     qint64 dispensaAberta = 0;      // code of an open request holding it
     qint64 dispensaAutorizada = 0;  // an authorised request whose settlement is still to be made
     Currency prcDescontoForma;
+    QDateTime agora;                // the server's clock as the posting reads it
 };
+
+// Every check's values in one statement: the latest payment a bank return
+// recorded for a boleto of the instalment (a reversal of the posting clears
+// it) comes as one row joined to the instalment's. The server plans every
+// statement it is sent, and a posting is one round trip of reading: the
+// owner's store and the methods are keyed look-ups rather than joins, which
+// the planner would otherwise try in every order (planning the joined form
+// cost several times running it). The store's interest rule is the shop's
+// company parameters (vwParametroLoja's two tables).
+QString sqlParcela(bool formaDada) {
+    const QString descontoForma = formaDada ? QStringLiteral("(SELECT prcDesconto FROM finFormaPagamento WHERE idFormaPagamento = :forma)")
+                                            : QStringLiteral("(SELECT MAX(prcDesconto) FROM finFormaPagamento)");
+    return QStringLiteral(
+               "SELECT F.idVenda, F.idDuplicata, F.vlFatura, F.dtVencimento, F.prcDesconto, PE.vlJuros, PE.qtDiasJuros, F.idFormaPagamento, "
+               "(SELECT FP.flBaixaAutomatica FROM finFormaPagamento FP WHERE FP.idFormaPagamento = F.idFormaPagamento), %1, "
+               "(SELECT MIN(D.cdDispensa) FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+               " WHERE L.idFatura = F.idFatura AND D.idStatusDispensa = 1), "
+               "(SELECT MIN(L.idDispensa) FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+               " WHERE L.idFatura = F.idFatura AND D.idStatusDispensa = 3 AND L.dtBaixa IS NULL), "
+               "B.dtPago, B.vlLiquido, ivelo_now() "
+               "FROM tbgFatura F "
+               "LEFT JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = COALESCE((SELECT V.idLoja FROM tbgVenda V WHERE V.idVenda = F.idVenda), "
+               "(SELECT D.idLoja FROM finDuplicata D WHERE D.idDuplicata = F.idDuplicata)) "
+               "LEFT JOIN tbgParametrosEmpresa PE ON PE.idParametrosEmpresa = PL.idParametroEmpresa "
+               "LEFT JOIN (SELECT dtPago, vlLiquido FROM (SELECT dtPago, vlLiquido FROM finBoleto WHERE idFatura = :f2 AND dtPago IS NOT NULL "
+               "UNION ALL SELECT dtPago, vlLiquido FROM braBoleto WHERE idFatura = :f3 AND dtPago IS NOT NULL) X "
+               "ORDER BY dtPago DESC%2) B ON 1 = 1 "
+               "WHERE F.idFatura = :f")
+        .arg(descontoForma, db::Dialect::limit(1));
+}
 
 Parcela leParcela(ProcContext& c, qint64 idFatura) {
     const QVariant forma = chaveOuNula(c, QStringLiteral("@idFormaPagamentoBaixa"));
+    // Texts built once: the connection keeps each one prepared.
+    static const QString comForma = sqlParcela(true);
+    static const QString semForma = sqlParcela(false);
     db::Params p;
     p.ParamByName(QStringLiteral("f")).Value = idFatura;
-    QString descontoForma = QStringLiteral("(SELECT MAX(prcDesconto) FROM finFormaPagamento)");
-    if (!forma.isNull()) {
-        descontoForma = QStringLiteral("(SELECT prcDesconto FROM finFormaPagamento WHERE idFormaPagamento = :forma)");
-        p.ParamByName(QStringLiteral("forma")).Value = forma;
-    }
-    const QString sql = QStringLiteral(
-        "SELECT F.idVenda, F.idDuplicata, F.vlFatura, F.dtVencimento, F.prcDesconto, E.vlJuros, E.qtDiasJuros, F.idFormaPagamento, "
-        "FP.flBaixaAutomatica, %1, "
-        "(SELECT MIN(D.cdDispensa) FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
-        " WHERE L.idFatura = F.idFatura AND D.idStatusDispensa = 1), "
-        "(SELECT MIN(L.idDispensa) FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
-        " WHERE L.idFatura = F.idFatura AND D.idStatusDispensa = 3 AND L.dtBaixa IS NULL) "
-        "FROM tbgFatura F "
-        "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
-        "LEFT JOIN vwParametroLoja E ON E.idLoja = COALESCE(V.idLoja, D.idLoja) "
-        "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
-        "WHERE F.idFatura = :f").arg(descontoForma);
+    p.ParamByName(QStringLiteral("f2")).Value = idFatura;
+    p.ParamByName(QStringLiteral("f3")).Value = idFatura;
+    if (!forma.isNull()) p.ParamByName(QStringLiteral("forma")).Value = forma;
     const auto le = [&] {
-        const db::ResultSet r = c.conn.execute(sql, p);
+        const db::ResultSet r = c.conn.execute(forma.isNull() ? semForma : comForma, p);
         if (r.rowCount() == 0) Recusa(QStringLiteral("Parcela %1 não encontrada.").arg(idFatura));
         Parcela out;
         out.dono = Dono{r.cell(0, 0).toLongLong(), r.cell(0, 1).toLongLong()};
@@ -116,30 +136,26 @@ Parcela leParcela(ProcContext& c, qint64 idFatura) {
         out.prcDescontoForma = Currency::fromVariant(r.cell(0, 9));
         out.dispensaAberta = r.cell(0, 10).toLongLong();
         out.dispensaAutorizada = r.cell(0, 11).toLongLong();
-        // The latest payment a bank return recorded for a boleto of the
-        // instalment (a reversal of the posting clears it).
-        const db::ResultSet b = c.exec(
-            QStringLiteral("SELECT dtPago, vlLiquido FROM (SELECT dtPago, vlLiquido FROM finBoleto WHERE idFatura = :f AND dtPago IS NOT NULL "
-                           "UNION ALL SELECT dtPago, vlLiquido FROM braBoleto WHERE idFatura = :f2 AND dtPago IS NOT NULL) X "
-                           "ORDER BY dtPago DESC") + db::Dialect::limit(1),
-            {{QStringLiteral("f"), idFatura}, {QStringLiteral("f2"), idFatura}});
-        if (b.rowCount() > 0) out.boleto = BoletoPago{true, dataHora(b.cell(0, 0)), Currency::fromVariant(b.cell(0, 1))};
+        if (!r.cell(0, 12).isNull()) out.boleto = BoletoPago{true, dataHora(r.cell(0, 12)), Currency::fromVariant(r.cell(0, 13))};
+        out.agora = dataHora(r.cell(0, 14));
         return out;
     };
     // An engine without row locks holds the whole database for the writing
     // transaction already: nothing can change between reading and posting.
     if (c.dialect().forUpdate().isEmpty()) return le();
-    // Otherwise the owner is locked first and the values read after the lock,
-    // so a change committed by whoever held it is what gets checked.
-    const db::ResultSet r = c.exec(QStringLiteral("SELECT idVenda, idDuplicata FROM tbgFatura WHERE idFatura = :f"),
-                                   {{QStringLiteral("f"), idFatura}});
-    if (r.rowCount() == 0) Recusa(QStringLiteral("Parcela %1 não encontrada.").arg(idFatura));
-    const Dono d{r.cell(0, 0).toLongLong(), r.cell(0, 1).toLongLong()};
-    if (d.venda > 0)
-        c.exec(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") + c.dialect().forUpdate(), {{QStringLiteral("v"), d.venda}});
-    else if (d.duplicata > 0)
-        c.exec(QStringLiteral("SELECT idDuplicata FROM finDuplicata WHERE idDuplicata = :d") + c.dialect().forUpdate(),
-               {{QStringLiteral("d"), d.duplicata}});
+    // Otherwise the owner is locked first and the values read after the lock
+    // (by a statement of their own, which sees what was committed while it
+    // waited), so a change committed by whoever held it is what gets checked.
+    // The owner is found and locked in one statement: a sale's instalment
+    // locks its sale, a duplicata's its duplicata.
+    static const QString trava =
+        QStringLiteral("SELECT F.idVenda, F.idDuplicata, "
+                       "(SELECT COUNT(*) FROM (SELECT V.idVenda FROM tbgVenda V WHERE V.idVenda = F.idVenda%1) X), "
+                       "(SELECT COUNT(*) FROM (SELECT D.idDuplicata FROM finDuplicata D WHERE D.idDuplicata = F.idDuplicata "
+                       "AND COALESCE(F.idVenda, 0) <= 0%1) Y) "
+                       "FROM tbgFatura F WHERE F.idFatura = :f")
+            .arg(c.dialect().forUpdate());
+    if (c.exec(trava, {{QStringLiteral("f"), idFatura}}).rowCount() == 0) Recusa(QStringLiteral("Parcela %1 não encontrada.").arg(idFatura));
     return le();
 }
 
@@ -188,7 +204,7 @@ qint64 confereValores(ProcContext& c, qint64 idFatura, const Parcela& f) {
                                   .arg(f.boleto.vlLiquido.toPlainString(), dia(f.boleto.dtPago)));
         return 0;
     }
-    const QDateTime agora = dataHora(c.scalar(QStringLiteral("SELECT ivelo_now()")));
+    const QDateTime agora = f.agora;
     if (pago == Currency() && juros == Currency() && desconto == Currency()) {
         if (f.dispensaAutorizada > 0 && quando.date() == agora.date()) return f.dispensaAutorizada;
         if (f.dispensaAberta > 0)
