@@ -184,6 +184,7 @@ void TfrmCad_SubDetalhe::BtnGravarClick() {
     Local->SelecionaOperacoes();
     Local->DesabilitaOperacoes(Local->JanelaPrincipal);
     MontaSubDetalhes(ChbSomenteSelecionados->isChecked());
+    Local->AvisoBarraDeStatus(QStringLiteral("Alterações gravadas com sucesso!"));
 }
 
 void TfrmCad_SubDetalhe::FormKeyDown(QKeyEvent* e) {

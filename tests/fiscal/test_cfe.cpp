@@ -252,11 +252,13 @@ TEST_F(CFe, AgenteDesligado) {
         FAIL();
     } catch (const ivelo::Exception& e) {
         const QStringList linhas = e.Message().split(QLatin1Char('\r'));
-        ASSERT_EQ(linhas.size(), 3) << e.Message().toStdString();
+        ASSERT_EQ(linhas.size(), 5) << e.Message().toStdString();
         EXPECT_EQ(linhas.at(0), QStringLiteral("Erro ao verificar status do MFe"));
         EXPECT_TRUE(linhas.at(1).startsWith(QStringLiteral("O agente fiscal em %1 não respondeu").arg(servicos().enderecos().agente)))
             << linhas.at(1).toStdString();
         EXPECT_EQ(linhas.at(2), manager::MsgNeverStop + u'.');
+        // Then what it means for the shop, in plain words.
+        EXPECT_EQ(linhas.at(4), manager::ExplicacaoAgente);
     }
     for (const auto& operacao : std::vector<std::function<void()>>{
              [&] { cf->CancelarCupomFiscal(v, id, QStringLiteral("motivo")); }, [&] { cf->ImprimirCFe(v); },
@@ -265,7 +267,7 @@ TEST_F(CFe, AgenteDesligado) {
             operacao();
             FAIL() << "no failure with the agent off";
         } catch (const ivelo::Exception& e) {
-            EXPECT_EQ(e.Message(), manager::MsgNeverStop);
+            EXPECT_EQ(e.Message(), manager::MsgAgenteParado);
         }
     }
     EXPECT_EQ(cupons(v), QStringList{QStringLiteral("12|%1|1|0").arg(chave(12))});

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSet>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
@@ -108,6 +109,49 @@ TEST_F(PrincipalTest, MenuItemsFollowTheUsersOperationCodes) {
     Local->DesabilitaOperacoes(&w);
     EXPECT_FALSE(w.AcaoDoMenu(QStringLiteral("Cadastro > Locais > Logradouro"))->isEnabled());
     EXPECT_TRUE(w.AcaoDoMenu(QStringLiteral("Cadastro > Locais > Região"))->isEnabled());
+}
+
+// Fiscal documents issued in homologation have no fiscal value: the main
+// window says so, in its title and on its status bar, until both go out in
+// production.
+TEST_F(PrincipalTest, TheWindowSaysWhenFiscalDocumentsGoOutInHomologation) {
+    const struct {
+        const char* nome;
+        const char* nfce;
+        const char* nfe;
+        const char* aviso; // empty: nothing shown
+    } casos[] = {
+        {"nothing set", nullptr, nullptr, "HOMOLOGAÇÃO: NFC-e e NF-e sem valor fiscal"},
+        {"NFC-e in production", "1", nullptr, "HOMOLOGAÇÃO: NF-e sem valor fiscal"},
+        {"NF-e in production", nullptr, "1", "HOMOLOGAÇÃO: NFC-e sem valor fiscal"},
+        {"both in production", "1", "1", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto define = [](const char* nome, const char* valor) {
+            if (valor) qputenv(nome, valor);
+            else qunsetenv(nome);
+        };
+        define("IVELO_FISCALMANAGERNFCEENVIRONMENT", c.nfce);
+        define("IVELO_FISCALMANAGERNFEENVIRONMENT", c.nfe);
+        TfrmPrincipal w;
+        w.show();
+        QApplication::processEvents();
+        const QString aviso = QString::fromUtf8(c.aviso);
+        EXPECT_EQ(w.lblAmbienteFiscal->isVisible(), !aviso.isEmpty());
+        if (!aviso.isEmpty()) {
+            EXPECT_EQ(w.lblAmbienteFiscal->text(), aviso);
+            EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" - ") + aviso)) << w.windowTitle().toStdString();
+        } else {
+            EXPECT_FALSE(w.windowTitle().contains(QStringLiteral("HOMOLOGAÇÃO"))) << w.windowTitle().toStdString();
+        }
+        // A word on the status bar (a save) never hides it.
+        Local->AvisoBarraDeStatus(QStringLiteral("Registro gravado com sucesso!"));
+        EXPECT_EQ(w.lblAmbienteFiscal->isVisible(), !aviso.isEmpty());
+        EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("Registro gravado com sucesso!"));
+    }
+    qunsetenv("IVELO_FISCALMANAGERNFCEENVIRONMENT");
+    qunsetenv("IVELO_FISCALMANAGERNFEENVIRONMENT");
 }
 
 // Alt opens every top menu by a letter of its own, each item of a menu has
