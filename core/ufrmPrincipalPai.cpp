@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWidgetAction>
 
 // ------------------------------------------------------------ application
@@ -600,7 +601,15 @@ void TfrmPrincipalPai::InstalarUltimaVersaoClick() {
 
 void TfrmPrincipalPai::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
+    // Maximised over the screen's free area, its frame and title bar inside
+    // it: a window laid over the whole area would push its own bottom edge
+    // (and the bottom of every form in it) under the task bar.
+    if (QScreen* s = screen()) {
+        QRect area = s->availableGeometry();
+        if (QWindow* w = windowHandle()) area = area.marginsRemoved(w->frameMargins());
+        setGeometry(area);
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
     AtualizaAmbienteFiscal();
     setWindowTitle(TituloJanela());
     AtualizaRotulosUsuario();

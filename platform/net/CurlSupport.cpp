@@ -86,13 +86,14 @@ QByteArray caBundleWith(const QString& extraFile) {
     return bundle;
 }
 
+int prereq(void* data, char*, char*, int, int) {
+    static_cast<Progress*>(data)->sent = true;
+    return CURL_PREREQFUNC_OK;
+}
+
 int xferInfo(void* data, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
     auto* p = static_cast<Progress*>(data);
-    if (!p->sent) {
-        curl_off_t antes = 0;
-        if (ulnow > 0 || (p->handle && curl_easy_getinfo(p->handle, CURLINFO_PRETRANSFER_TIME_T, &antes) == CURLE_OK && antes > 0))
-            p->sent = true;
-    }
+    if (ulnow > 0) p->sent = true;
     if (p->upload) {
         p->done = ulnow;
         p->total = ultotal;
@@ -183,6 +184,10 @@ void trackProgress(CurlHandle& h, Progress& p, bool upload) {
     p.handle = h.get();
     curl_easy_setopt(h.get(), CURLOPT_XFERINFOFUNCTION, xferInfo);
     curl_easy_setopt(h.get(), CURLOPT_XFERINFODATA, &p);
+    // The moment the request is about to leave (connected, TLS done): from
+    // here on the peer may act on it.
+    curl_easy_setopt(h.get(), CURLOPT_PREREQFUNCTION, prereq);
+    curl_easy_setopt(h.get(), CURLOPT_PREREQDATA, &p);
     curl_easy_setopt(h.get(), CURLOPT_NOPROGRESS, 0L);
 }
 

@@ -9,7 +9,9 @@
 #include "app/RegisterForms.h"
 #include "core/FormRegistry.h"
 #include "core/ModalResult.h"
+#include "core/ufrmCad.h"
 #include "core/ufrmPrincipal.h"
+#include "platform/db/Query.h"
 #include "platform/ui/FieldSizing.h"
 
 #include <QAbstractButton>
@@ -24,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
@@ -31,8 +34,11 @@
 
 namespace {
 
-// What a maximised window gets of a 1366 x 768 screen with a task bar.
+// What a window gets of a 1366 x 768 screen with a task bar, its frame
+// included, and the height of the title bar a window manager draws above it
+// (the offscreen platform draws none).
 const QSize AreaDaTela(1366, 768 - 40);
+constexpr int BarraDeTitulo = 30;
 
 class Janelas : public IveloTest {
 protected:
@@ -40,7 +46,13 @@ protected:
         IveloTest::SetUp();
         if (HasFatalFailure()) return;
         ivelo::registerAllForms();
-        logaCom({});
+        // Every right, so that every page a form shows can be reached.
+        QList<int> todas;
+        db::Query q(&conn());
+        q.SQL.setText(QStringLiteral("SELECT cdOperacao FROM segOperacao"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) todas << q.FieldByName(QStringLiteral("cdOperacao")).AsInteger();
+        logaCom(todas);
         dialogs->allowUnscriptedMessages = true;
         dialogs->allowUnscriptedInputs = true;
     }
@@ -64,7 +76,7 @@ bool parteInterna(const QWidget* w) {
     if (w->objectName().startsWith(QLatin1String("qt_"))) return true;
     const QWidget* p = w->parentWidget();
     return p && (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QTabBar*>(p) ||
-                 qobject_cast<const QMdiSubWindow*>(p));
+                 qobject_cast<const QMdiSubWindow*>(p) || qobject_cast<const QLineEdit*>(p));
 }
 
 // A control that shows something to read or to press.
@@ -157,9 +169,10 @@ void confereDialogo(QWidget& d, const QString& onde) {
     if (!d.isVisible()) return; // it closed itself on opening
     const QRect quadro = d.frameGeometry();
     EXPECT_LE(quadro.width(), AreaDaTela.width()) << "mais larga que a tela";
-    EXPECT_LE(quadro.height(), AreaDaTela.height()) << "mais alta que a tela";
+    EXPECT_LE(quadro.height() + BarraDeTitulo, AreaDaTela.height()) << "mais alta que a tela";
     EXPECT_TRUE(d.screen()->availableGeometry().contains(quadro)) << "fora da tela";
-    EXPECT_EQ(problemas(&d), QStringList());
+    const QStringList p = problemas(&d);
+    EXPECT_TRUE(p.isEmpty()) << p.join(QStringLiteral("\n")).toStdString();
 }
 
 TEST_F(Janelas, EveryFormAndDialogOpensWholeOnAShopScreen) {
@@ -178,7 +191,7 @@ TEST_F(Janelas, EveryFormAndDialogOpensWholeOnAShopScreen) {
     TfrmPrincipal principal;
     principal.show();
     assenta();
-    const QSize moldura = principal.frameGeometry().size() - principal.size();
+    const QSize moldura = principal.frameGeometry().size() - principal.size() + QSize(0, BarraDeTitulo);
     principal.setGeometry(QRect(QPoint(moldura.width() / 2, moldura.height()), AreaDaTela - moldura));
     assenta();
     const QRect area = principal.MDI->viewport()->rect();
@@ -196,8 +209,31 @@ TEST_F(Janelas, EveryFormAndDialogOpensWholeOnAShopScreen) {
             continue;
         }
         percorridos << classe;
-        EXPECT_TRUE(area.contains(sub->geometry())) << "a janela passa da área de trabalho";
-        EXPECT_EQ(problemas(sub->widget()), QStringList());
+        QWidget* form = sub->widget();
+        const auto mede = [&](const char* como) {
+            SCOPED_TRACE(como);
+            EXPECT_TRUE(area.contains(sub->geometry())) << "a janela passa da área de trabalho";
+            const QStringList p = problemas(form);
+            EXPECT_TRUE(p.isEmpty()) << p.join(QStringLiteral("\n")).toStdString();
+        };
+        mede("aberta");
+        // A record being typed shows the pages of its fields.
+        if (auto* cad = qobject_cast<TfrmCad*>(form); cad && cad->tbtInclui->isVisible() && cad->tbtInclui->isEnabled()) {
+            cad->tbtInclui->click();
+            assenta();
+            mede("incluindo");
+            for (QTabWidget* abas : form->findChildren<QTabWidget*>()) {
+                if (!abas->isVisible()) continue;
+                for (int i = 0; i < abas->count(); ++i) {
+                    if (!abas->isTabEnabled(i) || !abas->isTabVisible(i)) continue;
+                    abas->setCurrentIndex(i);
+                    assenta();
+                    mede(qPrintable(QStringLiteral("incluindo, página ") + abas->tabText(i)));
+                }
+            }
+            if (cad->tbtCancela->isEnabled()) cad->tbtCancela->click();
+            assenta();
+        }
         for (QMdiSubWindow* s : principal.MDI->subWindowList()) delete s;
         QCoreApplication::processEvents();
     }

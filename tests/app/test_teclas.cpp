@@ -50,7 +50,7 @@ protected:
     }
 };
 
-void assenta() {
+void assentaTeclas() {
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
 }
 
@@ -65,18 +65,18 @@ QString letrasDaBarra(QMenuBar* barra) {
 
 void fechaTudo(TfrmPrincipal& p) {
     for (QMdiSubWindow* s : p.MDI->subWindowList()) delete s;
-    assenta();
+    assentaTeclas();
 }
 
 TEST_F(Teclas, TheLettersOfEveryOpenFormAreItsOwnNotTheMenuBars) {
     if (TestDatabase::isPostgres()) GTEST_SKIP() << "the same windows as on SQLite";
     TfrmPrincipal principal;
     principal.show();
-    assenta();
+    assentaTeclas();
     for (const QString& classe : FormRegistry::instance().classNames()) {
         SCOPED_TRACE(classe.toStdString());
         Local->CriaForm(classe);
-        assenta();
+        assentaTeclas();
         QMdiSubWindow* sub = principal.MDI->activeSubWindow();
         if (!sub || !sub->widget()) {
             fechaTudo(principal);
@@ -99,9 +99,9 @@ TEST_F(Teclas, AltReachesTheActiveFormsButtonAndF10TheMenuBar) {
     TfrmPrincipal principal;
     principal.show();
     QApplication::setActiveWindow(&principal);
-    assenta();
+    assentaTeclas();
     Local->CriaForm(QStringLiteral("TfrmCadCidade"));
-    assenta();
+    assentaTeclas();
     auto* form = qobject_cast<TfrmCad_SP*>(principal.MDI->activeSubWindow()->widget());
     ASSERT_TRUE(form);
     ASSERT_EQ(ui::Acelerador(form->tbtInclui->text()), QChar(u'i'));
@@ -109,12 +109,20 @@ TEST_F(Teclas, AltReachesTheActiveFormsButtonAndF10TheMenuBar) {
     QWidget* foco = QApplication::focusWidget();
     ASSERT_TRUE(foco && form->isAncestorOf(foco));
     QTest::keyClick(foco, Qt::Key_I, Qt::AltModifier);
-    assenta();
+    // A mnemonic presses its button as a click shows it, a moment later.
+    if (incluir.count() == 0) incluir.wait(2000);
     EXPECT_EQ(incluir.count(), 1);
     EXPECT_EQ(principal.menuBar()->activeAction(), nullptr) << "a menu opened instead";
-    // F10 reaches the bar, whatever letters it gave up.
+    // Alt alone and F10 reach the bar, whatever letters it gave up.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+    assentaTeclas();
+    EXPECT_NE(principal.menuBar()->activeAction(), nullptr) << "Alt alone";
+    QTest::keyClick(principal.menuBar(), Qt::Key_Escape);
+    assentaTeclas();
+    principal.menuBar()->setActiveAction(nullptr);
+    form->EdtTextoLocaliza->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
-    assenta();
+    assentaTeclas();
     EXPECT_NE(principal.menuBar()->activeAction(), nullptr);
     if (QAction* a = principal.menuBar()->activeAction(); a && a->menu()) a->menu()->close();
     principal.menuBar()->setActiveAction(nullptr);
@@ -123,10 +131,12 @@ TEST_F(Teclas, AltReachesTheActiveFormsButtonAndF10TheMenuBar) {
 }
 
 TEST_F(Teclas, EscAndCtrlF4CloseTheActiveChildWindowAskingAsItsCloseAsks) {
+    // The city registration, with the right to add a city.
+    logaCom({102012000, 102012001});
     TfrmPrincipal principal;
     principal.show();
     QApplication::setActiveWindow(&principal);
-    assenta();
+    assentaTeclas();
     struct Caso {
         const char* nome;
         bool maximizada;
@@ -146,22 +156,25 @@ TEST_F(Teclas, EscAndCtrlF4CloseTheActiveChildWindowAskingAsItsCloseAsks) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Local->CriaForm(QStringLiteral("TfrmCadCidade"));
-        assenta();
+        assentaTeclas();
         QMdiSubWindow* sub = principal.MDI->activeSubWindow();
         ASSERT_TRUE(sub);
         auto* form = qobject_cast<TfrmCad_SP*>(sub->widget());
         ASSERT_TRUE(form);
-        if (c.editando) form->tbtInclui->click();
+        if (c.editando) {
+            form->tbtInclui->click();
+            ASSERT_EQ(form->Op, TOperacao::i);
+        }
         if (c.maximizada) {
             sub->showMaximized();
             // Maximising leaves the focus on the window's frame.
             sub->setFocus();
         }
-        assenta();
+        assentaTeclas();
         if (c.editando) dialogs->answer(c.resposta, QStringLiteral("Se sair agora perderá todas as alterações."));
         QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(sub);
         QTest::keyClick(foco, c.tecla, c.mods);
-        assenta();
+        assentaTeclas();
         EXPECT_EQ(principal.MDI->subWindowList().isEmpty(), c.fechou);
         dialogs->verifyConsumed();
         if (!principal.MDI->subWindowList().isEmpty()) {
@@ -227,7 +240,7 @@ TEST_F(Teclas, EnterNeverLeavesAWindowWithoutItsWork) {
         QPointer<QWidget> vivo(w.get());
         w->show();
         QApplication::setActiveWindow(w.get());
-        assenta();
+        assentaTeclas();
         if (!vivo || !w->isVisible()) {
             if (!vivo) w.release();
             continue;
@@ -243,7 +256,7 @@ TEST_F(Teclas, TheDeliveryNameGoesOnToRecordingItWithEnter) {
     ASSERT_TRUE(w);
     w->show();
     QApplication::setActiveWindow(w.get());
-    assenta();
+    assentaTeclas();
     auto* nome = w->findChild<QLineEdit*>(QStringLiteral("edtNome"));
     auto* gravar = w->findChild<QAbstractButton*>(QStringLiteral("btnGravar"));
     auto* cancelar = w->findChild<QAbstractButton*>(QStringLiteral("btnCancelar"));

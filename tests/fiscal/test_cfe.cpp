@@ -5,6 +5,8 @@
 #include "fakes/FakeManager.h"
 #include "Golden.h"
 
+#include "platform/net/Espera.h"
+
 #include <QRegularExpression>
 #include <optional>
 
@@ -290,6 +292,49 @@ TEST_F(CFe, AgenteMudoEsgotaASondaENomeiaOAgente) {
                                                .arg(agente.baseUrl())))
             << e.Message().toStdString();
     }
+}
+
+// Before a coupon the agent is probed: a silent one is told in the shop's
+// words first, and the wait for it shows and may be stopped, nothing having
+// been sent.
+TEST_F(CFe, UmAgenteMudoEExplicadoESuaEsperaPodeSerInterrompida) {
+    FakeResponse mudo = FakeResponse::text(status(true, true));
+    mudo.delayMs = 120000;
+    agente.route("GET", QStringLiteral("/ManagerAPIWeb/sat/status"), mudo);
+    const manager::Servicos s = servicos(10000, 1);
+    try {
+        s.SondaAgente();
+        FAIL() << "a silent agent was taken as on line";
+    } catch (const std::exception& e) {
+        const QString texto = s.FalhaAgenteExplicada(e);
+        EXPECT_TRUE(texto.startsWith(manager::ExplicacaoAgente)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("não respondeu (limite de 1 s)"))) << texto.toStdString();
+    }
+
+    // Stands for the user pressing "Cancelar" on the wait window.
+    struct Indicador : net::IndicadorEspera {
+        QString oQue;
+        void mostra(const QString& o, const std::function<void()>& cancela) override {
+            oQue = o;
+            cancela();
+        }
+        void atualiza(bool) override {}
+        void esconde() override {}
+    } indicador;
+    net::instalaIndicadorEspera(&indicador);
+    net::setAtrasoIndicadorMs(0);
+    const manager::Servicos paciente = servicos(10000, 60);
+    try {
+        paciente.SondaAgente();
+        FAIL() << "not stopped";
+    } catch (const manager::ErroConexao& e) {
+        EXPECT_TRUE(e.cancelada());
+        EXPECT_EQ(paciente.FalhaAgenteExplicada(e),
+                  QStringLiteral("Consulta ao agente fiscal em %1 cancelada; nada foi enviado.").arg(paciente.enderecos().agente));
+    }
+    net::instalaIndicadorEspera(nullptr);
+    net::setAtrasoIndicadorMs(1000);
+    EXPECT_TRUE(indicador.oQue.contains(QStringLiteral("emissor de cupons fiscais"))) << indicador.oQue.toStdString();
 }
 
 TEST_F(CFe, CancelamentoDoCupomPedido) {
