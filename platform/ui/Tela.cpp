@@ -11,10 +11,10 @@ void CabeNaTela(QWidget* janela) {
     QScreen* tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
     if (!tela) return;
     const QRect area = tela->availableGeometry();
-    // Before the window system framed the window its frame is unknown: a
-    // title bar's worth is kept free for it.
-    QSize moldura = janela->frameGeometry().size() - janela->size();
-    if (moldura.isEmpty()) moldura = QSize(8, 32);
+    // The frame the window system draws, at least a title bar's worth
+    // (before the window is framed, and on systems that do not say, it is
+    // not known).
+    const QSize moldura = (janela->frameGeometry().size() - janela->size()).expandedTo(QSize(8, MolduraMinima));
     const QSize maximo = area.size() - moldura;
     if (janela->width() > maximo.width() || janela->height() > maximo.height()) janela->resize(janela->size().boundedTo(maximo));
     QRect g = janela->frameGeometry();

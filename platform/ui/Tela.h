@@ -5,6 +5,9 @@ class QWidget;
 
 namespace ui {
 
+// The height of a window's frame and title bar, at least.
+inline constexpr int MolduraMinima = 32;
+
 // Shrinks `janela` (a top-level window) to its screen's available area,
 // frame included, and moves it inside; a window that fits is left as it is.
 void CabeNaTela(QWidget* janela);

@@ -1,12 +1,17 @@
 #include "NetTestUtil.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/TestCertificates.h"
+#include "core/IndicadorEspera.h"
 #include "platform/net/Espera.h"
 #include "platform/net/HttpClient.h"
 
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -279,6 +284,35 @@ TEST_F(HttpTest, ASentRequestIsAwaitedToItsAnswer) {
     ASSERT_EQ(indicador.mostrados.size(), 1);
     EXPECT_EQ(indicador.mostrados.first(), QStringLiteral("Aguardando resposta de %1...").arg(server.baseUrl()));
     EXPECT_EQ(indicador.escondido, 1);
+}
+
+// The program's own wait window: it tells what is awaited and its
+// "Cancelar" stops a read.
+TEST_F(HttpTest, TheProgramsWaitWindowStopsARead) {
+    FakeResponse mudo = FakeResponse::text("tarde demais");
+    mudo.delayMs = 60000;
+    server.route("GET", QStringLiteral("/mudo"), mudo);
+    TIndicadorEspera indicador;
+    net::instalaIndicadorEspera(&indicador);
+    net::setAtrasoIndicadorMs(0);
+    QString mostrado;
+    QTimer::singleShot(200, [&] {
+        QDialog* janela = indicador.janela();
+        if (!janela) return;
+        mostrado = janela->findChild<QLabel*>(QStringLiteral("lblEspera"))->text();
+        QTest::mouseClick(janela->findChild<QPushButton*>(QStringLiteral("btnCancelarEspera")), Qt::LeftButton);
+    });
+    try {
+        client.get(server.url(QStringLiteral("/mudo")));
+        ADD_FAILURE() << "not stopped";
+    } catch (const net::TransferError& e) {
+        EXPECT_EQ(e.kind(), net::TransferError::Kind::Aborted);
+    }
+    net::instalaIndicadorEspera(nullptr);
+    net::setAtrasoIndicadorMs(1000);
+    EXPECT_EQ(mostrado, QStringLiteral("Aguardando resposta de %1...").arg(server.baseUrl()));
+    ASSERT_TRUE(indicador.janela());
+    EXPECT_FALSE(indicador.janela()->isVisible());
 }
 
 TEST(HttpAddress, PlainHttpOnlyWhenAllowedAndNeverWithCredentials) {

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -351,6 +352,30 @@ TEST(FormSizing, AMaskedCnpjBoxShowsAWholeFormattedCnpj) {
         const QRect texto = cnpj->style()->subElementRect(QStyle::SE_LineEditContents, &opt, cnpj) - cnpj->textMargins();
         EXPECT_GE(texto.width() - 4, cnpj->fontMetrics().horizontalAdvance(cnpj->displayText())) << pontos << " pt";
     }
+}
+
+// A combo filled after its window opened (a record shown, a store chosen)
+// grows to what it was given, instead of cutting it ("--SELECION").
+TEST(FormSizing, AComboFilledLaterGrowsToItsItems) {
+    TfrmSimples f;
+    auto* lay = new QHBoxLayout(&f);
+    auto* tipo = new QComboBox(&f);
+    tipo->setObjectName(QStringLiteral("cbbTipoOcorrencia"));
+    lay->addWidget(tipo);
+    lay->addStretch();
+    f.resize(60, 40);
+    mostraAtiva(f);
+    const QString item = QStringLiteral("--SELECIONE UM TIPO");
+    tipo->addItem(item);
+    QApplication::processEvents();
+    EXPECT_GE(tipo->minimumWidth(), ui::comboWidthFor(tipo, item));
+    EXPECT_GE(tipo->width(), ui::comboWidthFor(tipo, item));
+    // Filled again, wider.
+    tipo->clear();
+    const QString maior = QStringLiteral("- SELECIONE O TIPO DE OCORRÊNCIA DA GARANTIA -");
+    tipo->addItems({QStringLiteral("A"), maior});
+    QApplication::processEvents();
+    EXPECT_GE(tipo->width(), qMin(ui::comboWidthFor(tipo, maior), ui::comboWidthFor(tipo, QString(ui::MaxFittedChars, u'N'))));
 }
 
 TEST(FormSizing, ABoxOfFewCharactersFitsThemAndALongOneAsksForAFairPart) {
