@@ -16,7 +16,7 @@
 #include "platform/db/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "stock/ufrmCadMovimento.h"
+#include "stock/Movimentos.h"
 
 #include <QAction>
 #include <QColor>
@@ -522,25 +522,26 @@ void TfrmVendaProdutos::GravaMovimento() {
     solta.SQL.setText(QStringLiteral("UPDATE tbgVendaProduto SET idMovimentoProduto = NULL WHERE idVenda = :v"));
     solta.ParamByName(QStringLiteral("v")).Value = ChaveID;
     solta.ExecSQL();
-    db::StoredProc apaga(DM->ADOConnection1, QStringLiteral("SPDestMovimento"));
-    apaga.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
-    apaga.ParamByName(QStringLiteral("@idNota")).Value = QVariant();
-    apaga.ExecProc();
+    movimentos::DesfazVenda(*DM->ADOConnection1, ChaveID);
 
-    TfrmCadMovimento m;
-    const int idMovimento = m.InsereMovimento(ChaveID, 0, 0, loja, CFOPVenda, QStringLiteral("Venda de produtos Nº ") + cdVenda,
-                                              MovimentoVenda, TotalVenda(), QString());
-    if (idMovimento <= 0) throw ivelo::Exception(QStringLiteral("O movimento de estoque da venda não pôde ser gravado."));
-    for (int chave : LinhasNaOrdemDoEstoque()) {
+    movimentos::Movimento mov;
+    mov.idVenda = ChaveID;
+    mov.idLoja = loja;
+    mov.idCFOP = CFOPVenda;
+    mov.descricao = QStringLiteral("Venda de produtos Nº ") + cdVenda;
+    mov.idTipo = MovimentoVenda;
+    mov.valor = TotalVenda();
+    const QList<int> ordem = LinhasNaOrdemDoEstoque();
+    for (int chave : ordem) {
         const auto it = ProdutosVenda.constFind(chave);
-        m.InsereProdutosMovimento(idMovimento, it->produto.idProduto, it->qtVenda, it->vlVenda, QString(), 0);
+        mov.linhas << movimentos::Linha{it->produto.idProduto, it->qtVenda, ValorUnitario::fromCurrency(it->vlVenda)};
+    }
+    const movimentos::Gravado gravado = movimentos::Grava(*DM->ADOConnection1, Local->idUsuario, mov);
+    for (qsizetype i = 0; i < ordem.size(); ++i) {
         db::Query liga(DM->ADOConnection1);
-        liga.SQL.setText(QStringLiteral("UPDATE tbgVendaProduto SET idMovimentoProduto = (SELECT MAX(MP.idMovimentoProduto) "
-                                        "FROM estMovimentoProduto MP WHERE MP.idMovimento = :m AND MP.idProduto = :p) "
-                                        "WHERE idVendaProduto = :id AND idVenda = :v"));
-        liga.ParamByName(QStringLiteral("m")).Value = idMovimento;
-        liga.ParamByName(QStringLiteral("p")).Value = it->produto.idProduto;
-        liga.ParamByName(QStringLiteral("id")).Value = chave;
+        liga.SQL.setText(QStringLiteral("UPDATE tbgVendaProduto SET idMovimentoProduto = :mp WHERE idVendaProduto = :id AND idVenda = :v"));
+        liga.ParamByName(QStringLiteral("mp")).Value = gravado.idsLinhas.at(i);
+        liga.ParamByName(QStringLiteral("id")).Value = ordem.at(i);
         liga.ParamByName(QStringLiteral("v")).Value = ChaveID;
         // A line removed meanwhile on another workstation: nothing of the movement stays.
         if (liga.ExecSQL() != 1) throw ivelo::Exception(QStringLiteral("Os produtos da venda mudaram. Abra a venda novamente."));

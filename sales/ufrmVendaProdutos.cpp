@@ -347,7 +347,7 @@ void TfrmVendaProdutos::montaCliente() {
 
 void TfrmVendaProdutos::montaEmpresa() {
     auto* g = new QGridLayout(tbsEmpresa);
-    edtCNPJ = NovoEditMascara(tbsEmpresa, "edtCNPJ", QStringLiteral("CNPJ"), QStringLiteral("99999999999999;0;_"));
+    edtCNPJ = NovoEditMascara(tbsEmpresa, "edtCNPJ", QStringLiteral("CNPJ"), TGeral::MascaraCNPJSemPontuacao);
     btnLocalizaCNPJ = NovoBotao(tbsEmpresa, "btnLocalizaCNPJ", QStringLiteral("Localizar pessoa jurídica"), QStringLiteral("..."));
     edtNomeFantasia = NovoEdit(tbsEmpresa, "edtNomeFantasia", QStringLiteral("Nome Fantasia"), 200);
     edtRazaoSocial = NovoEdit(tbsEmpresa, "edtRazaoSocial", QStringLiteral("Razão Social"), 150);

@@ -129,7 +129,7 @@ public:
     // ---- list and SEFAZ actions (5.128, 5.129)
     void btnBuscarClick();
     QStringList OpcoesDeBusca() const override;
-    bool BuscaComoTexto(int opcao) const override { return opcao == FiltroChave; }
+    bool BuscaComoTexto(int) const override { return true; }
     void Busca(int opcao, const QString& texto) override;
     int Encontrados() const override;
     void tbtEnviarClick();
