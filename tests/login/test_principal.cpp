@@ -178,8 +178,13 @@ TEST_F(PrincipalTest, EveryMenuHasItsOwnAltLetterAndCaptionsStayWhole) {
 // The title names the program and its version once: "<program> - Versão <n>".
 TEST_F(PrincipalTest, TheTitleIsTheProgramsNameAndItsVersion) {
     Local->Versao = QStringLiteral("2.0.1.15");
+    // Both documents in production: no homologation notice after the version.
+    qputenv("IVELO_FISCALMANAGERNFCEENVIRONMENT", "1");
+    qputenv("IVELO_FISCALMANAGERNFEENVIRONMENT", "1");
     TfrmPrincipal w;
     w.show();
+    qunsetenv("IVELO_FISCALMANAGERNFCEENVIRONMENT");
+    qunsetenv("IVELO_FISCALMANAGERNFEENVIRONMENT");
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Óticas Zorvi - Versão 2.0.1.15"));
 }
 
