@@ -53,6 +53,9 @@ QScrollArea* RolaConteudo(QWidget* pagina) {
     nova->setContentsMargins(0, 0, 0, 0);
     nova->setSpacing(0);
     nova->addWidget(area);
+    // A page already on screen does not show a child made after it: without
+    // this, its controls would appear only on the next pass of the event loop.
+    if (pagina->isVisible()) area->show();
     return area;
 }
 
