@@ -38,7 +38,8 @@ build() {
   export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
   export CCACHE_PCH_EXTSUM=${CCACHE_PCH_EXTSUM:-1} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${IVELO_BUILD_TYPE:-RelWithDebInfo} >/dev/null
-  cmake --build "$BUILD_DIR" -j "$JOBS"
+  # Further arguments go to the build (e.g. --target ivelo); none builds everything.
+  cmake --build "$BUILD_DIR" -j "$JOBS" "$@"
 }
 
 PG_DIR=""
@@ -99,7 +100,9 @@ case "$cmd" in
   deps) deps ;;
   build) deps; build ;;
   run)
-    deps; build
+    # The program and what it loads beside itself, not the test programs and
+    # benchmarks: a newcomer's first run waits for a third of the build.
+    deps; build --target ivelo
     bin="$BUILD_DIR/app/ivelo"
     "$bin" --init-db
     shift

@@ -1,6 +1,12 @@
 // One include and one line per form; kept in class-name order.
 #include "AdminForms.h"
 #include "core/FormRegistry.h"
+#include "core/ufrmAlteraSenha.h"
+#include "core/ufrmBoasVindas.h"
+#include "core/ufrmErro.h"
+#include "core/ufrmLogin.h"
+#include "core/ufrmMensagemJustificativa.h"
+#include "core/ufrmNovasAtualizacoes.h"
 #include "ufrmSobre.h"
 #include "ufrmCadImagemSistema.h"
 #include "ufrmCadFuncao.h"
@@ -32,4 +38,11 @@ void registerAdminForms() {
     r.add<TfrmProtocolosConcluidosOuRejeitados>(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados"));
     r.add<TfrmCadVersaoSistema>(QStringLiteral("TfrmCadVersaoSistema"));
     r.add<TfrmCadUsuarioFuncao>(QStringLiteral("TfrmCadUsuarioFuncao"));
+    // The dialogs its forms open.
+    r.addDialogo<TfrmAlteraSenha>(QStringLiteral("TfrmAlteraSenha"));
+    r.addDialogo<TfrmBoasVindas>(QStringLiteral("TfrmBoasVindas"));
+    r.addDialogo<TfrmErro>(QStringLiteral("TfrmErro"));
+    r.addDialogo<TfrmLogin>(QStringLiteral("TfrmLogin"));
+    r.addDialogo<TfrmMensagemJustificativa>(QStringLiteral("TfrmMensagemJustificativa"));
+    r.addDialogo<TfrmNovasAtualizacoes>(QStringLiteral("TfrmNovasAtualizacoes"));
 }

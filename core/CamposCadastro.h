@@ -91,6 +91,9 @@ QToolButton* NovoBotaoBarra(QToolBar* barra, const char* nome, const QString& te
 // A small button beside a control (new district, new street...), a Tab stop of its own.
 QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica, const QString& texto = QStringLiteral("+"));
 // A label above its control, in a grid cell spanning `colunas` columns.
+// `linha` counts cells, not grid rows: the label goes on grid row
+// 2 * linha and the control on the row under it (a widget placed on the
+// grid directly beside them takes those grid rows).
 void Celula(QGridLayout* g, int linha, int coluna, const QString& rotulo, QWidget* controle, int colunas = 1);
 // A control and its button side by side.
 QWidget* ComBotao(QWidget* controle, QToolButton* botao);

@@ -626,17 +626,34 @@ int TFiltroRelatorio::LinhasPlanilha(excel::Worksheet& planilha, int Linha, cons
     for (qsizetype c = 0; c < Colunas.size(); ++c) Local->AddCabecalhoExcel(Linha, static_cast<int>(c) + 1, Colunas[c].heading, planilha);
     int linha = Linha + 1;
     for (int r = 0; r < Dados.rowCount(); ++r, ++linha) {
-        for (qsizetype c = 0; c < Colunas.size(); ++c) {
-            const report::Column& coluna = Colunas[c];
-            const report::Value v = Dados.value(r, indices[c]);
-            if (coluna.kind == report::ColumnKind::Money)
-                Local->AddConteudoExcel(linha, static_cast<int>(c) + 1, v.isNull() ? QVariant() : QVariant(v.toMoney().toDouble()), true,
-                                        planilha);
-            else if (coluna.kind == report::ColumnKind::Integer) // a number, so the sheet's totals add it
-                Local->AddConteudoExcel(linha, static_cast<int>(c) + 1, v.isNull() ? QVariant() : QVariant(v.toInt()), false, planilha);
-            else
-                Local->AddConteudoExcel(linha, static_cast<int>(c) + 1, TextoColuna(coluna, v), false, planilha);
-        }
+        for (qsizetype c = 0; c < Colunas.size(); ++c)
+            CelulaPlanilha(planilha, linha, static_cast<int>(c) + 1, Colunas[c], Dados.value(r, indices[c]));
     }
     return linha;
+}
+
+void TFiltroRelatorio::CelulaPlanilha(excel::Worksheet& planilha, int Linha, int Coluna, const report::Column& Declarada,
+                                      const report::Value& Valor) {
+    const report::Value v = report::columnValue(Declarada, Valor);
+    QVariant celula;
+    switch (Declarada.kind) {
+    case report::ColumnKind::Money:
+        Local->AddConteudoExcel(Linha, Coluna, v.isNull() ? QVariant() : QVariant(v.toMoney().toDouble()), true, planilha);
+        return;
+    case report::ColumnKind::Integer: celula = v.isNull() ? QVariant() : QVariant(v.toInt()); break;
+    case report::ColumnKind::Number: celula = v.isNull() ? QVariant() : QVariant(v.toDouble()); break;
+    case report::ColumnKind::Date: celula = v.isNull() ? QVariant() : QVariant(v.toDate()); break;
+    case report::ColumnKind::DateTime: celula = v.isNull() ? QVariant() : QVariant(v.toDateTime()); break;
+    case report::ColumnKind::Text: celula = TextoColuna(Declarada, v); break;
+    }
+    // An empty number or date keeps its column's format for what is typed in it.
+    if (celula.isNull() && Declarada.kind != report::ColumnKind::Text) {
+        const QString formato = Declarada.kind == report::ColumnKind::Integer  ? TGeralExcel::FormatoInteiro
+                                : Declarada.kind == report::ColumnKind::Date     ? TGeralExcel::FormatoData
+                                : Declarada.kind == report::ColumnKind::DateTime ? TGeralExcel::FormatoDataHora
+                                                                                 : QString();
+        Local->AddConteudoExcel(Linha, Coluna, celula, formato, planilha);
+        return;
+    }
+    Local->AddConteudoExcel(Linha, Coluna, celula, false, planilha);
 }

@@ -291,10 +291,14 @@ public:
     // bold, italic).
     static void CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas, const QString& Titulo, const QStringList& Filtros);
     // The report's declared columns as a sheet: their headings at row Linha
-    // from column 1, then one row per record of Dados (money in the money
-    // format, integers as numbers, every other kind as the text the report
-    // prints). Returns the row after the last record.
+    // from column 1, then one row per record of Dados, each cell as
+    // CelulaPlanilha writes it. Returns the row after the last record.
     static int LinhasPlanilha(excel::Worksheet& planilha, int Linha, const report::Columns& Colunas, const report::DataSource& Dados);
+    // One body cell of a declared column: money in the money format, numbers
+    // and dates as numbers and dates in their formats (a sheet adds and sorts
+    // them), text as text.
+    static void CelulaPlanilha(excel::Worksheet& planilha, int Linha, int Coluna, const report::Column& Declarada,
+                               const report::Value& Valor);
     // The text a declared column writes for a value (dates dd/MM/yyyy).
     static QString TextoColuna(const report::Column& Coluna, const report::Value& Valor);
 

@@ -31,3 +31,21 @@ QStringList FormRegistry::classNames() const {
     for (const auto& e : m_entries) out << e.name;
     return out;
 }
+
+void FormRegistry::addDialogo(const QString& className, Factory f) {
+    for (auto& e : m_dialogos)
+        if (e.name.compare(className, Qt::CaseInsensitive) == 0) { e.f = std::move(f); return; }
+    m_dialogos.push_back({className, std::move(f)});
+}
+
+QStringList FormRegistry::dialogNames() const {
+    QStringList out;
+    for (const auto& e : m_dialogos) out << e.name;
+    return out;
+}
+
+QWidget* FormRegistry::createDialogo(const QString& className, QWidget* parent) const {
+    for (const auto& e : m_dialogos)
+        if (e.name.compare(className, Qt::CaseInsensitive) == 0) return e.f(parent);
+    return nullptr;
+}

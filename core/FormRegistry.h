@@ -22,7 +22,19 @@ public:
         add(className, [](QWidget* parent) -> QWidget* { return new T(parent); });
     }
 
+    // The dialogs the forms open for a moment (a reason, a step, a date), so
+    // that what holds for every window can be checked on them too. They are
+    // opened by their forms, never by name: create() does not know them.
+    void addDialogo(const QString& className, Factory f);
+    template <typename T>
+    void addDialogo(const QString& className) {
+        addDialogo(className, [](QWidget* parent) -> QWidget* { return new T(parent); });
+    }
+    QStringList dialogNames() const;
+    QWidget* createDialogo(const QString& className, QWidget* parent = nullptr) const;
+
 private:
     struct Entry { QString name; Factory f; };
     std::vector<Entry> m_entries;
+    std::vector<Entry> m_dialogos;
 };

@@ -23,7 +23,7 @@ QString formatoExcel(const QString& local) {
     return excel::formatFromLocal(local);
 }
 
-enum class Tipo { Data, Dinheiro, Decimal, Logico, Texto };
+enum class Tipo { Data, Dinheiro, Decimal, Inteiro, Logico, Texto };
 
 // Flags are small integers in our schema (named fl...); a sheet shows them
 // as Sim/Não like any other Boolean.
@@ -38,7 +38,7 @@ Tipo tipoDe(const db::Field& f, const QString& campo) {
     case db::ColumnKind::Numeric: return Tipo::Dinheiro;
     case db::ColumnKind::Float: return Tipo::Decimal;
     case db::ColumnKind::Bool: return Tipo::Logico;
-    case db::ColumnKind::Integer: return nomeDeFlag(campo) ? Tipo::Logico : Tipo::Texto;
+    case db::ColumnKind::Integer: return nomeDeFlag(campo) ? Tipo::Logico : Tipo::Inteiro;
     case db::ColumnKind::Unknown: {
         // Computed columns carry no declared type on SQLite: go by the value.
         // Decimal values there are sums and products of amounts (PostgreSQL
@@ -49,6 +49,10 @@ Tipo tipoDe(const db::Field& f, const QString& campo) {
         case QMetaType::QDate:
         case QMetaType::QDateTime: return Tipo::Data;
         case QMetaType::Bool: return Tipo::Logico;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong: return nomeDeFlag(campo) ? Tipo::Logico : Tipo::Inteiro;
         default: return nomeDeFlag(campo) && v.canConvert<int>() ? Tipo::Logico : Tipo::Texto;
         }
     }
@@ -67,9 +71,34 @@ void TGeralExcel::AddCabecalhoExcel(int Linha, int Coluna, const QVariant& Conte
     s.fill = geral().CorSistema;
 }
 
+namespace {
+// The format a body cell takes from what it holds; empty for Excel's general one.
+QString formatoDoConteudo(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return TGeralExcel::FormatoInteiro;
+    case QMetaType::Double:
+    case QMetaType::Float: return {};
+    case QMetaType::QDate: return TGeralExcel::FormatoData;
+    case QMetaType::QDateTime: return TGeralExcel::FormatoDataHora;
+    default: return TGeralExcel::FormatoTexto;
+    }
+}
+} // namespace
+
 void TGeralExcel::AddConteudoExcel(int Linha, int Coluna, const QVariant& Conteudo, bool Dinheiro, excel::Worksheet& Planilha) {
+    AddConteudoExcel(Linha, Coluna, Conteudo, Dinheiro ? FormatoDinheiro : formatoDoConteudo(Conteudo), Planilha);
+}
+
+void TGeralExcel::AddConteudoExcel(int Linha, int Coluna, const QVariant& Conteudo, const QString& FormatoLocal,
+                                   excel::Worksheet& Planilha) {
     excel::Style& s = Planilha.style(Linha, Coluna);
-    s.numberFormat = formatoExcel(Dinheiro ? FormatoDinheiro : FormatoTexto);
+    if (FormatoLocal.isEmpty()) s.numberFormat.reset();
+    else s.numberFormat = formatoExcel(FormatoLocal);
     Planilha.setValue(Linha, Coluna, Conteudo);
     s.fontSize = 9;
     s.fill = excel::colorFromBgr(Linha % 2 == 1 ? CorBranca : CorCinzaClaro);
@@ -115,6 +144,11 @@ void TGeralExcel::ExportAdoQueryToExcel(int Linha, int Coluna, db::Query& AQuery
                 Worksheet.setValue(linha, coluna, std::nearbyint(f.AsFloat() * 100.0) / 100.0);
                 s.numberFormat = formatoExcel(FormatoDecimal);
                 break;
+            case Tipo::Inteiro:
+                // Counts and quantities stay numbers the sheet can add up.
+                s.numberFormat = formatoExcel(FormatoInteiro);
+                Worksheet.setValue(linha, coluna, f.IsNull() ? QVariant() : QVariant(f.AsLargeInt()));
+                break;
             case Tipo::Logico:
                 Worksheet.setValue(linha, coluna, f.AsBoolean() ? QStringLiteral("Sim") : QStringLiteral("Não"));
                 break;
@@ -141,7 +175,13 @@ QString TGeralExcel::MostraExcel(const excel::Workbook& Pasta, const QString& No
     const QString arquivo =
         pasta + nome + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) + QStringLiteral(".xlsx");
     Pasta.save(arquivo);
-    if (!excel::openFile(arquivo)) throw excel::ExcelError(QStringLiteral("Não foi possível abrir a planilha %1").arg(arquivo));
+    // The workbook is done whether or not a program shows it: without one
+    // the user is told where it is, as a notice, not as an error.
+    if (!excel::openFile(arquivo))
+        geral().MSG_OK(QStringLiteral("A planilha foi gravada em:\r%1\r\rNão há neste computador um programa de planilhas "
+                                      "que a abra. Abra esse arquivo num computador que tenha um, ou instale um programa "
+                                      "de planilhas neste.")
+                           .arg(QDir::toNativeSeparators(arquivo)));
     return arquivo;
 }
 

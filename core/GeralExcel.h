@@ -26,14 +26,23 @@ public:
     static inline const QString FormatoDecimal = QStringLiteral("###.##0,00");
     static inline const QString FormatoData = QStringLiteral("dd/mm/aaaa");
     static inline const QString FormatoTexto = QStringLiteral("@");
+    static inline const QString FormatoInteiro = QStringLiteral("0");
+    static inline const QString FormatoDataHora = QStringLiteral("dd/mm/aaaa hh:mm");
+    // A share kept as the fraction it is (0,125 shows 12,50%).
+    static inline const QString FormatoPercentual = QStringLiteral("0,00%");
     static constexpr int CorBranca = 16777215;
     static constexpr int CorCinzaClaro = 14408151;
 
     // Heading cell: the value, font size 10, bold, white, fill CorSistema.
     void AddCabecalhoExcel(int Linha, int Coluna, const QVariant& Conteudo, excel::Worksheet& Planilha);
-    // Body cell: money format when Dinheiro, else text, set before the value;
-    // font size 9; white on odd rows, light grey on even rows.
+    // Body cell: money format when Dinheiro; otherwise the format follows
+    // the value, so numbers stay numbers a sheet can add up (a whole number
+    // "0", a fraction Excel's general format, a date "dd/mm/aaaa") and text
+    // stays text ("@"); font size 9; white on odd rows, light grey on even rows.
     void AddConteudoExcel(int Linha, int Coluna, const QVariant& Conteudo, bool Dinheiro, excel::Worksheet& Planilha);
+    // The same body cell with a number format of its own, as the Brazilian
+    // Excel writes it (FormatoPercentual, FormatoInteiro...).
+    void AddConteudoExcel(int Linha, int Coluna, const QVariant& Conteudo, const QString& FormatoLocal, excel::Worksheet& Planilha);
     // Footer or total cell: Conteudo as formula when flFormula, else as value;
     // font size 10, bold, white, fill CorSistema; money format (last) when Dinheiro.
     void AddRodapeExcel(int Linha, int Coluna, const QVariant& Conteudo, bool Dinheiro, bool flFormula, excel::Worksheet& Planilha);
@@ -43,8 +52,9 @@ public:
     void ExportAdoQueryToExcel(int Linha, int Coluna, db::Query& AQuery, const QList<TColumnExcel>& AColunas,
                                excel::Worksheet& Worksheet);
     // Shows a finished workbook: writes it into the working folder and opens
-    // it with the desktop's spreadsheet program.
-    // Returns the file written; raises when it cannot be written or opened.
+    // it with the desktop's spreadsheet program; where none opens it, a
+    // notice names the file written. Returns the file written; raises when
+    // it cannot be written.
     QString MostraExcel(const excel::Workbook& Pasta, const QString& Nome = QStringLiteral("Planilha"));
 
     // The readable Qt properties (Q_PROPERTY) of the object, in declaration

@@ -4,6 +4,8 @@
 #include "platform/db/Exception.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
 
 TGeral& TGeralMensagens::geral() { return static_cast<TGeral&>(*this); }
 
@@ -40,3 +42,9 @@ int TGeralMensagens::MSG_OK_CANCELAR(const QString& Texto) { return mensagem(Tex
 int TGeralMensagens::MSG_SIM_NAO(const QString& Texto) { return mensagem(Texto, MsgIcon::Question, {mrYes, mrNo}); }
 
 int TGeralMensagens::ShowModal(QDialog& form) { return DialogSeam::showModal(form); }
+
+void TGeralMensagens::AvisoBarraDeStatus(const QString& Texto) {
+    auto* principal = qobject_cast<QMainWindow*>(geral().JanelaPrincipal.data());
+    if (!principal) return;
+    principal->statusBar()->showMessage(Texto, DuracaoAvisoMs);
+}

@@ -20,6 +20,12 @@ public:
     int MSG_SIM_NAO(const QString& Texto);
     // Shows a form modally through the seam and returns its result.
     int ShowModal(QDialog& form);
+    // A word that asks nothing ("Registro gravado com sucesso."): it shows for
+    // a while in the main window's status bar and goes away by itself. Without
+    // a main window (a tool run on its own) it is not shown.
+    void AvisoBarraDeStatus(const QString& Texto);
+    // How long such a word stays on the status bar.
+    static constexpr int DuracaoAvisoMs = 15000;
 
 protected:
     TGeral& geral();

@@ -347,7 +347,11 @@ bool TfrmCad_SP::GravaRegistro() {
         ChaveID = chaveAntes;
         throw;
     }
-    if (gravou) return true;
+    if (gravou) {
+        // Every registration says it saved, the same way and in the same place.
+        Local->AvisoBarraDeStatus(MsgRegistroGravado);
+        return true;
+    }
     ChaveID = chaveAntes;
     // Shown after the rollback, so no lock is held while the user reads.
     if (!m_falhaGravacao.isEmpty()) Local->MSG_OK(m_falhaGravacao, true);

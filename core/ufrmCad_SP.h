@@ -57,6 +57,9 @@ public:
     QFrame* pnlBaixo;
     QPushButton* btnOK;
 
+    // What the status bar says after a save.
+    static inline const QString MsgRegistroGravado = QStringLiteral("Registro gravado com sucesso!");
+
     int ChaveID = 0;
     bool Consulta = false;   // look-up only (set by FormShow from the form's Tag, or preset)
     bool Secundaria = false; // pick mode, set by the caller before showing the form

@@ -184,6 +184,7 @@ void TfrmCad_SubDetalhe::BtnGravarClick() {
     // The change may concern the logged-in user's own rights.
     Seguranca::AtualizaPermissoes();
     MontaSubDetalhes(ChbSomenteSelecionados->isChecked());
+    Local->AvisoBarraDeStatus(QStringLiteral("Alterações gravadas com sucesso!"));
 }
 
 void TfrmCad_SubDetalhe::FormKeyDown(QKeyEvent* e) {

@@ -1,4 +1,6 @@
 #include "ufrmPrincipalPai.h"
+#include "AmbienteFiscal.h"
+#include "IndicadorEspera.h"
 #include "DialogSeam.h"
 #include "Atualizacao.h"
 #include "BuildSettings.h"
@@ -13,6 +15,7 @@
 #include "ufrmSimples.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "platform/ui/Aceleradores.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -24,10 +27,13 @@
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QShortcut>
+#include <QTimer>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWidgetAction>
 
 // ------------------------------------------------------------ application
@@ -297,6 +303,28 @@ TfrmPrincipalPai::TfrmPrincipalPai(QWidget* parent) : QMainWindow(parent) {
         Paineis[i]->setMinimumWidth(larguras[i]);
         StatusBar1->addWidget(Paineis[i]);
     }
+    // Always in sight, also while the status bar shows a passing word.
+    lblAmbienteFiscal = new QLabel(StatusBar1);
+    lblAmbienteFiscal->setObjectName(QStringLiteral("lblAmbienteFiscal"));
+    lblAmbienteFiscal->setStyleSheet(QStringLiteral("QLabel { color: white; background: #b00000; font-weight: bold; padding: 0 6px; }"));
+    lblAmbienteFiscal->setToolTip(QStringLiteral("Os documentos fiscais emitidos neste ambiente são de teste e não têm valor fiscal."));
+    StatusBar1->addPermanentWidget(lblAmbienteFiscal);
+    AtualizaAmbienteFiscal();
+
+    // The keys of the active child window win over the bar's: the bar's
+    // letters are handed out again as windows open and close, and once
+    // more when Alt is pressed, after the window's own captions settled.
+    connect(MDI, &QMdiArea::subWindowActivated, this, [this] { QTimer::singleShot(0, this, &TfrmPrincipalPai::AtualizaAtalhosMenu); });
+    qApp->installEventFilter(this);
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(QStringLiteral("atalhoMenu"));
+    connect(f10, &QShortcut::activated, this, [this] {
+        for (QAction* a : menuBar()->actions())
+            if (a->isVisible() && a->isEnabled() && a->menu()) return menuBar()->setActiveAction(a);
+    });
+    auto* ctrlF4 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+    ctrlF4->setObjectName(QStringLiteral("atalhoFechaJanela"));
+    connect(ctrlF4, &QShortcut::activated, this, [this] { FechaJanelaAtiva(false); });
 
     connect(FazerLogin, &QAction::triggered, this, [this] { FazerLoginClick(); });
     connect(FazerLogin1, &QAction::triggered, this, [this] { FazerLoginClick(); });
@@ -329,10 +357,15 @@ TfrmPrincipalPai::TfrmPrincipalPai(QWidget* parent) : QMainWindow(parent) {
     connect(Sobre1, &QAction::triggered, this, [] { Local->CriaForm(QStringLiteral("TfrmSobre"), nullptr, true); });
     mniProtocolosConcludosouRejeitados1->setEnabled(FormRegistry::instance().contains(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados")));
 
+    // Every call to an outside service that lasts shows what it awaits and may be stopped.
+    IndicadorEspera = std::make_unique<TIndicadorEspera>();
+    net::instalaIndicadorEspera(IndicadorEspera.get());
+
     if (Local) Local->JanelaPrincipal = this;
 }
 
 TfrmPrincipalPai::~TfrmPrincipalPai() {
+    if (net::indicadorEspera() == IndicadorEspera.get()) net::instalaIndicadorEspera(nullptr);
     if (Local && Local->JanelaPrincipal == this) Local->JanelaPrincipal = nullptr;
 }
 
@@ -580,8 +613,17 @@ void TfrmPrincipalPai::InstalarUltimaVersaoClick() {
 
 void TfrmPrincipalPai::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
-    setWindowTitle(TituloPrograma() + QStringLiteral(" - Versão ") + Local->Versao);
+    // Maximised over the screen's free area, its frame and title bar inside
+    // it: a window laid over the whole area would push its own bottom edge
+    // (and the bottom of every form in it) under the task bar.
+    if (QScreen* s = screen()) {
+        QRect area = s->availableGeometry();
+        if (QWindow* w = windowHandle()) area = area.marginsRemoved(w->frameMargins());
+        setGeometry(area);
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+    AtualizaAmbienteFiscal();
+    setWindowTitle(TituloJanela());
     AtualizaRotulosUsuario();
     Paineis[1]->setText(Local->Servidor.contains(instanciaPrincipal()) ? QStringLiteral("SERVIDOR PRINCIPAL")
                                                                        : QStringLiteral("SERVIDOR DE TESTES"));
@@ -621,11 +663,62 @@ void TfrmPrincipalPai::MostraProtocolosConcluidos() {
 }
 
 void TfrmPrincipalPai::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F2 && (e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) == 0) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+    if (e->key() == Qt::Key_F2 && mods == 0) {
         FazerLoginClick();
         return;
     }
+    // Esc that no control of a child window took (its frame has the focus,
+    // as when it is maximised) is still that window's Esc.
+    if (e->key() == Qt::Key_Escape && mods == 0 && MDI->activeSubWindow()) {
+        FechaJanelaAtiva(true);
+        return;
+    }
     QMainWindow::keyPressEvent(e);
+}
+
+bool TfrmPrincipalPai::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Alt && isActiveWindow())
+        AtualizaAtalhosMenu();
+    return QMainWindow::eventFilter(o, e);
+}
+
+void TfrmPrincipalPai::AtualizaAtalhosMenu() {
+    QString reservadas;
+    for (QMdiSubWindow* s : MDI->subWindowList()) {
+        if (QWidget* w = s->widget()) reservadas += ui::LetrasUsadas(w);
+        // The frame's own menu would take Ctrl+F4 from the window's close.
+        if (QMenu* m = s->systemMenu())
+            for (QAction* a : m->actions())
+                if (!a->shortcuts().isEmpty()) a->setShortcuts({});
+    }
+    ui::CedeAceleradores(menuBar(), reservadas);
+}
+
+void TfrmPrincipalPai::FechaJanelaAtiva(bool comoEsc) {
+    QMdiSubWindow* s = MDI->activeSubWindow();
+    if (!s) return;
+    auto* form = qobject_cast<TfrmSimples*>(s->widget());
+    if (comoEsc && form) {
+        // The form's own Esc: its key handler, then its close unless a wait blocks Esc.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(form, &esc);
+        return;
+    }
+    s->close();
+}
+
+QString TfrmPrincipalPai::TituloJanela() const {
+    QString titulo = TituloPrograma() + QStringLiteral(" - Versão ") + Local->Versao;
+    if (const QString aviso = AmbienteFiscal::AvisoJanelaPrincipal(); !aviso.isEmpty()) titulo += QStringLiteral(" - ") + aviso;
+    return titulo;
+}
+
+void TfrmPrincipalPai::AtualizaAmbienteFiscal() {
+    const QString aviso = AmbienteFiscal::AvisoJanelaPrincipal();
+    lblAmbienteFiscal->setText(aviso);
+    lblAmbienteFiscal->setVisible(!aviso.isEmpty());
+    if (isVisible()) setWindowTitle(TituloJanela());
 }
 
 void TfrmPrincipalPai::closeEvent(QCloseEvent* e) {

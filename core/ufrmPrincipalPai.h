@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class TIndicadorEspera;
+
 // The application object: every exception that escapes an event handler goes
 // to the application-wide handler instead of ending the program.
 class TAplicacao : public QApplication {
@@ -102,6 +104,18 @@ public:
     void InstalarUltimaVersaoClick();
     // Loads the user's operation codes and enables the window's items by them.
     virtual void AplicaPermissoes();
+    // The open windows' Alt letters come first: the bar's menus keep the
+    // letters no open window uses (F10 and Alt alone reach them all).
+    void AtualizaAtalhosMenu();
+    // Closes the active child window as its own close does (asking what it
+    // asks); Esc goes through the window's own rule (a wait may block it).
+    void FechaJanelaAtiva(bool comoEsc);
+    // Says on the title and the status bar when fiscal documents go out in
+    // homologation (no fiscal value).
+    void AtualizaAmbienteFiscal();
+    QLabel* lblAmbienteFiscal;
+    // The indicator of long calls to outside services, while the window lives.
+    std::unique_ptr<TIndicadorEspera> IndicadorEspera;
     // Reads "Login=", "Senha=" and "Servidor=".
     void LeLinhaDeComando(const QStringList& argumentos);
     // Whether the running version is below the minimum (then the program ends).
@@ -113,6 +127,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 public:
     // Every activation of the window (the first one shows the user's
@@ -149,4 +164,7 @@ private:
     // permissions, the user's labels.
     void AposLogin();
     void FormClose();
+    // The caption of the window: the program, its version and, in
+    // homologation, which documents have no fiscal value.
+    QString TituloJanela() const;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/ColumnSizing.h"
 #include "platform/ui/FieldSizing.h"
 #include "platform/ui/FieldStyle.h"
+#include "platform/ui/Rolagem.h"
 #include "platform/ui/TabOrder.h"
 
 #include <QChildEvent>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
 #include <QStyle>
@@ -210,13 +212,7 @@ void TfrmSimples::ArrumaTela() {
         auto* tabela = qobject_cast<QTableView*>(v);
         QHeaderView* h = arvore ? arvore->header() : tabela ? tabela->horizontalHeader() : nullptr;
         if (!h || h->isHidden() || h->count() == 0) continue;
-        int largura = 0;
-        if (arvore) {
-            largura = ui::keepColumnsFitted(arvore);
-        } else {
-            for (int i = 0; i < h->count(); ++i)
-                if (!h->isSectionHidden(i)) largura += h->sectionSize(i);
-        }
+        const int largura = ui::keepColumnsFitted(v);
         const int quer = qMin(largura + 2 * v->frameWidth() + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 960);
         if (v->isVisibleTo(this)) falta = qMax(falta, quer - v->width());
     }
@@ -237,13 +233,38 @@ void TfrmSimples::ArrumaTela() {
         l->invalidate();
         l->activate();
     }
-    // The room: the main window's work area, or the screen.
+    // The room: the main window's work area, or the screen (less a title
+    // bar, which a window system adds even where it does not say so yet).
     QSize sala(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     QMdiSubWindow* sub = JanelaMDI();
-    if (sub && sub->mdiArea()) sala = sub->mdiArea()->viewport()->size();
-    else if (isWindow() && screen()) sala = screen()->availableGeometry().size() - (frameGeometry().size() - size());
-    QSize alvo = janela->size().expandedTo(janela->minimumSizeHint());
-    if (sub) alvo = alvo.boundedTo(sala);
+    QSize moldura = janela->size() - size();
+    if (sub && sub->mdiArea()) {
+        sala = sub->mdiArea()->viewport()->size();
+    } else if (isWindow() && screen()) {
+        moldura = (frameGeometry().size() - size()).expandedTo(QSize(8, 32));
+        sala = screen()->availableGeometry().size() - moldura;
+        moldura = QSize();
+    }
+    // What does not fit scrolls instead of being crushed: first the pages of
+    // its page controls, then, when that is not enough, the whole form. It
+    // still opens as big as its content wants, as far as the room allows.
+    const auto precisa = [this, &moldura] {
+        if (QLayout* l = layout()) l->activate();
+        return minimumSizeHint() + moldura;
+    };
+    const QSize pedido = precisa();
+    bool rola = false;
+    if (pedido.width() > sala.width() || pedido.height() > sala.height()) {
+        rola = true;
+        for (QTabWidget* t : findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i) ui::RolaConteudo(t->widget(i));
+        const QSize agora = precisa();
+        if (agora.width() > sala.width() || agora.height() > sala.height()) ui::RolaConteudo(this);
+        if (QLayout* l = janela != this ? janela->layout() : nullptr) l->invalidate();
+        if (QLayout* l = layout()) l->activate();
+    }
+    QSize alvo = janela->size().expandedTo(rola ? pedido : janela->minimumSizeHint());
+    if (sub || rola) alvo = alvo.boundedTo(sala);
     if (falta > 0) alvo.setWidth(qMax(alvo.width(), qMin(janela->width() + falta, sala.width())));
     if (alvo != janela->size()) janela->resize(alvo);
     // Now, and as the form grows later (lists and combos filled after opening: eventFilter).

@@ -2,6 +2,12 @@
 #include "FiscalForms.h"
 #include "FiscalVendaRotas.h"
 #include "core/FormRegistry.h"
+#include "nfe/ufrmAlteraValorImpostoNota.h"
+#include "nfe/ufrmCancelaInutilizaNF.h"
+#include "nfe/ufrmCartaCorrecao.h"
+#include "nfe/ufrmDetalhesNFe.h"
+#include "nfe/ufrmInutilizaNfe.h"
+#include "monitor/ufrmInutilizaNumeracaoNFCe.h"
 #include "enotas/ufrmAguardando_ENotas.h"
 #include "enotas/ufrmCancelamentoCF_ENotas.h"
 #include "enotas/ufrmNotaFiscalConsumidor_ENotas.h"
@@ -40,4 +46,11 @@ void registerFiscalForms() {
     r.add<TfrmPropriedadesSistema>(QStringLiteral("TfrmPropriedadesSistema"));
     r.add<TfrmTesteIBPT>(QStringLiteral("TfrmTesteIBPT"));
     fiscal::InstalaFiscalVenda();
+    // The dialogs its forms open.
+    r.addDialogo<TfrmAlteraValorImpostoNota>(QStringLiteral("TfrmAlteraValorImpostoNota"));
+    r.addDialogo<TfrmCancelaInutilizaNF>(QStringLiteral("TfrmCancelaInutilizaNF"));
+    r.addDialogo<TfrmCartaCorrecao>(QStringLiteral("TfrmCartaCorrecao"));
+    r.addDialogo<TfrmDetalhesNFe>(QStringLiteral("TfrmDetalhesNFe"));
+    r.addDialogo<TfrmInutilizaNfe>(QStringLiteral("TfrmInutilizaNfe"));
+    r.addDialogo<TfrmInutilizaNumeracaoNFCe>(QStringLiteral("TfrmInutilizaNumeracaoNFCe"));
 }

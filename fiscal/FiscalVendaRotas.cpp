@@ -42,7 +42,7 @@ public:
             s.SondaAgente();
             return {};
         } catch (const std::exception& e) {
-            return s.FalhaAgente(e);
+            return s.FalhaAgenteExplicada(e);
         }
     }
 

@@ -1,6 +1,13 @@
 // One include and one line per form; kept in class-name order.
 #include "LaboratoryForms.h"
 #include "core/FormRegistry.h"
+#include "orders/ufrmEscolherImagemLente.h"
+#include "aftersale/ufrmGerarCreditoGarantia.h"
+#include "aftersale/ufrmHistoricoGarantia.h"
+#include "aftersale/ufrmLocalizaProdutoLoja.h"
+#include "orders/ufrmModificarAtividade.h"
+#include "workflow/ufrmSelecionaAtividade.h"
+#include "aftersale/ufrmVisualizaArquivo.h"
 #include "aftersale/ufrmAtendimentoSolicitacaoCorrecao.h"
 #include "aftersale/ufrmCadAvaria.h"
 #include "aftersale/ufrmCadOcorrencia.h"
@@ -40,4 +47,12 @@ void registerLaboratoryForms() {
     r.add<TfrmImpOcorrencias>(QStringLiteral("TfrmImpOcorrencias"));
     r.add<TfrmMonitoramentoSolicitacoes>(QStringLiteral("TfrmMonitoramentoSolicitacoes"));
     r.add<TfrmSolicitacaoLentes>(QStringLiteral("TfrmSolicitacaoLentes"));
+    // The dialogs its forms open.
+    r.addDialogo<TfrmEscolherImagemLente>(QStringLiteral("TfrmEscolherImagemLente"));
+    r.addDialogo<TfrmGerarCreditoGarantia>(QStringLiteral("TfrmGerarCreditoGarantia"));
+    r.addDialogo<TfrmHistoricoGarantia>(QStringLiteral("TfrmHistoricoGarantia"));
+    r.addDialogo<TfrmLocalizaProdutoLoja>(QStringLiteral("TfrmLocalizaProdutoLoja"));
+    r.addDialogo<TfrmModificarAtividade>(QStringLiteral("TfrmModificarAtividade"));
+    r.addDialogo<TfrmSelecionaAtividade>(QStringLiteral("TfrmSelecionaAtividade"));
+    r.addDialogo<TfrmVisualizaArquivo>(QStringLiteral("TfrmVisualizaArquivo"));
 }

@@ -16,6 +16,9 @@
 #include "collection/ufrmCadStatusAdimplencia.h"
 #include "collection/ufrmImpDispensas.h"
 #include "core/FormRegistry.h"
+#include "cashdesk/ufrmImpRecibo.h"
+#include "cashdesk/ufrmLocalizaFaturas.h"
+#include "duplicatas/ufrmObservacaoCobranca.h"
 #include "duplicatas/ufrmCadDuplicata.h"
 #include "importacao/ufrmImportaDebitos.h"
 #include "ledger/ufrmLocalizaVendaDuplicata.h"
@@ -56,4 +59,9 @@ void registerReceivablesForms() {
     r.add<TfrmImpDispensas>(QStringLiteral("TfrmImpDispensas"));
     r.add<TfrmImportaDebitos>(QStringLiteral("TfrmImportaDebitos"));
     r.add<TfrmLocalizaVendaDuplicata>(QStringLiteral("TfrmLocalizaVendaDuplicata"));
+    // The dialogs its forms open.
+    r.addDialogo<TfrmImpRecibo>(QStringLiteral("TfrmImpRecibo"));
+    r.addDialogo<TfrmInadimplencia>(QStringLiteral("TfrmInadimplencia"));
+    r.addDialogo<TfrmLocalizaFaturas>(QStringLiteral("TfrmLocalizaFaturas"));
+    r.addDialogo<TfrmObservacaoCobranca>(QStringLiteral("TfrmObservacaoCobranca"));
 }

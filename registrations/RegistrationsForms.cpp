@@ -1,6 +1,8 @@
 // One include and one line per form; kept in class-name order.
 #include "RegistrationsForms.h"
 #include "core/FormRegistry.h"
+#include "ufrmBuscaCEP.h"
+#include "ufrmLogradourosSemelhantes.h"
 #include "ufrmCadBairro.h"
 #include "ufrmCadCidade.h"
 #include "ufrmCadConvenio.h"
@@ -48,4 +50,7 @@ void registerRegistrationsForms() {
     r.add<TfrmImportaClientes>(QStringLiteral("TfrmImportaClientes"));
     r.add<TfrmImportaEstoqueLoja>(QStringLiteral("TfrmImportaEstoqueLoja"));
     r.add<TfrmImportaProduto>(QStringLiteral("TfrmImportaProduto"));
+    // The dialogs its forms open.
+    r.addDialogo<TfrmBuscaCEP>(QStringLiteral("TfrmBuscaCEP"));
+    r.addDialogo<TfrmLogradourosSemelhantes>(QStringLiteral("TfrmLogradourosSemelhantes"));
 }

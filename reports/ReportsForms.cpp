@@ -1,6 +1,9 @@
 // One include and one line per form; kept in class-name order.
 #include "ReportsForms.h"
 #include "core/FormRegistry.h"
+#include "metas/ufrmEditaMetasCompetencia.h"
+#include "metas/ufrmGrafico.h"
+#include "premiacao/ufrmMontaListBox.h"
 #include "ufrmImpAniversariantes.h"
 #include "ufrmImpClientesAtivos.h"
 #include "ufrmImpEstornos.h"
@@ -48,4 +51,8 @@ void registerReportsForms() {
     r.add<TfrmImpVendasZorvi>(QStringLiteral("TfrmImpVendasZorvi"));
     r.add<TfrmImpResultadoCompetencia>(QStringLiteral("TfrmImpResultadoCompetencia"));
     r.add<TfrmImpCobrancaEmDomicilio>(QStringLiteral("TfrmImpCobrancaEmDomicilio"));
+    // The dialogs its forms open.
+    r.addDialogo<TfrmEditaMetasCompetencia>(QStringLiteral("TfrmEditaMetasCompetencia"));
+    r.addDialogo<TfrmGrafico>(QStringLiteral("TfrmGrafico"));
+    r.addDialogo<TfrmMontaListBox>(QStringLiteral("TfrmMontaListBox"));
 }

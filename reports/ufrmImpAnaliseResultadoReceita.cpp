@@ -237,7 +237,7 @@ void TfrmImpAnaliseResultadoReceita::MontaExcel() {
             if (coluna.kind == ColumnKind::Money)
                 Local->AddConteudoExcel(linha, c + 1, (v.isNull() ? Currency() : v.toMoney()).toDouble(), true, planilha);
             else
-                Local->AddConteudoExcel(linha, c + 1, v.toText(), false, planilha);
+                TFiltroRelatorio::CelulaPlanilha(planilha, linha, c + 1, coluna, v);
         }
         const bool fimDoBloco = r + 1 == dados.rowCount() || dados.value(r + 1, colLoja).toText() != loja;
         if (fimDoBloco) {

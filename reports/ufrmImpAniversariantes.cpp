@@ -282,8 +282,7 @@ void TfrmImpAniversariantes::MontaExcel() {
         for (int c = 0; c < colunas; ++c) {
             const report::Column& coluna = ColunasPlanilha[c];
             const report::Value v = Relatorio->value(r, indices[c]);
-            if (coluna.kind == ColumnKind::Money) Local->AddConteudoExcel(linha, c + 1, v.toMoney().toDouble(), true, planilha);
-            else Local->AddConteudoExcel(linha, c + 1, TFiltroRelatorio::TextoColuna(coluna, v), false, planilha);
+            TFiltroRelatorio::CelulaPlanilha(planilha, linha, c + 1, coluna, v);
         }
         ++linha;
     }

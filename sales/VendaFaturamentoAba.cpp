@@ -385,7 +385,7 @@ void TfrmVendaProdutos::EmitirCupomClick(bool eNotas) {
         if (semEndereco) return void(Local->MSG_OK(MsgSemEndereco, true));
         if (fiscal.CupomVenda(false, ChaveID) >= 1) return void(Local->MSG_OK(QStringLiteral("O CFe dessa venda já foi emitido!"), true));
         if (const QString falha = fiscal.AgenteSemResposta(); !falha.isEmpty())
-            return void(Local->MSG_OK(QStringLiteral("Verifique se o Never Stop está em execução!\r\r") + falha, true));
+            return void(Local->MSG_OK(QStringLiteral("O emissor de cupons fiscais deste computador não respondeu: verifique se o programa Never Stop está aberto e tente de novo.\r\r") + falha, true));
         if (temNFe) return void(Local->MSG_OK(MsgTemNFe, true));
         if (!TemFaturas(ChaveID)) return void(Local->MSG_OK(MsgSemFaturas, true));
     } else {

@@ -49,15 +49,15 @@ TfrmCadFormaPagamento::TfrmCadFormaPagamento(QWidget* parent) : TfrmCad_SP(paren
     cmbStatus->addItems({QStringLiteral("ATIVA"), QStringLiteral("DESATIVADA")});
     Celula(g, 0, 3, QStringLiteral("Status"), cmbStatus);
     cmbTipoVenda = NovoCombo(tbsDados, "cmbTipoVenda", QStringLiteral("Tipo de Venda"));
-    Celula(g, 2, 0, QStringLiteral("Tipo de Venda"), cmbTipoVenda, 2);
+    Celula(g, 1, 0, QStringLiteral("Tipo de Venda"), cmbTipoVenda, 2);
     cmbRede = NovoCombo(tbsDados, "cmbRede", QStringLiteral("Administradora do Cartão"));
-    Celula(g, 2, 2, QStringLiteral("Administradora do Cartão"), cmbRede, 2);
+    Celula(g, 1, 2, QStringLiteral("Administradora do Cartão"), cmbRede, 2);
     cmbTipoPagamento = NovoCombo(tbsDados, "cmbTipoPagamento", QStringLiteral("Tipo de Pagamento"));
-    Celula(g, 4, 0, QStringLiteral("Tipo de Pagamento"), cmbTipoPagamento, 2);
+    Celula(g, 2, 0, QStringLiteral("Tipo de Pagamento"), cmbTipoPagamento, 2);
     cmbBandeira = NovoCombo(tbsDados, "cmbBandeira", QStringLiteral("Bandeira"));
-    Celula(g, 4, 2, QStringLiteral("Bandeira"), cmbBandeira, 2);
+    Celula(g, 2, 2, QStringLiteral("Bandeira"), cmbBandeira, 2);
     cmbTipoENotas = NovoCombo(tbsDados, "cmbTipoENotas", QStringLiteral("Tipo Emissão E-notas"));
-    Celula(g, 6, 0, QStringLiteral("Tipo Emissão E-notas"), cmbTipoENotas, 2);
+    Celula(g, 3, 0, QStringLiteral("Tipo Emissão E-notas"), cmbTipoENotas, 2);
 
     chkEmiteCarne = NovaCaixa(tbsDados, "chkEmiteCarne", QStringLiteral("Emite Carnê"));
     chkEmiteCarne->setToolTip(QStringLiteral("Se Marcado permite Imprimir Carnê"));

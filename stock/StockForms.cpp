@@ -1,6 +1,13 @@
 // One include and one line per form; kept in class-name order.
 #include "StockForms.h"
 #include "core/FormRegistry.h"
+#include "nfe/ufrmEditaProduto.h"
+#include "nfe/ufrmHistoricoNotaFiscal.h"
+#include "nfe/ufrmImportaXMLNFe.h"
+#include "nfe/ufrmLocalizaNF.h"
+#include "nfe/ufrmSelecaoBuscaProduto.h"
+#include "nfe/ufrmVisualizaProdutos.h"
+#include "nfe/ufrmVisualizaXML.h"
 #include "ufrmAlteraEstoqueLoja.h"
 #include "ufrmAlteraEstoqueLojaLote.h"
 #include "ufrmAlteraLoteProduto.h"
@@ -54,4 +61,13 @@ void registerStockForms() {
     r.add<TfrmImportacaoManualNFe>(QStringLiteral("TfrmImportacaoManualNFe"));
     r.add<TfrmImpressaoEtiqueta>(QStringLiteral("TfrmImpressaoEtiqueta"));
     r.add<TfrmImpPerdas>(QStringLiteral("TfrmImpPerdas"));
+    // The dialogs its forms open.
+    r.addDialogo<TfrmEditaProduto>(QStringLiteral("TfrmEditaProduto"));
+    r.addDialogo<TfrmHistoricoNotaFiscal>(QStringLiteral("TfrmHistoricoNotaFiscal"));
+    r.addDialogo<TfrmImportaXMLNFe>(QStringLiteral("TfrmImportaXMLNFe"));
+    r.addDialogo<TfrmLocalizaNF>(QStringLiteral("TfrmLocalizaNF"));
+    r.addDialogo<TfrmQtdEstoqueBalanco>(QStringLiteral("TfrmQtdEstoqueBalanco"));
+    r.addDialogo<TfrmSelecaoBuscaProduto>(QStringLiteral("TfrmSelecaoBuscaProduto"));
+    r.addDialogo<TfrmVisualizaProdutos>(QStringLiteral("TfrmVisualizaProdutos"));
+    r.addDialogo<TfrmVisualizaXML>(QStringLiteral("TfrmVisualizaXML"));
 }

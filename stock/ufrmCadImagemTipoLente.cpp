@@ -102,7 +102,7 @@ void TfrmCadImagemTipoLente::imgImagemClick() {
     if (Op != TOperacao::i) return;
     InputRequest r;
     r.kind = InputKind::OpenFile;
-    r.title = QStringLiteral("Imagem");
+    r.title = QStringLiteral("Escolher a imagem do tipo de lente");
     r.filter = QStringLiteral("All (*.png);;Portable Network Graphics (*.png)");
     const std::optional<QString> arquivo = DialogSeam::input(r);
     if (arquivo && !arquivo->isEmpty()) CarregaImagem(*arquivo);

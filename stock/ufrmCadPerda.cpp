@@ -79,13 +79,13 @@ TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
     edtDescricao = NovoEdit(gbProduto, "edtDescricao", QStringLiteral("Descrição"), 150);
     Celula(g, 0, 2, QStringLiteral("Descrição:"), edtDescricao);
     cmbGrupo = NovoCombo(gbProduto, "cmbGrupo", QStringLiteral("Grupo"));
-    Celula(g, 2, 0, QStringLiteral("Grupo:"), cmbGrupo);
+    Celula(g, 1, 0, QStringLiteral("Grupo:"), cmbGrupo);
     cmbMarca = NovoCombo(gbProduto, "cmbMarca", QStringLiteral("Marca"));
-    Celula(g, 2, 1, QStringLiteral("Marca:"), cmbMarca);
+    Celula(g, 1, 1, QStringLiteral("Marca:"), cmbMarca);
     edtValor = NovoCampo<TFloatEdt>(gbProduto, "edtValor", QStringLiteral("Valor(Un.)"));
-    Celula(g, 2, 2, QStringLiteral("Valor(Un.):"), edtValor);
+    Celula(g, 1, 2, QStringLiteral("Valor(Un.):"), edtValor);
     edtQtd = NovoCampo<TIntegerEdt>(gbProduto, "edtQtd", QStringLiteral("Qtde."));
-    Celula(g, 4, 0, QStringLiteral("Qtde.:"), edtQtd);
+    Celula(g, 2, 0, QStringLiteral("Qtde.:"), edtQtd);
     btnLimpar = new QPushButton(QStringLiteral("Limpar"), gbProduto);
     btnLimpar->setObjectName(QStringLiteral("btnLimpar"));
     g->addWidget(btnLimpar, 5, 2, Qt::AlignRight);

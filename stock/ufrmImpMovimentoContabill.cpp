@@ -349,9 +349,9 @@ void TfrmImpMovimentoContabill::planilhaAnalitica(excel::Worksheet& p) {
             // A date shown as one: a date value under the text format reads as its serial number.
             Local->AddConteudoExcel(linha, 5, ds.value(r, aData).toDate(), false, p);
             p.style(linha, 5).numberFormat = excel::formatFromLocal(TGeralExcel::FormatoData);
-            Local->AddConteudoExcel(linha, 6, QString::number(ds.value(r, aQtd).toInt()), false, p);
+            Local->AddConteudoExcel(linha, 6, static_cast<int>(ds.value(r, aQtd).toInt()), false, p);
             Local->AddConteudoExcel(linha, 7, ds.value(r, aSubTotal).toMoney().toDouble(), true, p);
-            Local->AddConteudoExcel(linha, 8, QString::number(ds.value(r, aQtdAcumulada).toInt()), false, p);
+            Local->AddConteudoExcel(linha, 8, static_cast<int>(ds.value(r, aQtdAcumulada).toInt()), false, p);
             Local->AddConteudoExcel(linha, 9, ds.value(r, aQtdAcumuladoCompra).toInt(), false, p);
             Local->AddConteudoExcel(linha, 10, ds.value(r, aAcumuladoCompra).toMoney().toDouble(), true, p);
             Local->AddConteudoExcel(linha, 11, ds.value(r, aCusto).toMoney().toDouble(), true, p);

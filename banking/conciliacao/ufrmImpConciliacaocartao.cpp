@@ -110,7 +110,7 @@ void TfrmImpConciliacaocartao::FormShow() {
 void TfrmImpConciliacaocartao::edtArquivoRightButtonClick() {
     InputRequest r;
     r.kind = InputKind::OpenFile;
-    r.title = QStringLiteral("Arquivo");
+    r.title = QStringLiteral("Abrir o extrato de cartões e PIX");
     r.filter = QStringLiteral("Todos os Arquivos Excel (*.xls *.xlsx);;Excel 97-2003 (*.xls);;Excel Atual (*.xlsx)");
     if (const auto escolhido = DialogSeam::input(r)) edtArquivo->setText(*escolhido);
 }

@@ -84,7 +84,8 @@ bool TCFe::StatusMFe() {
         resposta = servicos().SondaAgente(Cancelado).toUpper();
     } catch (const ErroConexao& e) {
         if (e.cancelada()) throw ConsultaCancelada(servicos().FalhaAgente(e));
-        throw ivelo::Exception(MsgErroStatus + QStringLiteral("\r") + servicos().FalhaAgente(e) + QStringLiteral("\r") + MsgNeverStop + u'.');
+        throw ivelo::Exception(MsgErroStatus + QStringLiteral("\r") + servicos().FalhaAgente(e) + QStringLiteral("\r") + MsgNeverStop +
+                               QStringLiteral(".\r\r") + ExplicacaoAgente);
     } catch (const std::exception& e) {
         throw ivelo::Exception(MsgErroStatus + QStringLiteral("\r") + servicos().FalhaAgente(e));
     }
@@ -162,7 +163,7 @@ void TCFe::EnviaCupom(const QString& documento) {
             mensagemErro(MsgErroEmissao);
         }
     } catch (const std::exception& e) {
-        const QString mensagem = dynamic_cast<const ErroConexao*>(&e) ? MsgNeverStop : ivelo::exceptionMessage(e);
+        const QString mensagem = dynamic_cast<const ErroConexao*>(&e) ? MsgAgenteParado : ivelo::exceptionMessage(e);
         // Emitted at the agent but not recorded here: the user must know
         // which coupon exists, or a retry would issue a second one.
         if (!chaveEmitida.isEmpty())

@@ -25,6 +25,8 @@ namespace manager {
 
 // The agent's connection failures, as the user is told.
 inline const QString MsgNeverStop = QStringLiteral("Verifique se o 'NeverStop das Óticas Zorvi' está em execução");
+// The same followed by what it means for the shop.
+inline const QString MsgAgenteParado = MsgNeverStop + QStringLiteral(".\r\r") + ExplicacaoAgente;
 // The first line of every failure of the module's status.
 inline const QString MsgErroStatus = QStringLiteral("Erro ao verificar status do MFe");
 

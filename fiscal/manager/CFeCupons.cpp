@@ -20,7 +20,7 @@ db::Params valores(std::initializer_list<std::pair<QString, QVariant>> v) {
 
 // The agent's connection failures are told as the agent not running.
 [[noreturn]] void relanca(const std::exception& e) {
-    if (dynamic_cast<const ErroConexao*>(&e)) throw ivelo::Exception(MsgNeverStop);
+    if (dynamic_cast<const ErroConexao*>(&e)) throw ivelo::Exception(MsgAgenteParado);
     throw ivelo::Exception(ivelo::exceptionMessage(e), ivelo::exceptionClassName(e));
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 // Connection failures are told as the agent not running; others keep their message.
 [[noreturn]] void relancaAgente(const std::exception& e) {
-    if (dynamic_cast<const ErroConexao*>(&e)) throw ivelo::Exception(MsgNeverStop);
+    if (dynamic_cast<const ErroConexao*>(&e)) throw ivelo::Exception(MsgAgenteParado);
     throw ivelo::Exception(ivelo::exceptionMessage(e), ivelo::exceptionClassName(e));
 }
 

@@ -1,4 +1,5 @@
 #include "NFCe.h"
+#include "core/AmbienteFiscal.h"
 #include "core/BuildSettings.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -98,12 +99,8 @@ ivelo::Exception erroManager(const QString& resposta) { return ivelo::Exception(
 
 using namespace documento_nfce;
 
-namespace {
-int ambiente(const QString& chave) { return BuildSettings::value(chave).trimmed() == QLatin1String("1") ? 1 : 2; }
-} // namespace
-
-int AmbienteNFCe() { return ambiente(ChaveAmbienteNFCe); }
-int AmbienteNFe() { return ambiente(ChaveAmbienteNFe); }
+int AmbienteNFCe() { return AmbienteFiscal::NFCe(); }
+int AmbienteNFe() { return AmbienteFiscal::NFe(); }
 
 bool CSOSNAceito(int csosn) { return csosn == 102 || csosn == 103 || csosn == 300 || csosn == 400; }
 bool CSTPISAceito(int cst) { return cst == 49 || cst == 65 || cst == 98 || cst == 99; }

@@ -10,6 +10,7 @@
 // then the situation), so a failure in between leaves the row with what the
 // manager already holds.
 #include "ServicosManager.h"
+#include "core/AmbienteFiscal.h"
 #include "Tx2.h"
 #include "fiscal/ibpt/IBPT.h"
 #include "platform/db/Currency.h"
@@ -24,15 +25,14 @@ namespace db { class Connection; }
 
 namespace manager {
 
-// Setting: the tax authority's environment the NFC-e are issued in, "1"
-// production; anything else (and no setting) is homologation, so a fresh
-// installation never issues a real invoice by accident.
-inline const QString ChaveAmbienteNFCe = QStringLiteral("FiscalManagerNFCeEnvironment");
+// Setting: the tax authority's environment the NFC-e are issued in
+// (core/AmbienteFiscal.h).
+inline const QString ChaveAmbienteNFCe = AmbienteFiscal::ChaveNFCe;
 // Setting: the software house's contact phone of the responsible technical party.
 inline const QString ChaveFoneResponsavel = QStringLiteral("SoftwareHouseContactPhone");
 
 // Setting: the same for the NF-e of the fiscal manager's route.
-inline const QString ChaveAmbienteNFe = QStringLiteral("FiscalManagerNFeEnvironment");
+inline const QString ChaveAmbienteNFe = AmbienteFiscal::ChaveNFe;
 
 // tpAmb of the NFC-e: 1 production, 2 homologation.
 int AmbienteNFCe();

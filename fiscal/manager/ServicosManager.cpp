@@ -50,7 +50,8 @@ net::HttpResponse envia(const net::Options& opcoes, const net::HttpRequest& rq) 
     try {
         r = http.send(rq);
     } catch (const net::TransferError& e) {
-        throw ErroConexao(e.Message(), e.kind() == net::TransferError::Kind::Aborted && rq.progress);
+        // Stopped by the caller's cancel or by the user at the wait indicator.
+        throw ErroConexao(e.Message(), e.kind() == net::TransferError::Kind::Aborted);
     }
     // The manager answers its errors ("EXCEPTION" bodies) with a status of 4xx
     // or 5xx as often as with 200: such a reply is read like any other, so the
@@ -145,6 +146,7 @@ QString Servicos::SondaAgente(const std::function<bool()>& cancelado) const {
     curta.timeoutMs = ms;
     curta.stallTimeoutMs = ms;
     net::HttpRequest rq = net::HttpRequest::get(Endereco(m_enderecos.agente, Prefixo + QStringLiteral("sat/status"), {}));
+    rq.waitText = QStringLiteral("Verificando se o emissor de cupons fiscais deste computador (Never Stop) está respondendo...");
     if (cancelado) {
         if (cancelado()) throw ErroConexao(QStringLiteral("cancelado"), true);
         rq.progress = [cancelado](qint64, qint64) { return !cancelado(); };
@@ -159,6 +161,11 @@ QString Servicos::FalhaAgente(const std::exception& e) const {
         return QStringLiteral("O agente fiscal em %1 não respondeu (limite de %2 s): %3").arg(onde).arg(m_segundosSonda).arg(c->Message());
     }
     return QStringLiteral("%1 (agente fiscal em %2).").arg(ivelo::exceptionMessage(e), onde);
+}
+
+QString Servicos::FalhaAgenteExplicada(const std::exception& e) const {
+    if (const auto* c = dynamic_cast<const ErroConexao*>(&e); c && c->cancelada()) return FalhaAgente(e);
+    return ExplicacaoAgente + QStringLiteral("\r\rDetalhe: ") + FalhaAgente(e);
 }
 
 QString Servicos::GetNuvem(const QString& operacao, const LojaManager& loja, const Campos& consulta) const {

@@ -18,6 +18,12 @@ namespace db { class Connection; }
 
 namespace manager {
 
+// What the shop's staff read when the fiscal manager's agent does not
+// answer: what it is and what to do.
+inline const QString ExplicacaoAgente =
+    QStringLiteral("O programa que emite os cupons fiscais neste computador não respondeu, e sem ele o cupom não pode ser "
+                   "emitido. Verifique se ele está aberto (ou peça ao suporte que o inicie) e tente de novo.");
+
 using Campos = QList<QPair<QString, QString>>;
 
 // Base addresses ("http://host:port") of the two endpoints.
@@ -103,6 +109,10 @@ public:
     // What the clerk is told when the agent did not answer its status: what
     // failed and the agent's address.
     QString FalhaAgente(const std::exception& e) const;
+    // The same for the shop: what the agent is and what to do, in plain
+    // words first, then FalhaAgente as the detail for the support; a probe
+    // the user stopped says only that nothing was sent.
+    QString FalhaAgenteExplicada(const std::exception& e) const;
     // Cloud operations: `Grupo` and `CNPJ` go first, then the call's own.
     QString GetNuvem(const QString& operacao, const LojaManager& loja, const Campos& consulta = {}) const;
     QString PostNuvem(const QString& operacao, const LojaManager& loja, const Campos& campos) const;

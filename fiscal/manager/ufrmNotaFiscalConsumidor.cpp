@@ -2,6 +2,10 @@
 #include "core/Local.h"
 #include "fiscal/NFCeVenda.h"
 #include "ufrmCancelaInutilizaNFC.h"
+#include "core/AmbienteFiscal.h"
+
+#include <QBoxLayout>
+#include <QLabel>
 
 #include <QUrl>
 
@@ -33,6 +37,13 @@ TfrmNotaFiscalConsumidor::TfrmNotaFiscalConsumidor(QWidget* parent)
                                                          {"btnInutilizar", QStringLiteral("Inutilizar"), &btnInutilizar, [this] { btnInutilizarClick(); }}});
     lblTitulo = tela.titulo;
     lsvEmissoes = tela.lista;
+    // Before anything is sent the screen says whether what it sends is worth anything.
+    lblAmbiente = new QLabel(AmbienteFiscal::AvisoEnvio(QStringLiteral("NFC-e")), this);
+    lblAmbiente->setObjectName(QStringLiteral("lblAmbiente"));
+    lblAmbiente->setWordWrap(true);
+    lblAmbiente->setStyleSheet(QStringLiteral("QLabel { color: white; background: #b00000; font-weight: bold; padding: 4px; }"));
+    lblAmbiente->setVisible(manager::AmbienteNFCe() != 1);
+    if (auto* lay = qobject_cast<QBoxLayout*>(layout())) lay->insertWidget(1, lblAmbiente);
 }
 
 TfrmNotaFiscalConsumidor::~TfrmNotaFiscalConsumidor() = default;

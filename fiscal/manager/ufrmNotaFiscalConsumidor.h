@@ -38,6 +38,8 @@ public:
     void btnInutilizarClick();
 
     QLabel* lblTitulo;
+    // Shown while the NFC-e go out in homologation (no fiscal value).
+    QLabel* lblAmbiente;
     QTreeWidget* lsvEmissoes;
     QPushButton* btnGerar;
     QPushButton* btnEnviar;

@@ -173,7 +173,7 @@ void TAbaAnexosGarantia::btnAnexoClick() {
     if (m_idSolicitacao <= 0) return;
     InputRequest r;
     r.kind = InputKind::OpenFile;
-    r.title = u"Abrir arquivo de retorno"_s;
+    r.title = u"Anexar arquivo à solicitação de garantia"_s;
     r.filter = u"Todos os arquivos (*.*)"_s;
     const std::optional<QString> escolhido = DialogSeam::input(r);
     if (!escolhido || escolhido->isEmpty()) {

@@ -53,10 +53,10 @@ TfrmCadOcorrencia::TfrmCadOcorrencia(QWidget* parent) : TfrmCad_SP(parent) {
     lblRegistrado = new QLabel(tbsDados);
     lblRegistrado->setObjectName(u"lblRegistrado"_s);
     Celula(g, 0, 0, u"Tipo de Ocorrência*"_s, cbbTipoOcorrencia, 2);
-    Celula(g, 2, 0, u"Cód. Venda (Opcional)"_s, edtVenda);
-    Celula(g, 2, 1, u"Data Ocorrência*"_s, edtOcorrencia);
-    Celula(g, 4, 0, u"Produto Venda*"_s, cbbProdutoVenda, 2);
-    Celula(g, 6, 0, u"Descrição*"_s, edtDescricao, 2);
+    Celula(g, 1, 0, u"Cód. Venda (Opcional)"_s, edtVenda);
+    Celula(g, 1, 1, u"Data Ocorrência*"_s, edtOcorrencia);
+    Celula(g, 2, 0, u"Produto Venda*"_s, cbbProdutoVenda, 2);
+    Celula(g, 3, 0, u"Descrição*"_s, edtDescricao, 2);
     g->addWidget(lblRegistrado, 8, 0, 1, 2);
     g->setRowStretch(7, 1);
     resize(760, 480);

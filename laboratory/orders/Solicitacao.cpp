@@ -20,9 +20,16 @@ std::optional<qint64> MedidaDigitada(const QString& texto) {
     return LeMedida(texto);
 }
 
+std::optional<qint64> DNPDigitada(const QString& texto) {
+    const std::optional<qint64> v = MedidaDigitada(texto);
+    if (!v || *v == 0) return v;
+    if (*v < DNPMinima || *v > DNPMaxima) return std::nullopt;
+    return v;
+}
+
 std::optional<qint64> DistanciaPupilar(const QString& odlDP, const QString& oelDP) {
-    const auto od = MedidaDigitada(odlDP);
-    const auto oe = MedidaDigitada(oelDP);
+    const auto od = DNPDigitada(odlDP);
+    const auto oe = DNPDigitada(oelDP);
     if (!od || !oe) return std::nullopt;
     return *od + *oe;
 }

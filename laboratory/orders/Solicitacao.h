@@ -19,8 +19,16 @@ namespace lab {
 // or point and at most two decimals ("31,5", "31.5", "-2"); anything else is
 // not a number (nothing).
 std::optional<qint64> MedidaDigitada(const QString& texto);
+// The range of a D. N. P (the distance from the nose's bridge to one pupil),
+// in hundredths of a millimetre: what any face measures, with room to spare.
+inline constexpr qint64 DNPMinima = 1500;
+inline constexpr qint64 DNPMaxima = 4500;
+// A typed D. N. P in hundredths: empty is 0 (not measured); a number of
+// millimetres between DNPMinima and DNPMaxima; anything else (a word, a
+// figure no face has) is not a D. N. P (nothing).
+std::optional<qint64> DNPDigitada(const QString& texto);
 // DP. = far D. N. P of the right eye + of the left eye; nothing when either
-// is not a number.
+// is not a D. N. P.
 std::optional<qint64> DistanciaPupilar(const QString& odlDP, const QString& oelDP);
 // D. BLOCO = PONTE + AM. + AH. - DP. + 2, in hundredths.
 qint64 DiametroBloco(qint64 ponte, qint64 am, qint64 ah, qint64 dp);

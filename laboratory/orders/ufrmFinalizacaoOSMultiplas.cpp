@@ -41,10 +41,10 @@ TfrmFinalizacaoOSMultiplas::TfrmFinalizacaoOSMultiplas(QWidget* parent) : TfrmSi
     Celula(g, 0, 1, u"Ao dia:"_s, edtFim);
     Celula(g, 0, 2, u"Loja:"_s, cmbLoja);
     Celula(g, 0, 3, u"Unidade:"_s, cmbUnidade);
-    Celula(g, 2, 0, u"Centro de Responsabilidade:"_s, cmbCentro, 2);
-    Celula(g, 2, 2, u"Atividade:"_s, cmbAtividade);
-    Celula(g, 2, 3, u"Status da OS:"_s, cmbStatusOs);
-    Celula(g, 4, 0, u"Solicitante:"_s, cmbSolicitante, 2);
+    Celula(g, 1, 0, u"Centro de Responsabilidade:"_s, cmbCentro, 2);
+    Celula(g, 1, 2, u"Atividade:"_s, cmbAtividade);
+    Celula(g, 1, 3, u"Status da OS:"_s, cmbStatusOs);
+    Celula(g, 2, 0, u"Solicitante:"_s, cmbSolicitante, 2);
     g->addWidget(btnFiltrar, 5, 3);
 
     LSV = NovaLista(this, "LSV",

@@ -468,11 +468,16 @@ bool TfrmSolicitacaoLentes::Verifica() {
         RecusaCampo(u"Informe a Imagem do Tipo de Lente!"_s, imgLente, true);
         return false;
     }
-    // DP. and D. BLOCO come from the far D. N. P: a text that is not a number
-    // would store wrong figures.
-    for (QLineEdit* e : {edtodlDP, edtoelDP}) {
-        if (!lab::MedidaDigitada(e->text())) {
-            RecusaCampo(u"D. N. P inválida: \"%1\".\nInforme um número, como 31,5."_s.arg(e->text().trimmed()), e, true);
+    // DP. and D. BLOCO come from the far D. N. P: a text that is not a
+    // distance a face has would store wrong figures (and the near ones go to
+    // the laboratory as they are).
+    for (QLineEdit* e : {edtodlDP, edtoelDP, edtReceita[11], edtReceita[15]}) {
+        if (!lab::DNPDigitada(e->text())) {
+            RecusaCampo(u"D. N. P inválida: \"%1\".\nInforme a distância em milímetros, de %2 a %3 (como 31,5)."_s
+                            .arg(e->text().trimmed())
+                            .arg(lab::DNPMinima / 100)
+                            .arg(lab::DNPMaxima / 100),
+                        e, true);
             return false;
         }
     }

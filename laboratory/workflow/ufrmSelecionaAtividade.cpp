@@ -25,7 +25,7 @@ TfrmSelecionaAtividade::TfrmSelecionaAtividade(QWidget* parent) : TfrmSimples(pa
     btnCancelar = NovoBotaoAcao(this, "btnCancelar", u"Cancelar"_s);
     auto* g = new QGridLayout;
     Celula(g, 0, 0, u"Centro de Responsabilidade:"_s, cmbCentro);
-    Celula(g, 2, 0, u"Atividade"_s, cmbAtividade);
+    Celula(g, 1, 0, u"Atividade"_s, cmbAtividade);
     g->addWidget(chkEmiteCFe, 4, 0);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();

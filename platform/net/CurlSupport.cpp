@@ -1,6 +1,8 @@
 #include "CurlSupport.h"
+#include "Espera.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QMutex>
@@ -84,8 +86,14 @@ QByteArray caBundleWith(const QString& extraFile) {
     return bundle;
 }
 
+int prereq(void* data, char*, char*, int, int) {
+    static_cast<Progress*>(data)->sent = true;
+    return CURL_PREREQFUNC_OK;
+}
+
 int xferInfo(void* data, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
     auto* p = static_cast<Progress*>(data);
+    if (ulnow > 0) p->sent = true;
     if (p->upload) {
         p->done = ulnow;
         p->total = ultotal;
@@ -173,8 +181,13 @@ void applyOptions(CurlHandle& h, const Options& o) {
 
 void trackProgress(CurlHandle& h, Progress& p, bool upload) {
     p.upload = upload;
+    p.handle = h.get();
     curl_easy_setopt(h.get(), CURLOPT_XFERINFOFUNCTION, xferInfo);
     curl_easy_setopt(h.get(), CURLOPT_XFERINFODATA, &p);
+    // The moment the request is about to leave (connected, TLS done): from
+    // here on the peer may act on it.
+    curl_easy_setopt(h.get(), CURLOPT_PREREQFUNCTION, prereq);
+    curl_easy_setopt(h.get(), CURLOPT_PREREQDATA, &p);
     curl_easy_setopt(h.get(), CURLOPT_NOPROGRESS, 0L);
 }
 
@@ -222,12 +235,30 @@ void throwOnError(int code, const char* errorBuffer, const QString& what) {
     throw TransferError(K::Other, message, code);
 }
 
+} // namespace net::detail
+
+namespace net {
+
+namespace {
+IndicadorEspera* g_indicador = nullptr;
+int g_atrasoMs = 1000;
+} // namespace
+
+void instalaIndicadorEspera(IndicadorEspera* indicador) { g_indicador = indicador; }
+IndicadorEspera* indicadorEspera() { return g_indicador; }
+void setAtrasoIndicadorMs(int ms) { g_atrasoMs = ms < 0 ? 0 : ms; }
+int atrasoIndicadorMs() { return g_atrasoMs; }
+
+} // namespace net
+
+namespace net::detail {
+
 bool runsInline() {
     QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() != app->thread();
 }
 
-void runBlocking(const std::function<void()>& work, const std::function<void()>& tick) {
+void runBlocking(const std::function<void()>& work, const std::function<void()>& tick, const Wait* wait) {
     if (runsInline()) {
         work();
         return;
@@ -242,18 +273,50 @@ void runBlocking(const std::function<void()>& work, const std::function<void()>&
             failure = std::current_exception();
         }
         done = true;
+        // Wakes the loop below.
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     QTimer ticker;
-    if (tick) {
-        QObject::connect(&ticker, &QTimer::timeout, [&] { tick(); });
-        ticker.start(100);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (tick) tick();
+    });
+    ticker.start(100);
+    IndicadorEspera* indicador = wait ? indicadorEspera() : nullptr;
+    QElapsedTimer relogio;
+    relogio.start();
+    bool mostrado = false;
+    while (!done) {
+        // The user's input waits for the call, except what goes to the
+        // indicator once it shows (it is modal: nothing else takes input).
+        loop.processEvents((mostrado ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) | QEventLoop::WaitForMoreEvents);
+        if (done) break;
+        if (indicador && !mostrado && relogio.elapsed() >= atrasoIndicadorMs()) {
+            mostrado = true;
+            indicador->mostra(wait->what, wait->cancel);
+        }
+        if (mostrado) indicador->atualiza(!wait->canCancel || wait->canCancel());
     }
-    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     ticker.stop();
+    if (mostrado) indicador->esconde();
     if (tick) tick();
     if (failure) std::rethrow_exception(failure);
+}
+
+bool runWatched(Progress& p, const QString& what, bool readOnly, const std::function<void()>& work,
+                const std::function<void()>& tick) {
+    std::atomic<bool> stopped{false};
+    const Wait wait{what,
+                    [&] {
+                        // Asked from the indicator on the caller's thread; the
+                        // transfer sees it at its next progress call.
+                        if (!readOnly && p.sent) return;
+                        stopped = true;
+                        p.abort = true;
+                    },
+                    [&] { return readOnly || !p.sent; }};
+    runBlocking(work, tick, &wait);
+    return stopped;
 }
 
 QString hostPart(const QString& url) {

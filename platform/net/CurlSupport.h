@@ -42,6 +42,9 @@ struct Progress {
     std::atomic<qint64> done{0};
     std::atomic<qint64> total{0};
     std::atomic<bool> abort{false};
+    // The request has gone out (the transfer began, or a byte of the body left).
+    std::atomic<bool> sent{false};
+    CURL* handle = nullptr;
     bool upload = false;
     // Run by the transfer itself (about once a second, and at each block of
     // data) when the transfer runs on the caller's own thread, which then has
@@ -52,11 +55,26 @@ struct Progress {
 // transfer once p.abort is set. `p` must outlive the transfer.
 void trackProgress(CurlHandle& h, Progress& p, bool upload);
 
+// A wait the user may watch and stop (Espera.h): what is awaited, how to
+// stop it, and whether stopping is still safe.
+struct Wait {
+    QString what;
+    std::function<void()> cancel;
+    std::function<bool()> canCancel;
+};
+
 // Runs `work` to its end. On the main thread the work runs on a worker thread
 // while a local event loop keeps painting (user input waits until the call
-// ends); `tick` then runs on the caller's thread every 100 ms. Anywhere else
-// the work runs right here. Exceptions of `work` reach the caller.
-void runBlocking(const std::function<void()>& work, const std::function<void()>& tick = {});
+// ends, except for the wait indicator once it shows); `tick` then runs on the
+// caller's thread every 100 ms. Anywhere else the work runs right here.
+// Exceptions of `work` reach the caller.
+void runBlocking(const std::function<void()>& work, const std::function<void()>& tick = {}, const Wait* wait = nullptr);
+
+// runBlocking for a transfer of `h` tracked by `p` (trackProgress), shown to
+// the user as `what` once it lasts; a call that only reads may be stopped
+// at any moment, any other until it has been sent. True when the user stopped it.
+bool runWatched(Progress& p, const QString& what, bool readOnly, const std::function<void()>& work,
+                const std::function<void()>& tick = {});
 // Whether runBlocking runs its work right here (off the main thread).
 bool runsInline();
 

@@ -104,7 +104,7 @@ void FtpClient::connect() {
     curl_easy_setopt(c, CURLOPT_QUOTE, quote.list);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     int code = CURLE_OK;
-    detail::runBlocking([&] { code = curl_easy_perform(c); });
+    espera(false, false, [&] { code = curl_easy_perform(c); });
     detail::throwOnError(code, m_handle->errorBuffer(), QStringLiteral("FTP %1").arg(m_account.host));
     m_connected = true;
 }
@@ -128,7 +128,7 @@ void FtpClient::upload(const QString& localFile, const QString& remoteName, FtpE
     curl_easy_setopt(c, CURLOPT_READDATA, &f);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(f.size()));
     int code = CURLE_OK;
-    detail::runBlocking([&] { code = curl_easy_perform(c); });
+    espera(true, true, [&] { code = curl_easy_perform(c); });
     detail::throwOnError(code, m_handle->errorBuffer(), QStringLiteral("FTP %1").arg(m_account.host));
     m_connected = true;
 }
@@ -139,7 +139,7 @@ void FtpClient::download(const QString& remoteName, const QString& localFile) {
     CURL* c = m_handle->get();
     int code = CURLE_OK;
     QString fileError;
-    detail::runBlocking([&] {
+    espera(false, false, [&] {
         QSaveFile out(localFile);
         if (!out.open(QIODevice::WriteOnly)) {
             fileError = out.errorString();
@@ -165,7 +165,7 @@ void FtpClient::remove(const QString& remoteName) {
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, post.list);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     int code = CURLE_OK;
-    detail::runBlocking([&] { code = curl_easy_perform(c); });
+    espera(true, false, [&] { code = curl_easy_perform(c); });
     detail::throwOnError(code, m_handle->errorBuffer(), QStringLiteral("FTP %1").arg(m_account.host));
     m_connected = true;
 }
@@ -178,7 +178,7 @@ QStringList FtpClient::list() {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBytes);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
     int code = CURLE_OK;
-    detail::runBlocking([&] { code = curl_easy_perform(c); });
+    espera(false, false, [&] { code = curl_easy_perform(c); });
     detail::throwOnError(code, m_handle->errorBuffer(), QStringLiteral("FTP %1").arg(m_account.host));
     m_connected = true;
     QStringList names;
@@ -191,6 +191,15 @@ QStringList FtpClient::list() {
         names << n;
     }
     return names;
+}
+
+void FtpClient::espera(bool escreve, bool envia, const std::function<void()>& work) {
+    detail::Progress p;
+    detail::trackProgress(*m_handle, p, envia);
+    // Reading (a list, a download) may be stopped at any moment; a change
+    // on the server only until it has been asked for.
+    if (detail::runWatched(p, QStringLiteral("Aguardando o servidor de arquivos %1...").arg(m_account.host), !escreve, work))
+        throw TransferError(TransferError::Kind::Aborted, QStringLiteral("FTP %1: transferência cancelada").arg(m_account.host));
 }
 
 bool FtpClient::exists(const QString& remoteName) {

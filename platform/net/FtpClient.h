@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // FTP transfers into one folder of one server: upload (replacing or refusing
 // an existing file), download, delete and listing. The account's password is
 // handed to the transfer only; it never appears in addresses or messages.
@@ -60,6 +61,8 @@ private:
     QString folderUrl() const;
     QString fileUrl(const QString& name) const;
     void prepare(const QString& url);
+    // Runs a transfer the user may watch and stop (Espera.h).
+    void espera(bool escreve, bool envia, const std::function<void()>& work);
 
     std::unique_ptr<detail::CurlHandle> m_handle;
     FtpAccount m_account;

@@ -264,7 +264,12 @@ HttpResponse HttpClient::send(const HttpRequest& rq) {
     int code = CURLE_OK;
     bool committed = false;
     QString fileError;
-    detail::runBlocking(
+    // A read may be stopped at any moment; anything else only until it has gone out.
+    const bool leitura = method == "GET" || method == "HEAD";
+    const QString espera =
+        rq.waitText.isEmpty() ? QStringLiteral("Aguardando resposta de %1...").arg(detail::hostPart(rq.url)) : rq.waitText;
+    const bool interrompida = detail::runWatched(
+        progress, espera, leitura,
         [&] {
             std::unique_ptr<QSaveFile> file;
             if (!rq.downloadTo.isEmpty()) {
@@ -303,7 +308,7 @@ HttpResponse HttpClient::send(const HttpRequest& rq) {
                             QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(rq.downloadTo, fileError));
     if (sink.fileFailed)
         throw TransferError(TransferError::Kind::Local, QStringLiteral("Não foi possível gravar o arquivo %1").arg(rq.downloadTo));
-    if (code == CURLE_ABORTED_BY_CALLBACK && progressAborted)
+    if (code == CURLE_ABORTED_BY_CALLBACK && (progressAborted || interrompida))
         throw TransferError(TransferError::Kind::Aborted, QStringLiteral("Transferência cancelada"), code);
     detail::throwOnError(code, h.errorBuffer(), detail::hostPart(rq.url));
 

@@ -60,6 +60,9 @@ struct HttpRequest {
     QString downloadTo;
     ProgressFn progress;
     std::optional<int> timeoutMs;         // overrides the client's whole-call limit
+    // What the user is told while a call on the main thread lasts (Espera.h);
+    // "Aguardando resposta de <host>" when empty.
+    QString waitText;
 
     static HttpRequest get(const QString& url) { HttpRequest r; r.url = url; return r; }
     static HttpRequest post(const QString& url) { HttpRequest r; r.method = "POST"; r.url = url; return r; }

@@ -231,8 +231,14 @@ void SmtpClient::send(const MailMessage& message) {
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(reader.data.size()));
 
     int code = CURLE_OK;
-    detail::runBlocking([&] { code = curl_easy_perform(c); });
+    detail::Progress progresso;
+    detail::trackProgress(h, progresso, true);
+    // The message may be stopped until it starts going out.
+    const bool interrompido = detail::runWatched(progresso, QStringLiteral("Enviando e-mail por %1...").arg(m_account.host), false,
+                                                 [&] { code = curl_easy_perform(c); });
     curl_slist_free_all(rcpt);
+    if (interrompido)
+        throw TransferError(TransferError::Kind::Aborted, QStringLiteral("SMTP %1: envio cancelado; nada foi enviado").arg(m_account.host));
     detail::throwOnError(code, h.errorBuffer(), QStringLiteral("SMTP %1").arg(m_account.host));
 }
 

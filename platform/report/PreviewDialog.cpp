@@ -2,6 +2,7 @@
 #include "Error.h"
 #include "Painter.h"
 #include "Report.h"
+#include "platform/ui/Tela.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -96,6 +97,12 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent) : QDialog(parent),
     connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, [this](int i) { zoomChosen(i); });
     m_zoomBox->setCurrentIndex(4);
     refresh();
+}
+
+void PreviewDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // A page and its tools want a big window; a shop's screen may be smaller.
+    ui::CabeNaTela(this);
 }
 
 void PreviewDialog::setPage(int page) {

@@ -162,7 +162,40 @@ QStringList ConflitosAceleradores(QWidget* janela) {
     return out;
 }
 
+QString LetrasUsadas(QWidget* janela) {
+    QString letras;
+    for (const Rotulo& r : rotulos(janela))
+        if (const QChar c = Acelerador(r.texto()); !c.isNull() && !letras.contains(c)) letras += c;
+    return letras;
+}
+
 void DistribuiAceleradores(QMenuBar* barra) { distribui(barra->actions()); }
+
+void CedeAceleradores(QMenuBar* barra, const QString& reservadas) {
+    // The caption each menu had when the bar was built is where its letters come from.
+    static const char* const kRotulo = "ivelo_rotuloMenu";
+    QString usados = reservadas.toLower();
+    const QList<QAction*> menus = itensDoMenu(barra->actions());
+    for (QAction* a : menus)
+        if (!a->property(kRotulo).isValid()) a->setProperty(kRotulo, a->text());
+    auto original = [](QAction* a) { return a->property(kRotulo).toString(); };
+    // The menus whose letter is free keep it first; the others then take what is left.
+    QList<QAction*> deslocados;
+    for (QAction* a : menus) {
+        const QChar c = Acelerador(original(a));
+        if (c.isNull() || !usados.contains(c)) {
+            if (a->text() != original(a)) a->setText(original(a));
+            if (!c.isNull()) usados += c;
+        } else {
+            deslocados << a;
+        }
+    }
+    for (QAction* a : deslocados) {
+        const QString novo = ComAceleradorLivre(original(a), usados, true);
+        if (novo != a->text()) a->setText(novo);
+        if (const QChar c = Acelerador(novo); !c.isNull()) usados += c;
+    }
+}
 void DistribuiAceleradores(QMenu* menu) { distribui(menu->actions()); }
 
 QStringList ConflitosAceleradores(QMenuBar* barra) {

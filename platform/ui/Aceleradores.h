@@ -28,8 +28,18 @@ void DistribuiAceleradores(QWidget* janela);
 // The clashes of a window, as "Alt+x: caption, caption".
 QStringList ConflitosAceleradores(QWidget* janela);
 
+// The letters (lower case) Alt+letter reaches in a window, visible or not yet
+// (a page not shown holds captions that will be).
+QString LetrasUsadas(QWidget* janela);
+
 // Gives every item of the bar and of each menu under it a letter of its own.
 void DistribuiAceleradores(QMenuBar* barra);
+// The bar's own menus give way to the windows open under it: a menu keeps
+// the letter it was given while no letter of `reservadas` takes it, else
+// takes another of its caption, else goes without one (F10 and Alt alone
+// still reach it). The items inside the menus keep theirs: they answer only
+// while their menu is open.
+void CedeAceleradores(QMenuBar* barra, const QString& reservadas);
 void DistribuiAceleradores(QMenu* menu);
 // The clashes of the bar and its menus, and the top menus without a letter.
 QStringList ConflitosAceleradores(QMenuBar* barra);

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 
@@ -12,8 +13,16 @@ namespace {
 
 const char* const kColunasAjustadas = "ivelo_colunasAjustadas";
 
-int ajustaColunas(QTreeView* v) {
-    QHeaderView* h = v->header();
+// The header of a list's columns: a tree's, or a table's across the top.
+QHeaderView* cabecalho(QAbstractItemView* v) {
+    if (auto* t = qobject_cast<QTreeView*>(v)) return t->header();
+    if (auto* t = qobject_cast<QTableView*>(v)) return t->horizontalHeader();
+    return nullptr;
+}
+
+int ajustaColunas(QAbstractItemView* v) {
+    QHeaderView* h = cabecalho(v);
+    if (!h) return 0;
     int largura = 0;
     for (int i = 0; i < h->count(); ++i) {
         if (h->isSectionHidden(i)) continue;
@@ -35,7 +44,7 @@ int columnWidthFor(const QAbstractItemView* view, const QHeaderView* header, int
     return qMax(titulo, conteudo);
 }
 
-int keepColumnsFitted(QTreeView* view) {
+int keepColumnsFitted(QAbstractItemView* view) {
     QAbstractItemModel* m = view->model();
     if (m && !view->property(kColunasAjustadas).toBool()) {
         view->setProperty(kColunasAjustadas, true);

@@ -14,10 +14,10 @@ namespace ui {
 // (up to about forty characters).
 int columnWidthFor(const QAbstractItemView* view, const QHeaderView* header, int column);
 
-// Widens every column of `view` the user may resize to what it needs, now and
+// Widens every column of `view` (a tree or a table) the user may resize to what it needs, now and
 // whenever its rows change; columns the form sized itself (stretched, fitted
 // to contents, fixed) stay as they are, and none is made narrower. Returns
 // the width the visible columns take.
-int keepColumnsFitted(QTreeView* view);
+int keepColumnsFitted(QAbstractItemView* view);
 
 } // namespace ui

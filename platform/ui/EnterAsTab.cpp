@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,7 +35,38 @@ bool abreSeletorEnterTab(QKeyEvent* ke, const QWidget* w) {
     return k == Qt::Key_Space && m == Qt::NoModifier && e && e->isReadOnly();
 }
 
+// Enter goes on past these: helper buttons beside a field ("+" to register a
+// missing entry) and the ways out of the window.
+bool passaAdiante(const QWidget* w) {
+    if (!w) return false;
+    if (w->property("EnterSalta").toBool()) return true;
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    return b && (qobject_cast<const QPushButton*>(b) || qobject_cast<const QToolButton*>(b)) && BotaoDeSaida(b);
+}
+
 } // namespace
+
+bool BotaoDeSaida(const QAbstractButton* b) {
+    if (!b) return false;
+    const QString papel = b->property("Papel").toString();
+    if (papel == QLatin1String("Sair")) return true;
+    if (papel == QLatin1String("Acao")) return false;
+    for (const QObject* p = b->parent(); p; p = p->parent()) {
+        if (const auto* caixa = qobject_cast<const QDialogButtonBox*>(p)) {
+            const QDialogButtonBox::ButtonRole r = caixa->buttonRole(const_cast<QAbstractButton*>(b));
+            if (r == QDialogButtonBox::RejectRole || r == QDialogButtonBox::NoRole) return true;
+            if (r != QDialogButtonBox::InvalidRole) return false;
+            break;
+        }
+        if (p->isWidgetType() && static_cast<const QWidget*>(p)->isWindow()) break;
+    }
+    QString texto = b->text();
+    texto.remove(u'&');
+    texto = texto.trimmed().toLower();
+    static const QStringList saidas{QStringLiteral("cancelar"), QStringLiteral("cancela"), QStringLiteral("fechar"),
+                                    QStringLiteral("sair"), QStringLiteral("voltar")};
+    return saidas.contains(texto);
+}
 
 EnterAsTab* EnterAsTab::install(QWidget* root) {
     auto* f = new EnterAsTab(root);
@@ -71,8 +103,11 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     if (opt.isValid() && !opt.toBool()) return false;
     if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
         auto* b = static_cast<QAbstractButton*>(w);
-        if (b->isEnabled()) b->click();
-        return true;
+        if (!BotaoDeSaida(b)) {
+            if (b->isEnabled()) b->click();
+            return true;
+        }
+        // A way out is never taken by Enter: it moves on, as from a field.
     }
     if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w))
         return false;
@@ -82,7 +117,7 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     if (qobject_cast<QAbstractSpinBox*>(w)) {
         for (QWidget* p = w->nextInFocusChain(); p && p != w; p = p->nextInFocusChain()) {
             if (w->isAncestorOf(p) || p->window() != w->window() || p->focusProxy()) continue;
-            if (!(p->focusPolicy() & Qt::TabFocus) || !p->isVisible() || !p->isEnabled()) continue;
+            if (!(p->focusPolicy() & Qt::TabFocus) || !p->isVisible() || !p->isEnabled() || passaAdiante(p)) continue;
             p->setFocus(Qt::TabFocusReason);
             return true;
         }
@@ -91,11 +126,11 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     // focusNextChild is protected; a Tab key event does the same through the window.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &tab);
-    // Helper buttons beside a field ("+" to register a missing entry) are
-    // reached with Tab; Enter goes on to the next field.
-    for (int i = 0; i < 8; ++i) {
+    // Helper buttons and ways out are reached with Tab; Enter goes on to the
+    // next field, or to the button that confirms.
+    for (int i = 0; i < 16; ++i) {
         QWidget* agora = QApplication::focusWidget();
-        if (!agora || agora == w || !agora->property("EnterSalta").toBool()) break;
+        if (!agora || agora == w || !passaAdiante(agora)) break;
         QKeyEvent mais(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(agora, &mais);
     }

@@ -2,6 +2,7 @@
 #include "NumericEdits.h"
 
 #include <QAbstractSpinBox>
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -93,19 +94,51 @@ void capLineEdit(QLineEdit* edit, int chars) {
     edit->setProperty(kLarguraEscolhidaFieldSizing, chars);
 }
 
-void fitComboBox(QComboBox* combo) {
-    int texto = 0;
+int comboWidthFor(const QComboBox* combo, const QString& text) {
     const QFontMetrics fm = combo->fontMetrics();
-    for (int i = 0; i < combo->count(); ++i) texto = qMax(texto, fm.horizontalAdvance(combo->itemText(i)));
-    if (texto == 0) return;
-    texto = qMin(texto, textWidthForChars(combo, MaxFittedChars));
     QStyleOptionComboBox opt;
     opt.initFrom(combo);
     opt.editable = combo->isEditable();
-    const QSize conteudo(texto + fm.horizontalAdvance(QLatin1Char('N')), fm.height());
-    const int w = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, conteudo, combo).width();
+    const QSize conteudo(fm.horizontalAdvance(text) + fm.horizontalAdvance(QLatin1Char('N')), fm.height());
+    return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, conteudo, combo).width();
+}
+
+namespace {
+// Grows the combo to its widest item among rows first..last.
+void fitComboBoxLinhas(QComboBox* combo, int primeira, int ultima) {
+    int texto = 0;
+    QString maior;
+    const QFontMetrics fm = combo->fontMetrics();
+    for (int i = primeira; i <= ultima && i < combo->count(); ++i) {
+        const int w = fm.horizontalAdvance(combo->itemText(i));
+        if (w > texto) {
+            texto = w;
+            maior = combo->itemText(i);
+        }
+    }
+    if (texto == 0) return;
+    const QString teto(MaxFittedChars, u'N');
+    if (texto > fm.horizontalAdvance(teto)) maior = teto;
+    const int w = comboWidthFor(combo, maior);
     if (w > combo->minimumWidth()) combo->setMinimumWidth(w);
     if (combo->maximumWidth() < w) combo->setMaximumWidth(w);
+}
+} // namespace
+
+void fitComboBox(QComboBox* combo) {
+    fitComboBoxLinhas(combo, 0, combo->count() - 1);
+    // Combos are filled again long after the window opened (a store chosen,
+    // a record shown): each filling is fitted as it comes.
+    static const char* const kAcompanha = "ivelo_comboAcompanhado";
+    if (combo->property(kAcompanha).toBool() || !combo->model()) return;
+    combo->setProperty(kAcompanha, true);
+    QAbstractItemModel* m = combo->model();
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, combo,
+                     [combo](const QModelIndex&, int primeira, int ultima) { fitComboBoxLinhas(combo, primeira, ultima); });
+    QObject::connect(m, &QAbstractItemModel::dataChanged, combo, [combo](const QModelIndex& a, const QModelIndex& b) {
+        fitComboBoxLinhas(combo, a.row(), b.row());
+    });
+    QObject::connect(m, &QAbstractItemModel::modelReset, combo, [combo] { fitComboBoxLinhas(combo, 0, combo->count() - 1); });
 }
 
 void fitFields(QWidget* root) {

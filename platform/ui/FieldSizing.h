@@ -32,7 +32,10 @@ void fitLineEdit(QLineEdit* edit, const QString& sample = {});
 // Keeps a short box from stretching past what it holds: `chars` characters
 // (or its fitting sample when 0), plus a little room.
 void capLineEdit(QLineEdit* edit, int chars = 0);
-// Grows a combo's minimum width to its longest item (capped at MaxFittedChars).
+// The width a combo needs to show `text` whole (frame and arrow included).
+int comboWidthFor(const QComboBox* combo, const QString& text);
+// Grows a combo's minimum width to its longest item (capped at MaxFittedChars),
+// now and whenever its items change.
 void fitComboBox(QComboBox* combo);
 
 // Fits every line edit and combo under `root` (their Qt-internal parts aside).

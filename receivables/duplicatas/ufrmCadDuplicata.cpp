@@ -140,14 +140,14 @@ void TfrmCadDuplicata::montaInformacoes() {
     g->addWidget(Label9, 0, 2);
     g->addWidget(edtCPF, 1, 2);
     Celula(g, 0, 3, QStringLiteral("Cliente"), bedtNome, 2);
-    Celula(g, 2, 0, QStringLiteral("Emissão"), dtpEmissao);
-    Celula(g, 2, 1, QStringLiteral("Vendedor"), cmbVendedor, 2);
-    Celula(g, 2, 3, QStringLiteral("Loja"), cmbLoja, 2);
-    Celula(g, 4, 0, QStringLiteral("Convênio"), cmbConvenio, 2);
+    Celula(g, 1, 0, QStringLiteral("Emissão"), dtpEmissao);
+    Celula(g, 1, 1, QStringLiteral("Vendedor"), cmbVendedor, 2);
+    Celula(g, 1, 3, QStringLiteral("Loja"), cmbLoja, 2);
+    Celula(g, 2, 0, QStringLiteral("Convênio"), cmbConvenio, 2);
     g->addWidget(chkMapaVendas, 5, 2);
     g->addWidget(lblNfe, 4, 3);
     g->addWidget(edtNumNfe, 5, 3);
-    Celula(g, 6, 0, QStringLiteral("Observação"), mmoObservacao, 5);
+    Celula(g, 3, 0, QStringLiteral("Observação"), mmoObservacao, 5);
 
     Panel2 = new QWidget(tbsPrincipal);
     Panel2->setObjectName(QStringLiteral("Panel2"));

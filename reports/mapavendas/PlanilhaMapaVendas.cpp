@@ -27,14 +27,15 @@ public:
     QString texto(int linha, const QString& campo) const { return valor(linha, campo).toText(); }
     qint64 inteiro(int linha, const QString& campo) const { return valor(linha, campo).toInt(); }
     Currency dinheiro(int linha, const QString& campo) const { return valor(linha, campo).toMoney().roundedToCents(); }
-    // A count as the text of its field.
-    QString contagem(int linha, const QString& campo) const { return QString::number(inteiro(linha, campo)); }
-    // A percentage of the dataset with two decimals in the program's format;
-    // blank when the database left it empty.
+    // A count: a number the sheet can add up.
+    QVariant contagem(int linha, const QString& campo) const { return inteiro(linha, campo); }
+    // A percentage of the dataset (45,30 for 45,30%) as the fraction a
+    // percentage cell holds, to two decimals of the percentage; blank when
+    // the database left it empty.
     QVariant percentual(int linha, const QString& campo) const {
         const report::Value v = valor(linha, campo);
         if (v.isNull()) return {};
-        return TGeral::FormataDecimal(v.toMoney().roundedToCents().toDouble(), 2, u',');
+        return Fracao(v.toMoney().roundedToCents());
     }
 
 private:
@@ -72,6 +73,10 @@ public:
         }
     }
     void texto(int linha, int coluna, const QVariant& valor) { Local->AddConteudoExcel(linha, coluna, valor, false, p); }
+    void numero(int linha, int coluna, const QVariant& valor) { Local->AddConteudoExcel(linha, coluna, valor, false, p); }
+    void percentual(int linha, int coluna, const QVariant& fracao) {
+        Local->AddConteudoExcel(linha, coluna, fracao, TGeralExcel::FormatoPercentual, p);
+    }
     void dinheiro(int linha, int coluna, const Currency& valor) { Local->AddConteudoExcel(linha, coluna, valor.toDouble(), true, p); }
     // A totals line: the cells through the heading routine, the table's
     // columns on the system colour.
@@ -90,9 +95,9 @@ void cabecalhoFolha(excel::Worksheet& p, int colunas, const QString& titulo, con
 // A plan row of "Relatorio" or "Geral".
 void linhaPlano(Folha& f, int linha, const Leitor& d, int r) {
     f.texto(linha, 1, d.texto(r, u"qtParcela"_s));
-    f.texto(linha, 2, d.contagem(r, u"qtVendas"_s));
+    f.numero(linha, 2, d.contagem(r, u"qtVendas"_s));
     f.dinheiro(linha, 3, d.dinheiro(r, u"vlPlano"_s));
-    f.texto(linha, 4, PercentualPlano(d.dinheiro(r, u"vlPlano"_s), d.dinheiro(r, u"Total"_s)));
+    f.percentual(linha, 4, FracaoPlano(d.dinheiro(r, u"vlPlano"_s), d.dinheiro(r, u"Total"_s)));
 }
 
 QString totalGeral(qint64 canceladas, qint64 ativas) { return u"TOTAL GERAL: "_s + QString::number(canceladas + ativas); }
@@ -130,12 +135,12 @@ void linhasForma(Folha& f, int linha, const Leitor& d, bool comChave) {
         int c = 1;
         if (comChave) f.texto(linha, c++, d.texto(r, u"NOME"_s));
         f.texto(linha, c++, d.texto(r, u"nmTipoForma"_s));
-        f.texto(linha, c++, d.contagem(r, u"QtdVendaAtiva"_s));
+        f.numero(linha, c++, d.contagem(r, u"QtdVendaAtiva"_s));
         f.dinheiro(linha, c++, d.dinheiro(r, u"vlFormaAtivo"_s));
-        f.texto(linha, c++, d.percentual(r, u"prAtivo"_s));
-        f.texto(linha, c++, d.contagem(r, u"QtdVendaCancelada"_s));
+        f.percentual(linha, c++, d.percentual(r, u"prAtivo"_s));
+        f.numero(linha, c++, d.contagem(r, u"QtdVendaCancelada"_s));
         f.dinheiro(linha, c++, d.dinheiro(r, u"vlFormaCancelado"_s));
-        f.texto(linha, c++, d.percentual(r, u"prInativo"_s));
+        f.percentual(linha, c++, d.percentual(r, u"prInativo"_s));
     }
 }
 
@@ -174,10 +179,18 @@ void resumoForma(excel::Worksheet& p, const Leitor& d, const TTextosMapa& t) {
 
 } // namespace
 
-QString PercentualPlano(const Currency& plano, const Currency& total) {
-    const Currency percentual = total.raw() == 0 ? Currency() : Currency::fromInt(100).mulDiv(plano.raw(), total.raw(), 2);
-    return TGeral::FormataDecimal(percentual.toDouble(), 2, u',') + u" %"_s;
+namespace {
+Currency percentualPlano(const Currency& plano, const Currency& total) {
+    return total.raw() == 0 ? Currency() : Currency::fromInt(100).mulDiv(plano.raw(), total.raw(), 2);
 }
+} // namespace
+
+double Fracao(const Currency& percentual) {
+    // Hundredths of a percentage are ten-thousandths of the whole: exact in Currency.
+    return Currency::fromRaw(percentual.raw() / 100).toDouble();
+}
+
+double FracaoPlano(const Currency& plano, const Currency& total) { return Fracao(percentualPlano(plano, total)); }
 
 excel::Workbook Planilha(const report::DataSource& relatorio, const report::DataSource& resumo, const report::DataSource& geral,
                          const report::DataSource& resumoPagamento, const TTextosMapa& textos) {

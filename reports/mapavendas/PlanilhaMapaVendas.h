@@ -20,9 +20,12 @@ struct TTextosMapa {
     TPeriodo Periodo;
 };
 
-// A plan's share of its key's total as the program writes numbers: two
-// decimals, decimal comma, " %" ("12,50 %"); "0,00 %" when the total is 0.
-QString PercentualPlano(const Currency& plano, const Currency& total);
+// A percentage with two decimals (45,30) as the fraction a percentage cell
+// holds (0,453).
+double Fracao(const Currency& percentual);
+// A plan's share of its key's total, to two decimals of the percentage, as
+// such a fraction (50 of 480 is 10,42%: 0,1042); 0 when the total is 0.
+double FracaoPlano(const Currency& plano, const Currency& total);
 
 // The four datasets as the queries give them ("Relatorio", "Resumo",
 // "Geral", "ResumoPagamento"); "Relatorio" holds at least one row.

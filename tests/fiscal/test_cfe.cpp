@@ -5,6 +5,8 @@
 #include "fakes/FakeManager.h"
 #include "Golden.h"
 
+#include "platform/net/Espera.h"
+
 #include <QRegularExpression>
 #include <optional>
 
@@ -252,11 +254,13 @@ TEST_F(CFe, AgenteDesligado) {
         FAIL();
     } catch (const ivelo::Exception& e) {
         const QStringList linhas = e.Message().split(QLatin1Char('\r'));
-        ASSERT_EQ(linhas.size(), 3) << e.Message().toStdString();
+        ASSERT_EQ(linhas.size(), 5) << e.Message().toStdString();
         EXPECT_EQ(linhas.at(0), QStringLiteral("Erro ao verificar status do MFe"));
         EXPECT_TRUE(linhas.at(1).startsWith(QStringLiteral("O agente fiscal em %1 não respondeu").arg(servicos().enderecos().agente)))
             << linhas.at(1).toStdString();
         EXPECT_EQ(linhas.at(2), manager::MsgNeverStop + u'.');
+        // Then what it means for the shop, in plain words.
+        EXPECT_EQ(linhas.at(4), manager::ExplicacaoAgente);
     }
     for (const auto& operacao : std::vector<std::function<void()>>{
              [&] { cf->CancelarCupomFiscal(v, id, QStringLiteral("motivo")); }, [&] { cf->ImprimirCFe(v); },
@@ -265,7 +269,7 @@ TEST_F(CFe, AgenteDesligado) {
             operacao();
             FAIL() << "no failure with the agent off";
         } catch (const ivelo::Exception& e) {
-            EXPECT_EQ(e.Message(), manager::MsgNeverStop);
+            EXPECT_EQ(e.Message(), manager::MsgAgenteParado);
         }
     }
     EXPECT_EQ(cupons(v), QStringList{QStringLiteral("12|%1|1|0").arg(chave(12))});
@@ -288,6 +292,49 @@ TEST_F(CFe, AgenteMudoEsgotaASondaENomeiaOAgente) {
                                                .arg(agente.baseUrl())))
             << e.Message().toStdString();
     }
+}
+
+// Before a coupon the agent is probed: a silent one is told in the shop's
+// words first, and the wait for it shows and may be stopped, nothing having
+// been sent.
+TEST_F(CFe, UmAgenteMudoEExplicadoESuaEsperaPodeSerInterrompida) {
+    FakeResponse mudo = FakeResponse::text(status(true, true));
+    mudo.delayMs = 120000;
+    agente.route("GET", QStringLiteral("/ManagerAPIWeb/sat/status"), mudo);
+    const manager::Servicos s = servicos(10000, 1);
+    try {
+        s.SondaAgente();
+        FAIL() << "a silent agent was taken as on line";
+    } catch (const std::exception& e) {
+        const QString texto = s.FalhaAgenteExplicada(e);
+        EXPECT_TRUE(texto.startsWith(manager::ExplicacaoAgente)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("não respondeu (limite de 1 s)"))) << texto.toStdString();
+    }
+
+    // Stands for the user pressing "Cancelar" on the wait window.
+    struct Indicador : net::IndicadorEspera {
+        QString oQue;
+        void mostra(const QString& o, const std::function<void()>& cancela) override {
+            oQue = o;
+            cancela();
+        }
+        void atualiza(bool) override {}
+        void esconde() override {}
+    } indicador;
+    net::instalaIndicadorEspera(&indicador);
+    net::setAtrasoIndicadorMs(0);
+    const manager::Servicos paciente = servicos(10000, 60);
+    try {
+        paciente.SondaAgente();
+        FAIL() << "not stopped";
+    } catch (const manager::ErroConexao& e) {
+        EXPECT_TRUE(e.cancelada());
+        EXPECT_EQ(paciente.FalhaAgenteExplicada(e),
+                  QStringLiteral("Consulta ao agente fiscal em %1 cancelada; nada foi enviado.").arg(paciente.enderecos().agente));
+    }
+    net::instalaIndicadorEspera(nullptr);
+    net::setAtrasoIndicadorMs(1000);
+    EXPECT_TRUE(indicador.oQue.contains(QStringLiteral("emissor de cupons fiscais"))) << indicador.oQue.toStdString();
 }
 
 TEST_F(CFe, CancelamentoDoCupomPedido) {

@@ -110,7 +110,7 @@ TEST_F(Integrador, AnnounceAndStatusReachTheAgentWithTheirFields) {
         cf->VerificaStatusPagamento(777, QStringLiteral("101"), QStringLiteral("VAL"), QStringLiteral("61099008000141"));
         ADD_FAILURE() << "no failure";
     } catch (const std::exception& e) {
-        EXPECT_EQ(manager::MsgNeverStop, QString::fromUtf8(e.what()));
+        EXPECT_EQ(manager::MsgAgenteParado, QString::fromUtf8(e.what()));
     }
 }
 

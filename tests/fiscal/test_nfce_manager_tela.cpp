@@ -63,6 +63,26 @@ protected:
 
 } // namespace
 
+// Before anything is sent the screen says whether its NFC-e are worth anything.
+TEST_F(NFCeTelaTest, TheScreenSaysWhenItsNFCeHaveNoFiscalValue) {
+    const struct {
+        const char* nome;
+        const char* ambiente; // nullptr: no setting
+        bool aviso;
+    } casos[] = {{"no setting: homologation", nullptr, true}, {"homologation", "2", true}, {"production", "1", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.ambiente) qputenv("IVELO_FISCALMANAGERNFCEENVIRONMENT", c.ambiente);
+        else qunsetenv("IVELO_FISCALMANAGERNFCEENVIRONMENT");
+        TfrmNotaFiscalConsumidor f;
+        abre(f);
+        EXPECT_EQ(f.lblAmbiente->isVisible(), c.aviso);
+        EXPECT_TRUE(f.lblAmbiente->text().contains(QStringLiteral("HOMOLOGAÇÃO")));
+        EXPECT_TRUE(f.lblAmbiente->text().contains(QStringLiteral("não tem valor fiscal")));
+    }
+    qunsetenv("IVELO_FISCALMANAGERNFCEENVIRONMENT");
+}
+
 TEST_F(NFCeTelaTest, EachActionIsRefusedOutsideTheSituationsThatAllowIt) {
     struct Caso {
         const char* nome;

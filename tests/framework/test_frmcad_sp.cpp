@@ -7,6 +7,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -166,6 +168,45 @@ TEST_F(FrmCadSP, InsertUpdateAndDeleteThroughTheToolbar) {
     EXPECT_FALSE(f.tbsDados->isEnabled());
     // The list was read again: the deleted record is gone from it.
     EXPECT_EQ(f.QRY->RecordCount(), 0);
+}
+
+// Every save says it saved, on the main window's status bar; a refused or
+// failed one says only why it failed.
+TEST_F(FrmCadSP, ASaveSaysItSavedAndAFailedOneDoesNot) {
+    QMainWindow principal;
+    Local->JanelaPrincipal = &principal;
+    struct Caso {
+        const char* nome;
+        const char* insere; // the insert procedure
+        const char* falha;  // the message of a failed save, or nothing
+    };
+    const Caso casos[] = {{"saved", "SPItbgFuncao", nullptr},
+                          {"refused", "SPItesteMenosUm", "Tentativa de Inserir falhou!"},
+                          {"failed", "SPItesteErro", "Aconteceu um erro ao tentar gravar"}};
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        principal.statusBar()->clearMessage();
+        TfrmCadFuncao f;
+        f.SPI.setProcedureName(QLatin1String(c.insere));
+        f.show();
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        f.edtFuncao->setText(QStringLiteral("FUNCAO %1").arg(++n));
+        if (c.falha) dialogs->answer(mrOk, QString::fromUtf8(c.falha));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        EXPECT_EQ(principal.statusBar()->currentMessage(), c.falha ? QString() : TfrmCad_SP::MsgRegistroGravado);
+        dialogs->verifyConsumed();
+        if (f.Op != TOperacao::b) f.tbtCancelaClick();
+    }
+    // An edit saved says so too.
+    principal.statusBar()->clearMessage();
+    TfrmCadFuncao f;
+    f.show();
+    QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+    f.edtFuncao->setText(QStringLiteral("OUTRO NOME"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    EXPECT_EQ(principal.statusBar()->currentMessage(), TfrmCad_SP::MsgRegistroGravado);
+    Local->JanelaPrincipal = nullptr;
 }
 
 TEST_F(FrmCadSP, ProcedureReportingFailureLeavesBrowseWithTheListReread) {

@@ -264,6 +264,10 @@ TEST_F(AnexosPortal, UploadSendsTheFieldsWithTheAccountAndRecordsTheRow) {
     EXPECT_GT(item->data(0, TAbaAnexosGarantia::PapelIdArquivo).toInt(), 0);
     EXPECT_FALSE(aba->FTPEmProcesso);
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->texts().join(u" | "_s).toStdString();
+    // The chooser says what it is for (not the bank files' "Abrir arquivo de retorno").
+    ASSERT_EQ(dialogs->inputs.size(), 1u);
+    EXPECT_EQ(dialogs->inputs.front().kind, InputKind::OpenFile);
+    EXPECT_EQ(dialogs->inputs.front().title, u"Anexar arquivo à solicitação de garantia"_s);
 }
 
 TEST_F(AnexosPortal, AHostileLocalNameReachesThePortalOnlyCleaned) {

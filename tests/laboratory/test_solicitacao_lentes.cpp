@@ -51,6 +51,12 @@ TEST(MedidasLente, DpAndBlankDiameterFollowTheTypedFarDnp) {
         {"letters", "31,5a", "32", std::nullopt, std::nullopt},
         {"thousands point and comma", "1.031,5", "32", std::nullopt, std::nullopt},
         {"three decimals", "31,555", "32", std::nullopt, std::nullopt},
+        // A D. N. P is a face's measure: no DP of thirty kilometres.
+        {"a figure no face has", "30185238", "31", std::nullopt, std::nullopt},
+        {"below any face", "9,99", "31", std::nullopt, std::nullopt},
+        {"the widest face", "45", "45", 9000, 3200},
+        {"past it", "45,01", "30", std::nullopt, std::nullopt},
+        {"the narrowest face", "15", "15", 3000, 9200},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -445,14 +451,19 @@ TEST_F(FormSolicitacaoTest, TypedDnpWithAPointGivesTheRightDpAndAGarbledOneIsRef
     EXPECT_DOUBLE_EQ(f->edtDP->Valor(), 63.5);
     EXPECT_DOUBLE_EQ(f->edtDbloco->Valor(), 58.5);
 
-    // No figure is made up from a text that is not a number.
-    f->edtoelDP->setText(u"32mm"_s);
-    EXPECT_DOUBLE_EQ(f->edtDP->Valor(), 0);
-    EXPECT_DOUBLE_EQ(f->edtDbloco->Valor(), 0);
-    dialogs->answer(mrOk, u"D. N. P inválida"_s);
-    QTest::mouseClick(f->btnConfirma, Qt::LeftButton);
-    EXPECT_EQ(contaLinhas(u"labOS"_s), 0);
-    EXPECT_TRUE(f->isVisible());
+    // No figure is made up from a text that is not a number, nor from a
+    // number no face has.
+    for (const QString& errado : {u"32mm"_s, u"30185238"_s}) {
+        SCOPED_TRACE(errado.toStdString());
+        f->edtoelDP->setText(errado);
+        EXPECT_DOUBLE_EQ(f->edtDP->Valor(), 0);
+        EXPECT_DOUBLE_EQ(f->edtDbloco->Valor(), 0);
+        dialogs->answer(mrOk, u"D. N. P inválida"_s);
+        QTest::mouseClick(f->btnConfirma, Qt::LeftButton);
+        EXPECT_EQ(contaLinhas(u"labOS"_s), 0);
+        EXPECT_TRUE(f->isVisible());
+        dialogs->verifyConsumed();
+    }
     dialogs->answer(mrYes);
     f->close();
 }

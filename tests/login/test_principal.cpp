@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSet>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
@@ -110,6 +111,49 @@ TEST_F(PrincipalTest, MenuItemsFollowTheUsersOperationCodes) {
     EXPECT_TRUE(w.AcaoDoMenu(QStringLiteral("Cadastro > Locais > Região"))->isEnabled());
 }
 
+// Fiscal documents issued in homologation have no fiscal value: the main
+// window says so, in its title and on its status bar, until both go out in
+// production.
+TEST_F(PrincipalTest, TheWindowSaysWhenFiscalDocumentsGoOutInHomologation) {
+    const struct {
+        const char* nome;
+        const char* nfce;
+        const char* nfe;
+        const char* aviso; // empty: nothing shown
+    } casos[] = {
+        {"nothing set", nullptr, nullptr, "HOMOLOGAÇÃO: NFC-e e NF-e sem valor fiscal"},
+        {"NFC-e in production", "1", nullptr, "HOMOLOGAÇÃO: NF-e sem valor fiscal"},
+        {"NF-e in production", nullptr, "1", "HOMOLOGAÇÃO: NFC-e sem valor fiscal"},
+        {"both in production", "1", "1", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto define = [](const char* nome, const char* valor) {
+            if (valor) qputenv(nome, valor);
+            else qunsetenv(nome);
+        };
+        define("IVELO_FISCALMANAGERNFCEENVIRONMENT", c.nfce);
+        define("IVELO_FISCALMANAGERNFEENVIRONMENT", c.nfe);
+        TfrmPrincipal w;
+        w.show();
+        QApplication::processEvents();
+        const QString aviso = QString::fromUtf8(c.aviso);
+        EXPECT_EQ(w.lblAmbienteFiscal->isVisible(), !aviso.isEmpty());
+        if (!aviso.isEmpty()) {
+            EXPECT_EQ(w.lblAmbienteFiscal->text(), aviso);
+            EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" - ") + aviso)) << w.windowTitle().toStdString();
+        } else {
+            EXPECT_FALSE(w.windowTitle().contains(QStringLiteral("HOMOLOGAÇÃO"))) << w.windowTitle().toStdString();
+        }
+        // A word on the status bar (a save) never hides it.
+        Local->AvisoBarraDeStatus(QStringLiteral("Registro gravado com sucesso!"));
+        EXPECT_EQ(w.lblAmbienteFiscal->isVisible(), !aviso.isEmpty());
+        EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("Registro gravado com sucesso!"));
+    }
+    qunsetenv("IVELO_FISCALMANAGERNFCEENVIRONMENT");
+    qunsetenv("IVELO_FISCALMANAGERNFEENVIRONMENT");
+}
+
 // Alt opens every top menu by a letter of its own, each item of a menu has
 // its own letter, and captions with a "/" stay one item.
 TEST_F(PrincipalTest, EveryMenuHasItsOwnAltLetterAndCaptionsStayWhole) {
@@ -134,8 +178,13 @@ TEST_F(PrincipalTest, EveryMenuHasItsOwnAltLetterAndCaptionsStayWhole) {
 // The title names the program and its version once: "<program> - Versão <n>".
 TEST_F(PrincipalTest, TheTitleIsTheProgramsNameAndItsVersion) {
     Local->Versao = QStringLiteral("2.0.1.15");
+    // Both documents in production: no homologation notice after the version.
+    qputenv("IVELO_FISCALMANAGERNFCEENVIRONMENT", "1");
+    qputenv("IVELO_FISCALMANAGERNFEENVIRONMENT", "1");
     TfrmPrincipal w;
     w.show();
+    qunsetenv("IVELO_FISCALMANAGERNFCEENVIRONMENT");
+    qunsetenv("IVELO_FISCALMANAGERNFEENVIRONMENT");
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Óticas Zorvi - Versão 2.0.1.15"));
 }
 

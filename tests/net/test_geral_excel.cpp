@@ -1,6 +1,7 @@
 #include "IveloTest.h"
 #include "platform/db/Query.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -124,8 +125,8 @@ TEST_F(ExportTest, RowsStandUnderTheirHeadingsFormattedByType) {
         {"date-time keeps its time", 4, 6, QDateTime(QDate(2025, 2, 28), QTime(14, 30)), QStringLiteral("dd/mm/yyyy")},
         {"flag true", 4, 7, QStringLiteral("Sim"), QString()},
         {"flag false", 5, 7, QStringLiteral("Não"), QString()},
-        {"integer as text", 4, 8, QStringLiteral("7"), QStringLiteral("@")},
-        {"zero as text", 5, 8, QStringLiteral("0"), QStringLiteral("@")},
+        {"integer as a number", 4, 8, 7.0, QStringLiteral("0")},
+        {"zero as a number", 5, 8, 0.0, QStringLiteral("0")},
     };
     for (const Expect& e : cells) {
         EXPECT_EQ(ws.value(e.row, e.col), e.value) << e.name;
@@ -169,7 +170,42 @@ TEST_F(ExportTest, ComputedColumnsAreFormattedAlikeOnBothEngines) {
     Local->ExportAdoQueryToExcel(1, 1, q, {{QStringLiteral("vlTotal"), QStringLiteral("Total")}, {QStringLiteral("qtItens"), QStringLiteral("Itens")}}, ws);
     EXPECT_DOUBLE_EQ(ws.value(2, 1).toDouble(), 1249.6);
     EXPECT_EQ(ws.effectiveStyle(2, 1).numberFormat, kDinheiro);
-    EXPECT_EQ(ws.value(2, 2), QVariant(QStringLiteral("3")));
+    EXPECT_EQ(ws.value(2, 2), QVariant(3.0)) << "a count is a number";
+    EXPECT_EQ(ws.effectiveStyle(2, 2).numberFormat, QStringLiteral("0"));
+}
+
+// What a body cell holds decides its format: numbers and dates stay numbers
+// and dates a sheet adds up and sorts; text stays text.
+TEST_F(ExcelTest, BodyCellsKeepNumbersAsNumbers) {
+    excel::Workbook wb;
+    excel::Worksheet& ws = wb.addSheet();
+    struct Caso {
+        const char* nome;
+        QVariant valor;
+        QVariant lido;
+        QString formato;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {"count", 12, 12.0, QStringLiteral("0"), QStringLiteral("12")},
+        {"big count", qint64(123456), 123456.0, QStringLiteral("0"), QStringLiteral("123456")},
+        {"share", 0.5, 0.5, QString(), QStringLiteral("0,5")},
+        {"date", QDate(2025, 7, 31), QDate(2025, 7, 31), QStringLiteral("dd/mm/yyyy"), QStringLiteral("31/07/2025")},
+        {"code written as text", QStringLiteral("0012"), QStringLiteral("0012"), QStringLiteral("@"), QStringLiteral("0012")},
+    };
+    int linha = 1;
+    for (const Caso& c : casos) Local->AddConteudoExcel(linha++, 1, c.valor, false, ws);
+    Local->AddConteudoExcel(linha, 1, 0.1042, TGeralExcel::FormatoPercentual, ws);
+    const excel::Workbook back = roundTrip(wb);
+    linha = 1;
+    for (const Caso& c : casos) {
+        EXPECT_EQ(back.sheet(0).value(linha, 1), c.lido) << c.nome;
+        EXPECT_EQ(back.sheet(0).effectiveStyle(linha, 1).numberFormat.value_or(QString()), c.formato) << c.nome;
+        EXPECT_EQ(back.sheet(0).text(linha, 1), c.texto) << c.nome;
+        ++linha;
+    }
+    EXPECT_EQ(back.sheet(0).value(linha, 1), QVariant(0.1042));
+    EXPECT_EQ(back.sheet(0).text(linha, 1), QStringLiteral("10,42%"));
 }
 
 TEST_F(ExcelTest, MostraExcelWritesTheFileAndOpensIt) {
@@ -181,8 +217,16 @@ TEST_F(ExcelTest, MostraExcelWritesTheFileAndOpensIt) {
     EXPECT_TRUE(path.startsWith(Local->PastaTemporaria));
     EXPECT_EQ(excel::readWorkbook(path).sheet(0).value(1, 1), QVariant(QStringLiteral("Título")));
 
+    // Without a spreadsheet program the workbook is still there: a notice
+    // names it, no error.
     excel::setFileOpener([](const QString&) { return false; });
-    EXPECT_THROW(Local->MostraExcel(wb), excel::ExcelError);
+    dialogs->answer(mrOk, QStringLiteral("A planilha foi gravada em"));
+    const QString semPrograma = Local->MostraExcel(wb);
+    EXPECT_TRUE(QFile::exists(semPrograma));
+    ASSERT_FALSE(dialogs->messages.empty());
+    EXPECT_TRUE(dialogs->messages.back().text.contains(QDir::toNativeSeparators(semPrograma)));
+    EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Information);
     excel::setFileOpener({});
-    EXPECT_THROW(Local->MostraExcel(wb), excel::ExcelError) << "nothing is launched without a screen";
+    dialogs->answer(mrOk, QStringLiteral("programa de planilhas"));
+    EXPECT_TRUE(QFile::exists(Local->MostraExcel(wb))) << "nothing is launched without a screen";
 }

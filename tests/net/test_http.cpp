@@ -1,11 +1,17 @@
 #include "NetTestUtil.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/TestCertificates.h"
+#include "core/IndicadorEspera.h"
+#include "platform/net/Espera.h"
 #include "platform/net/HttpClient.h"
 
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -205,6 +211,108 @@ TEST_F(HttpTest, ProgressCanCancelATransfer) {
         EXPECT_EQ(e.kind(), net::TransferError::Kind::Aborted);
     }
     EXPECT_FALSE(QFile::exists(target));
+}
+
+namespace {
+// Stands for the program's wait indicator: records what it is told and
+// presses "Cancelar" when told to.
+class IndicadorGravado : public net::IndicadorEspera {
+public:
+    // When the user presses "Cancelar": as soon as the window shows, or once
+    // the request has gone out (when it must do nothing).
+    enum Quando { AoVer, DepoisDeEnviado };
+    explicit IndicadorGravado(Quando quando) : m_quando(quando) {
+        net::instalaIndicadorEspera(this);
+        net::setAtrasoIndicadorMs(0);
+    }
+    ~IndicadorGravado() override {
+        net::instalaIndicadorEspera(nullptr);
+        net::setAtrasoIndicadorMs(1000);
+    }
+    void mostra(const QString& oQue, const std::function<void()>& cancela) override {
+        mostrados << oQue;
+        m_cancela = cancela;
+    }
+    void atualiza(bool podeCancelar) override {
+        estados << podeCancelar;
+        if (!m_cancela) return;
+        if ((m_quando == AoVer && estados.size() == 1) || (m_quando == DepoisDeEnviado && !podeCancelar)) m_cancela();
+    }
+    void esconde() override { ++escondido; }
+    QStringList mostrados;
+    QList<bool> estados;
+    int escondido = 0;
+
+private:
+    Quando m_quando;
+    std::function<void()> m_cancela;
+};
+} // namespace
+
+// A read that lasts shows what it awaits and the user may stop it at any moment.
+TEST_F(HttpTest, AReadThatLastsShowsItsWaitAndCanBeStopped) {
+    FakeResponse mudo = FakeResponse::text("tarde demais");
+    mudo.delayMs = 60000;
+    server.route("GET", QStringLiteral("/mudo"), mudo);
+    IndicadorGravado indicador(IndicadorGravado::AoVer);
+    HttpRequest rq = HttpRequest::get(server.url(QStringLiteral("/mudo")));
+    rq.waitText = QStringLiteral("Consultando o serviço de teste...");
+    try {
+        client.send(rq);
+        FAIL() << "not stopped";
+    } catch (const net::TransferError& e) {
+        EXPECT_EQ(e.kind(), net::TransferError::Kind::Aborted);
+    }
+    EXPECT_EQ(indicador.mostrados, QStringList{QStringLiteral("Consultando o serviço de teste...")});
+    ASSERT_FALSE(indicador.estados.isEmpty());
+    EXPECT_TRUE(indicador.estados.first()) << "a read may always be stopped";
+    EXPECT_EQ(indicador.escondido, 1);
+}
+
+// A request that sends something may be stopped only until it has gone out:
+// then the indicator says so and the answer is awaited.
+TEST_F(HttpTest, ASentRequestIsAwaitedToItsAnswer) {
+    FakeResponse lento = FakeResponse::text("gravado");
+    lento.delayMs = 600;
+    server.route("POST", QStringLiteral("/grava"), lento);
+    IndicadorGravado indicador(IndicadorGravado::DepoisDeEnviado);
+    HttpRequest rq = HttpRequest::post(server.url(QStringLiteral("/grava")));
+    rq.form = {{QStringLiteral("campo"), QStringLiteral("valor")}};
+    const net::HttpResponse r = client.send(rq);
+    EXPECT_EQ(r.body, QByteArray("gravado"));
+    EXPECT_TRUE(indicador.estados.contains(false)) << "the indicator never said the request was sent";
+    ASSERT_EQ(indicador.mostrados.size(), 1);
+    EXPECT_EQ(indicador.mostrados.first(), QStringLiteral("Aguardando resposta de %1...").arg(server.baseUrl()));
+    EXPECT_EQ(indicador.escondido, 1);
+}
+
+// The program's own wait window: it tells what is awaited and its
+// "Cancelar" stops a read.
+TEST_F(HttpTest, TheProgramsWaitWindowStopsARead) {
+    FakeResponse mudo = FakeResponse::text("tarde demais");
+    mudo.delayMs = 60000;
+    server.route("GET", QStringLiteral("/mudo"), mudo);
+    TIndicadorEspera indicador;
+    net::instalaIndicadorEspera(&indicador);
+    net::setAtrasoIndicadorMs(0);
+    QString mostrado;
+    QTimer::singleShot(200, [&] {
+        QDialog* janela = indicador.janela();
+        if (!janela) return;
+        mostrado = janela->findChild<QLabel*>(QStringLiteral("lblEspera"))->text();
+        QTest::mouseClick(janela->findChild<QPushButton*>(QStringLiteral("btnCancelarEspera")), Qt::LeftButton);
+    });
+    try {
+        client.get(server.url(QStringLiteral("/mudo")));
+        ADD_FAILURE() << "not stopped";
+    } catch (const net::TransferError& e) {
+        EXPECT_EQ(e.kind(), net::TransferError::Kind::Aborted);
+    }
+    net::instalaIndicadorEspera(nullptr);
+    net::setAtrasoIndicadorMs(1000);
+    EXPECT_EQ(mostrado, QStringLiteral("Aguardando resposta de %1...").arg(server.baseUrl()));
+    ASSERT_TRUE(indicador.janela());
+    EXPECT_FALSE(indicador.janela()->isVisible());
 }
 
 TEST(HttpAddress, PlainHttpOnlyWhenAllowedAndNeverWithCredentials) {

@@ -5,6 +5,7 @@
 #include "platform/ui/DBGrid.h"
 #include "relationship/posvenda/ufrmCadScriptAtendimento.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -63,6 +64,34 @@ protected:
     int cliente = 0;
     int loja = 0;
 };
+
+// A question typed and confirmed with Enter goes from the text over "Questão
+// NPS" (never ticking it) to "Adicionar", which the next Enter presses.
+TEST_F(ScriptAtendimento, EnterTypesAQuestionWithoutTickingNps) {
+    TfrmCadScriptAtendimento f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    f.edtTitulo->setText(u"PESQUISA"_s);
+    f.edtPergunta->setFocus();
+    for (const QString& pergunta : {u"COMO FOI O ATENDIMENTO?"_s, u"E O PRODUTO?"_s}) {
+        SCOPED_TRACE(pergunta.toStdString());
+        ASSERT_EQ(QApplication::focusWidget(), f.edtPergunta);
+        QTest::keyClicks(f.edtPergunta, pergunta);
+        QTest::keyClick(f.edtPergunta, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), f.chkNPS);
+        QTest::keyClick(f.chkNPS, Qt::Key_Return);
+        EXPECT_FALSE(f.chkNPS->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), f.abaPerguntas->btnAdicionar);
+        QTest::keyClick(f.abaPerguntas->btnAdicionar, Qt::Key_Return);
+        EXPECT_FALSE(f.chkNPS->isChecked());
+        f.edtPergunta->setFocus();
+    }
+    EXPECT_EQ(colunaLista(f.lsvPerguntas, 1), (QStringList{u"COMO FOI O ATENDIMENTO?"_s, u"E O PRODUTO?"_s}));
+    EXPECT_EQ(colunaLista(f.lsvPerguntas, 2), (QStringList{u"SATISFAÇÃO"_s, u"SATISFAÇÃO"_s}));
+    dialogs->answer(mrYes, u"perderá todas as alterações"_s);
+    f.close();
+}
 
 TEST_F(ScriptAtendimento, ANewScriptIsSavedWithItsQuestionsNumberedInOrder) {
     TfrmCadScriptAtendimento f;

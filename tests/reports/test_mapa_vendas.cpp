@@ -224,17 +224,17 @@ TEST_F(MapaVendasTest, NothingInThePeriodSaysSoAndShowsNothing) {
     EXPECT_TRUE(dialogs->modalsShown.empty());
 }
 
-TEST(MapaVendas, PlanShareInTheProgramsNumberFormat) {
+TEST(MapaVendas, PlanShareIsAFractionToTwoDecimalsOfItsPercentage) {
     struct Caso {
-        const char *plano, *total, *texto;
+        const char *plano, *total;
+        double fracao;
     };
-    const Caso casos[] = {{"150", "150", "100,00 %"}, {"1", "3", "33,33 %"}, {"2", "3", "66,67 %"},
-                          {"0", "0", "0,00 %"},       {"50", "480", "10,42 %"}};
+    const Caso casos[] = {{"150", "150", 1.0}, {"1", "3", 0.3333}, {"2", "3", 0.6667}, {"0", "0", 0.0}, {"50", "480", 0.1042}};
     for (const Caso& k : casos) {
         Currency plano, total;
         Currency::parse(QString::fromLatin1(k.plano), plano);
         Currency::parse(QString::fromLatin1(k.total), total);
-        EXPECT_EQ(mapavendas::PercentualPlano(plano, total), QString::fromUtf8(k.texto)) << k.plano << "/" << k.total;
+        EXPECT_EQ(mapavendas::FracaoPlano(plano, total), k.fracao) << k.plano << "/" << k.total;
     }
 }
 
@@ -314,7 +314,7 @@ TEST_F(MapaVendasTest, TheWorkbooksCellMap) {
         {0, 10, 1, u"3 VEZES"_s},
         {0, 10, 2, u"1"_s},
         {0, 10, 3, u"R$ 150,00"_s},
-        {0, 10, 4, u"100,00 %"_s},
+        {0, 10, 4, u"100,00%"_s},
         {0, 11, 1, u"1 VEZ"_s},
         {0, 12, 1, QString()},
         {0, 13, 2, u"TOTAL CANCELADAS: 0"_s},
@@ -327,21 +327,39 @@ TEST_F(MapaVendasTest, TheWorkbooksCellMap) {
         {1, 9, 1, u"NORTE"_s},
         {1, 9, 2, u"Boleto Bancário"_s},
         {1, 9, 4, u"R$ 150,00"_s},
-        {1, 10, 5, u"46,15"_s},
+        {1, 10, 5, u"46,15%"_s},
         {1, 10, 8, QString()},
         {2, 1, 1, u"MAPA DE VENDAS - RESUMO POR PLANO PAGAMENTO"_s},
         {2, 9, 1, u"3 VEZES"_s},
-        {2, 10, 4, u"100,00 %"_s},
+        {2, 10, 4, u"100,00%"_s},
         {2, 13, 1, u"TOTAL CANCELADAS: 0"_s},
         {2, 14, 1, u"TOTAL ATIVAS: 1"_s},
         {2, 15, 1, u"TOTAL GERAL: 1"_s},
         {3, 1, 1, u"MAPA DE VENDAS - RESUMO POR FORMA DE PAGAMENTO"_s},
         {3, 8, 7, u"Inativo(%)"_s},
         {3, 10, 1, u"CREDIARIO PROPRIO"_s},
-        {3, 10, 4, u"60,00"_s},
+        {3, 10, 4, u"60,00%"_s},
     };
     for (const Celula& c : celulas)
         EXPECT_EQ(wb.sheet(c.folha).text(c.linha, c.coluna), c.texto) << c.folha << " " << c.linha << "," << c.coluna;
+    // Counts and shares are numbers in their formats, so the sheet adds them up.
+    struct Numero {
+        int folha, linha, coluna;
+        double valor;
+        QString formato;
+    };
+    const Numero numeros[] = {
+        {0, 10, 2, 1, u"0"_s},         {0, 10, 4, 1.0, u"0.00%"_s},    {1, 9, 3, 1, u"0"_s},
+        {1, 10, 5, 0.4615, u"0.00%"_s}, {2, 10, 4, 1.0, u"0.00%"_s},   {3, 10, 4, 0.6, u"0.00%"_s},
+    };
+    for (const Numero& n : numeros) {
+        const QVariant v = wb.sheet(n.folha).value(n.linha, n.coluna);
+        EXPECT_TRUE(v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            << n.folha << " " << n.linha << "," << n.coluna << ": " << v.typeName();
+        EXPECT_DOUBLE_EQ(v.toDouble(), n.valor) << n.folha << " " << n.linha << "," << n.coluna;
+        EXPECT_EQ(wb.sheet(n.folha).effectiveStyle(n.linha, n.coluna).numberFormat.value_or(QString()), n.formato)
+            << n.folha << " " << n.linha << "," << n.coluna;
+    }
     // Row shading follows the sheet's row, not the place in the block.
     EXPECT_EQ(wb.sheet(0).effectiveStyle(10, 1).fill.value_or(QColor()).rgb(), excel::colorFromBgr(TGeralExcel::CorCinzaClaro).rgb());
     EXPECT_EQ(wb.sheet(0).effectiveStyle(11, 1).fill.value_or(QColor()).rgb(), excel::colorFromBgr(TGeralExcel::CorBranca).rgb());

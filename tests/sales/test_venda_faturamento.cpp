@@ -197,7 +197,7 @@ TEST_F(FaturamentoVendaTest, CouponChecksRunInTheRouteOrder) {
         {"manager: no street", false, {SemEndereco, ComCupom, SemAgente, ComNFe, SemFaturas}, QStringLiteral("Endereço não informado!"), true},
         {"manager: coupon issued", false, {ComCupom, SemAgente, ComNFe, SemFaturas}, QStringLiteral("O CFe dessa venda já foi emitido!"), true},
         {"manager: agent not answering", false, {SemAgente, ComNFe, SemFaturas},
-         QStringLiteral("Verifique se o Never Stop está em execução!\r\r") + FalhaAgente, true},
+         QStringLiteral("O emissor de cupons fiscais deste computador não respondeu: verifique se o programa Never Stop está aberto e tente de novo.\r\r") + FalhaAgente, true},
         {"manager: NF-e", false, {ComNFe, SemFaturas}, QStringLiteral("Foi Gerado uma Nota Fiscal Para Essa Venda!"), true},
         {"manager: no invoices", false, {SemFaturas}, QStringLiteral("Impossível continuar!\r\rAs faturas ainda não foram lançadas!"), true},
         {"eNotas: another shop", true, {OutraLoja, SemEndereco, ComNFe, ComCupom, SemFaturas},

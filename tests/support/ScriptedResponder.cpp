@@ -39,6 +39,7 @@ int ScriptedResponder::showModal(QDialog& dialog) {
     }
     for (auto& m : m_everyModal)
         if (matches(m.name, dialog)) return m.script(dialog);
+    if (m_anyModal) return m_anyModal(dialog);
     ADD_FAILURE() << "unexpected modal form: " << dialog.metaObject()->className() << " \""
                   << dialog.windowTitle().toStdString() << "\"";
     return mrCancel;
@@ -47,7 +48,7 @@ int ScriptedResponder::showModal(QDialog& dialog) {
 std::optional<QString> ScriptedResponder::input(const InputRequest& r) {
     inputs.push_back(r);
     if (m_inputs.empty()) {
-        ADD_FAILURE() << "unexpected input request: \"" << r.prompt.toStdString() << "\"";
+        if (!allowUnscriptedInputs) ADD_FAILURE() << "unexpected input request: \"" << r.prompt.toStdString() << "\"";
         return std::nullopt;
     }
     auto v = m_inputs.front();

@@ -30,6 +30,11 @@ public:
     void onModal(const QString& name, ModalScript script) { m_modals.push_back({name, std::move(script)}); }
     // Every modal form of this name runs `script`, as often as it shows.
     void onEveryModal(const QString& name, ModalScript script) { m_everyModal.push_back({name, std::move(script)}); }
+    // Every modal form nobody scripted by name runs `script`, without failing
+    // (a walk over every window measures what the windows open).
+    void onAnyModal(ModalScript script) { m_anyModal = std::move(script); }
+    // Answer every input box and chooser nobody queued with "cancelled", without failing.
+    bool allowUnscriptedInputs = false;
     void input(std::optional<QString> value) { m_inputs.push_back(std::move(value)); }
     // Every report preview is checked (ConfereExportacaoDeclarada) before its
     // script runs. A printed document (a boleto, a label, a receipt) has no
@@ -56,5 +61,6 @@ private:
     std::deque<Answer> m_answers;
     std::deque<Modal> m_modals;
     std::vector<Modal> m_everyModal;
+    ModalScript m_anyModal;
     std::deque<std::optional<QString>> m_inputs;
 };

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,6 +14,17 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // Working folders and settings of the program go to a throw-away home.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ivelo-home-XXXXXX"));
+    // The windows open on a common shop screen, 1366 x 768 (the offscreen
+    // platform's own is 800 x 600).
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString tela = home.path() + QStringLiteral("/tela.json");
+        QFile f(tela);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(R"({"screens": [{"name": "Loja", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            f.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + tela.toUtf8());
+        }
+    }
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("IVELO_PROBEADDRESS", "");

@@ -4,6 +4,7 @@
 // look, and boxes fit what they hold.
 #include "core/ufrmSimples.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/EnterAsTab.h"
 #include "platform/ui/FieldSizing.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/TabOrder.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -103,6 +105,62 @@ TEST(FormKeyboard, EnterOnAFocusedButtonPressesIt) {
         EXPECT_EQ(cliques.count(), 2) << c.name;
         EXPECT_TRUE(botao->hasFocus()) << c.name;
     }
+}
+
+// Enter never leaves a window: from the last field it passes over the way
+// out to the button that confirms (which the next Enter presses), and on a
+// way out reached with Tab it moves on instead of pressing it.
+TEST(FormKeyboard, EnterPassesOverTheWaysOutToTheButtonThatConfirms) {
+    struct Caso {
+        const char* nome;
+        std::function<QAbstractButton*(QWidget*)> saida;
+    };
+    const Caso casos[] = {
+        {"Cancelar", [](QWidget* p) { return new QPushButton(QStringLiteral("Cancelar"), p); }},
+        {"&Fechar", [](QWidget* p) { return new QPushButton(QStringLiteral("&Fechar"), p); }},
+        {"Sair as a tool button", [](QWidget* p) {
+             auto* b = new QToolButton(p);
+             b->setText(QStringLiteral("Sair"));
+             b->setFocusPolicy(Qt::StrongFocus);
+             return b;
+         }},
+        {"marked as a way out", [](QWidget* p) {
+             auto* b = new QPushButton(QStringLiteral("Desistir"), p);
+             b->setProperty("Papel", QStringLiteral("Sair"));
+             return b;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TfrmSimples f;
+        auto* lay = new QVBoxLayout(&f);
+        QLineEdit* nome = edit(&f, "nome");
+        QAbstractButton* saida = c.saida(&f);
+        auto* gravar = new QPushButton(QStringLiteral("Gravar"), &f);
+        gravar->setObjectName(QStringLiteral("gravar"));
+        lay->addWidget(nome);
+        lay->addWidget(saida);
+        lay->addWidget(gravar);
+        mostraAtiva(f);
+        QSignalSpy saiu(saida, &QAbstractButton::clicked);
+        QSignalSpy gravou(gravar, &QAbstractButton::clicked);
+        EXPECT_EQ(visitaComEnter(nome, 2), (QStringList{QStringLiteral("gravar"), QStringLiteral("gravar")}));
+        EXPECT_EQ(gravou.count(), 1);
+        saida->setFocus();
+        QTest::keyClick(saida, Qt::Key_Return);
+        EXPECT_EQ(saiu.count(), 0);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_NE(QApplication::focusWidget(), saida);
+        // Space and a click still leave.
+        saida->setFocus();
+        QTest::keyClick(saida, Qt::Key_Space);
+        EXPECT_EQ(saiu.count(), 1);
+    }
+    // A button whose caption reads like a way out but acts (cancels a document) says so.
+    auto* acao = new QPushButton(QStringLiteral("Cancelar"));
+    acao->setProperty("Papel", QStringLiteral("Acao"));
+    EXPECT_FALSE(BotaoDeSaida(acao));
+    delete acao;
 }
 
 TEST(FormKeyboard, EnterOnACheckBoxMovesOnWithoutTickingIt) {
@@ -294,6 +352,30 @@ TEST(FormSizing, AMaskedCnpjBoxShowsAWholeFormattedCnpj) {
         const QRect texto = cnpj->style()->subElementRect(QStyle::SE_LineEditContents, &opt, cnpj) - cnpj->textMargins();
         EXPECT_GE(texto.width() - 4, cnpj->fontMetrics().horizontalAdvance(cnpj->displayText())) << pontos << " pt";
     }
+}
+
+// A combo filled after its window opened (a record shown, a store chosen)
+// grows to what it was given, instead of cutting it ("--SELECION").
+TEST(FormSizing, AComboFilledLaterGrowsToItsItems) {
+    TfrmSimples f;
+    auto* lay = new QHBoxLayout(&f);
+    auto* tipo = new QComboBox(&f);
+    tipo->setObjectName(QStringLiteral("cbbTipoOcorrencia"));
+    lay->addWidget(tipo);
+    lay->addStretch();
+    f.resize(60, 40);
+    mostraAtiva(f);
+    const QString item = QStringLiteral("--SELECIONE UM TIPO");
+    tipo->addItem(item);
+    QApplication::processEvents();
+    EXPECT_GE(tipo->minimumWidth(), ui::comboWidthFor(tipo, item));
+    EXPECT_GE(tipo->width(), ui::comboWidthFor(tipo, item));
+    // Filled again, wider.
+    tipo->clear();
+    const QString maior = QStringLiteral("- SELECIONE O TIPO DE OCORRÊNCIA DA GARANTIA -");
+    tipo->addItems({QStringLiteral("A"), maior});
+    QApplication::processEvents();
+    EXPECT_GE(tipo->width(), qMin(ui::comboWidthFor(tipo, maior), ui::comboWidthFor(tipo, QString(ui::MaxFittedChars, u'N'))));
 }
 
 TEST(FormSizing, ABoxOfFewCharactersFitsThemAndALongOneAsksForAFairPart) {

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 TEST(Aceleradores, ALetterTakenEarlierMovesToAnotherOfTheCaption) {
     const struct {
         const char* nome;
@@ -79,6 +81,60 @@ TEST(Aceleradores, EveryMenuOfTheBarGetsItsOwnLetter) {
     EXPECT_EQ(ui::ConflitosAceleradores(&barra), QStringList());
     EXPECT_EQ(barra.actions().at(1)->text(), QStringLiteral("&Programa"));
     EXPECT_EQ(cadastro->actions().at(2)->text(), QStringLiteral("&Alterar Ref. / Venc."));
+}
+
+// The letters of the windows open under the bar come first: a menu keeps its
+// letter while no window uses it, takes another of its caption when one
+// does, goes without when none is left, and gets its own back afterwards.
+TEST(Aceleradores, TheBarsMenusGiveWayToTheOpenWindowsLetters) {
+    QMenuBar barra;
+    barra.addMenu(QStringLiteral("&Programa"));
+    barra.addMenu(QStringLiteral("&Cadastro"));
+    barra.addMenu(QStringLiteral("&Ferramentas"));
+    barra.addMenu(QStringLiteral("F&inanceiro"));
+    barra.addMenu(QStringLiteral("&Ok"));
+    const auto textos = [&barra] {
+        QStringList t;
+        for (QAction* a : barra.actions()) t << a->text();
+        return t;
+    };
+    const struct {
+        const char* nome;
+        const char* reservadas;
+        QStringList esperado;
+    } casos[] = {
+        {"no window", "", {u"&Programa"_s, u"&Cadastro"_s, u"&Ferramentas"_s, u"F&inanceiro"_s, u"&Ok"_s}},
+        {"a form's &Incluir and &Confirma", "ic", {u"&Programa"_s, u"C&adastro"_s, u"&Ferramentas"_s, u"Fi&nanceiro"_s, u"&Ok"_s}},
+        {"every letter of a caption taken", "ok", {u"&Programa"_s, u"&Cadastro"_s, u"&Ferramentas"_s, u"F&inanceiro"_s, u"Ok"_s}},
+        {"the window closed", "", {u"&Programa"_s, u"&Cadastro"_s, u"&Ferramentas"_s, u"F&inanceiro"_s, u"&Ok"_s}},
+    };
+    for (const auto& c : casos) {
+        ui::CedeAceleradores(&barra, QString::fromLatin1(c.reservadas));
+        EXPECT_EQ(textos(), c.esperado) << c.nome;
+        QString letras;
+        for (const QString& t : textos())
+            if (const QChar l = ui::Acelerador(t); !l.isNull()) letras += l;
+        for (QChar l : QString::fromLatin1(c.reservadas)) EXPECT_FALSE(letras.contains(l)) << c.nome;
+        for (QChar l : letras) EXPECT_EQ(letras.count(l), 1) << c.nome;
+    }
+}
+
+TEST(Aceleradores, AWindowsLettersIncludeThoseOfItsHiddenPages) {
+    TfrmSimples f;
+    auto* lay = new QVBoxLayout(&f);
+    auto* abas = new QTabWidget(&f);
+    auto* lista = new QWidget;
+    auto* dados = new QWidget;
+    auto* gravar = new QPushButton(QStringLiteral("&Gravar"), dados);
+    (void)gravar;
+    abas->addTab(lista, QStringLiteral("&Lista"));
+    abas->addTab(dados, QStringLiteral("&Dados"));
+    lay->addWidget(abas);
+    lay->addWidget(new QPushButton(QStringLiteral("&Incluir"), &f));
+    f.show();
+    QApplication::processEvents();
+    const QString letras = ui::LetrasUsadas(&f);
+    for (QChar l : QStringLiteral("ldgi")) EXPECT_TRUE(letras.contains(l)) << QString(l).toStdString();
 }
 
 TEST(Teclado, OneEnterLeavesADateTimeAndPassesOverHelperButtons) {
