@@ -273,7 +273,7 @@ void TfrmVendaProdutos::ExcluiFaturas() {
 
 void TfrmVendaProdutos::mniGerarBoletoClick() {
     if (!ExigeRegistro()) return;
-    const int loja = lojaDaVenda();
+    const int loja = vendas::LojaGravada(ChaveID);
     if (Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM vwContaBancariaLoja WHERE idLojaConta = :l"), QStringLiteral("qt"),
                      Binds{{QStringLiteral("l"), loja}}, 0)
             .toInt() == 0) {
@@ -404,7 +404,7 @@ void TfrmVendaProdutos::EmitirCupomClick(bool eNotas) {
     f->dtVenda = dedtVenda->date();
     f->UsuarioVenda = QRY->FieldByName(QStringLiteral("idUsuario")).AsInteger();
     f->LojaVenda = loja;
-    f->qtProdutos = lsvProdutos->topLevelItemCount();
+    f->qtProdutos = Cabecalho->Linhas();
     f->flFaturado = true;
     if (eNotas) static_cast<TfrmSimulaVenda_ENotas*>(f.get())->dsIdEmpresaENotas = empresaENotas(loja);
     if (Local->ShowModal(*f) == mrOk) aposEmissao(QStringLiteral("Cupom fiscal emitido com sucesso"));
@@ -415,7 +415,7 @@ void TfrmVendaProdutos::aposEmissao(const QString& evento) {
     // one unit of their own, which the user can redo with "Gerar Movimentos".
     try {
         db::TransactionGuard tx(*DM->ADOConnection1);
-        GravaMovimento();
+        GravaMovimento(vendas::LeProdutos(ChaveID));
         GravaEvento(evento, ChaveID, Local->idUsuario, 6);
         tx.Commit();
     } catch (const std::exception& e) {
@@ -509,8 +509,9 @@ void TfrmVendaProdutos::CancelarCupomClick(bool eNotas) {
 
 // ------------------------------------------------------------------ stock
 
-void TfrmVendaProdutos::GravaMovimento() {
-    const int loja = lojaDaVenda();
+void TfrmVendaProdutos::GravaMovimento(const vendas::ProdutosVenda& linhas) {
+    const int loja = vendas::LojaGravada(ChaveID);
+    const Currency total = vendas::ValorBruto(linhas) - vendas::Descontos(linhas);
     const QString cdVenda = Local->Volte(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"), QStringLiteral("cdVenda"),
                                          Binds{{QStringLiteral("v"), ChaveID}}, QString())
                                 .toString();
@@ -529,10 +530,10 @@ void TfrmVendaProdutos::GravaMovimento() {
 
     TfrmCadMovimento m;
     const int idMovimento = m.InsereMovimento(ChaveID, 0, 0, loja, CFOPVenda, QStringLiteral("Venda de produtos Nº ") + cdVenda,
-                                              MovimentoVenda, TotalVenda(), QString());
+                                              MovimentoVenda, total, QString());
     if (idMovimento <= 0) throw ivelo::Exception(QStringLiteral("O movimento de estoque da venda não pôde ser gravado."));
-    for (int chave : LinhasNaOrdemDoEstoque()) {
-        const auto it = ProdutosVenda.constFind(chave);
+    for (int chave : vendas::NaOrdemDoEstoque(linhas)) {
+        const auto it = linhas.constFind(chave);
         m.InsereProdutosMovimento(idMovimento, it->produto.idProduto, it->qtVenda, it->vlVenda, QString(), 0);
         db::Query liga(DM->ADOConnection1);
         liga.SQL.setText(QStringLiteral("UPDATE tbgVendaProduto SET idMovimentoProduto = (SELECT MAX(MP.idMovimentoProduto) "
@@ -562,8 +563,7 @@ void TfrmVendaProdutos::mniGerarMovimentosClick() {
         if (q.FieldByName(QStringLiteral("idMovimento")).IsNull()) ++faltando;
     if (faltando == 0) return void(Local->MSG_OK(QStringLiteral("Sem Movimentos Para Ser Gerado!")));
     try {
-        MontaProdutos();
-        GravaMovimento();
+        GravaMovimento(vendas::LeProdutos(ChaveID));
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
         return;

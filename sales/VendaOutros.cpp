@@ -170,8 +170,6 @@ bool TfrmVendaProdutos::MudaStatus(int status, const QString& evento, const std:
                                    const QString& mensagemErro) {
     bool mudou = false;
     QString falha;
-    // The products as stored now are the ones the deactivation removes.
-    if (motivoDesativacao) MontaProdutos();
     try {
         db::TransactionGuard tx(*DM->ADOConnection1);
         mudou = Local->AlteraStatusFinanceiro(status, ChaveID, true);
@@ -181,7 +179,8 @@ bool TfrmVendaProdutos::MudaStatus(int status, const QString& evento, const std:
                 sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
                 sp.ExecProc();
                 if (sp.Recusou()) mudou = false;
-                else ExcluiProdutos(*motivoDesativacao, true);
+                // The products as stored now are the ones the deactivation removes.
+                else vendas::ExcluiProdutos(ChaveID, vendas::LeProdutos(ChaveID), *motivoDesativacao, true);
             }
             if (mudou) GravaEvento(evento, ChaveID, Local->idUsuario, 10);
         }
@@ -259,7 +258,7 @@ void TfrmVendaProdutos::btnDesativarClick() {
     if (!MudaStatus(Desativada, QStringLiteral("Venda Desativada, motivo: ") + *motivo, *motivo,
                     QStringLiteral("Erro Ao Alterar O Status da Venda")))
         return;
-    MontaProdutos();
+    Cabecalho->AvisaProdutos();
     Local->MSG_OK(QStringLiteral("Status Alterado Com Sucesso!"));
     MostraStatus(Desativada, QStringLiteral("DESATIVADA"));
 }

@@ -1,5 +1,7 @@
 #include "ufrmVendaProdutos.h"
+#include "LinhaVenda.h"
 #include "VendaNotaFiscal.h"
+#include "VendaProdutosAba.h"
 #include "SolicitacoesLentesVenda.h"
 #include "VendaAcoes.h"
 #include "GeraFaturas.h"
@@ -67,6 +69,22 @@ QLabel* NovoValor(QWidget* pai, const char* nome) {
     return l;
 }
 
+// What the tabs know of the sale: the form's list row and state.
+class CabecalhoDoFormulario final : public TVendaCabecalho {
+public:
+    explicit CabecalhoDoFormulario(TfrmVendaProdutos& f) : TVendaCabecalho(f), m_f(f) {}
+    Venda Atual() const override { return m_f.DadosDaLinha(); }
+    bool Navegando() const override { return m_f.Navegando(); }
+    bool Correcao() const override { return m_f.flCorrecaoSolicitacao; }
+    QDate DataVenda() const override { return m_f.dedtVenda->date(); }
+    QString EmailCliente() const override {
+        return (Atual().flPessoaFisica ? m_f.edtEmail : m_f.edtEmailPJ)->text().trimmed();
+    }
+
+private:
+    TfrmVendaProdutos& m_f;
+};
+
 void Fundo(QWidget* w, bool editavel) {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, editavel ? QColor(Qt::white) : QGuiApplication::palette().color(QPalette::Button));
@@ -103,6 +121,7 @@ TfrmVendaProdutos::TfrmVendaProdutos(QWidget* parent) : TfrmCad_SPMestreDetalhe(
 
     qryAux = new db::Query(DM->ADOConnection1, this);
     qryAux->setObjectName(QStringLiteral("qryAux"));
+    Cabecalho = new CabecalhoDoFormulario(*this);
     montaTela();
     ligaEventos();
     resize(1000, 540);
@@ -152,8 +171,7 @@ void TfrmVendaProdutos::montaTela() {
     montaCabecalho();
     montaDados();
 
-    tbsProduto = new QWidget;
-    tbsProduto->setObjectName(QStringLiteral("tbsProduto"));
+    tbsProduto = new TVendaProdutosAba(*Cabecalho);
     pgcDados->addTab(tbsProduto, QStringLiteral("Produtos"));
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -170,7 +188,6 @@ void TfrmVendaProdutos::montaTela() {
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     pgcDados->addTab(TabSheet2, QStringLiteral("Outros"));
     montaOutros();
-    montaProdutos();
     montaPagamentos();
     montaFaturamento();
     pgcDados->setTabVisible(pgcDados->indexOf(tbsPedido), false);
@@ -421,6 +438,9 @@ void TfrmVendaProdutos::montaAvalistas() {
 // ------------------------------------------------------------------ events
 
 void TfrmVendaProdutos::ligaEventos() {
+    connect(Cabecalho, &TVendaCabecalho::TotaisMudaram, this,
+            [this] { lblTotal->setText(QStringLiteral("TOTAL . : ") + linhavenda::Moeda(Cabecalho->Total().toDouble())); });
+    Liga(Cabecalho, &TVendaCabecalho::ProdutosMudaram, [this] { tbsProduto->Monta(); });
     connect(pgcDados, &QTabWidget::currentChanged, this, [this] { Evento([this] { pgcDadosChange(); }); });
     connect(cmbTipo, &QComboBox::activated, this, [this] { Evento([this] { AplicaTipoCliente(); }); });
     connect(edtCPF, &QLineEdit::editingFinished, this, [this] { Evento([this] { BuscaCPF(); }); });
@@ -472,6 +492,7 @@ void TfrmVendaProdutos::keyPressEvent(QKeyEvent* e) {
 }
 
 void TfrmVendaProdutos::pgcDadosChange() {
+    if (pgcDados->currentWidget() == tbsProduto) tbsProduto->AoMostrar();
     if (pgcDados->currentWidget() == TabSheet2 && TemRegistros()) MontaOutrasInformacoes();
     if (pgcDados->currentWidget() == tbsPedido && TemRegistros()) MontaSolicitacoes();
     VerificaBotoes();
@@ -635,7 +656,7 @@ void TfrmVendaProdutos::SetFields() {
     MontaAvalistas(idAvalista1, idAvalista2);
     MontaSolicitacoes();
     VerificaBotoes();
-    MontaProdutos();
+    tbsProduto->Monta();
     MontaFormasPagamento();
     MontaMenuFiscal();
     MontaFaturas();
@@ -645,6 +666,29 @@ void TfrmVendaProdutos::SetFields() {
         Fundo(e, false);
     }
 }
+
+TVendaCabecalho::Venda TfrmVendaProdutos::DadosDaLinha() const {
+    if (!TemRegistros()) return {};
+    auto campo = [this](const char* nome) { return QRY->FieldByName(QLatin1String(nome)); };
+    TVendaCabecalho::Venda v;
+    v.idVenda = campo("idVenda").AsInteger();
+    v.cdVenda = campo("cdVenda").AsString();
+    v.idLoja = campo("idLoja").AsInteger();
+    v.idUsuario = campo("idUsuario").AsInteger();
+    v.idPessoa = campo("idPessoa").AsInteger();
+    v.flPessoaFisica = campo("flPessoaFisica").AsBoolean();
+    v.idLogradouro = campo("idLogradouro").IsNull() ? 0 : campo("idLogradouro").AsInteger();
+    v.cdCEP = campo("cdCEP").AsString().trimmed();
+    v.cdCPFCNPJ = campo("cdCPFCNPJ").AsString().trimmed();
+    v.idNFe = campo("idNFe").IsNull() ? 0 : campo("idNFe").AsInteger();
+    v.flENotas = campo("flENotas").AsBoolean();
+    v.nmStatusAdimplencia = campo("nmStatusAdimplencia").AsString();
+    return v;
+}
+
+bool TfrmVendaProdutos::Navegando() const { return ChaveID > 0 && Op == TOperacao::b && TemRegistros(); }
+
+Currency TfrmVendaProdutos::TotalVenda() const { return Cabecalho->Total(); }
 
 VendaAtual TfrmVendaProdutos::VendaDaLista() const {
     if (!TemRegistros()) return {};
@@ -680,7 +724,7 @@ void TfrmVendaProdutos::VerificaBotoes() {
     if (faturas) tbtOpcoes->setEnabled(true);
     if (tbtGerarFaturas)
         tbtGerarFaturas->setEnabled(TemRegistros() && ChaveID > 0 && !faturas && Local->PossuiOperacao(Faturamento::OpGerarFaturas));
-    VerificaBotoesProdutos();
+    tbsProduto->VerificaBotoes();
 }
 
 void TfrmVendaProdutos::tbtIncluiClick() {

@@ -3,7 +3,9 @@
 #include "core/Geral.h"
 #include "core/VendaPessoa.h"
 #include "core/ufrmCad_SPMestreDetalhe.h"
+#include "ProdutosVenda.h"
 #include "VendaAtual.h"
+#include "VendaCabecalho.h"
 #include "platform/db/Currency.h"
 
 #include <QDate>
@@ -22,6 +24,8 @@ class QPushButton;
 class QToolButton;
 class TButtonedEdit;
 class TSolicitacoesLentesVenda;
+class TVendaCabecalho;
+class TVendaProdutosAba;
 class TFloatEdt;
 class TPercentualValor;
 class TIntegerEdt;
@@ -79,7 +83,7 @@ public:
     QLabel* lblTotal;
 
     // ---- tabs
-    QWidget* tbsProduto;
+    TVendaProdutosAba* tbsProduto;
     QWidget* TabSheet1; // "Pagamento"
     QWidget* tbsFaturamento;
     QWidget* tbsPedido; // "Laboratório"
@@ -186,6 +190,12 @@ public:
     void MontaSolicitacoes();
     // The sale of the list row; idVenda 0 when the list is closed or empty.
     VendaAtual VendaDaLista() const;
+    // The list row's fields the tabs read through the sale's header.
+    TVendaCabecalho::Venda DadosDaLinha() const;
+    // A saved sale is shown and not being edited.
+    bool Navegando() const;
+    // What the tabs know of the sale.
+    TVendaCabecalho* Cabecalho;
 
     // ---- hooks
     void MontaQry(bool PreencherCampos) override;
@@ -252,63 +262,6 @@ public:
     // The form registered for debt agreements; the action stays off while none is.
     static inline const QString FormAcordo = QStringLiteral("TfrmAcordo");
 
-    // ---- products (VendaProdutosAba.cpp)
-    static constexpr int OpAlterarValores = 100000231;
-    static constexpr int OpAlterarProduto = 100000239;
-    // A sold line as the form keeps it: the product and the line's values as numbers.
-    struct LinhaProduto {
-        TProduto produto;
-        int qtVenda = 0;
-        Currency vlVenda, vlDesconto;
-    };
-    QMap<int, LinhaProduto> ProdutosVenda; // by idVendaProduto
-    std::optional<TProduto> P;             // the product being entered
-    Currency Valor, Desconto;
-    double prJustificaDesconto = 0;
-
-    TButtonedEdit* bedtcdProduto;
-    QLineEdit* edtDescricao;
-    QLineEdit* edtReferencia;
-    QLineEdit* edtMarca;
-    QLineEdit* edtModelo;
-    TFloatEdt* fedtValor;
-    TIntegerEdt* iedtQtd;
-    TFloatEdt* fedtDesconto;
-    TFloatEdt* fedtPorcentagem;
-    TPercentualValor* parDesconto;
-    TFloatEdt* fedtProdutos;
-    TFloatEdt* fedtTotalDesc;
-    TFloatEdt* fedtTotalAPagar;
-    QToolButton* tbtConfirma;
-    QToolButton* tbtLimpar;
-    QToolButton* tbtExcluirProduto;
-    QToolButton* tbtRemoverTodos;
-    QToolButton* tbtAlterarValores;
-    QToolButton* tbtAlterarProduto;
-    QTreeWidget* lsvProdutos;
-
-    void MontaProdutos();
-    void AlteraDetalhamento();
-    void LimpaCampos();
-    // The product of the sale's shop with this typed or scanned code.
-    std::optional<TProduto> BuscaCodigoBarras(const QString& codigo);
-    std::optional<TProduto> AdicionaProduto(int idProdutoLoja, const TProduto& produto);
-    bool VerificaLimiteDesconto(Currency desconto, Currency bruto);
-    void RemoveProdutos(const QString& motivo, bool desativando);
-    // The lines removed in the caller's transaction; throws when one is refused.
-    void ExcluiProdutos(const QString& motivo, bool desativando);
-    // The keys of the lines in the order of their stock rows: a write over
-    // several lines takes the rows in the one order every stock write uses.
-    QList<int> LinhasNaOrdemDoEstoque() const;
-    void VerificaBotoesProdutos();
-    void bedtcdProdutoEnter();
-    void bedtcdProdutoRightButtonClick();
-    void tbtConfirmaClick();
-    void tbtExcluirProdutoClick();
-    void tbtRemoverTodosClick();
-    void tbtAlterarProdutoClick();
-    void tbtAlterarValoresClick();
-
     // ---- payment lines (VendaPagamentosAba.cpp)
     static constexpr int OpRemoverPagamento = 100000085;
     TFloatEdt* fedtTotalVenda;
@@ -325,7 +278,7 @@ public:
     // What the lines pay, each line to the cent.
     Currency TotalInformado();
     // What the sale's products come to.
-    Currency TotalVenda() const { return Valor - Desconto; }
+    Currency TotalVenda() const;
     // The new line's key; 0 when the database refused it (it re-checks the
     // remainder and the credit the line spends).
     int InsereFormaPagamento(int idFormaPagamento, int qtParcela, const QDate& dtVencimento, Currency vlParcela, double prcDesconto,
@@ -382,7 +335,7 @@ public:
     // The sale's stock movement rewritten from its product lines, in one
     // transaction; the lines are tied to the new movement's lines, so the
     // stock leaves the shop once.
-    void GravaMovimento();
+    void GravaMovimento(const vendas::ProdutosVenda& linhas);
     void mniGerarMovimentosClick();
     // E-mails the sale's newest coupon to the customer; event 9 once sent.
     void mniEnviarCFEmailClick();
@@ -402,7 +355,6 @@ private:
     void montaEndereco();
     void montaAvalistas();
     void montaOutros();
-    void montaProdutos();
     void montaPagamentos();
     void montaFaturamento();
     // The ticked invoices of the list: key, payment date, boleto and method.
@@ -418,11 +370,6 @@ private:
     void aposEmissao(const QString& evento);
     QString empresaENotas(int idLoja);
     QString emailCliente();
-    int lojaDaVenda();
-    bool recusaPorDocumentos(bool correcaoLibera, const QString& textoCupom);
-    // The key of the product line selected in the list; 0, after telling the
-    // user `recusa`, when none is.
-    int linhaSelecionada(const QString& recusa);
     void ligaEventos();
     void LigaChecagemTelefones();
     void parametros(db::StoredProc& sp);

@@ -242,11 +242,11 @@ TEST_F(FaturamentoVendaTest, MovementAfterTheCouponTakesTheStockOnceAndIsAllOrNo
         TfrmVendaProdutos f;
         mostra(f, venda);
         f.pgcDados->setCurrentWidget(f.tbsProduto);
-        f.bedtcdProduto->setText(QStringLiteral("800"));
-        QTest::keyClick(f.bedtcdProduto, Qt::Key_Return);
-        f.iedtQtd->setValor(3);
-        f.fedtValor->setValor(200);
-        QTest::mouseClick(f.tbtConfirma, Qt::LeftButton);
+        f.tbsProduto->bedtcdProduto->setText(QStringLiteral("800"));
+        QTest::keyClick(f.tbsProduto->bedtcdProduto, Qt::Key_Return);
+        f.tbsProduto->iedtQtd->setValor(3);
+        f.tbsProduto->fedtValor->setValor(200);
+        QTest::mouseClick(f.tbsProduto->tbtConfirma, Qt::LeftButton);
     }
     ASSERT_EQ(qtEstoque(pl1), 7);
     auto movimentos = [&] {
@@ -254,8 +254,8 @@ TEST_F(FaturamentoVendaTest, MovementAfterTheCouponTakesTheStockOnceAndIsAllOrNo
     };
     TfrmVendaProdutos f;
     mostra(f, venda);
-    f.GravaMovimento();
-    f.GravaMovimento();
+    f.GravaMovimento(f.tbsProduto->ProdutosVenda);
+    f.GravaMovimento(f.tbsProduto->ProdutosVenda);
     EXPECT_EQ(qtEstoque(pl1), 7);
     EXPECT_EQ(movimentos(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT M.dsMovimento || '|' || M.idCFOP || '|' || M.idTipoMovimento FROM estMovimento M "
@@ -273,11 +273,12 @@ TEST_F(FaturamentoVendaTest, MovementAfterTheCouponTakesTheStockOnceAndIsAllOrNo
 
     // A line that cannot be written leaves the earlier movement and the stock as they were.
     const int antes = scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toInt();
-    TfrmVendaProdutos::LinhaProduto quebrada;
+    vendas::LinhaProduto quebrada;
     quebrada.produto.idProduto = p1;
     quebrada.qtVenda = 1;
-    f.ProdutosVenda.insert(987654, quebrada);
-    EXPECT_ANY_THROW(f.GravaMovimento());
+    vendas::ProdutosVenda linhas = f.tbsProduto->ProdutosVenda;
+    linhas.insert(987654, quebrada);
+    EXPECT_ANY_THROW(f.GravaMovimento(linhas));
     EXPECT_EQ(qtEstoque(pl1), 7);
     EXPECT_EQ(scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toInt(), antes);
 }

@@ -454,7 +454,7 @@ TEST_F(PagamentoVendaTest, DeactivationRemovesTheProductsButLensesWithTheStatusO
                      {{QStringLiteral("v"), venda}})
                   .toString(),
               QStringLiteral("700"));
-    EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 1);
+    EXPECT_EQ(f.tbsProduto->lsvProdutos->topLevelItemCount(), 1);
 }
 
 TEST_F(PagamentoVendaTest, RemovingALineNeedsTheRightWhereItIsWritten) {
