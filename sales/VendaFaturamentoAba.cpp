@@ -122,7 +122,7 @@ void TfrmVendaProdutos::montaFaturamento() {
     mniEnviarCFEmail->setObjectName(QStringLiteral("mniEnviarCFEmail"));
     mniEnviarCFEmail->setVisible(false);
 
-    connect(tbtGerarFaturas, &QToolButton::clicked, this, [this] { Evento([this] { btnGerarCarneClick(); MontaFaturas(); }); });
+    connect(tbtGerarFaturas, &QToolButton::clicked, this, [this] { Evento([this] { Cabecalho->GeraFaturas(); }); });
     connect(tbtExcluirFaturas, &QToolButton::clicked, this, [this] { Evento([this] { tbtExcluirFaturasClick(); }); });
     connect(mniGerarBoleto, &QAction::triggered, this, [this] { Evento([this] { mniGerarBoletoClick(); }); });
     connect(mniCancelarBoleto, &QAction::triggered, this, [this] { Evento([this] { mniCancelarBoletoClick(); }); });
@@ -217,7 +217,7 @@ void TfrmVendaProdutos::tbtExcluirFaturasClick() {
         Local->MSG_OK(QStringLiteral("Você não tem permissão para excluir faturas."), true);
         return;
     }
-    if (!flCorrecaoSolicitacao && CupomVenda(ChaveID) != 0) {
+    if (!flCorrecaoSolicitacao && vendas::CupomEmitido(ChaveID) != 0) {
         Local->MSG_OK(QStringLiteral("Impossível excluír!\r\rO cupom para esta venda já foi emitido."), true);
         return;
     }

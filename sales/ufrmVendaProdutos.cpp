@@ -1,6 +1,7 @@
 #include "ufrmVendaProdutos.h"
 #include "LinhaVenda.h"
 #include "VendaNotaFiscal.h"
+#include "VendaPagamentosAba.h"
 #include "VendaProdutosAba.h"
 #include "SolicitacoesLentesVenda.h"
 #include "VendaAcoes.h"
@@ -173,8 +174,7 @@ void TfrmVendaProdutos::montaTela() {
 
     tbsProduto = new TVendaProdutosAba(*Cabecalho);
     pgcDados->addTab(tbsProduto, QStringLiteral("Produtos"));
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet1 = new TVendaPagamentosAba(*Cabecalho);
     pgcDados->addTab(TabSheet1, QStringLiteral("Pagamento"));
     tbsFaturamento = new QWidget;
     tbsFaturamento->setObjectName(QStringLiteral("tbsFaturamento"));
@@ -188,7 +188,6 @@ void TfrmVendaProdutos::montaTela() {
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     pgcDados->addTab(TabSheet2, QStringLiteral("Outros"));
     montaOutros();
-    montaPagamentos();
     montaFaturamento();
     pgcDados->setTabVisible(pgcDados->indexOf(tbsPedido), false);
 
@@ -441,6 +440,10 @@ void TfrmVendaProdutos::ligaEventos() {
     connect(Cabecalho, &TVendaCabecalho::TotaisMudaram, this,
             [this] { lblTotal->setText(QStringLiteral("TOTAL . : ") + linhavenda::Moeda(Cabecalho->Total().toDouble())); });
     Liga(Cabecalho, &TVendaCabecalho::ProdutosMudaram, [this] { tbsProduto->Monta(); });
+    Liga(Cabecalho, &TVendaCabecalho::FaturasMudaram, [this] {
+        VerificaBotoes();
+        MontaFaturas();
+    });
     connect(pgcDados, &QTabWidget::currentChanged, this, [this] { Evento([this] { pgcDadosChange(); }); });
     connect(cmbTipo, &QComboBox::activated, this, [this] { Evento([this] { AplicaTipoCliente(); }); });
     connect(edtCPF, &QLineEdit::editingFinished, this, [this] { Evento([this] { BuscaCPF(); }); });
@@ -493,6 +496,7 @@ void TfrmVendaProdutos::keyPressEvent(QKeyEvent* e) {
 
 void TfrmVendaProdutos::pgcDadosChange() {
     if (pgcDados->currentWidget() == tbsProduto) tbsProduto->AoMostrar();
+    if (pgcDados->currentWidget() == TabSheet1 && TemRegistros()) TabSheet1->Monta();
     if (pgcDados->currentWidget() == TabSheet2 && TemRegistros()) MontaOutrasInformacoes();
     if (pgcDados->currentWidget() == tbsPedido && TemRegistros()) MontaSolicitacoes();
     VerificaBotoes();
@@ -657,7 +661,7 @@ void TfrmVendaProdutos::SetFields() {
     MontaSolicitacoes();
     VerificaBotoes();
     tbsProduto->Monta();
-    MontaFormasPagamento();
+    TabSheet1->Monta();
     MontaMenuFiscal();
     MontaFaturas();
     GravaInformacoesJanela();

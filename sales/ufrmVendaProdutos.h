@@ -25,6 +25,7 @@ class QToolButton;
 class TButtonedEdit;
 class TSolicitacoesLentesVenda;
 class TVendaCabecalho;
+class TVendaPagamentosAba;
 class TVendaProdutosAba;
 class TFloatEdt;
 class TPercentualValor;
@@ -84,7 +85,7 @@ public:
 
     // ---- tabs
     TVendaProdutosAba* tbsProduto;
-    QWidget* TabSheet1; // "Pagamento"
+    TVendaPagamentosAba* TabSheet1; // "Pagamento"
     QWidget* tbsFaturamento;
     QWidget* tbsPedido; // "Laboratório"
     QWidget* TabSheet2; // "Outros"
@@ -262,36 +263,8 @@ public:
     // The form registered for debt agreements; the action stays off while none is.
     static inline const QString FormAcordo = QStringLiteral("TfrmAcordo");
 
-    // ---- payment lines (VendaPagamentosAba.cpp)
-    static constexpr int OpRemoverPagamento = 100000085;
-    TFloatEdt* fedtTotalVenda;
-    TFloatEdt* fedtTotalInformado;
-    TFloatEdt* fedtResto;
-    QTreeWidget* lsvForma;
-    QLabel* lblTotalFormas;
-    QPushButton* btnRemover;
-    QPushButton* btnAdicionar;
-    // The sale's payment lines, as the list and the checkouts show them.
-    db::Query* qryFormasPagamento;
-
-    void MontaFormasPagamento();
-    // What the lines pay, each line to the cent.
-    Currency TotalInformado();
-    // What the sale's products come to.
+    // What the products come to.
     Currency TotalVenda() const;
-    // The new line's key; 0 when the database refused it (it re-checks the
-    // remainder and the credit the line spends).
-    int InsereFormaPagamento(int idFormaPagamento, int qtParcela, const QDate& dtVencimento, Currency vlParcela, double prcDesconto,
-                             double vlTaxaMaquineta, int idMaquineta, const QString& cdAutorizacao, const QString& cdNSU,
-                             int idVendaCredito);
-    bool RemoveFormaPagamento(int idVendaFormaPagamento, const QString& forma, const QString& motivo);
-    void AtualizaRestante();
-    void btnAdicionarClick();
-    void btnRemoverClick();
-    // The "Gerar Faturas" action: the sale's instalments, for the sale's user and shop.
-    void btnGerarCarneClick();
-    // The key of the sale's issued coupon; 0 when it has none.
-    int CupomVenda(int idVenda);
 
     // ---- invoices and fiscal actions (VendaFaturamentoAba.cpp)
     static constexpr int OpExcluirFaturas = 100000262;
@@ -355,7 +328,6 @@ private:
     void montaEndereco();
     void montaAvalistas();
     void montaOutros();
-    void montaPagamentos();
     void montaFaturamento();
     // The ticked invoices of the list: key, payment date, boleto and method.
     struct FaturaMarcada {
