@@ -5,6 +5,7 @@
 #include "VendaProdutosAba.h"
 #include "SolicitacoesLentesVenda.h"
 #include "VendaAcoes.h"
+#include "VendaFaturamentoAba.h"
 #include "GeraFaturas.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
@@ -176,8 +177,7 @@ void TfrmVendaProdutos::montaTela() {
     pgcDados->addTab(tbsProduto, QStringLiteral("Produtos"));
     TabSheet1 = new TVendaPagamentosAba(*Cabecalho);
     pgcDados->addTab(TabSheet1, QStringLiteral("Pagamento"));
-    tbsFaturamento = new QWidget;
-    tbsFaturamento->setObjectName(QStringLiteral("tbsFaturamento"));
+    tbsFaturamento = new TVendaFaturamentoAba(*Cabecalho);
     pgcDados->addTab(tbsFaturamento, QStringLiteral("Faturamento"));
     tbsPedido = new QWidget;
     tbsPedido->setObjectName(QStringLiteral("tbsPedido"));
@@ -188,7 +188,7 @@ void TfrmVendaProdutos::montaTela() {
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     pgcDados->addTab(TabSheet2, QStringLiteral("Outros"));
     montaOutros();
-    montaFaturamento();
+    popOpcoes->addActions(tbsFaturamento->AcoesOpcoes());
     pgcDados->setTabVisible(pgcDados->indexOf(tbsPedido), false);
 
     // The list's legend.
@@ -442,7 +442,7 @@ void TfrmVendaProdutos::ligaEventos() {
     Liga(Cabecalho, &TVendaCabecalho::ProdutosMudaram, [this] { tbsProduto->Monta(); });
     Liga(Cabecalho, &TVendaCabecalho::FaturasMudaram, [this] {
         VerificaBotoes();
-        MontaFaturas();
+        tbsFaturamento->MontaFaturas();
     });
     connect(pgcDados, &QTabWidget::currentChanged, this, [this] { Evento([this] { pgcDadosChange(); }); });
     connect(cmbTipo, &QComboBox::activated, this, [this] { Evento([this] { AplicaTipoCliente(); }); });
@@ -465,7 +465,7 @@ void TfrmVendaProdutos::ligaEventos() {
     connect(mniImprimirFicha, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::ImprimeFichaVenda(VendaDaLista(), this); }); });
     connect(mniHistoricoVenda, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::HistoricoVenda(VendaDaLista(), this); }); });
     connect(mniHistoricoFatura, &QAction::triggered, this,
-            [this] { Evento([this] { VendaAcoes::HistoricoFatura(VendaDaLista(), FaturaSelecionada(), this); }); });
+            [this] { Evento([this] { VendaAcoes::HistoricoFatura(VendaDaLista(), tbsFaturamento->FaturaSelecionada(), this); }); });
     connect(mniCorrecaoVenda, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::CorrecaoVenda(VendaDaLista(), this); }); });
     LigaChecagemTelefones();
 }
@@ -497,6 +497,7 @@ void TfrmVendaProdutos::keyPressEvent(QKeyEvent* e) {
 void TfrmVendaProdutos::pgcDadosChange() {
     if (pgcDados->currentWidget() == tbsProduto) tbsProduto->AoMostrar();
     if (pgcDados->currentWidget() == TabSheet1 && TemRegistros()) TabSheet1->Monta();
+    if (pgcDados->currentWidget() == tbsFaturamento && TemRegistros()) tbsFaturamento->MontaFaturas();
     if (pgcDados->currentWidget() == TabSheet2 && TemRegistros()) MontaOutrasInformacoes();
     if (pgcDados->currentWidget() == tbsPedido && TemRegistros()) MontaSolicitacoes();
     VerificaBotoes();
@@ -662,8 +663,8 @@ void TfrmVendaProdutos::SetFields() {
     VerificaBotoes();
     tbsProduto->Monta();
     TabSheet1->Monta();
-    MontaMenuFiscal();
-    MontaFaturas();
+    tbsFaturamento->MontaMenuFiscal();
+    tbsFaturamento->MontaFaturas();
     GravaInformacoesJanela();
     for (QLineEdit* e : {edtCPF, edtCNPJ}) {
         e->setReadOnly(true);
@@ -691,8 +692,6 @@ TVendaCabecalho::Venda TfrmVendaProdutos::DadosDaLinha() const {
 }
 
 bool TfrmVendaProdutos::Navegando() const { return ChaveID > 0 && Op == TOperacao::b && TemRegistros(); }
-
-Currency TfrmVendaProdutos::TotalVenda() const { return Cabecalho->Total(); }
 
 VendaAtual TfrmVendaProdutos::VendaDaLista() const {
     if (!TemRegistros()) return {};
@@ -726,8 +725,7 @@ void TfrmVendaProdutos::VerificaBotoes() {
     tbtOpcoes->setEnabled(false);
     const bool faturas = TemRegistros() && ChaveID > 0 && Op == TOperacao::b && TemFaturas(ChaveID);
     if (faturas) tbtOpcoes->setEnabled(true);
-    if (tbtGerarFaturas)
-        tbtGerarFaturas->setEnabled(TemRegistros() && ChaveID > 0 && !faturas && Local->PossuiOperacao(Faturamento::OpGerarFaturas));
+    tbsFaturamento->VerificaBotoes();
     tbsProduto->VerificaBotoes();
 }
 

@@ -25,6 +25,7 @@ class QToolButton;
 class TButtonedEdit;
 class TSolicitacoesLentesVenda;
 class TVendaCabecalho;
+class TVendaFaturamentoAba;
 class TVendaPagamentosAba;
 class TVendaProdutosAba;
 class TFloatEdt;
@@ -86,7 +87,7 @@ public:
     // ---- tabs
     TVendaProdutosAba* tbsProduto;
     TVendaPagamentosAba* TabSheet1; // "Pagamento"
-    QWidget* tbsFaturamento;
+    TVendaFaturamentoAba* tbsFaturamento;
     QWidget* tbsPedido; // "Laboratório"
     QWidget* TabSheet2; // "Outros"
 
@@ -263,58 +264,6 @@ public:
     // The form registered for debt agreements; the action stays off while none is.
     static inline const QString FormAcordo = QStringLiteral("TfrmAcordo");
 
-    // What the products come to.
-    Currency TotalVenda() const;
-
-    // ---- invoices and fiscal actions (VendaFaturamentoAba.cpp)
-    static constexpr int OpExcluirFaturas = 100000262;
-    static constexpr int OpGerarBoleto = 100000169;
-    static constexpr int OpCancelarBoleto = 100000170;
-    static constexpr int OpImprimirBoleto = 100000219;
-    static constexpr int OpEmitirCupom = 100000099;
-    static constexpr int OpNotaConsumidor = 100000115;
-    static constexpr int OpGerarMovimentos = 100000233;
-    // The boleto payment method of the method table.
-    static constexpr int FormaBoleto = 117;
-    static constexpr int CFOPVenda = 261;
-    static constexpr int MovimentoVenda = 3;
-    QTreeWidget* lsvFaturas;
-    QToolButton* tbtGerarFaturas = nullptr;
-    QToolButton* tbtExcluirFaturas;
-    QToolButton* tbtBoleto;
-    QAction* mniGerarBoleto;
-    QAction* mniCancelarBoleto;
-    QToolButton* tbtImprimirBoleto;
-    QToolButton* tbtEmissaoFiscal;
-    QMenu* popEmissao;          // fiscal-manager route
-    QMenu* popEmissao_ENotas;   // eNotas route
-    QAction* mniGerarMovimentos;
-    QAction* mniEnviarCFEmail;  // hidden
-
-    // The invoice selected on the "Faturamento" tab; 0 when none is.
-    int FaturaSelecionada() const;
-    void MontaFaturas();
-    void MontaMenuFiscal();
-    void tbtExcluirFaturasClick();
-    // Deletes the ticked invoices, cancelling their boletos first.
-    void ExcluiFaturas();
-    void mniGerarBoletoClick();
-    void mniCancelarBoletoClick();
-    void tbtImprimirBoletoClick();
-    void EmitirCupomClick(bool eNotas);
-    void NotaConsumidorClick(bool eNotas);
-    void ImprimirCupomClick(bool eNotas);
-    void CancelarCupomClick(bool eNotas);
-    // The sale's stock movement rewritten from its product lines, in one
-    // transaction; the lines are tied to the new movement's lines, so the
-    // stock leaves the shop once.
-    void GravaMovimento(const vendas::ProdutosVenda& linhas);
-    void mniGerarMovimentosClick();
-    // E-mails the sale's newest coupon to the customer; event 9 once sent.
-    void mniEnviarCFEmailClick();
-    // The file a downloaded eNotas coupon is kept in (the user's data folder).
-    static QString ArquivoCupomENotas(int idVenda);
-
 protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -328,20 +277,6 @@ private:
     void montaEndereco();
     void montaAvalistas();
     void montaOutros();
-    void montaFaturamento();
-    // The ticked invoices of the list: key, payment date, boleto and method.
-    struct FaturaMarcada {
-        int idFatura = 0;
-        bool paga = false;
-        int idBoleto = 0;
-        int idFormaPagamento = 0;
-        QDate dtVencimento;
-    };
-    QList<FaturaMarcada> faturasMarcadas() const;
-    // After a coupon or NFC-e was issued: the movement and event 6.
-    void aposEmissao(const QString& evento);
-    QString empresaENotas(int idLoja);
-    QString emailCliente();
     void ligaEventos();
     void LigaChecagemTelefones();
     void parametros(db::StoredProc& sp);
