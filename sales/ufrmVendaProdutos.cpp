@@ -1,6 +1,7 @@
 #include "ufrmVendaProdutos.h"
 #include "LinhaVenda.h"
 #include "VendaNotaFiscal.h"
+#include "VendaOutrosAba.h"
 #include "VendaPagamentosAba.h"
 #include "VendaProdutosAba.h"
 #include "SolicitacoesLentesVenda.h"
@@ -10,7 +11,6 @@
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/EAbort.h"
-#include "core/FormRegistry.h"
 #include "core/Icones.h"
 #include "core/Local.h"
 #include "platform/ui/DBGrid.h"
@@ -184,10 +184,8 @@ void TfrmVendaProdutos::montaTela() {
     fraSolicitacoes = new TSolicitacoesLentesVenda(tbsPedido);
     (new QVBoxLayout(tbsPedido))->addWidget(fraSolicitacoes);
     pgcDados->addTab(tbsPedido, QStringLiteral("Laboratório"));
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    TabSheet2 = new TVendaOutrosAba(*Cabecalho);
     pgcDados->addTab(TabSheet2, QStringLiteral("Outros"));
-    montaOutros();
     popOpcoes->addActions(tbsFaturamento->AcoesOpcoes());
     pgcDados->setTabVisible(pgcDados->indexOf(tbsPedido), false);
 
@@ -454,14 +452,8 @@ void TfrmVendaProdutos::ligaEventos() {
         connect(avalista(n).bedtNome, &TButtonedEdit::RightButtonClick, this, [this, n] { Evento([this, n] { LocalizaAvalista(n); }); });
         connect(avalista(n).btnLimpa, &QToolButton::clicked, this, [this, n] { Evento([this, n] { LimpaAvalista(n); }); });
     }
-    connect(btnAtivar, &QPushButton::clicked, this, [this] { Evento([this] { btnAtivarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
-    connect(btnDesativar, &QPushButton::clicked, this, [this] { Evento([this] { btnDesativarClick(); }); });
-    connect(btnNegociar, &QPushButton::clicked, this, [this] { Evento([this] { btnNegociarClick(); }); });
-    connect(btnLocalizaVendedorZorvi, &QToolButton::clicked, this, [this] { Evento([this] { btnLocalizaVendedorZorviClick(); }); });
-    connect(btnRemoveVendedorZorvi, &QToolButton::clicked, this, [this] { Evento([this] { btnRemoveVendedorZorviClick(); }); });
-    connect(btnCopiaChave, &QToolButton::clicked, this, [this] { Evento([this] { btnCopiaChaveClick(); }); });
-    connect(mniLinkGarantia, &QAction::triggered, this, [this] { Evento([this] { mniLinkGarantiaClick(); }); });
+    connect(mniLinkGarantia, &QAction::triggered, this,
+            [this] { Evento([this] { VendaAcoes::GeraLinkGarantia(VendaDaLista(), this); }); });
     connect(mniImprimirFicha, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::ImprimeFichaVenda(VendaDaLista(), this); }); });
     connect(mniHistoricoVenda, &QAction::triggered, this, [this] { Evento([this] { VendaAcoes::HistoricoVenda(VendaDaLista(), this); }); });
     connect(mniHistoricoFatura, &QAction::triggered, this,
@@ -473,8 +465,7 @@ void TfrmVendaProdutos::ligaEventos() {
 void TfrmVendaProdutos::FormShow() {
     TfrmCad_SPMestreDetalhe::FormShow();
     PermissaoEspecial = Local->PossuiOperacao(OpDataRetroativa);
-    // The debt agreement is offered once a form for it exists.
-    btnNegociar->setEnabled(btnNegociar->isEnabled() && FormRegistry::instance().contains(FormAcordo));
+    TabSheet2->AjustaPermissoes();
 }
 
 void TfrmVendaProdutos::keyPressEvent(QKeyEvent* e) {
@@ -498,7 +489,7 @@ void TfrmVendaProdutos::pgcDadosChange() {
     if (pgcDados->currentWidget() == tbsProduto) tbsProduto->AoMostrar();
     if (pgcDados->currentWidget() == TabSheet1 && TemRegistros()) TabSheet1->Monta();
     if (pgcDados->currentWidget() == tbsFaturamento && TemRegistros()) tbsFaturamento->MontaFaturas();
-    if (pgcDados->currentWidget() == TabSheet2 && TemRegistros()) MontaOutrasInformacoes();
+    if (pgcDados->currentWidget() == TabSheet2 && TemRegistros()) TabSheet2->Monta();
     if (pgcDados->currentWidget() == tbsPedido && TemRegistros()) MontaSolicitacoes();
     VerificaBotoes();
 }
@@ -647,9 +638,7 @@ void TfrmVendaProdutos::SetFields() {
     TGeral::LocalizaItemComboBox(cmbConsultor, campo("idConsultor").AsInteger());
     TGeral::LocalizaItemComboBox(cmbTipoVenda, campo("idTipoVenda").AsInteger());
     TGeral::LocalizaItemComboBox(cmbTipoPagamento, campo("idTipoCobranca").AsInteger());
-    const QString tipo = campo("nmTipo").AsString();
-    edtCodigoFiscal->setText(tipo.isEmpty() ? QString() : tipo + QStringLiteral(" / ") + campo("cdCupom").AsString());
-    edtChaveFiscal->setText(campo("chCupom").AsString());
+    TabSheet2->MostraDocumento(campo("nmTipo").AsString(), campo("cdCupom").AsString(), campo("chCupom").AsString());
     const bool fisica = campo("flPessoaFisica").AsBoolean();
     cmbTipo->setCurrentIndex(fisica ? 0 : 1);
     AplicaTipoCliente();
@@ -711,19 +700,9 @@ void TfrmVendaProdutos::Foco() {
 
 // ------------------------------------------------------------ buttons
 
-bool TfrmVendaProdutos::TemFaturas(int idVenda) { return Faturamento::TemFaturas(*DM->ADOConnection1, idVenda); }
-
-QString TfrmVendaProdutos::UltimoCupomVenda(int idVenda) {
-    return Local->Volte(QStringLiteral("SELECT cdCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v ORDER BY idCupomFiscal DESC") +
-                            db::Dialect::limit(1),
-                        QStringLiteral("cdCupomFiscal"), Binds{{QStringLiteral("v"), idVenda}}, QString())
-        .toString()
-        .trimmed();
-}
-
 void TfrmVendaProdutos::VerificaBotoes() {
     tbtOpcoes->setEnabled(false);
-    const bool faturas = TemRegistros() && ChaveID > 0 && Op == TOperacao::b && TemFaturas(ChaveID);
+    const bool faturas = TemRegistros() && ChaveID > 0 && Op == TOperacao::b && vendas::TemFaturas(ChaveID);
     if (faturas) tbtOpcoes->setEnabled(true);
     tbsFaturamento->VerificaBotoes();
     tbsProduto->VerificaBotoes();
@@ -736,7 +715,7 @@ void TfrmVendaProdutos::tbtIncluiClick() {
 void TfrmVendaProdutos::tbtAlteraClick() {
     if (!ExigeRegistro()) return;
     ChaveID = QRY->FieldByName(QStringLiteral("idVenda")).AsInteger();
-    if (!flCorrecaoSolicitacao && !Local->PossuiOperacao(OpAlterarFaturada) && !UltimoCupomVenda(ChaveID).isEmpty()) {
+    if (!flCorrecaoSolicitacao && !Local->PossuiOperacao(OpAlterarFaturada) && !vendas::UltimoCupom(ChaveID).isEmpty()) {
         Local->MSG_OK(QStringLiteral("Não é possível alterar uma venda já faturada!"));
         return;
     }
@@ -763,7 +742,7 @@ void TfrmVendaProdutos::tbtExcluiClick() {
                     .isNull();
     };
     QString recusa;
-    if (TemFaturas(ChaveID)) recusa = QStringLiteral("Existem faturas lançadas!");
+    if (vendas::TemFaturas(ChaveID)) recusa = QStringLiteral("Existem faturas lançadas!");
     else if (existe(QStringLiteral("labOS"))) recusa = QStringLiteral("Existem OS cadastradas!");
     else if (existe(QStringLiteral("tbgVendaProduto"))) recusa = QStringLiteral("Existem produtos adicionados nesta venda!");
     else if (existe(QStringLiteral("fisCupomFiscal"))) recusa = QStringLiteral("Existe um ou mais CFe para essa venda!");
@@ -867,28 +846,4 @@ void TfrmVendaProdutos::AvisaCreditoCliente() {
                           qryAux->FieldByName(QStringLiteral("cdVenda")).AsString();
     qryAux->Close();
     Local->MSG_OK(texto);
-}
-
-// ------------------------------------------------------------------ events
-
-void TfrmVendaProdutos::GravaEvento(const QString& dsEvento, int idVenda, int idPessoaEvento, int idTipoEvento) {
-    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPItbgEventoVenda"));
-    sp.ParamByName(QStringLiteral("@idEventoVenda")).Direction = db::ParamDirection::Output;
-    sp.ParamByName(QStringLiteral("@dsEvento")).Value = dsEvento.left(350);
-    sp.ParamByName(QStringLiteral("@dtEvento")).Value = Local->DataServidor();
-    sp.ParamByName(QStringLiteral("@idVenda")).Value = idVenda;
-    sp.ParamByName(QStringLiteral("@idPessoa")).Value = idPessoaEvento;
-    sp.ParamByName(QStringLiteral("@idTipoEvento")).Value = idTipoEvento;
-    sp.ExecProc();
-    sp.ExigeAceite(QStringLiteral("O evento da venda não pôde ser gravado."));
-}
-
-bool TfrmVendaProdutos::InsereEvento(const QString& dsEvento, int idVenda, int idPessoaEvento, int idTipoEvento) {
-    try {
-        GravaEvento(dsEvento, idVenda, idPessoaEvento, idTipoEvento);
-        return true;
-    } catch (const std::exception& e) {
-        Local->MSG_ERRO(e);
-        return false;
-    }
 }

@@ -26,6 +26,7 @@ class TButtonedEdit;
 class TSolicitacoesLentesVenda;
 class TVendaCabecalho;
 class TVendaFaturamentoAba;
+class TVendaOutrosAba;
 class TVendaPagamentosAba;
 class TVendaProdutosAba;
 class TFloatEdt;
@@ -50,11 +51,7 @@ public:
     ~TfrmVendaProdutos() override;
 
     // Operation codes the form tests itself.
-    static constexpr int OpAtivarCancelar = 100000074;
-    static constexpr int OpNegociar = 100000075;
     static constexpr int OpAlterarFaturada = 100000084;
-    static constexpr int OpAlterarVendedorZorvi = 100000108;
-    static constexpr int OpDesativar = 100000153;
     static constexpr int OpNotaFiscalEletronica = 100000247;
     static constexpr int OpDataRetroativa = 100000264;
     // The partner plan a new sale starts with: "SEM CONVÊNIO" of the lookup rows.
@@ -89,7 +86,7 @@ public:
     TVendaPagamentosAba* TabSheet1; // "Pagamento"
     TVendaFaturamentoAba* tbsFaturamento;
     QWidget* tbsPedido; // "Laboratório"
-    QWidget* TabSheet2; // "Outros"
+    TVendaOutrosAba* TabSheet2; // "Outros"
 
     // ---- "Dados"
     QLineEdit* edtnnVenda;
@@ -160,21 +157,6 @@ public:
     Avalista Avalista1;
     Avalista Avalista2;
 
-    // ---- "Outros"
-    QLineEdit* edtStatus;
-    QLineEdit* edtStatusAdimplenciaOutros;
-    QPushButton* btnAtivar;
-    QPushButton* btnCancelar;
-    QPushButton* btnNegociar;
-    QPushButton* btnDesativar;
-    QLineEdit* edtCodigoFiscal;
-    QLineEdit* edtChaveFiscal;
-    QToolButton* btnCopiaChave;
-    TButtonedEdit* bedtVendedorZorvi;
-    QToolButton* btnLocalizaVendedorZorvi;
-    QToolButton* btnRemoveVendedorZorvi;
-    QLineEdit* edtCarreira;
-
     // ---- tool bar
     QToolButton* tbtOpcoes;
     QAction* actOpcoes; // its place on the tool bar: shown with "&Detalhes" only
@@ -219,19 +201,9 @@ public:
     void tbsListaShow() override;
     void tbsDadosShow() override;
 
-    // ---- operations the other tabs use
-    // One event of the sale, dated by the server; written in the caller's
-    // transaction when there is one. False (the user was told) when it could not be written.
-    bool InsereEvento(const QString& dsEvento, int idVenda, int idPessoa, int idTipoEvento);
-    // The same for an action that writes its event in its own transaction:
-    // a failure throws, so the action rolls back whole.
-    void GravaEvento(const QString& dsEvento, int idVenda, int idPessoa, int idTipoEvento);
     void VerificaBotoes();
     void LimpaCabecalho();
     void AvisaCreditoCliente();
-    // The code of the sale's latest coupon, empty when it has none.
-    QString UltimoCupomVenda(int idVenda);
-    bool TemFaturas(int idVenda);
 
     // ---- customer (VendaCliente.cpp)
     void MontaDadosPessoa(int idPessoaChave) override;
@@ -246,24 +218,6 @@ public:
     void LocalizaAvalista(int numero);
     void LimpaAvalista(int numero);
 
-    // ---- status, seller, link (VendaOutros.cpp)
-    void MontaOutrasInformacoes();
-    void CorStatus(int status);
-    bool AlteraVendedorZorvi(int idFuncionario);
-    void btnAtivarClick();
-    void btnCancelarClick();
-    void btnDesativarClick();
-    void btnNegociarClick();
-    void btnLocalizaVendedorZorviClick();
-    void btnRemoveVendedorZorviClick();
-    void btnCopiaChaveClick();
-    void mniLinkGarantiaClick();
-    // The warranty link of a delivery protocol: the chain's web application,
-    // "/Garantia/" and the protocol key in Base64.
-    static QString LinkGarantia(const QString& enderecoBase, qint64 idProtocoloEntrega);
-    // The form registered for debt agreements; the action stays off while none is.
-    static inline const QString FormAcordo = QStringLiteral("TfrmAcordo");
-
 protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -276,7 +230,6 @@ private:
     void montaEmpresa();
     void montaEndereco();
     void montaAvalistas();
-    void montaOutros();
     void ligaEventos();
     void LigaChecagemTelefones();
     void parametros(db::StoredProc& sp);
@@ -285,11 +238,6 @@ private:
     Avalista& avalista(int numero) { return numero == 1 ? Avalista1 : Avalista2; }
     void MostraAvalista(Avalista& a, const QString& nome, const QString& cpf, const QString& c1, const QString& c2,
                         const QString& fixo, const QString& endereco);
-    // The status on screen after a change: the colour, the name and the list row.
-    void MostraStatus(int status, const QString& nome);
-    // A status change with its event in one transaction; false after telling the user.
-    // A deactivation (`motivoDesativacao` set) also removes the lens orders and the products but lenses.
-    bool MudaStatus(int status, const QString& evento, const std::optional<QString>& motivoDesativacao, const QString& mensagemErro);
 
     bool m_semAlteracoes = false;
 };

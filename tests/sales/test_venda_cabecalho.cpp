@@ -2,6 +2,7 @@
 // that a refused save writes nothing.
 #include "VendaTest.h"
 #include "registrations/ufrmCadPessoaFisica.h"
+#include "sales/VendaOutrosAba.h"
 
 #include <QApplication>
 
@@ -246,11 +247,11 @@ TEST_F(VendaTest, DeleteAndEditAreRefusedForWhatTheSaleAlreadyHas) {
 }
 
 TEST_F(VendaTest, FunctionKeysBringTheCustomerPagesOfTheCustomerType) {
-    usuario({TfrmVendaProdutos::OpNegociar});
+    usuario({TVendaOutrosAba::OpNegociar});
     TfrmVendaProdutos f;
     f.show();
     // No agreement form is installed yet: negotiating stays off even for who may.
-    EXPECT_FALSE(f.btnNegociar->isEnabled());
+    EXPECT_FALSE(f.TabSheet2->btnNegociar->isEnabled());
     EXPECT_FALSE(f.actOpcoes->isVisible());
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     EXPECT_TRUE(f.actOpcoes->isVisible());

@@ -10,6 +10,7 @@
 #include "sales/ufrmAdicionaFormaPagamento.h"
 #include "sales/ufrmAutorizacaoCartao.h"
 #include "sales/ufrmInformarMaquineta.h"
+#include "sales/VendaOutrosAba.h"
 #include "sales/VendaPagamentosAba.h"
 
 #include <QComboBox>
@@ -427,7 +428,7 @@ TEST_F(PagamentoVendaTest, CardAuthorisationDialogOnlyCollects) {
 }
 
 TEST_F(PagamentoVendaTest, DeactivationRemovesTheProductsButLensesWithTheStatusOrNothing) {
-    usuario({TfrmVendaProdutos::OpDesativar});
+    usuario({TVendaOutrosAba::OpDesativar});
     const int lente = produto(QStringLiteral("700"), QStringLiteral("LENTE"), 200, Lentes);
     const int lenteLoja = estoque(lente, loja1, 5);
     exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda, vlDesconto) VALUES (:v, :pl, 1, 200, 0)"),
@@ -442,13 +443,13 @@ TEST_F(PagamentoVendaTest, DeactivationRemovesTheProductsButLensesWithTheStatusO
     // The event cannot be written: the products stay with the status.
     exec(QStringLiteral("DELETE FROM tbgTipoEvento WHERE idTipoEvento = 10"));
     dialogs->answer(mrYes, QStringLiteral("DESATIVAR"));
-    QTest::mouseClick(f.btnDesativar, Qt::LeftButton);
+    QTest::mouseClick(f.TabSheet2->btnDesativar, Qt::LeftButton);
     EXPECT_EQ(campoVenda(venda, QStringLiteral("idStatusFinanceiro")).toInt(), 1);
     EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaProduto"), venda), 2);
 
     exec(QStringLiteral("INSERT INTO tbgTipoEvento (idTipoEvento, nmTipoEvento) VALUES (10, 'STATUS DA VENDA')"));
     dialogs->answer(mrYes, QStringLiteral("DESATIVAR"));
-    QTest::mouseClick(f.btnDesativar, Qt::LeftButton);
+    QTest::mouseClick(f.TabSheet2->btnDesativar, Qt::LeftButton);
     EXPECT_EQ(campoVenda(venda, QStringLiteral("idStatusFinanceiro")).toInt(), 4);
     EXPECT_EQ(scalar(QStringLiteral("SELECT P.cdProduto FROM tbgVendaProduto VP JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
                                     "JOIN tbgProduto P ON P.idProduto = PL.idProduto WHERE VP.idVenda = :v"),
