@@ -1,38 +1,23 @@
 #pragma once
-#include "database/Procedures.h"
-#include "core/Geral.h"
-#include "core/VendaPessoa.h"
-#include "core/ufrmCad_SPMestreDetalhe.h"
-#include "ProdutosVenda.h"
 #include "VendaAtual.h"
 #include "VendaCabecalho.h"
-#include "platform/db/Currency.h"
-
-#include <QDate>
-#include <QMap>
-#include <optional>
+#include "core/VendaPessoa.h"
+#include "core/ufrmCad_SPMestreDetalhe.h"
+#include "database/Procedures.h"
 
 class QAction;
 class QComboBox;
-class QDate;
 class QDateTimeEdit;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
 class QToolButton;
-class TButtonedEdit;
 class TSolicitacoesLentesVenda;
-class TVendaCabecalho;
+class TVendaCliente;
 class TVendaFaturamentoAba;
 class TVendaOutrosAba;
 class TVendaPagamentosAba;
 class TVendaProdutosAba;
-class TFloatEdt;
-class TPercentualValor;
-class TIntegerEdt;
-class QTreeWidget;
 
 // The sale entry: the list of the user's sales and, on "&Detalhes", the
 // header (customer, date, sellers, plan, unit, sale and collection types,
@@ -40,9 +25,10 @@ class QTreeWidget;
 // to the sale. Person registrations opened from here hand the chosen
 // customer back through IVendaPessoa.
 //
-// The form is cut in units by concern: ufrmVendaProdutos.cpp (layout, list,
-// header save, events), VendaCliente.cpp (customer and guarantors),
-// VendaOutros.cpp (status, client-brand seller, fiscal key, warranty link).
+// The form holds the list, the header and its save; each tab is a class of
+// its own (TVendaProdutosAba, TVendaPagamentosAba, TVendaFaturamentoAba,
+// TSolicitacoesLentesVenda, TVendaOutrosAba, and TVendaCliente for the
+// customer pages of "Dados") that knows the sale only through Cabecalho.
 class TfrmVendaProdutos : public TfrmCad_SPMestreDetalhe, public IVendaPessoa {
     Q_OBJECT
     Q_PROPERTY(bool flCorrecaoSolicitacao MEMBER flCorrecaoSolicitacao)
@@ -61,12 +47,7 @@ public:
 
     // ---- state
     bool PermissaoEspecial = false;
-    int idLogradouro = 0;
-    int idPessoa = 0;
-    int idAvalista1 = 0;
-    int idAvalista2 = 0;
     int QtdDiasRetroativo = 0;
-    bool flNegativada = false;
     // Correction mode, set by the opener; ends with the next successful header save.
     bool flCorrecaoSolicitacao = false;
 
@@ -81,13 +62,6 @@ public:
     QLabel* lblDtVenda;
     QLabel* lblTotal;
 
-    // ---- tabs
-    TVendaProdutosAba* tbsProduto;
-    TVendaPagamentosAba* TabSheet1; // "Pagamento"
-    TVendaFaturamentoAba* tbsFaturamento;
-    QWidget* tbsPedido; // "Laboratório"
-    TVendaOutrosAba* TabSheet2; // "Outros"
-
     // ---- "Dados"
     QLineEdit* edtnnVenda;
     QComboBox* cmbTipo;
@@ -100,62 +74,18 @@ public:
     QLineEdit* edtFavorecido;
     QComboBox* cmbTipoPagamento;
     QLineEdit* edtStatusAdimplencia;
-    QLabel* lblNegativada;
+    TVendaCliente* pgcCliente;
 
-    QTabWidget* pgcCliente;
-    QWidget* tbsCliente;
-    QWidget* tbsEmpresa;
-    QWidget* tbsEndereco;
-    QWidget* tbsAvalistas;
-    // "CLIENTE (F6)"
-    QLineEdit* edtCPF;
-    QToolButton* btnLocalizaCPF;
-    QLineEdit* edtRG;
-    QLineEdit* edtNome;
-    QLineEdit* medtNascimento;
-    QLineEdit* edtSexo;
-    QLineEdit* edtEstadoCivil;
-    QLineEdit* edtOcupacao;
-    QLineEdit* edtNaturalidade;
-    QLineEdit* medtCelular1;
-    QLineEdit* medtCelular2;
-    QLineEdit* medtTelefoneFixo;
-    QLineEdit* edtEmail;
-    QLineEdit* edtApelido;
-    QLineEdit* edtPai;
-    QLineEdit* edtMae;
-    QLineEdit* edtRemuneracao;
-    QLineEdit* edtEmpresa;
-    QLineEdit* medtTelefoneEmpresa;
-    // "EMPRESA (F7)"
-    QLineEdit* edtCNPJ;
-    QToolButton* btnLocalizaCNPJ;
-    QLineEdit* edtNomeFantasia;
-    QLineEdit* edtRazaoSocial;
-    QLineEdit* medtCelular1PJ;
-    QLineEdit* medtCelular2PJ;
-    QLineEdit* medtTelefoneFixoPJ;
-    QLineEdit* edtEmailPJ;
-    // "ENDEREÇO (F8)"
-    QLineEdit* edtLogradouro;
-    QLineEdit* edtNumero;
-    QLineEdit* edtComplemento;
-    QLineEdit* edtBairro;
-    QLineEdit* edtMunicipio;
-    QLineEdit* edtCEP;
-    // "AVALISTAS (F9)": one group per guarantor.
-    struct Avalista {
-        QGroupBox* grupo;
-        TButtonedEdit* bedtNome;
-        QLineEdit* edtCPF;
-        QLineEdit* medtCelular1;
-        QLineEdit* medtCelular2;
-        QLineEdit* medtTelefoneFixo;
-        QLineEdit* edtEndereco;
-        QToolButton* btnLimpa;
-    };
-    Avalista Avalista1;
-    Avalista Avalista2;
+    // ---- the tabs
+    TVendaProdutosAba* tbsProduto;
+    TVendaPagamentosAba* TabSheet1; // "Pagamento"
+    TVendaFaturamentoAba* tbsFaturamento;
+    QWidget* tbsPedido; // "Laboratório": the sale's lens orders
+    TSolicitacoesLentesVenda* fraSolicitacoes;
+    TVendaOutrosAba* TabSheet2; // "Outros"
+
+    // What the tabs know of the sale.
+    TVendaCabecalho* Cabecalho;
 
     // ---- tool bar
     QToolButton* tbtOpcoes;
@@ -169,17 +99,13 @@ public:
     QToolButton* tbtSolicitacao;
     QAction* mniCorrecaoVenda;
 
-    // ---- "Laboratório": the sale's lens orders
-    TSolicitacoesLentesVenda* fraSolicitacoes;
-    void MontaSolicitacoes();
     // The sale of the list row; idVenda 0 when the list is closed or empty.
     VendaAtual VendaDaLista() const;
-    // The list row's fields the tabs read through the sale's header.
+    // The list row's fields the tabs read through Cabecalho.
     TVendaCabecalho::Venda DadosDaLinha() const;
     // A saved sale is shown and not being edited.
     bool Navegando() const;
-    // What the tabs know of the sale.
-    TVendaCabecalho* Cabecalho;
+    void MontaSolicitacoes();
 
     // ---- hooks
     void MontaQry(bool PreencherCampos) override;
@@ -201,22 +127,11 @@ public:
     void tbsListaShow() override;
     void tbsDadosShow() override;
 
+    void MontaDadosPessoa(int idPessoaChave) override;
+    void AplicaTipoCliente();
     void VerificaBotoes();
     void LimpaCabecalho();
     void AvisaCreditoCliente();
-
-    // ---- customer (VendaCliente.cpp)
-    void MontaDadosPessoa(int idPessoaChave) override;
-    void LimpaCamposPessoa();
-    bool VerificaCamposPF();
-    bool VerificaCamposPJ();
-    void BuscaCPF();
-    void BuscaCNPJ();
-    void MontaAvalistas(int idAvalista1, int idAvalista2);
-    void AplicaTipoCliente();
-    void AbreCadastroPessoa(bool fisica);
-    void LocalizaAvalista(int numero);
-    void LimpaAvalista(int numero);
 
 protected:
     void FormShow() override;
@@ -224,20 +139,15 @@ protected:
 
 private:
     void montaTela();
+    void montaBarra();
+    void montaLegenda();
     void montaCabecalho();
     void montaDados();
-    void montaCliente();
-    void montaEmpresa();
-    void montaEndereco();
-    void montaAvalistas();
+    void montaAbas();
     void ligaEventos();
-    void LigaChecagemTelefones();
     void parametros(db::StoredProc& sp);
     void MontaUnidades(int idLoja, int idUnidade);
     void pgcDadosChange();
-    Avalista& avalista(int numero) { return numero == 1 ? Avalista1 : Avalista2; }
-    void MostraAvalista(Avalista& a, const QString& nome, const QString& cpf, const QString& c1, const QString& c2,
-                        const QString& fixo, const QString& endereco);
-
-    bool m_semAlteracoes = false;
+    // A new sale: today's date in the user's shop, nobody chosen yet.
+    void IniciaInclusao();
 };
