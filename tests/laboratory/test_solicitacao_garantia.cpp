@@ -7,6 +7,7 @@
 #include "core/ufrmMensagemJustificativa.h"
 #include "laboratory/aftersale/AbaHistoricoGarantia.h"
 #include "laboratory/aftersale/ConsultasGarantia.h"
+#include "laboratory/aftersale/DadosSolicitacaoGarantia.h"
 #include "laboratory/aftersale/Garantias.h"
 #include "laboratory/aftersale/ufrmCadSolicitacaoGarantia.h"
 #include "laboratory/aftersale/ufrmGerarCreditoGarantia.h"
@@ -203,15 +204,15 @@ TEST_F(SolicitacaoGarantia, ASaleOfAStoreTheUserDoesNotWorkForIsRefused) {
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::i);
     dialogs->answer(mrOk, u"Nenhum registro localizado!"_s);
-    f.edtCodigoVenda->setText(u"601"_s);
-    QTest::keyClick(f.edtCodigoVenda, Qt::Key_Return);
-    EXPECT_EQ(f.cmbProduto->count(), 0);
-    EXPECT_EQ(f.idVenda, 0);
-    f.edtCodigoVenda->setText(u"501"_s);
-    QTest::keyClick(f.edtCodigoVenda, Qt::Key_Return);
-    EXPECT_EQ(f.idVenda, vendaMinha);
-    EXPECT_EQ(f.edtNome->text(), u"ANA CLIENTE"_s);
-    EXPECT_EQ(f.cmbProduto->currentText(), u"A1 - ARMACAO ACETATO   |   REF.: A1"_s);
+    f.fraDados->edtCodigoVenda->setText(u"601"_s);
+    QTest::keyClick(f.fraDados->edtCodigoVenda, Qt::Key_Return);
+    EXPECT_EQ(f.fraDados->cmbProduto->count(), 0);
+    EXPECT_EQ(f.fraDados->idVenda, 0);
+    f.fraDados->edtCodigoVenda->setText(u"501"_s);
+    QTest::keyClick(f.fraDados->edtCodigoVenda, Qt::Key_Return);
+    EXPECT_EQ(f.fraDados->idVenda, vendaMinha);
+    EXPECT_EQ(f.fraDados->edtNome->text(), u"ANA CLIENTE"_s);
+    EXPECT_EQ(f.fraDados->cmbProduto->currentText(), u"A1 - ARMACAO ACETATO   |   REF.: A1"_s);
 
     // Nor is it taken where the request is written, nor its credit given.
     Dados d;
@@ -368,22 +369,22 @@ TEST_F(SolicitacaoGarantia, AStoreUserRegistersARequestAndTheDeskMovesItOn) {
     f.show();
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::i);
-    EXPECT_FALSE(f.cmbStatus->isEnabled());
-    EXPECT_EQ(f.cmbStatus->currentText(), u"NOVA"_s);
+    EXPECT_FALSE(f.fraDados->cmbStatus->isEnabled());
+    EXPECT_EQ(f.fraDados->cmbStatus->currentText(), u"NOVA"_s);
     QApplication::processEvents(); // the toolbar lays its buttons out
     EXPECT_FALSE(f.tbDesativar->isVisible());
-    f.edtCodigoVenda->setText(u"501"_s);
-    QTest::keyClick(f.edtCodigoVenda, Qt::Key_Return);
-    ASSERT_EQ(f.cmbProduto->count(), 1);
-    f.cbbTipoOcorrencia->setCurrentIndex(f.cbbTipoOcorrencia->findText(u"GARANTIA DE ARMACAO"_s));
-    f.mmoObservacao->setPlainText(u"Haste quebrou sem queda"_s);
+    f.fraDados->edtCodigoVenda->setText(u"501"_s);
+    QTest::keyClick(f.fraDados->edtCodigoVenda, Qt::Key_Return);
+    ASSERT_EQ(f.fraDados->cmbProduto->count(), 1);
+    f.fraDados->cbbTipoOcorrencia->setCurrentIndex(f.fraDados->cbbTipoOcorrencia->findText(u"GARANTIA DE ARMACAO"_s));
+    f.fraDados->mmoObservacao->setPlainText(u"Haste quebrou sem queda"_s);
     dialogs->answer(mrOk, u"Selecione a(s) parte(s) do óculos."_s);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::i);
     EXPECT_EQ(contaLinhas(u"comSolicitacaoGarantia"_s), 0);
 
-    marcaItem(f.chkPartesOculos, haste, true);
-    marcaItem(f.chkTiposAvarias, quebra, true);
+    marcaItem(f.fraDados->chkPartesOculos, haste, true);
+    marcaItem(f.fraDados->chkTiposAvarias, quebra, true);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::b);
     const db::ResultSet r = conn().execute(u"SELECT idSolicitacao, idVenda, idProduto, idLoja, idStatus, idUsuario FROM comSolicitacaoGarantia"_s);
@@ -403,12 +404,12 @@ TEST_F(SolicitacaoGarantia, AStoreUserRegistersARequestAndTheDeskMovesItOn) {
     // Edited with another status and other ticks.
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::u);
-    EXPECT_TRUE(f.cmbStatus->isEnabled());
-    EXPECT_TRUE(f.chkPartesOculos->item(0)->checkState() == Qt::Checked) << "the request's ticks are shown";
-    f.cmbStatus->setCurrentIndex(f.cmbStatus->findText(u"DEVOLVIDA PARA A LOJA"_s));
-    marcaItem(f.chkPartesOculos, haste, false);
-    marcaItem(f.chkPartesOculos, ponte, true);
-    f.mmoObservacaoGarantia->setPlainText(u"Enviada ao fornecedor"_s);
+    EXPECT_TRUE(f.fraDados->cmbStatus->isEnabled());
+    EXPECT_TRUE(f.fraDados->chkPartesOculos->item(0)->checkState() == Qt::Checked) << "the request's ticks are shown";
+    f.fraDados->cmbStatus->setCurrentIndex(f.fraDados->cmbStatus->findText(u"DEVOLVIDA PARA A LOJA"_s));
+    marcaItem(f.fraDados->chkPartesOculos, haste, false);
+    marcaItem(f.fraDados->chkPartesOculos, ponte, true);
+    f.fraDados->mmoObservacaoGarantia->setPlainText(u"Enviada ao fornecedor"_s);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::b);
     EXPECT_EQ(scalar(u"SELECT idStatus FROM comSolicitacaoGarantia"_s).toInt(), StatusEnviadaLoja);
