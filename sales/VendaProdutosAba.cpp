@@ -12,16 +12,15 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/ui/EnterAsTab.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/PercentualValor.h"
 #include "platform/ui/TButtonedEdit.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -290,6 +289,9 @@ std::optional<TProduto> TVendaProdutosAba::AdicionaProduto(int idProdutoLoja, co
 }
 
 void TVendaProdutosAba::bedtcdProdutoEnter() {
+    // The code of the product just found is confirmed: Enter goes on to its
+    // values, as it does from every field, instead of looking it up again.
+    if (P && bedtcdProduto->text() == P->cdProduto) return EnterAsTab::avanca(bedtcdProduto);
     const QString codigo = bedtcdProduto->text();
     P.reset();
     if (const std::optional<TProduto> p = BuscaCodigoBarras(codigo)) {

@@ -88,6 +88,11 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    avanca(w);
+    return true;
+}
+
+void EnterAsTab::avanca(QWidget* w) {
     // focusNextChild is protected; a Tab key event does the same through the window.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &tab);
@@ -99,5 +104,4 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
         QKeyEvent mais(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(agora, &mais);
     }
-    return true;
 }

@@ -10,6 +10,8 @@
 #include "sales/LinhaVenda.h"
 #include "sales/ufrmLocalizaProduto.h"
 
+#include <QApplication>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -486,4 +488,41 @@ TEST_F(ProdutosDaVendaTest, RemovingEveryLineTakesTheStockRowsInKeyOrder) {
     EXPECT_EQ(linhas(venda), 0);
     EXPECT_EQ(qtEstoque(plA), 5);
     EXPECT_EQ(qtEstoque(plB), 5);
+}
+
+// Enter on the code of the product just found moves on to its values, as
+// Enter does from every field, instead of looking the product up again (which
+// put back the table price and one unit); a code typed over it is looked up.
+TEST_F(ProdutosDaVendaTest, EnterOnTheProductFoundMovesOnAndANewCodeIsLookedUp) {
+    estoque(produto(QStringLiteral("970"), QStringLiteral("ARMAÇÃO 970"), 100), loja1, 5);
+    estoque(produto(QStringLiteral("971"), QStringLiteral("ARMAÇÃO 971"), 80), loja1, 5);
+    const int venda = vendaDireta(loja1, cliente);
+    TfrmVendaProdutos f;
+    abre(f, venda);
+    f.activateWindow();
+    TVendaProdutosAba& aba = *f.tbsProduto;
+    aba.bedtcdProduto->setFocus();
+    aba.bedtcdProduto->setText(QStringLiteral("970"));
+    QTest::keyClick(aba.bedtcdProduto, Qt::Key_Return);
+    ASSERT_TRUE(aba.P.has_value());
+    EXPECT_EQ(QApplication::focusWidget(), aba.bedtcdProduto);
+    EXPECT_DOUBLE_EQ(aba.fedtValor->Valor(), 100);
+
+    aba.iedtQtd->setValor(2);
+    aba.fedtValor->setValor(120);
+    QTest::keyClick(aba.bedtcdProduto, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), aba.fedtValor);
+    EXPECT_EQ(aba.iedtQtd->Valor(), 2);
+    EXPECT_DOUBLE_EQ(aba.fedtValor->Valor(), 120);
+    EXPECT_EQ(aba.P->cdProduto, QStringLiteral("970"));
+
+    aba.bedtcdProduto->setFocus();
+    aba.bedtcdProduto->setText(QStringLiteral("971"));
+    QTest::keyClick(aba.bedtcdProduto, Qt::Key_Return);
+    ASSERT_TRUE(aba.P.has_value());
+    EXPECT_EQ(aba.P->cdProduto, QStringLiteral("971"));
+    EXPECT_DOUBLE_EQ(aba.fedtValor->Valor(), 80);
+    EXPECT_EQ(aba.iedtQtd->Valor(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), aba.bedtcdProduto);
+    EXPECT_EQ(dialogs->texts(), QStringList());
 }
