@@ -15,9 +15,12 @@ struct NovaSolicitacaoLentes {
 };
 
 // Implemented by the lens-order form: prepares it for inserting a new order of
-// the sale. The caller then shows it modally; OK means an order was saved.
+// the sale, or for viewing one of its orders. The caller then shows it
+// modally; after an insert, OK means an order was saved.
 class ISolicitacaoLentes {
 public:
     virtual ~ISolicitacaoLentes() = default;
     virtual void IniciaInclusao(const NovaSolicitacaoLentes& dados) = 0;
+    // Order idOS shown read only.
+    virtual void IniciaVisualizacao(int idOS) = 0;
 };

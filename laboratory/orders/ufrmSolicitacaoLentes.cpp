@@ -212,6 +212,11 @@ void TfrmSolicitacaoLentes::IniciaInclusao(const NovaSolicitacaoLentes& d) {
     dedtConsulta->setDate(d.dtConsulta.date());
 }
 
+void TfrmSolicitacaoLentes::IniciaVisualizacao(int idOS) {
+    Ope = TOpe::Visualizando;
+    ChaveID = idOS;
+}
+
 void TfrmSolicitacaoLentes::OcultaAlteracaoProdutos() { Abas->Panel2->setVisible(false); }
 
 void TfrmSolicitacaoLentes::FormShow() {

@@ -79,6 +79,7 @@ public:
     report::Report frxSolicitacao;
 
     void IniciaInclusao(const NovaSolicitacaoLentes& dados) override;
+    void IniciaVisualizacao(int idOS) override;
     // Hides "ALTERAÇÂO DOS PRODUTOS" (the tracking form opens the order without it).
     void OcultaAlteracaoProdutos();
 
