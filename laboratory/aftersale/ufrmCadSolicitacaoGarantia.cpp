@@ -308,6 +308,8 @@ void TfrmCadSolicitacaoGarantia::tbtGravaClick() {
     ChaveID = r.idSolicitacao;
     ReabreLista(true);
     Op = TOperacao::b;
+    // The page shows the request as saved: its number and date are the database's.
+    if (TemRegistros()) SetFields();
     RecarregaLinhas();
     AjustaAbasAposGravar();
     TfrmCad::tbtGravaClick();

@@ -419,6 +419,30 @@ TEST_F(SolicitacaoGarantia, AStoreUserRegistersARequestAndTheDeskMovesItOn) {
     dialogs->verifyConsumed();
 }
 
+// Once saved, the page shows the request as the database holds it: the
+// number the receipt prints, not an empty box.
+TEST_F(SolicitacaoGarantia, ASavedRequestShowsTheNumberItWasGiven) {
+    loga({OpRegistrar});
+    TfrmCadSolicitacaoGarantia f;
+    f.show();
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::i);
+    EXPECT_TRUE(f.fraDados->edtNnSolicitacao->text().isEmpty());
+    f.fraDados->edtCodigoVenda->setText(u"501"_s);
+    QTest::keyClick(f.fraDados->edtCodigoVenda, Qt::Key_Return);
+    f.fraDados->cbbTipoOcorrencia->setCurrentIndex(f.fraDados->cbbTipoOcorrencia->findText(u"GARANTIA DE ARMACAO"_s));
+    f.fraDados->mmoObservacao->setPlainText(u"Haste quebrou sem queda"_s);
+    marcaItem(f.fraDados->chkPartesOculos, haste, true);
+    marcaItem(f.fraDados->chkTiposAvarias, quebra, true);
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::b);
+    const QString numero = scalar(u"SELECT cdSolicitacao FROM comSolicitacaoGarantia"_s).toString();
+    ASSERT_FALSE(numero.isEmpty());
+    EXPECT_EQ(f.PGC->currentWidget(), f.tbsDados);
+    EXPECT_EQ(f.fraDados->edtNnSolicitacao->text(), numero);
+    EXPECT_EQ(f.fraDados->idVenda, vendaMinha);
+}
+
 TEST_F(SolicitacaoGarantia, TheDeskFinalisesDeactivatesAndKeepsNotesFromTheList) {
     loga({OpFinalizar, OpDesativar, OpIncluirNota, OpRemoverNota});
     const int enviada = requisicao(vendaMinha, armacao, minha, StatusEnviadaLoja);
