@@ -6,6 +6,7 @@
 #include "core/Local.h"
 #include "core/ufrmCad.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EnterAsTab.h"
 #include "receivables/ledger/ufrmLocalizaVendaDuplicata.h"
 #include "sales/ufrmVendaProdutos.h"
 
@@ -302,6 +303,9 @@ void TDadosSolicitacaoGarantia::MostraConsulta(const QString& codigo) {
 }
 
 void TDadosSolicitacaoGarantia::edtCodigoVendaEnter() {
+    // The code just looked up is confirmed: Enter goes on to its products, as
+    // it does from every field, instead of looking it up again over the choice made.
+    if (cmbProduto->count() > 0 && edtCodigoVenda->text() == m_codigoConsultado) return EnterAsTab::avanca(edtCodigoVenda);
     if (TipoVenda()) ConsultaVenda(edtCodigoVenda->text().trimmed());
     else edtCodigoVendaRightButtonClick();
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/NumericEdits.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <atomic>
 #include <QComboBox>
@@ -441,6 +442,38 @@ TEST_F(SolicitacaoGarantia, ASavedRequestShowsTheNumberItWasGiven) {
     EXPECT_EQ(f.PGC->currentWidget(), f.tbsDados);
     EXPECT_EQ(f.fraDados->edtNnSolicitacao->text(), numero);
     EXPECT_EQ(f.fraDados->idVenda, vendaMinha);
+}
+
+// Enter on the sale's code just looked up moves on to its products, as Enter
+// does from every field, instead of looking the sale up again over the
+// product chosen; a code typed over it is looked up.
+TEST_F(SolicitacaoGarantia, EnterOnTheSaleFoundMovesOnToItsProducts) {
+    linha(vendaMinha, lente, 50, 0);
+    loga({OpRegistrar});
+    TfrmCadSolicitacaoGarantia f;
+    f.show();
+    f.activateWindow();
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::i);
+    TDadosSolicitacaoGarantia& d = *f.fraDados;
+    d.edtCodigoVenda->setFocus();
+    d.edtCodigoVenda->setText(u"501"_s);
+    QTest::keyClick(d.edtCodigoVenda, Qt::Key_Return);
+    ASSERT_EQ(d.cmbProduto->count(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), d.edtCodigoVenda);
+    d.cmbProduto->setCurrentIndex(1);
+    const QString escolhido = d.cmbProduto->currentText();
+
+    QTest::keyClick(d.edtCodigoVenda, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), d.cmbProduto);
+    EXPECT_EQ(d.cmbProduto->currentText(), escolhido);
+
+    d.edtCodigoVenda->setFocus();
+    d.edtCodigoVenda->setText(u"601"_s);
+    dialogs->answer(mrOk, u"Nenhum registro localizado!"_s);
+    QTest::keyClick(d.edtCodigoVenda, Qt::Key_Return);
+    EXPECT_EQ(d.cmbProduto->count(), 0);
+    dialogs->verifyConsumed();
 }
 
 TEST_F(SolicitacaoGarantia, TheDeskFinalisesDeactivatesAndKeepsNotesFromTheList) {
