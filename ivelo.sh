@@ -32,8 +32,11 @@ deps() {
 build() {
   # The compiler cache: work trees under one parent share it, and objects built
   # against a precompiled header are found again (see cmake/Ivelo.cmake).
+  # Debug information names the folder it was compiled in, so ccache would keep
+  # each work tree's objects apart unless told not to hash it.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$ROOT")}
-  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime,pch_external_checksum}
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+  export CCACHE_PCH_EXTSUM=${CCACHE_PCH_EXTSUM:-1} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${IVELO_BUILD_TYPE:-RelWithDebInfo} >/dev/null
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }

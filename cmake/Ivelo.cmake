@@ -31,8 +31,8 @@ set(IVELO_PCH_UI ${IVELO_PCH_CORE}
 set(IVELO_PCH_TEST ${IVELO_PCH_UI} <gtest/gtest.h> <gmock/gmock.h>)
 
 # ccache cannot reuse objects built against a precompiled header by hashing the
-# header itself: GCC writes a different file each time. With the sloppiness
-# "pch_external_checksum" (set by ivelo.sh) it hashes a ".sum" file beside the
+# header itself: GCC writes a different file each time. With
+# CCACHE_PCH_EXTSUM=1 (set by ivelo.sh) it hashes a ".sum" file beside the
 # header instead; ours names everything the header is made of, so objects are
 # shared between work trees and survive a rebuilt header.
 function(_ivelo_pch_checksum owner)
@@ -141,6 +141,10 @@ function(ivelo_add_test name)
   # The NF-e signature check is linked in: the test programs do not load it
   # as a module from beside the executable as the program does.
   target_link_libraries(${name} PRIVATE ivelo_test_support ivelo_assinatura_nfe_ligada ${A_DEPS} GTest::gtest GTest::gmock)
+  # The .xls reading process lies beside each test program as beside the
+  # program, so the tests read spreadsheets through it as the program does.
+  add_dependencies(${name} ivelo_xls_reader)
+  file(CREATE_LINK ${CMAKE_BINARY_DIR}/app/ivelo_xls_reader ${CMAKE_CURRENT_BINARY_DIR}/ivelo_xls_reader SYMBOLIC)
   ivelo_target_defaults(${name} PCH test)
   ivelo_check_latin1(${name})
   set(_env "QT_QPA_PLATFORM=offscreen;IVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

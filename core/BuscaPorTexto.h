@@ -10,8 +10,8 @@ public:
     // The options' titles, in the order the form offers them.
     virtual QStringList OpcoesDeBusca() const = 0;
     // True when the option compares the text as text (a "%" or "_" typed
-    // matches only itself); false when the option takes it as a LIKE
-    // pattern as typed, as a code search does.
+    // matches only itself), the rule; false for the few options where the
+    // user types a LIKE pattern (the README names them).
     virtual bool BuscaComoTexto(int opcao) const = 0;
     // Searches with option `opcao` for `texto`, as the form's button does.
     virtual void Busca(int opcao, const QString& texto) = 0;

@@ -126,6 +126,13 @@ void SomenteDigitos(QLineEdit* edit) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
 }
 
+void SomenteChaveAcesso(QLineEdit* edit) {
+    // Positions 7 to 18 are the registration part of the issuer's CNPJ.
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,6}|\\d{6}[0-9A-Za-z]{1,12}|\\d{6}[0-9A-Za-z]{12}\\d{0,26}")), edit));
+    MaiusculasAoDigitar(edit);
+}
+
 QString TextoMascara(const QLineEdit* edit) { return ui::maskText(edit).trimmed(); }
 
 void RecusaCampo(const QString& mensagem, QWidget* controle, bool iconeDeErro) {

@@ -64,6 +64,9 @@ void LimitaTexto(QPlainTextEdit* memo, int maximo);
 void MaiusculasAoDigitar(QLineEdit* edit);
 // Only digits can be typed.
 void SomenteDigitos(QLineEdit* edit);
+// An NF-e access key: digits, and letters (made upper case) where the
+// issuer's CNPJ has its registration part, as alphanumeric CNPJs do.
+void SomenteChaveAcesso(QLineEdit* edit);
 // The masked edit's value (only what was typed when the mask keeps no
 // literals), trimmed.
 QString TextoMascara(const QLineEdit* edit);

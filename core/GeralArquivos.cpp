@@ -210,6 +210,76 @@ bool TGeralArquivos::NomeArquivoSeguro(const QString& Nome) {
     return true;
 }
 
+namespace {
+
+// Shown as nothing, or able to turn the text around it: never part of a name.
+bool invisivel(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:      // direction marks and overrides, zero-width characters
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        // Fillers and selectors that draw nothing.
+        return c == 0x034f || (c >= 0x115f && c <= 0x1160) || c == 0x3164 || c == 0xffa0 || (c >= 0xfe00 && c <= 0xfe0f) ||
+               c == 0x2800 || (c >= 0xe0100 && c <= 0xe01ef);
+    }
+}
+
+bool nomeDeDispositivo(const QString& nome) {
+    static const QStringList simples{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"), QStringLiteral("NUL")};
+    // Windows reads "CON.txt" and "con .tar.gz" as the device too.
+    const QString base = nome.left(nome.indexOf(QLatin1Char('.')) < 0 ? nome.size() : nome.indexOf(QLatin1Char('.'))).trimmed().toUpper();
+    if (simples.contains(base)) return true;
+    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT")))) return false;
+    const QChar n = base.at(3);
+    return (n >= QLatin1Char('0') && n <= QLatin1Char('9')) || n == QChar(0x00b9) || n == QChar(0x00b2) || n == QChar(0x00b3);
+}
+
+// At most `caracteres` characters and `bytes` bytes of UTF-8, never cut inside a surrogate pair.
+QString corta(const QString& texto, qsizetype caracteres, qsizetype bytes) {
+    QString c = texto.left(std::max<qsizetype>(caracteres, 0));
+    while (!c.isEmpty() && (c.toUtf8().size() > bytes || c.back().isHighSurrogate())) c.chop(1);
+    return c;
+}
+
+QString semPontasSoltas(QString s) {
+    while (!s.isEmpty() && (s.front() == QLatin1Char('.') || s.front() == QLatin1Char(' '))) s.remove(0, 1);
+    while (!s.isEmpty() && (s.back() == QLatin1Char('.') || s.back() == QLatin1Char(' '))) s.chop(1);
+    return s;
+}
+
+} // namespace
+
+QString TGeralArquivos::NomeArquivoLimpo(const QString& Nome, int Maximo, const QString& Padrao) {
+    static const QString recusados = QStringLiteral("<>:\"/\\|?*");
+    QString limpo;
+    limpo.reserve(Nome.size());
+    for (const char32_t c : Nome.toUcs4()) {
+        if (QChar::isSpace(c) || (c < 0x80 && recusados.contains(QChar(static_cast<char16_t>(c))))) limpo += QLatin1Char(' ');
+        else if (!invisivel(c)) limpo += QString::fromUcs4(&c, 1);
+    }
+    limpo = limpo.simplified();
+    while (limpo.contains(QLatin1String(".."))) limpo.replace(QLatin1String(".."), QLatin1String("."));
+    limpo = semPontasSoltas(limpo);
+    if (limpo.isEmpty()) limpo = Padrao;
+    // A long name is cut in its body: the extension stays (a very long one is no extension).
+    const qsizetype maximo = std::max(Maximo, 8);
+    const qsizetype ponto = limpo.lastIndexOf(QLatin1Char('.'));
+    QString extensao = ponto > 0 && limpo.size() - ponto <= 16 && limpo.size() - ponto < maximo / 2 ? limpo.mid(ponto) : QString();
+    const qsizetype cabe = maximo - extensao.size();
+    const qsizetype cabeBytes = 255 - extensao.toUtf8().size();
+    QString corpo = limpo.left(limpo.size() - extensao.size());
+    if (corpo.size() > cabe || corpo.toUtf8().size() > cabeBytes) corpo = semPontasSoltas(corta(corpo, cabe, cabeBytes));
+    if (corpo.isEmpty()) corpo = QStringLiteral("arquivo");
+    if (nomeDeDispositivo(corpo + extensao)) corpo = QLatin1Char('_') + corta(corpo, cabe - 1, cabeBytes - 1);
+    return corpo + extensao;
+}
+
 QString TGeralArquivos::CaminhoSeguro(const QString& Pasta, const QString& Nome) {
     verificaNome(Nome);
     QString p = Pasta;
@@ -245,13 +315,24 @@ bool TGeralArquivos::AnexarArquivo(const QStringList& Arquivo, const QString& Op
 
 bool TGeralArquivos::AnexarArquivoAutenticado(const QString& Arquivo, const QString& Nome, const QString& Operacao,
                                               const QString& Destino) {
+    return enviaAutenticado(partes(&Arquivo, Nome, Destino, Operacao), Nome, Destino);
+}
+
+bool TGeralArquivos::AnexarDadosAutenticado(const QByteArray& Dados, const QString& Nome, const QString& Operacao,
+                                            const QString& Destino) {
+    QList<net::FormPart> p = partes(nullptr, Nome, Destino, Operacao);
+    p.prepend(net::FormPart::fromData("File", Dados, Nome));
+    return enviaAutenticado(p, Nome, Destino);
+}
+
+bool TGeralArquivos::enviaAutenticado(const QList<net::FormPart>& Partes, const QString& Nome, const QString& Destino) {
     verificaNome(Nome);
     verificaPastaPortal(Destino);
     net::Options o = OpcoesRede();
     o.allowPlainHttp = false;
     net::HttpClient http(o);
     net::HttpRequest req = net::HttpRequest::post(paginaAdmin());
-    req.multipart = partes(&Arquivo, Nome, Destino, Operacao);
+    req.multipart = Partes;
     req.user = BuildSettings::value(BuildSettings::PortalUser);
     req.password = BuildSettings::secret(BuildSettings::PortalPassword);
     confereEnvio(geral(), http.send(req));

@@ -2,6 +2,7 @@
 // TGeral's files, folders, uploads, downloads and FTP.
 #include "platform/db/StringList.h"
 #include "platform/net/FtpClient.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/NetOptions.h"
 
 #include <QString>
@@ -45,6 +46,8 @@ public:
     // derives (never the local file's), over HTTPS only and with the portal
     // account of the settings (PortalUser, PortalPassword). Fails as AnexarArquivo.
     bool AnexarArquivoAutenticado(const QString& Arquivo, const QString& Nome, const QString& Operacao, const QString& Destino);
+    // The same with the bytes already read (what was checked is what is sent).
+    bool AnexarDadosAutenticado(const QByteArray& Dados, const QString& Nome, const QString& Operacao, const QString& Destino);
     // One upload to the protocol upload page; fails as AnexarArquivo.
     bool EnviarArquivo(const QString& DiretorioArquivo, const QString& DiretorioDestino, const QString& NomeArquivo,
                        const QString& Operacao);
@@ -95,6 +98,16 @@ public:
     // A bare file name that stays in its folder: not empty, no "/", "\",
     // "..", drive letter or control character.
     static bool NomeArquivoSeguro(const QString& Nome);
+    // The one way a file name from a user, a peer or the database becomes a
+    // name the program stores, downloads into or sends: readable letters,
+    // digits, blanks and punctuation kept; control, direction and other
+    // invisible characters dropped; path separators and the characters
+    // Windows refuses (< > : " / \ | ? *) turned into blanks; ".." reduced to ".";
+    // no leading or trailing dot or blank; a Windows device name (CON, PRN,
+    // AUX, NUL, COM0-9, LPT0-9, with or without an extension) prefixed with
+    // "_"; at most Maximo characters and 255 bytes in UTF-8, the extension
+    // kept; Padrao when nothing is left.
+    static QString NomeArquivoLimpo(const QString& Nome, int Maximo = 120, const QString& Padrao = QStringLiteral("arquivo"));
     // Pasta + Nome for a name from the database or a peer; raises when the
     // name would leave the folder.
     static QString CaminhoSeguro(const QString& Pasta, const QString& Nome);
@@ -115,4 +128,6 @@ private:
     // One operation on the server remembered: connected, run, disconnected
     // whatever happens; a failure shown and false.
     bool SessaoFTP(const std::function<void()>& operacao);
+    // The admin upload page with the portal account, HTTPS only.
+    bool enviaAutenticado(const QList<net::FormPart>& Partes, const QString& Nome, const QString& Destino);
 };

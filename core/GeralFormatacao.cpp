@@ -370,7 +370,26 @@ bool TGeralFormatacao::ValidaCPF(const QString& cpf) {
 }
 
 bool TGeralFormatacao::ValidaCNPJ(const QString& cnpj) {
-    return documentValid(cnpj, 14, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+    if (cnpj.size() != 14 || allSameCharacter(cnpj)) return false;
+    // The registration part may hold upper-case letters (CNPJs given since
+    // July 2026); the check digits stay digits. Each character counts its
+    // code minus 48, so a digit counts itself and the rule is the numeric one.
+    for (qsizetype i = 0; i < cnpj.size(); ++i) {
+        const QChar c = cnpj[i];
+        if (!isAsciiDigit(c) && !(i < 12 && c >= u'A' && c <= u'Z')) return false;
+    }
+    const int d1 = checkDigit(cnpj, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+    const int d2 = checkDigit(cnpj.left(12) + QChar(u'0' + d1), {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+    return cnpj[12].unicode() - u'0' == d1 && cnpj[13].unicode() - u'0' == d2;
+}
+
+QString TGeralFormatacao::LimpaCNPJ(const QString& texto) {
+    QString out;
+    for (QChar c : texto) {
+        if (isAsciiDigit(c)) out += c;
+        else if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) out += c.toUpper();
+    }
+    return out;
 }
 
 bool TGeralFormatacao::VerificaCPF_CNPJ(const QString& cdCPFCNPJ, bool flPessoaFisica) {

@@ -53,15 +53,24 @@ public:
     // -------------------------------------------------- documents, e-mail
     // Eleven digits, not all equal, both check digits right.
     static bool ValidaCPF(const QString& cpf);
-    // Fourteen digits, not all equal, both check digits right.
+    // A CNPJ as it is kept (no punctuation): twelve digits or upper-case
+    // letters, then two check digits (each character counting its code minus
+    // 48), not all equal.
     static bool ValidaCNPJ(const QString& cnpj);
+    // A CNPJ as typed or read ("12.abc.345/01de-35") as it is kept and
+    // compared: digits and letters only, letters in upper case.
+    static QString LimpaCNPJ(const QString& texto);
+    // The edit mask of a CNPJ typed formatted, and of one typed bare: letters
+    // or digits in the registration part (turned upper case), digits after.
+    static inline const QString MascaraCNPJ = QStringLiteral(">aa\\.aaa\\.aaa\\/aaaa\\-99;0;_");
+    static inline const QString MascaraCNPJSemPontuacao = QStringLiteral(">aaaaaaaaaaaa99;0;_");
     // CPF (natural person) or CNPJ; when invalid says so and returns false.
     bool VerificaCPF_CNPJ(const QString& cdCPFCNPJ, bool flPessoaFisica);
     // Eight digits (points, slashes and dashes ignored) inside a state's CEP
     // range; when invalid and flMsgErro, says so.
     bool VerificarCEP(const QString& cdCEP, bool flMsgErro);
     static bool ValidaEmail(const QString& email);
-    // "999.999.999-99" and "99.999.999/9999-99" (no check).
+    // "999.999.999-99" and "99.999.999/9999-99", letters of a CNPJ kept (no check).
     static QString FormataCPF(const QString& CPF);
     static QString FormataCNPJ(const QString& CNPJ);
 

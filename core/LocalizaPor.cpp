@@ -4,11 +4,15 @@
 #include <QComboBox>
 
 void LocalizaPor::Adiciona(const QString& Titulo, const QString& Coluna, TipoLocaliza Tipo) {
-    m_opcoes.append(Opcao{Titulo, Coluna, Tipo, {}});
+    m_opcoes.append(Opcao{Titulo, Coluna, Tipo, {}, false});
 }
 
 void LocalizaPor::Adiciona(const QString& Titulo, CondicaoPropria condicao) {
-    m_opcoes.append(Opcao{Titulo, {}, TipoLocaliza::Contem, std::move(condicao)});
+    m_opcoes.append(Opcao{Titulo, {}, TipoLocaliza::Contem, std::move(condicao), false});
+}
+
+void LocalizaPor::AdicionaPadrao(const QString& Titulo, CondicaoPropria condicao) {
+    m_opcoes.append(Opcao{Titulo, {}, TipoLocaliza::Contem, std::move(condicao), true});
 }
 
 QStringList LocalizaPor::Titulos() const {
@@ -22,8 +26,9 @@ void LocalizaPor::PreencheCombo(QComboBox* cmb) const {
     for (const Opcao& o : m_opcoes) cmb->addItem(o.titulo);
 }
 
-QString LocalizaPor::Condicao(int indice, const QString& texto, db::Query& qry) const {
+QString LocalizaPor::Condicao(int indice, const QString& digitado, db::Query& qry) const {
     if (indice < 0 || indice >= m_opcoes.size()) return {};
+    const QString texto = db::Dialect::searchText(digitado);
     const Opcao& o = m_opcoes[indice];
     const db::Dialect& d = qry.connection()->dialect();
     const QString nome = Parametro.mid(1);

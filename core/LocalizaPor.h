@@ -28,18 +28,23 @@ public:
     using CondicaoPropria = std::function<QString(const db::Dialect&, const QString& parametro)>;
 
     void Adiciona(const QString& Titulo, const QString& Coluna, TipoLocaliza Tipo = TipoLocaliza::Contem);
+    // A condition of its own compares the text as text too (through the
+    // dialect's literal helpers).
     void Adiciona(const QString& Titulo, CondicaoPropria condicao);
+    // An option where the user types a LIKE pattern (Dialect::likeTypedPattern);
+    // the README names every such option.
+    void AdicionaPadrao(const QString& Titulo, CondicaoPropria condicao);
     int Count() const { return static_cast<int>(m_opcoes.size()); }
     QString Titulo(int i) const { return m_opcoes.value(i).titulo; }
     QStringList Titulos() const;
-    // The option compares the text as text (wildcards typed match
-    // themselves); a condition of its own may take it as a pattern.
-    bool ComoTexto(int i) const { return i >= 0 && i < m_opcoes.size() && !m_opcoes[i].propria; }
+    // The option compares the text as text: wildcards typed match themselves.
+    bool ComoTexto(int i) const { return i >= 0 && i < m_opcoes.size() && !m_opcoes[i].padrao; }
 
     // Fills the combo with the titles.
     void PreencheCombo(QComboBox* cmb) const;
-    // "AND <condition>" for option `indice` over `texto`, binding the text as
-    // :TextoLocaliza on `qry`; empty when there is no such option.
+    // "AND <condition>" for option `indice` over `texto`, binding the text
+    // (without control characters) as :TextoLocaliza on `qry`; empty when
+    // there is no such option.
     QString Condicao(int indice, const QString& texto, db::Query& qry) const;
 
     static inline const QString Parametro = QStringLiteral(":TextoLocaliza");
@@ -50,6 +55,7 @@ private:
         QString coluna;
         TipoLocaliza tipo = TipoLocaliza::Contem;
         CondicaoPropria propria;
+        bool padrao = false;
     };
     QList<Opcao> m_opcoes;
 };

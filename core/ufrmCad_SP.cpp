@@ -433,10 +433,10 @@ QStringList TfrmCad_SP::OpcoesDeBusca() const {
     return t;
 }
 
-// A form that fills the combo itself reads the options its own way: only the
-// declared ones are known to compare as text.
+// Typed text is literal unless an option is declared a pattern; a form that
+// fills the combo itself and has such an option says so in an override.
 bool TfrmCad_SP::BuscaComoTexto(int opcao) const {
-    return Localiza.Count() == cmbLocalizaPor->count() && Localiza.ComoTexto(opcao);
+    return Localiza.Count() != cmbLocalizaPor->count() || Localiza.ComoTexto(opcao);
 }
 
 void TfrmCad_SP::Busca(int opcao, const QString& texto) {

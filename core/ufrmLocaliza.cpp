@@ -72,8 +72,9 @@ QStringList TfrmLocaliza::OpcoesDeBusca() const {
     return t;
 }
 
+// As the registration forms: literal unless an option is declared a pattern.
 bool TfrmLocaliza::BuscaComoTexto(int opcao) const {
-    return Localiza.Count() == cmbLocalizaPor->count() && Localiza.ComoTexto(opcao);
+    return Localiza.Count() != cmbLocalizaPor->count() || Localiza.ComoTexto(opcao);
 }
 
 void TfrmLocaliza::Busca(int opcao, const QString& texto) {

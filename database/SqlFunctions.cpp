@@ -25,12 +25,15 @@ QString formatarCNPJ(const QString& c) {
 }
 
 QString formatarCPF(const QString& c) {
-    // A person's document is either one: 11 digits are a CPF, 14 a CNPJ.
-    const auto soDigitos = [&c] {
-        return std::all_of(c.cbegin(), c.cend(), [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
-    };
-    if (c.size() == 11 && soDigitos()) return mask(c, QStringLiteral("999.999.999-99"));
-    if (c.size() == 14 && soDigitos()) return mask(c, QStringLiteral("99.999.999/9999-99"));
+    // A person's document is either one: 11 digits are a CPF; 12 digits or
+    // upper-case letters (an alphanumeric CNPJ) and 2 digits are a CNPJ.
+    const auto digito = [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); };
+    const bool soDigitos = std::all_of(c.cbegin(), c.cend(), digito);
+    if (c.size() == 11 && soDigitos) return mask(c, QStringLiteral("999.999.999-99"));
+    bool cnpj = c.size() == 14;
+    for (qsizetype i = 0; cnpj && i < c.size(); ++i)
+        cnpj = digito(c[i]) || (i < 12 && c[i] >= QLatin1Char('A') && c[i] <= QLatin1Char('Z'));
+    if (cnpj) return mask(c, QStringLiteral("99.999.999/9999-99"));
     return c;
 }
 

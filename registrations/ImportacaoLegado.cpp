@@ -76,22 +76,31 @@ QString DigestArquivo(const QString& caminho) {
     return QString::fromLatin1(h.result().toHex());
 }
 
-QStringList DecodificaLinhas(const QByteArray& conteudo) {
+QStringList DecodificaLinhas(const QByteArray& conteudo, qsizetype* semFim) {
     QStringList erros;
     QString texto = DecodificaTexto(conteudo, erros);
     if (!erros.isEmpty()) throw ArquivoRecusado(erros.join(QLatin1Char('\n')));
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (texto.endsWith(QLatin1Char('\n'))) texto.chop(1);
+    const bool terminada = texto.endsWith(QLatin1Char('\n'));
+    if (terminada) texto.chop(1);
+    if (semFim) *semFim = -1;
     if (texto.isEmpty()) return {};
-    return texto.split(QLatin1Char('\n'));
+    const QStringList linhas = texto.split(QLatin1Char('\n'));
+    if (semFim && !terminada && !linhas.last().trimmed().isEmpty()) *semFim = linhas.size() - 1;
+    return linhas;
 }
 
-QStringList LeLinhas(const QString& caminho) {
+QString DefeitoLinhaSemFim() {
+    return QStringLiteral("a última linha do arquivo termina sem quebra de linha: o arquivo parece cortado no meio dela "
+                          "(copie-o de novo)");
+}
+
+QStringList LeLinhas(const QString& caminho, qsizetype* semFim) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw ivelo::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, f.errorString()));
-    return DecodificaLinhas(f.readAll());
+    return DecodificaLinhas(f.readAll(), semFim);
 }
 
 int ContaLinhas(const QString& caminho) {

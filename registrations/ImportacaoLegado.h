@@ -43,9 +43,15 @@ QString DigestArquivo(const QString& caminho);
 // The text of a report file, one entry per line, decoded as DecodificaTexto
 // says. A final line break does not make an extra empty line. Throws
 // ivelo::Exception when the file cannot be read, ArquivoRecusado when it
-// mixes encodings.
-QStringList LeLinhas(const QString& caminho);
-QStringList DecodificaLinhas(const QByteArray& conteudo);
+// mixes encodings. With `semFim`, the index of a last line that has text and
+// no line break after it (-1 when there is none): every record of these
+// reports ends with its line break, so such a line is a copy or a transfer
+// that stopped inside it, cut where a cut number or name still reads as one
+// ("...;1" for 12) whatever its field count or length. The imports refuse it
+// with DefeitoLinhaSemFim.
+QStringList LeLinhas(const QString& caminho, qsizetype* semFim = nullptr);
+QStringList DecodificaLinhas(const QByteArray& conteudo, qsizetype* semFim = nullptr);
+QString DefeitoLinhaSemFim();
 // How many lines the file has, for the progress bar (0 when it cannot be read).
 int ContaLinhas(const QString& caminho);
 

@@ -31,9 +31,9 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     setObjectName(QStringLiteral("frmCadCFOP"));
     setWindowTitle(QStringLiteral("Cadastro de CFOP"));
     SPU.setProcedureName(QStringLiteral("SPUfisCFOP"));
-    // The code is matched as typed: an exact code unless the user types wildcards.
-    Localiza.Adiciona(QStringLiteral("Código"),
-                      [](const db::Dialect& d, const QString& p) { return d.likeAsTyped(QStringLiteral("C.cdCFOP"), p); });
+    // The user types the code as a pattern: an exact code unless wildcards are typed.
+    Localiza.AdicionaPadrao(QStringLiteral("Código"),
+                            [](const db::Dialect& d, const QString& p) { return d.likeTypedPattern(QStringLiteral("C.cdCFOP"), p); });
     Localiza.Adiciona(QStringLiteral("Descrição"), QStringLiteral("C.dsCFOP"));
     qryAux = new db::Query(DM->ADOConnection1, this);
     qryAux->setObjectName(QStringLiteral("qryAux"));

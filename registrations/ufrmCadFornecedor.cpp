@@ -46,7 +46,7 @@ TfrmCadFornecedor::TfrmCadFornecedor(QWidget* parent) : TfrmCad_SP(parent) {
         return e;
     };
     EdtNmRazaoSocial = leitura("EdtNmRazaoSocial", QStringLiteral("Razão Social"));
-    EdtcdCNPJ = leitura("EdtcdCNPJ", QStringLiteral("CNPJ"), QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_"));
+    EdtcdCNPJ = leitura("EdtcdCNPJ", QStringLiteral("CNPJ"), TGeral::MascaraCNPJ);
     EdtDsEmail = leitura("EdtDsEmail", QStringLiteral("Email"));
     medtTel1 = leitura("medtTel1", QStringLiteral("Telefones 1"), MascaraCelular);
     medtTel2 = leitura("medtTel2", QStringLiteral("Telefones 2"), MascaraCelular);

@@ -59,8 +59,8 @@ TfrmCadLoja::TfrmCadLoja(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     Localiza.Adiciona(QStringLiteral("Razão Social"), QStringLiteral("L.nmRazaoSocial"));
     Localiza.Adiciona(QStringLiteral("Coordenador"), QStringLiteral("U.nmUsuario"));
     Localiza.Adiciona(QStringLiteral("Regional"), QStringLiteral("R.nmRegiao"));
-    // The CNPJ matches the digits typed exactly.
-    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect&, const QString& p) { return QStringLiteral("L.cdCNPJ = ") + p; });
+    // The CNPJ matches what was typed exactly (an alphanumeric one's letters in upper case).
+    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect&, const QString& p) { return QStringLiteral("L.cdCNPJ = UPPER(%1)").arg(p); });
     qryDados = new db::Query(DM->ADOConnection1, this);
     qryDados->setObjectName(QStringLiteral("qryDados"));
     montaTela();
@@ -129,7 +129,7 @@ void TfrmCadLoja::montaPrincipal() {
     MaiusculasAoDigitar(bedtPessoa);
     edtRazaoSocial = NovoEdit(GroupBox5, "edtRazaoSocial", QStringLiteral("Razão Social"), 150);
     MaiusculasAoDigitar(edtRazaoSocial);
-    medtCNPJ = NovoEditMascara(GroupBox5, "medtCNPJ", QStringLiteral("CNPJ"), QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_"));
+    medtCNPJ = NovoEditMascara(GroupBox5, "medtCNPJ", QStringLiteral("CNPJ"), TGeral::MascaraCNPJ);
     EdtDsEmail = NovoEdit(GroupBox5, "EdtDsEmail", QStringLiteral("Email"), 100);
     medtTel1 = NovoEditMascara(GroupBox5, "medtTel1", QStringLiteral("Celular 1"), MascaraCelular);
     medtTel2 = NovoEditMascara(GroupBox5, "medtTel2", QStringLiteral("Celular 2"), MascaraCelular);

@@ -26,7 +26,7 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
     Localiza.Adiciona(QStringLiteral("CPF"), [](const db::Dialect&, const QString& p) { return QStringLiteral("F.cdCPF = ") + p; });
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("P.nmPessoa"));
     Localiza.Adiciona(QStringLiteral("RG"), [](const db::Dialect&, const QString& p) { return QStringLiteral("F.cdRG = ") + p; });
-    // The code is matched as typed: a "%" the user types is a wildcard.
+    // The code is matched whole, as typed: a "%" or "_" the user types is itself.
     Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
         return d.likeAsTyped(d.castText(QStringLiteral("P.cdPessoa")), p);
     });

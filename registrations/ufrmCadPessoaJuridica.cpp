@@ -18,8 +18,11 @@ TfrmCadPessoaJuridica::TfrmCadPessoaJuridica(QWidget* parent) : TfrmCadPessoa(pa
     SPU.setProcedureName(QStringLiteral("SPUtbgPessoaJuridica2"));
     SPD.setProcedureName(QStringLiteral("SPDtbgPessoaJuridica"));
     LinhasLista = 25;
-    // The CNPJ is matched as typed: a "%" the user types is a wildcard.
-    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect& d, const QString& p) { return d.likeAsTyped(QStringLiteral("PJ.cdCNPJ"), p); });
+    // The CNPJ is matched whole, as typed: a "%" or "_" the user types is itself;
+    // letters of an alphanumeric CNPJ are kept in upper case.
+    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect& d, const QString& p) {
+        return d.likeAsTyped(QStringLiteral("PJ.cdCNPJ"), QStringLiteral("UPPER(%1)").arg(p));
+    });
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("PJ.nmPessoa"));
     Localiza.Adiciona(QStringLiteral("Razão Social"), QStringLiteral("PJ.nmRazaoSocial"));
     const db::Dialect& d = DM->ADOConnection1->dialect();
@@ -46,7 +49,7 @@ void TfrmCadPessoaJuridica::montaTela() {
     MaiusculasAoDigitar(EdtNmFantasia);
     EdtNmRazaoSocial = NovoEdit(empresa, "EdtNmRazaoSocial", QStringLiteral("Razão Social"), 150);
     MaiusculasAoDigitar(EdtNmRazaoSocial);
-    EdtcdCNPJ = NovoEditMascara(empresa, "EdtcdCNPJ", QStringLiteral("CNPJ"), QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_"));
+    EdtcdCNPJ = NovoEditMascara(empresa, "EdtcdCNPJ", QStringLiteral("CNPJ"), TGeral::MascaraCNPJ);
     edtIE = NovoEdit(empresa, "edtIE", QStringLiteral("Inscrição Estadual"), 20);
     SomenteDigitos(edtIE);
     edtIM = NovoEdit(empresa, "edtIM", QStringLiteral("Inscrição Municipal"), 20);

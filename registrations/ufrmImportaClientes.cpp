@@ -117,7 +117,8 @@ void TfrmImportaClientes::Button1Click() {
         if (ok) {
             const auto campo = [&campos](int n) { return TGeral::RetornaNulo(QVariant(campos[n - 1].trimmed())); };
             const bool fisica = campos[2].trimmed() == QLatin1String("F");
-            const QString documento = TGeral::RetornaNumeros(campos[3]);
+            // A CNPJ may carry letters (alphanumeric CNPJs); a CPF is digits.
+            const QString documento = fisica ? TGeral::RetornaNumeros(campos[3]) : TGeral::LimpaCNPJ(campos[3]);
             const bool documentoValido = fisica ? TGeral::ValidaCPF(documento) : TGeral::ValidaCNPJ(documento);
             sp.ParamByName(QStringLiteral("@cdPessoa")).Value = geraCodigo || !codigo ? QVariant() : TGeral::RetornaNulo(QVariant(*codigo));
             sp.ParamByName(QStringLiteral("@nmRazaoSocial")).Value = campo(1);

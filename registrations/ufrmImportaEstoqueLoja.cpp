@@ -75,7 +75,7 @@ std::optional<QStringList> TfrmImportaEstoqueLoja::Prepara() {
     }
     const QString arquivo = ArquivoInformado();
     if (arquivo.isEmpty()) return std::nullopt;
-    const QStringList linhas = AbreArquivo(arquivo);
+    const QStringList linhas = AbreArquivo(arquivo, &semFim);
     mmoLog->clear();
     IniciaProgresso(static_cast<int>(linhas.size()));
     return linhas;
@@ -123,6 +123,7 @@ void TfrmImportaEstoqueLoja::Button1Click() {
                 continue;
             }
             QString motivo = importacao::DefeitoLinha(linha, campos, QLatin1Char(';'));
+            if (motivo.isEmpty() && i == semFim) motivo = importacao::DefeitoLinhaSemFim();
             const importacao::Colunas c(linha, QLatin1Char(';'));
             std::optional<qint64> qt;
             if (motivo.isEmpty() && !importacao::LeInteiro(c[1])) motivo = QStringLiteral("código \"%1\" não é um número").arg(c.aparada(1));
@@ -216,6 +217,10 @@ void TfrmImportaEstoqueLoja::Button2Click() {
         const importacao::Colunas c(linha, QLatin1Char(';'));
         if (const QString defeito = importacao::DefeitoLinha(linha, campos, QLatin1Char(';')); !defeito.isEmpty()) {
             motivos << QStringLiteral("Linha %1: %2").arg(numero).arg(defeito);
+            continue;
+        }
+        if (i == semFim) {
+            motivos << QStringLiteral("Linha %1: %2").arg(numero).arg(importacao::DefeitoLinhaSemFim());
             continue;
         }
         if (!importacao::LeInteiro(c[1]) || c.aparada(2).isEmpty()) {

@@ -32,6 +32,8 @@ protected:
 private:
     // The shop and the file's lines, or nothing after telling the user what is missing.
     std::optional<QStringList> Prepara();
+    // The index of the file's last line when it has no line break after it (-1: none).
+    qsizetype semFim = -1;
     static constexpr int CampoQuantidade = 4;        // money-style, set mode
     static constexpr int CampoQuantidadeInteira = 8; // whole units, increment and movement
     static int CamposDoArquivo(const QStringList& linhas, int lidos);

@@ -105,7 +105,8 @@ void TfrmImportaProduto::Button1Click() {
     }
     const QString arquivo = ArquivoInformado();
     if (arquivo.isEmpty()) return;
-    const QStringList linhas = AbreArquivo(arquivo);
+    qsizetype semFim = -1;
+    const QStringList linhas = AbreArquivo(arquivo, &semFim);
     mmoLog->clear();
     IniciaProgresso(static_cast<int>(linhas.size()));
     importacao::Resumo resumo;
@@ -142,6 +143,9 @@ void TfrmImportaProduto::Button1Click() {
         // Every line of the report reaches its last column: a shorter one was cut.
         else if (linha.size() <= posicoes->back())
             motivo = QStringLiteral("a linha termina antes da coluna %1: linha incompleta ou cortada").arg(importaproduto::Titulos().last());
+        // Long enough, but cut inside its last column all the same.
+        else if (i == semFim)
+            motivo = importacao::DefeitoLinhaSemFim();
         if (motivo.isEmpty()) {
             const QStringList campos = importaproduto::Campos(marcada);
             const std::optional<QString> codigo = importaproduto::Codigo(campos[0]);

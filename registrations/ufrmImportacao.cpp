@@ -86,9 +86,9 @@ QString TfrmImportacao::ArquivoInformado() {
     return caminho;
 }
 
-QStringList TfrmImportacao::AbreArquivo(const QString& caminho) {
+QStringList TfrmImportacao::AbreArquivo(const QString& caminho, qsizetype* semFim) {
     try {
-        return importacao::LeLinhas(caminho);
+        return importacao::LeLinhas(caminho, semFim);
     } catch (const importacao::ArquivoRecusado& e) {
         Local->MSG_OK(e.Message(), true);
         throw EAbort();

@@ -35,7 +35,8 @@ protected:
     // The path, or empty after telling the user it is missing (focus on the field).
     QString ArquivoInformado();
     // The file's lines; a file that cannot be read is shown and ends the action.
-    QStringList AbreArquivo(const QString& caminho);
+    // `semFim` as importacao::LeLinhas gives it.
+    QStringList AbreArquivo(const QString& caminho, qsizetype* semFim = nullptr);
     // Resets the bar to 0..maximo and the summary.
     void IniciaProgresso(int maximo);
     void Avanca(int passos = 1);

@@ -7,7 +7,7 @@ TfrmLocalizaFuncionarioZorvi::TfrmLocalizaFuncionarioZorvi(QWidget* parent) : Tf
     setObjectName(QStringLiteral("frmLocalizaFuncionarioZorvi"));
     setWindowTitle(QStringLiteral("Localizar Funcionário"));
     Localiza.Adiciona(QStringLiteral("NOME"), QStringLiteral("nmFuncionario"));
-    // The CPF is matched as typed, no wildcards added.
+    // The CPF is matched whole, as typed ("%" and "_" are themselves).
     Localiza.Adiciona(QStringLiteral("CPF"), [](const db::Dialect& d, const QString& p) { return d.likeAsTyped(QStringLiteral("cpf"), p); });
     resize(680, 440);
 }

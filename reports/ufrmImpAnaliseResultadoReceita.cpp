@@ -27,12 +27,13 @@ struct FiltrosReceita {
 const QString RotuloReceita = u"CASE WHEN FP.idFormaPagamento IN (143, 144) OR T.cdTipoForma = '99' THEN FP.dsFormaPagamento "
                        "ELSE UPPER(T.nmTipoForma) END"_s;
 
-// The fee of an instalment's whole plan (its document's instalments of the
-// same method) spread evenly over the plan, rounded once to the cent; 0 when
-// the method has no fee for that many instalments.
+// The fee of an instalment's whole plan (its document's live instalments of
+// the same method: one an agreement replaced is no longer part of it) spread
+// evenly over the plan, rounded once to the cent; 0 when the method has no
+// fee for that many instalments.
 const QString ReterReceita = u"COALESCE(ivelo_mul_div(Q.vlTotal, TX.vlTaxa, 100 * Q.qtParcelas), 0)"_s;
 QString planosReceita(const QString& chave) {
-    return u"LEFT JOIN (SELECT %1, idFormaPagamento, COUNT(*) AS qtParcelas, SUM(vlFatura) AS vlTotal FROM tbgFatura "
+    return u"LEFT JOIN (SELECT %1, idFormaPagamento, COUNT(*) AS qtParcelas, SUM(vlFatura) AS vlTotal FROM vwFatura "
            "WHERE %1 IS NOT NULL GROUP BY %1, idFormaPagamento) Q ON Q.%1 = F.%1 AND Q.idFormaPagamento = F.idFormaPagamento "
            "LEFT JOIN finTaxaFormaPagamento TX ON TX.idFormaPagamento = F.idFormaPagamento AND TX.qtParcelas = Q.qtParcelas "_s.arg(chave);
 }

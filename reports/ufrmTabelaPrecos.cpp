@@ -16,12 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the user typed matches as typed ("%" and "_" stay wildcards), without
-// regard to case or accents.
-QString contem(const db::Dialect& d, const QString& coluna, const QString& p) {
-    return d.likeAsTyped(u"fold("_s + coluna + u")"_s, u"('%' || fold("_s + p + u") || '%')"_s);
-}
-
 QString faixa(const QString& minimo, const QString& maximo) { return minimo + u" || ' a ' || "_s + maximo; }
 
 QString sqlLentes(const db::Dialect& d) {
@@ -42,15 +36,16 @@ QString sqlLentes(const db::Dialect& d) {
 TfrmTabelaPrecos::TfrmTabelaPrecos(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmTabelaPrecos"_s);
     setWindowTitle(u"Tabela de Preços"_s);
+    // The typed text is literal in every option: "%" and "_" match themselves.
     m_localiza.Adiciona(u"Código "_s, [](const db::Dialect& d, const QString& p) { return d.likeBeginningAsTyped(u"T.cdProduto"_s, p); });
-    m_localiza.Adiciona(u"Nome do Produto"_s, [](const db::Dialect& d, const QString& p) { return contem(d, u"T.dsProduto"_s, p); });
-    m_localiza.Adiciona(u"Referência"_s, [](const db::Dialect& d, const QString& p) { return contem(d, u"T.cdReferencia"_s, p); });
-    m_localiza.Adiciona(u"Fabricante"_s, [](const db::Dialect& d, const QString& p) { return contem(d, u"T.nmFabricante"_s, p); });
+    m_localiza.Adiciona(u"Nome do Produto"_s, u"T.dsProduto"_s);
+    m_localiza.Adiciona(u"Referência"_s, u"T.cdReferencia"_s);
+    m_localiza.Adiciona(u"Fabricante"_s, u"T.nmFabricante"_s);
     // EXISTS lists a lens once however many of its suppliers match.
     m_localiza.Adiciona(u"Fornecedor"_s, [](const db::Dialect& d, const QString& p) {
         return u"EXISTS (SELECT 1 FROM tbgProdutoFornecedor PF JOIN vwFornecedor F ON F.idFornecedor = PF.idFornecedor "
                "WHERE PF.idProduto = T.idProduto AND "_s +
-               contem(d, u"F.nmRazaoSocial"_s, p) + u")"_s;
+               d.contains(u"F.nmRazaoSocial"_s, p) + u")"_s;
     });
 
     cmbLocalizaPor = new QComboBox(this);

@@ -30,7 +30,7 @@ public:
 
     // Every option takes the text as a LIKE pattern as typed.
     QStringList OpcoesDeBusca() const override;
-    bool BuscaComoTexto(int) const override { return false; }
+    bool BuscaComoTexto(int opcao) const override { return m_localiza.ComoTexto(opcao); }
     void Busca(int opcao, const QString& texto) override;
     int Encontrados() const override { return qry->RecordCount(); }
 

@@ -76,7 +76,7 @@ db::Params parametros(std::initializer_list<std::pair<QString, QVariant>> valore
 // without a fee.
 QVariant liquido(Currency valor, double taxa) {
     if (taxa <= 0) return {};
-    return (valor.roundedToCents() - valor.percent(taxa)).toVariant();
+    return db::LiquidoDaTaxa(valor, Currency::fromDouble(taxa)).toVariant();
 }
 
 // The new reference of an existing one for the count `total`: its number kept,

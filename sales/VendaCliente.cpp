@@ -148,7 +148,7 @@ void TVendaCliente::montaCliente() {
 
 void TVendaCliente::montaEmpresa() {
     auto* g = new QGridLayout(tbsEmpresa);
-    edtCNPJ = NovoEditMascara(tbsEmpresa, "edtCNPJ", u"CNPJ"_s, u"99999999999999;0;_"_s);
+    edtCNPJ = NovoEditMascara(tbsEmpresa, "edtCNPJ", u"CNPJ"_s, TGeral::MascaraCNPJSemPontuacao);
     btnLocalizaCNPJ = NovoBotao(tbsEmpresa, "btnLocalizaCNPJ", u"Localizar pessoa jurídica"_s, u"..."_s);
     edtNomeFantasia = NovoEdit(tbsEmpresa, "edtNomeFantasia", u"Nome Fantasia"_s, 200);
     edtRazaoSocial = NovoEdit(tbsEmpresa, "edtRazaoSocial", u"Razão Social"_s, 150);

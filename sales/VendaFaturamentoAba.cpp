@@ -11,7 +11,7 @@
 #include "platform/db/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "stock/ufrmCadMovimento.h"
+#include "stock/Movimentos.h"
 
 #include <QAction>
 #include <QColor>
@@ -533,25 +533,26 @@ void TVendaFaturamentoAba::GravaMovimento(const vendas::ProdutosVenda& linhas) {
     solta.SQL.setText(u"UPDATE tbgVendaProduto SET idMovimentoProduto = NULL WHERE idVenda = :v"_s);
     solta.ParamByName(u"v"_s).Value = idVenda;
     solta.ExecSQL();
-    db::StoredProc apaga(DM->ADOConnection1, u"SPDestMovimento"_s);
-    apaga.ParamByName(u"@idVenda"_s).Value = idVenda;
-    apaga.ParamByName(u"@idNota"_s).Value = QVariant();
-    apaga.ExecProc();
+    movimentos::DesfazVenda(*DM->ADOConnection1, idVenda);
 
-    TfrmCadMovimento m;
-    const int idMovimento = m.InsereMovimento(idVenda, 0, 0, loja, CFOPVenda, QStringLiteral("Venda de produtos Nº ") + cdVenda,
-                                              MovimentoVenda, total, QString());
-    if (idMovimento <= 0) throw ivelo::Exception(QStringLiteral("O movimento de estoque da venda não pôde ser gravado."));
-    for (int chave : vendas::NaOrdemDoEstoque(linhas)) {
+    movimentos::Movimento mov;
+    mov.idVenda = idVenda;
+    mov.idLoja = loja;
+    mov.idCFOP = CFOPVenda;
+    mov.descricao = QStringLiteral("Venda de produtos Nº ") + cdVenda;
+    mov.idTipo = MovimentoVenda;
+    mov.valor = total;
+    const QList<int> ordem = vendas::NaOrdemDoEstoque(linhas);
+    for (int chave : ordem) {
         const auto it = linhas.constFind(chave);
-        m.InsereProdutosMovimento(idMovimento, it->produto.idProduto, it->qtVenda, it->vlVenda, QString(), 0);
+        mov.linhas << movimentos::Linha{it->produto.idProduto, it->qtVenda, ValorUnitario::fromCurrency(it->vlVenda)};
+    }
+    const movimentos::Gravado gravado = movimentos::Grava(*DM->ADOConnection1, Local->idUsuario, mov);
+    for (qsizetype i = 0; i < ordem.size(); ++i) {
         db::Query liga(DM->ADOConnection1);
-        liga.SQL.setText(u"UPDATE tbgVendaProduto SET idMovimentoProduto = (SELECT MAX(MP.idMovimentoProduto) "
-                         "FROM estMovimentoProduto MP WHERE MP.idMovimento = :m AND MP.idProduto = :p) "
-                         "WHERE idVendaProduto = :id AND idVenda = :v"_s);
-        liga.ParamByName(u"m"_s).Value = idMovimento;
-        liga.ParamByName(u"p"_s).Value = it->produto.idProduto;
-        liga.ParamByName(u"id"_s).Value = chave;
+        liga.SQL.setText(u"UPDATE tbgVendaProduto SET idMovimentoProduto = :mp WHERE idVendaProduto = :id AND idVenda = :v"_s);
+        liga.ParamByName(u"mp"_s).Value = gravado.idsLinhas.at(i);
+        liga.ParamByName(u"id"_s).Value = ordem.at(i);
         liga.ParamByName(u"v"_s).Value = idVenda;
         // A line removed meanwhile on another workstation: nothing of the movement stays.
         if (liga.ExecSQL() != 1) throw ivelo::Exception(u"Os produtos da venda mudaram. Abra a venda novamente."_s);

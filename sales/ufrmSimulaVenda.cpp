@@ -238,7 +238,7 @@ bool TfrmSimulaVenda::LancaFaturas() {
                 sp.ParamByName(QStringLiteral("@idLojaLanca")).Value = Local->idLoja;
                 sp.ParamByName(QStringLiteral("@vlFatura")).Value = parcela.toVariant();
                 sp.ParamByName(QStringLiteral("@vlFaturaTaxa")).Value =
-                    taxa <= 0 ? QVariant() : (parcela.roundedToCents() - parcela.percent(taxa)).toVariant();
+                    taxa <= 0 ? QVariant() : db::LiquidoDaTaxa(parcela, Currency::fromDouble(taxa)).toVariant();
                 const double prc = campo("prcDesconto").AsFloat();
                 sp.ParamByName(QStringLiteral("@prcDesconto")).Value = prc == 0 ? QVariant() : QVariant(prc);
                 sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin;

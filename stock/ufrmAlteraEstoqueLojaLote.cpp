@@ -1,5 +1,5 @@
 #include "ufrmAlteraEstoqueLojaLote.h"
-#include "ufrmCadMovimento.h"
+#include "Movimentos.h"
 #include "ufrmCadProduto.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
@@ -20,7 +20,7 @@
 
 namespace {
 // Stock adjustment: the line sets the store's stock and records the difference.
-constexpr int TipoAcertoLote = 4;
+constexpr int TipoAcertoLote = movimentos::TipoAcerto;
 } // namespace
 
 TfrmAlteraEstoqueLojaLote::TfrmAlteraEstoqueLojaLote(QWidget* parent) : TfrmSimples(parent) {
@@ -138,7 +138,6 @@ void TfrmAlteraEstoqueLojaLote::btnGravarClick() {
     int criadas = 0;
     {
         db::TransactionGuard tx(DM->ADOConnection1);
-        TfrmCadMovimento movimento;
         for (const int loja : lojas.Ids) {
             db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestProdutoLoja"));
             sp.ParamByName(QStringLiteral("@idProdutoLoja")).Direction = db::ParamDirection::Output;
@@ -152,9 +151,12 @@ void TfrmAlteraEstoqueLojaLote::btnGravarClick() {
             if (sp.Recusou()) continue; // created meanwhile by someone else
             ++criadas;
             if (edtDisponiveis->Valor() != 0) {
-                const int id = movimento.InsereMovimento(0, 0, 0, loja, 0, QStringLiteral("ALTERAÇÃO DE ESTOQUE - LOTE"),
-                                                         TipoAcertoLote, Currency(), QString());
-                movimento.InsereProdutosMovimento(id, idProduto, edtDisponiveis->Valor(), Currency(), QString(), 0);
+                movimentos::Movimento m;
+                m.idLoja = loja;
+                m.descricao = QStringLiteral("ALTERAÇÃO DE ESTOQUE - LOTE");
+                m.idTipo = TipoAcertoLote;
+                m.linhas << movimentos::Linha{idProduto, edtDisponiveis->Valor(), {}, edtDescricao->text()};
+                movimentos::Grava(*DM->ADOConnection1, Local->idUsuario, m);
             }
         }
         tx.Commit();

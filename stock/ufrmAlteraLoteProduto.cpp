@@ -155,9 +155,9 @@ void TfrmAlteraLoteProduto::btnBuscarClick() {
 void TfrmAlteraLoteProduto::MontaQry() {
     const db::Dialect& d = DM->ADOConnection1->dialect();
     QString condicao;
-    const QString texto = edtLocaliza->text().trimmed();
+    const QString texto = db::Dialect::searchText(edtLocaliza->text().trimmed());
     switch (cmbLocalizaPor->currentIndex()) {
-    case 1: condicao = d.likeAsTyped(QStringLiteral("P.cdProduto"), QStringLiteral(":texto")); break; // the code as typed, no wildcard added
+    case 1: condicao = d.likeAsTyped(QStringLiteral("P.cdProduto"), QStringLiteral(":texto")); break; // the code as typed, "%" and "_" included
     case 2: condicao = d.contains(QStringLiteral("P.cdReferencia"), QStringLiteral(":texto")); break;
     default: condicao = d.contains(QStringLiteral("P.dsProduto"), QStringLiteral(":texto")); break;
     }

@@ -43,8 +43,8 @@ public:
 
     void btnBuscarClick();
     QStringList OpcoesDeBusca() const override;
-    // The code is a pattern as typed; reference and description are texts.
-    bool BuscaComoTexto(int opcao) const override { return opcao != 1; }
+    // The code is matched whole, as typed; reference and description anywhere.
+    bool BuscaComoTexto(int) const override { return true; }
     void Busca(int opcao, const QString& texto) override;
     int Encontrados() const override;
     void MontaQry();

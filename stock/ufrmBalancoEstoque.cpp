@@ -734,8 +734,9 @@ void TfrmBalancoEstoque::tbFinalizarClick() {
         sp.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
         sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
         sp.ExecProc();
-    } catch (const std::exception&) {
-        Local->MSG_OK(QStringLiteral("Erro ao finalizar o balanço!"), true);
+    } catch (const std::exception& e) {
+        // What the finishing refused (the products it names) goes with the message.
+        Local->MSG_OK(QStringLiteral("Erro ao finalizar o balanço!\r\r") + ivelo::exceptionMessage(e), true);
         return;
     }
     Local->MSG_OK(QStringLiteral("Balanço finalizado com sucesso!"));

@@ -5,6 +5,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/Regional.h"
+#include "platform/db/ValorUnitario.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,8 +21,7 @@ QString dinheiro(double v) { return QStringLiteral("R$ ") + regional::formatGrou
 } // namespace
 
 TfrmCadMovimento::TfrmCadMovimento(QWidget* parent)
-    : TfrmCad_SP(parent), spiMovimento(DM->ADOConnection1, QStringLiteral("SPIestMovimento6")),
-      spiMovimentoProduto(DM->ADOConnection1, QStringLiteral("SPIestMovimentoProduto")) {
+    : TfrmCad_SP(parent) {
     setObjectName(QStringLiteral("frmCadMovimento"));
     setWindowTitle(QStringLiteral("Cadastro de Movimentos"));
     LinhasLista = 20;
@@ -74,41 +74,6 @@ TfrmCadMovimento::TfrmCadMovimento(QWidget* parent)
     resize(720, 520);
 }
 
-// ------------------------------------------------------------------ service
-
-int TfrmCadMovimento::InsereMovimento(int idVenda, int idNota, int idNFe, int idLoja, int idCFOP, const QString& dsMovimento,
-                                      int idTipo, Currency vlMovimento, const QString& dtMovimento) {
-    auto chave = [](int v) { return v > 0 ? QVariant(v) : QVariant(); };
-    spiMovimento.Parameters.Clear();
-    spiMovimento.ParamByName(QStringLiteral("@dsMovimento")).Value = dsMovimento.left(250);
-    const QString data = dtMovimento.trimmed();
-    spiMovimento.ParamByName(QStringLiteral("@dtMovimento")).Value = data.isEmpty() ? QVariant() : QVariant(data.left(250));
-    spiMovimento.ParamByName(QStringLiteral("@vlMovimento")).Value = vlMovimento.toVariant();
-    spiMovimento.ParamByName(QStringLiteral("@idCFOP")).Value = chave(idCFOP);
-    spiMovimento.ParamByName(QStringLiteral("@idTipoMovimento")).Value = idTipo;
-    spiMovimento.ParamByName(QStringLiteral("@idNota")).Value = chave(idNota);
-    spiMovimento.ParamByName(QStringLiteral("@idVenda")).Value = chave(idVenda);
-    spiMovimento.ParamByName(QStringLiteral("@idNFe")).Value = chave(idNFe);
-    spiMovimento.ParamByName(QStringLiteral("@idLoja")).Value = chave(idLoja);
-    spiMovimento.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-    spiMovimento.ExecProc();
-    return spiMovimento.ParamByName(QStringLiteral("@idMovimento")).Value.toInt();
-}
-
-void TfrmCadMovimento::InsereProdutosMovimento(int idMovimento, int idProduto, int qtProduto, Currency vlProduto,
-                                               const QString& cdProdutoFornecedor, int idFornecedor) {
-    spiMovimentoProduto.Parameters.Clear();
-    spiMovimentoProduto.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
-    spiMovimentoProduto.ParamByName(QStringLiteral("@idProduto")).Value = idProduto;
-    spiMovimentoProduto.ParamByName(QStringLiteral("@qtProduto")).Value = qtProduto;
-    spiMovimentoProduto.ParamByName(QStringLiteral("@vlProduto")).Value = vlProduto.toVariant();
-    const QString codigo = cdProdutoFornecedor.trimmed();
-    spiMovimentoProduto.ParamByName(QStringLiteral("@cdProdutoFornecedor")).Value =
-        codigo.isEmpty() ? QVariant() : QVariant(codigo.left(150));
-    spiMovimentoProduto.ParamByName(QStringLiteral("@idFornecedor")).Value = idFornecedor > 0 ? QVariant(idFornecedor) : QVariant();
-    spiMovimentoProduto.ExecProc();
-}
-
 // ------------------------------------------------------------------ browser
 
 void TfrmCadMovimento::MontaQry(bool PreencherCampos) {
@@ -118,7 +83,7 @@ void TfrmCadMovimento::MontaQry(bool PreencherCampos) {
     // Every movement of the user's shops, with or without a supplier note.
     QRY->SQL.Add(QStringLiteral(
         "SELECT M.idMovimento, M.dtMovimento, NF.cdNota, M.idTipoMovimento, TM.dsTipoMovimento, "
-        "SUM(MP.qtProduto) AS qtProduto, SUM(MP.qtProduto * MP.vlProduto) AS vlTotal, M.dsMovimento, M.idLoja, L.nmLoja "
+        "SUM(MP.qtProduto) AS qtProduto, SUM(ROUND(MP.qtProduto * MP.vlProduto, 2)) AS vlTotal, M.dsMovimento, M.idLoja, L.nmLoja "
         "FROM estMovimento M "
         "LEFT JOIN fisNotaFiscal NF ON NF.idNota = M.idNota "
         "JOIN estTipoMovimento TM ON TM.idTipoMovimento = M.idTipoMovimento "
@@ -186,14 +151,15 @@ void TfrmCadMovimento::MontaProdutos() {
     Local->AbreConexao(*qryDados);
     for (qryDados->First(); !qryDados->Eof(); qryDados->Next()) {
         const int qt = qryDados->FieldByName(QStringLiteral("qtProduto")).AsInteger();
-        const Currency valor = qryDados->FieldByName(QStringLiteral("vlProduto")).AsCurrency();
+        const ValorUnitario valor = ValorUnitario::fromVariant(qryDados->FieldByName(QStringLiteral("vlProduto")).Value());
         auto* item = new QTreeWidgetItem(lsvProdutos);
         item->setText(0, qryDados->FieldByName(QStringLiteral("dsProduto")).AsString());
         item->setData(0, Qt::UserRole, qryDados->FieldByName(QStringLiteral("idProduto")).AsInteger());
         item->setText(1, qryDados->FieldByName(QStringLiteral("cdProduto")).AsString());
         item->setText(2, QString::number(qt));
-        item->setText(3, dinheiro(valor.toDouble()));
-        item->setText(4, dinheiro((valor * static_cast<int64_t>(qt)).toDouble()));
+        // The unit value as the document gave it; the line total to the cent.
+        item->setText(3, QStringLiteral("R$ ") + valor.formatado());
+        item->setText(4, dinheiro(valor.totalLinha(Currency::fromInt(qt)).toDouble()));
         for (int c = 2; c <= 4; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
     qryDados->Close();

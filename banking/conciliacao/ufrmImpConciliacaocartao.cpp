@@ -171,7 +171,14 @@ void TfrmImpConciliacaocartao::btnLerArquivoClick() {
         return;
     }
     if (TGeral::ChaveComboBox(cbbModelo) != ModeloPadrao) return;
-    const excel::Workbook wb = excel::readWorkbook(edtArquivo->text().trimmed());
+    excel::Workbook wb;
+    try {
+        wb = excel::readWorkbook(edtArquivo->text().trimmed());
+    } catch (const excel::ExcelError& e) {
+        // A sheet that cannot be read (damaged, crafted, too large) is named; the list stays as it was.
+        Local->MSG_OK(e.Message(), true);
+        return;
+    }
     if (wb.sheetCount() == 0) {
         Local->MSG_OK(QStringLiteral("Erro: As colunas esperadas não foram encontradas."), true);
         return;

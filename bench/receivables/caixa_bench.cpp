@@ -5,6 +5,7 @@
 // iteration rolls its postings back, so every one starts from the same ledger.
 // SQLite always; PostgreSQL when IVELO_TEST_PGHOST/PGPORT/PGUSER name a server.
 #include "bench/support/ExecutaBench.h"
+#include "platform/db/ResultSet.h"
 #include "receivables/cashdesk/Caixa.h"
 
 #include <benchmark/benchmark.h>
@@ -59,7 +60,9 @@ void caixa(benchmark::State& st, Ambiente* a) {
     a->ativa();
     db::Connection& c = *DM->ADOConnection1;
     recebiveis::BaixaCaixa b;
-    b.baixa.dtPago = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+    // A posting carries the server's day (another day is a retroactive one).
+    const QVariant agora = c.scalar(QStringLiteral("SELECT ivelo_now()"));
+    b.baixa.dtPago = agora.typeId() == QMetaType::QDateTime ? agora.toDateTime() : db::parseIsoDateTime(agora.toString());
     b.baixa.idUsuario = a->usuario;
     b.baixa.idLojaBaixa = a->loja;
     b.baixa.nmLogin = QStringLiteral("bench");

@@ -23,7 +23,7 @@ namespace {
 // The ports the manager documents: 8083 for the workstation's agent, 8081
 // for the cloud. The window shows them until a stored row says otherwise.
 
-const QString MascaraCNPJ = QStringLiteral("99.999.999/9999-99;0;_");
+const QString MascaraCNPJ = TGeral::MascaraCNPJ;
 
 TIntegerEdt* NovaPorta(QWidget* pai, const char* nome, int valor) {
     auto* e = NovoCampo<TIntegerEdt>(pai, nome, QStringLiteral("Porta"));

@@ -4,8 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "stock/ufrmCadMovimento.h"
-#include "database/procedures/est/Estoque.h"
+#include "stock/Movimentos.h"
 
 namespace nfe {
 
@@ -213,7 +212,8 @@ int QuantidadeMovimentos(int idNFe) {
 }
 
 Movimento GeraMovimento(int idNFe) {
-    const QString data = Local->DataServidor().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QDateTime agora = Local->DataServidor();
+    const QDateTime data(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
     db::TransactionGuard tx(conexao());
     // The note's row is written first: a second workstation generating the
     // same movement waits here and then finds it done.
@@ -244,24 +244,28 @@ Movimento GeraMovimento(int idNFe) {
     const bool entrada = q.FieldByName(QStringLiteral("flEntrada")).AsInteger() == 1;
     const Currency total = dinheiro(q, "vlTotalNota");
 
-    // The stock rows of both shops are taken in the one order every stock write uses.
-    QList<std::pair<QVariant, QVariant>> linhasEstoque;
-    for (q.First(); !q.Eof(); q.Next())
-        for (int loja : {lojaEmite, lojaDestino})
-            if (loja != 0) linhasEstoque.append({q.FieldByName(QStringLiteral("idProduto")).AsInteger(), loja});
-    database::estoque::travaEmOrdem(conexao(), linhasEstoque);
-
-    TfrmCadMovimento m;
+    // Both shops' movements in one write of the stock service, which takes
+    // their stock rows in the one order every stock write uses.
     auto movimento = [&](int loja, const QString& descricao, int tipo) {
-        const int id = m.InsereMovimento(0, 0, idNFe, loja, idCFOP, descricao + cdNFe, tipo, total, data);
-        if (id <= 0) throw ivelo::Exception(QStringLiteral("O movimento de estoque da NFe não pôde ser gravado."));
+        movimentos::Movimento m;
+        m.idNFe = idNFe;
+        m.idLoja = loja;
+        m.idCFOP = idCFOP;
+        m.descricao = descricao + cdNFe;
+        m.idTipo = tipo;
+        m.valor = total;
+        m.data = data;
         for (q.First(); !q.Eof(); q.Next())
-            m.InsereProdutosMovimento(id, q.FieldByName(QStringLiteral("idProduto")).AsInteger(),
-                                      q.FieldByName(QStringLiteral("qtProduto")).AsInteger(), dinheiro(q, "vlProduto"), QString(), 0);
+            m.linhas << movimentos::Linha{q.FieldByName(QStringLiteral("idProduto")).AsInteger(),
+                                          q.FieldByName(QStringLiteral("qtProduto")).AsInteger(),
+                                          ValorUnitario::fromVariant(q.FieldByName(QStringLiteral("vlProduto")).Value())};
+        return m;
     };
-    movimento(lojaEmite, QStringLiteral("Emissão da NFe "), entrada ? MovimentoEntradaNFe : MovimentoSaidaNFe);
+    QList<movimentos::Movimento> gerados{
+        movimento(lojaEmite, QStringLiteral("Emissão da NFe "), entrada ? MovimentoEntradaNFe : MovimentoSaidaNFe)};
     if (lojaDestino != 0)
-        movimento(lojaDestino, QStringLiteral("Recebimento da NFe "), entrada ? MovimentoSaidaNFe : MovimentoEntradaNFe);
+        gerados << movimento(lojaDestino, QStringLiteral("Recebimento da NFe "), entrada ? MovimentoSaidaNFe : MovimentoEntradaNFe);
+    movimentos::Grava(conexao(), Local->idUsuario, gerados);
     tx.Commit();
     return Movimento::Gerado;
 }

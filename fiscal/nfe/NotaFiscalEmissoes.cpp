@@ -155,7 +155,7 @@ void TNotaFiscalEmissoes::preparaConsulta(db::Query& q, int idNFe) {
         "AND EXISTS (SELECT 1 FROM segUsuarioLoja UL WHERE UL.idLoja = L.idLoja AND UL.idPessoa = :usuario)");
     q.ParamByName(QStringLiteral("loja")).Value = TGeral::ChaveComboBox(cmbLoja);
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
-    const QString texto = edtPesquisa->text().trimmed();
+    const QString texto = db::Dialect::searchText(edtPesquisa->text().trimmed());
     if (idNFe > 0) {
         sql += QStringLiteral(" AND NF.idNFe = :id");
         q.ParamByName(QStringLiteral("id")).Value = idNFe;

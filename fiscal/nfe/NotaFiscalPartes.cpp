@@ -6,6 +6,7 @@
 #include "core/Local.h"
 #include "core/ufrmSimples.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EditMask.h"
 #include "platform/ui/RadioGroup.h"
 #include "registrations/ufrmCadLoja.h"
 #include "registrations/ufrmCadPessoaFisica.h"
@@ -170,7 +171,7 @@ QWidget* TNotaFiscalPartes::montaEmpresa(CamposEmpresa& c, const char* prefixo, 
     c.edtIE = leituraParte(w, QStringLiteral("edtIE") + p, QStringLiteral("Insc.Est."));
     c.edtCodCidade = leituraParte(w, QStringLiteral("edtCodCidade") + p, QStringLiteral("Cód. Cidade "));
     c.edtCNPJ = leituraParte(w, QStringLiteral("edtCNPJ") + p, QStringLiteral("CNPJ"));
-    c.edtCNPJ->setInputMask(QStringLiteral("99.999.999/9999-99;_"));
+    ui::setEditMask(c.edtCNPJ, TGeral::MascaraCNPJ);
     c.edtFantasia = leituraParte(w, QStringLiteral("edtFantasia") + p, QStringLiteral("Nome Fantasia"));
     c.edtRazao = leituraParte(w, QStringLiteral("edtRazao") + p, QStringLiteral("Razão Social"));
     c.edtLogradouro = leituraParte(w, QStringLiteral("edtLogradouro") + p, QStringLiteral("Logradouro"));

@@ -94,7 +94,7 @@ void TfrmLocalizaEmpresa::Busca(int opcao, const QString& texto) {
 int TfrmLocalizaEmpresa::Encontrados() const { return qry->Active() ? qry->RecordCount() : 0; }
 
 void TfrmLocalizaEmpresa::Montaqry() {
-    const QString texto = edtPesquisa->text().trimmed();
+    const QString texto = db::Dialect::searchText(edtPesquisa->text().trimmed());
     const db::Dialect& d = DM->ADOConnection1->dialect();
     QString loja, fornecedor;
     QVariant valor = texto;
@@ -109,6 +109,8 @@ void TfrmLocalizaEmpresa::Montaqry() {
         break;
     }
     case 1:
+        // As CNPJs are kept: punctuation left out, an alphanumeric one's letters in upper case.
+        valor = TGeral::LimpaCNPJ(texto);
         loja = fornecedor = QStringLiteral("PJ.cdCNPJ = :t");
         break;
     case 2:

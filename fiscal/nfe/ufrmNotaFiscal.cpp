@@ -263,7 +263,6 @@ void TfrmNotaFiscal::FormKeyDown(QKeyEvent* e) {
 // ------------------------------------------------------------------ the list
 
 QStringList TfrmNotaFiscal::OpcoesDeBusca() const { return tbsEmissoes->OpcoesDeBusca(); }
-bool TfrmNotaFiscal::BuscaComoTexto(int opcao) const { return opcao == TNotaFiscalEmissoes::FiltroChave; }
 void TfrmNotaFiscal::Busca(int opcao, const QString& texto) { tbsEmissoes->Busca(opcao, texto); }
 int TfrmNotaFiscal::Encontrados() const { return tbsEmissoes->Encontrados(); }
 

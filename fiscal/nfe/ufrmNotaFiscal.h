@@ -69,7 +69,7 @@ public:
     void btnCFOPClick();
 
     QStringList OpcoesDeBusca() const override;
-    bool BuscaComoTexto(int opcao) const override;
+    bool BuscaComoTexto(int) const override { return true; }
     void Busca(int opcao, const QString& texto) override;
     int Encontrados() const override;
     bool EmiteNotaVenda(int idNFe, int idLoja) override;

@@ -3,8 +3,10 @@
 #include "core/DM.h"
 #include "core/DialogSeam.h"
 #include "core/Local.h"
+#include "core/ModalResult.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -267,10 +269,14 @@ void TAbaAnexosGarantia::Baixa() {
     QPointer<TAbaAnexosGarantia> eu(this);
     try {
         anexos::Portal portal = CriaPortal();
-        anexos::Baixa(portal, nome, pasta, Local->DataServidor(), progresso());
+        const auto substitui = [](const QString& destino) {
+            return Local->MSG_SIM_NAO(u"O arquivo %1 já existe nesta pasta.\r\rDeseja substituí-lo?"_s.arg(QFileInfo(destino).fileName())) ==
+                   mrYes;
+        };
+        const QString gravado = anexos::Baixa(portal, nome, pasta, Local->DataServidor(), substitui, progresso());
         if (!eu) return;
         fimTransferencia();
-        Local->MSG_OK(u"Download Concluído!"_s);
+        if (!gravado.isEmpty()) Local->MSG_OK(u"Download Concluído!"_s);
     } catch (const std::exception& e) {
         if (!eu) return;
         fimTransferencia();

@@ -76,16 +76,8 @@ QString NomeLimpo(const QString& nome, int maximo) {
     QString limpo;
     for (QChar c : base)
         if (letraOuDigito(c) || c == u'.' || c == u'-') limpo += c;
-    while (limpo.contains(u".."_s)) limpo.replace(u".."_s, u"."_s);
-    while (limpo.startsWith(u'.') || limpo.startsWith(u'-')) limpo.remove(0, 1);
-    while (limpo.endsWith(u'.')) limpo.chop(1);
-    const qsizetype ponto = limpo.lastIndexOf(u'.');
-    QString extensao = ponto > 0 ? limpo.mid(ponto) : QString();
-    QString corpo = ponto > 0 ? limpo.left(ponto) : limpo;
-    if (corpo.isEmpty()) corpo = u"arquivo"_s;
-    if (extensao.size() > maximo / 2) extensao.clear();
-    if (corpo.size() + extensao.size() > maximo) corpo.truncate(maximo - extensao.size());
-    return corpo + extensao;
+    while (limpo.startsWith(u'-')) limpo.remove(0, 1);
+    return TGeralArquivos::NomeArquivoLimpo(limpo, maximo);
 }
 
 QString NomeArmazenado(const QDateTime& quando, const QString& arquivoLocal) {
@@ -195,8 +187,11 @@ void Portal::Envia(const QString& caminho, const QString& nome, const net::Progr
 void Portal::Exclui(const QString& nome) { net::HttpClient(m_opcoes).send(formulario(nome, u"D"_s)).raiseForStatus(); }
 
 void Portal::Baixa(const QString& url, const QString& destino, const net::ProgressFn& progresso) {
-    exigeHttps(url);
-    net::HttpClient(m_opcoes).download(url, destino, progresso);
+    // A whole address kept as a name is downloaded only from the portal itself.
+    if (!NoPortal(url)) throw ivelo::Exception(u"Endereço fora do portal: %1"_s.arg(QUrl(url).host()));
+    net::Options o = m_opcoes;
+    o.followRedirects = false;
+    net::HttpClient(o).download(url, destino, progresso);
 }
 
 QByteArray Portal::Le(const QString& url, const net::ProgressFn& progresso) {
@@ -289,12 +284,12 @@ void Exclui(db::Connection& conn, Portal& portal, const Agente& a, int idSolicit
 }
 
 QString Baixa(Portal& portal, const QString& nmArquivo, const QString& pasta, const QDateTime& quando,
-              const net::ProgressFn& progresso) {
+              const std::function<bool(const QString&)>& substitui, const net::ProgressFn& progresso) {
     const QString nome = nmArquivo.trimmed();
     const QString url = EnderecoArquivo(nome);
     const QDir dir(pasta);
     if (!dir.exists()) throw ivelo::Exception(u"A pasta %1 não existe."_s.arg(pasta));
-    const QString base = nome.startsWith(u"https"_s) ? quando.toString(u"yyMMddhhmmsszzz"_s) : NomeLimpo(nome);
+    const QString base = nome.startsWith(u"https"_s) ? quando.toString(u"yyMMddhhmmsszzz"_s) : TGeralArquivos::NomeArquivoLimpo(nome, 200);
     // Received under a name of our own first: the extension comes from what arrived.
     const QString parcial = dir.absoluteFilePath(u"."_s + quando.toString(u"yyMMddhhmmsszzz"_s) + u".parcial"_s);
     portal.Baixa(url, parcial, progresso);
@@ -313,7 +308,16 @@ QString Baixa(Portal& portal, const QString& nmArquivo, const QString& pasta, co
         QFile::remove(parcial);
         throw ivelo::Exception(u"Nome de arquivo inválido: %1"_s.arg(nome));
     }
-    if (QFileInfo::exists(destino)) QFile::remove(destino);
+    if (QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) {
+        if (!substitui || !substitui(destino)) {
+            QFile::remove(parcial);
+            return {};
+        }
+        if (!QFile::remove(destino)) {
+            QFile::remove(parcial);
+            throw ivelo::Exception(u"Não foi possível substituir o arquivo %1."_s.arg(destino));
+        }
+    }
     if (!QFile::rename(parcial, destino)) {
         QFile::remove(parcial);
         throw ivelo::Exception(u"Não foi possível gravar o arquivo %1."_s.arg(destino));

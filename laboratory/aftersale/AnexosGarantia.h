@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace garantias::anexos {
@@ -26,10 +27,11 @@ namespace garantias::anexos {
 inline const QString PastaPortal = QStringLiteral("ArquivosAnexados/Dexmora/SolicitacaoGarantiaAnexos/");
 
 // ------------------------------------------------------------------ names and texts
-// A file name reduced to what is safe on the portal and on a disk: the base
-// name only (no folders), special characters replaced or dropped, letters,
-// digits, ".", "-" left; never empty, never starting with a dot, at most
-// `maximo` characters with the extension kept.
+// A local file's name as the portal keeps it: the base name only (no
+// folders), special characters replaced or dropped, letters, digits, ".",
+// "-" left, then bounded as every name is (TGeralArquivos::NomeArquivoLimpo):
+// never empty, never starting with a dot, at most `maximo` characters with
+// the extension kept.
 QString NomeLimpo(const QString& nome, int maximo = 200);
 // "yyMMddhhmmsszzz-" followed by the cleaned base name of the chosen file.
 QString NomeArmazenado(const QDateTime& quando, const QString& arquivoLocal);
@@ -47,8 +49,9 @@ QString PaginaUpload();
 // The public folder of these files, ending with "/".
 QString PastaPublica();
 // Where a stored attachment is read from: a whole "https" address as it is
-// (refused when it is not one), otherwise the public folder followed by the
-// name percent-encoded (refused when the name is not a bare file name).
+// (refused when it is not one; viewing and downloading then refuse any host
+// but the portal's), otherwise the public folder followed by the name
+// percent-encoded (refused when the name is not a bare file name).
 QString EnderecoArquivo(const QString& nmArquivo);
 // Whether the address is an https address on the portal's own host and port.
 bool NoPortal(const QString& url);
@@ -76,7 +79,8 @@ public:
     void Envia(const QString& caminho, const QString& nome, const net::ProgressFn& progresso = {});
     // The same page with "sgOperacao" "D" and no file.
     void Exclui(const QString& nome);
-    // GET into the file (written only when the whole body arrived).
+    // GET into the file (written only when the whole body arrived); only from
+    // the portal's own host, and without following a redirect elsewhere.
     void Baixa(const QString& url, const QString& destino, const net::ProgressFn& progresso = {});
     // GET into memory (the viewer); only from the portal's own host, and
     // without following a redirect elsewhere.
@@ -119,9 +123,12 @@ Envio Anexa(db::Connection& conn, Portal& portal, const Agente& a, int idSolicit
 // portal refused.
 void Exclui(db::Connection& conn, Portal& portal, const Agente& a, int idSolicitacao, int idArquivo);
 // Downloads the attachment into `pasta`: a stored name under its own cleaned
-// name, a whole address under the time (`quando`) and the extension of what
-// arrived. Returns the file written; never writes outside `pasta`.
+// name (TGeralArquivos::NomeArquivoLimpo), a whole address of the portal
+// under the time (`quando`) and the extension of what arrived. A file of that
+// name already there is replaced only when `substitui` (asked with its path)
+// says so; otherwise nothing is written and the result is empty. Returns the
+// file written; never writes outside `pasta`.
 QString Baixa(Portal& portal, const QString& nmArquivo, const QString& pasta, const QDateTime& quando,
-              const net::ProgressFn& progresso = {});
+              const std::function<bool(const QString&)>& substitui, const net::ProgressFn& progresso = {});
 
 } // namespace garantias::anexos

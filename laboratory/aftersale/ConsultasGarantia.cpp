@@ -41,27 +41,28 @@ QString condicao(db::Query& qry, const CriterioLista& c, const QString& parametr
     const OpcaoFiltro& o = opcoes()[c.opcao];
     const db::Dialect& d = qry.connection()->dialect();
     const QString p = u':' + parametro;
+    const QString texto = db::Dialect::searchText(c.texto);
     switch (o.compara) {
     case Compara::Numero: {
         // A text that is no number finds nothing.
         bool ok = false;
-        const qint64 n = c.texto.trimmed().toLongLong(&ok);
+        const qint64 n = texto.trimmed().toLongLong(&ok);
         if (!ok) return u" AND 1 = 0"_s;
         qry.ParamByName(parametro).Value = n;
         return u" AND "_s + o.coluna + u" = "_s + p;
     }
     case Compara::Igual:
-        qry.ParamByName(parametro).Value = c.texto.trimmed();
+        qry.ParamByName(parametro).Value = texto.trimmed();
         return u" AND "_s + o.coluna + u" = "_s + p;
     case Compara::Contem:
-        qry.ParamByName(parametro).Value = c.texto;
+        qry.ParamByName(parametro).Value = texto;
         return u" AND "_s + d.contains(o.coluna, p);
     case Compara::ContemAvaria:
-        qry.ParamByName(parametro).Value = c.texto;
+        qry.ParamByName(parametro).Value = texto;
         return u" AND EXISTS (SELECT 1 FROM comSolicitacaoAvaria SA JOIN comAvaria A ON A.idAvaria = SA.idAvaria "
                "WHERE SA.idSolicitacao = S.idSolicitacao AND "_s + d.contains(o.coluna, p) + u')';
     case Compara::ContemParte:
-        qry.ParamByName(parametro).Value = c.texto;
+        qry.ParamByName(parametro).Value = texto;
         return u" AND EXISTS (SELECT 1 FROM comSolicitacaoParteOculos SP JOIN comParteOculos PO ON PO.idParte = SP.idParte "
                "WHERE SP.idSolicitacao = S.idSolicitacao AND "_s + d.contains(o.coluna, p) + u')';
     }

@@ -1,4 +1,5 @@
 #include "Garantias.h"
+#include "database/procedures/tbg/VendaCredito.h"
 #include "platform/db/StoredProc.h"
 
 using namespace Qt::StringLiterals;
@@ -160,9 +161,10 @@ VendaCredito vendaCredito(db::Connection& conn, int idSolicitacao) {
     return {r.cell(0, 0).toInt(), r.cell(0, 1).toInt(), r.cell(0, 2)};
 }
 
-void gravaCredito(db::Connection& conn, int idVenda, const QString& nmLogin, const QVariant& valor) {
+void gravaCredito(db::Connection& conn, int idSolicitacao, int idVenda, const QString& nmLogin, const QVariant& valor) {
     db::StoredProc sp(&conn, u"SPUVenda_vlCredito"_s);
     sp.ParamByName(u"@idVenda"_s).Value = idVenda;
+    sp.ParamByName(u"@idSolicitacao"_s).Value = idSolicitacao;
     sp.ParamByName(u"@nmLogin"_s).Value = nmLogin.left(20);
     sp.ParamByName(u"@vlCredito"_s).Value = valor;
     sp.ExecProc();
@@ -319,21 +321,12 @@ Resultado RemoveNota(db::Connection& conn, const Agente& a, int idHistorico) {
     return {true, QString(), r.cell(0, 2).toInt()};
 }
 
+// What the request may still give: its product line and the sale's total,
+// less what payment lines already spent of the sale's credit (a credit given
+// again after a cancel never lets more out than the line is worth).
 LimitesCredito Limites(db::Connection& conn, int idSolicitacao) {
-    db::Params p;
-    p.ParamByName(u"s"_s).Value = idSolicitacao;
-    const QVariant venda = conn.scalar(
-        u"SELECT SUM(VP.qtProduto * VP.vlVenda) - SUM(VP.vlDesconto) FROM tbgVendaProduto VP "
-        "JOIN comSolicitacaoGarantia S ON S.idVenda = VP.idVenda WHERE S.idSolicitacao = :s"_s,
-        p);
-    const db::ResultSet linha = conn.execute(
-        u"SELECT VP.qtProduto * VP.vlVenda - VP.vlDesconto FROM tbgVendaProduto VP "
-        "JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
-        "JOIN comSolicitacaoGarantia S ON S.idVenda = VP.idVenda AND S.idProduto = PL.idProduto "
-        "WHERE S.idSolicitacao = :s ORDER BY VP.idVendaProduto LIMIT 1"_s,
-        p);
-    return {Currency::fromVariant(venda).roundedToCents(),
-            linha.rowCount() > 0 ? Currency::fromVariant(linha.cell(0, 0)).roundedToCents() : Currency()};
+    const database::LimitesCreditoVenda l = database::LimitesCreditoGarantia(conn, idSolicitacao);
+    return {l.restanteVenda(), l.restanteProduto()};
 }
 
 QString RecusaCredito(Currency valor, const QString& descricao, const LimitesCredito& limites) {
@@ -357,7 +350,7 @@ Resultado GeraCredito(db::Connection& conn, const Agente& a, int idSolicitacao, 
         // Read here, locked: the list row may be older than a credit given since.
         if (!v.vlCredito.isNull()) return recusa(u"A venda Selecionada Já possui um Crédito Cadastrado!"_s);
         if (const QString r = RecusaCredito(valor, descricao, Limites(conn, idSolicitacao)); !r.isEmpty()) return recusa(r);
-        gravaCredito(conn, v.idVenda, nmLogin, valor.roundedToCents().toVariant());
+        gravaCredito(conn, idSolicitacao, v.idVenda, nmLogin, valor.roundedToCents().toVariant());
         nota(conn, a, idSolicitacao, descricao + u" | Crédito: "_s + TextoValor(valor));
         tx.Commit();
         return Resultado{true, QString(), idSolicitacao};
@@ -372,7 +365,7 @@ Resultado CancelaCredito(db::Connection& conn, const Agente& a, int idSolicitaca
         if (v.idVenda <= 0) return recusa(SemVenda);
         if (!LojaDoUsuario(conn, a.idUsuario, v.idLoja)) return recusa(VendaDeOutraLoja);
         if (v.vlCredito.isNull()) return recusa(u"A venda Selecionada NÃO possui um Crédito Cadastrado!"_s);
-        gravaCredito(conn, v.idVenda, nmLogin, QVariant());
+        gravaCredito(conn, idSolicitacao, v.idVenda, nmLogin, QVariant());
         nota(conn, a, idSolicitacao, u"Cancelado Crédito | Crédito: "_s + TextoValor(Currency::fromVariant(v.vlCredito)));
         tx.Commit();
         return Resultado{true, QString(), idSolicitacao};

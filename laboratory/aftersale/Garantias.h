@@ -98,9 +98,10 @@ Resultado IncluiNota(db::Connection& conn, const Agente& a, int idSolicitacao, c
 // the acting user's to see, nor to remove.
 Resultado RemoveNota(db::Connection& conn, const Agente& a, int idHistorico);
 
-// What a credit on the request's sale may reach: the sale's total (products
-// less discounts) and the value of the sale's first line of the request's
-// product (quantity times price, less its discount).
+// What a credit on the request's sale may still reach: the sale's total
+// (products less discounts) and the value of the sale's first line of the
+// request's product (quantity times price, less its discount), each less
+// what payment lines already spent of the sale's credit.
 struct LimitesCredito {
     Currency vlTotalVenda;
     Currency vlTotalCredito;

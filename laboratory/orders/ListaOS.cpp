@@ -79,7 +79,7 @@ ConsultaOS MontaConsultaOS(const db::Dialect& dialeto, const FiltroOS& f) {
     filtro(f.idAtividadeCentro > 0, u"W.idAtividadeCentro = :atividadeCentro"_s, u"atividadeCentro"_s, f.idAtividadeCentro);
     filtro(f.idAtividade > 0, u"W.idAtividade = :atividade"_s, u"atividade"_s, f.idAtividade);
     filtro(!f.nomeCliente.trimmed().isEmpty(), dialeto.contains(u"OS.nmPaciente"_s, u":cliente"_s), u"cliente"_s,
-           f.nomeCliente.trimmed());
+           db::Dialect::searchText(f.nomeCliente.trimmed()));
     if (!f.exibirConcluidas) filtro(true, u"OS.idStatusOS <> :concluida"_s, u"concluida"_s, StatusOSConcluida);
     if (f.somenteCanceladas) sql += u"AND OS.flVendaCancelada = 1 "_s;
     if (f.somenteEmissaoAutorizada) sql += u"AND OS.nnNFE IS NOT NULL AND V.dtFaturamento IS NULL "_s;

@@ -77,9 +77,9 @@ TfrmCadCentroResponsabilidade::TfrmCadCentroResponsabilidade(QWidget* parent) : 
     SPI.setProcedureName(u"SPIlabCentroResponsabilidade"_s);
     SPU.setProcedureName(u"SPUlabCentroResponsabilidade"_s);
     SPD.setProcedureName(u"SPDlabCentroResponsabilidade"_s);
-    // The code as typed is a pattern of its own ("1%").
-    Localiza.Adiciona(u"Cód. CR"_s, [](const db::Dialect& d, const QString& p) {
-        return d.likeAsTyped(d.castText(u"C.cdCentroResponsabilidade"_s), p);
+    // The user types the code as a pattern of its own ("1%").
+    Localiza.AdicionaPadrao(u"Cód. CR"_s, [](const db::Dialect& d, const QString& p) {
+        return d.likeTypedPattern(d.castText(u"C.cdCentroResponsabilidade"_s), p);
     });
     Localiza.Adiciona(u"Nome CR"_s, u"C.nmCentroResponsabilidade"_s);
     Localiza.Adiciona(u"Descrição CR"_s, u"C.dsCentroResponsabilidade"_s);

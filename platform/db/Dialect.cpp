@@ -48,8 +48,13 @@ QString Dialect::nextValue(const QString& sequence) const {
     return QStringLiteral("nextval('%1')").arg(name.toLower());
 }
 
+// The bound text with LIKE's wildcards and its escape character escaped.
+static QString escapedParam(const QString& param) {
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(%1, '\\', '\\\\'), '%', '\\%'), '_', '\\_')").arg(param);
+}
+
 static QString escapedFoldedParam(const QString& param) {
-    return QStringLiteral("REPLACE(REPLACE(REPLACE(fold(%1), '\\', '\\\\'), '%', '\\%'), '_', '\\_')").arg(param);
+    return escapedParam(QStringLiteral("fold(%1)").arg(param));
 }
 
 QString Dialect::contains(const QString& column, const QString& param) const {
@@ -61,14 +66,26 @@ QString Dialect::startsWith(const QString& column, const QString& param) const {
 }
 
 QString Dialect::likeAsTyped(const QString& column, const QString& param) const {
+    return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(column, escapedParam(param));
+}
+
+QString Dialect::likeBeginningAsTyped(const QString& column, const QString& param) const {
+    return QStringLiteral("%1 LIKE %2 || '%' ESCAPE '\\'").arg(column, escapedParam(param));
+}
+
+QString Dialect::likeTypedPattern(const QString& column, const QString& param) const {
     // PostgreSQL takes a backslash as LIKE's escape unless told otherwise (and
     // refuses a pattern that ends in one); SQLite has no escape by default.
     if (isPostgres()) return QStringLiteral("%1 LIKE %2 ESCAPE ''").arg(column, param);
     return QStringLiteral("%1 LIKE %2").arg(column, param);
 }
 
-QString Dialect::likeBeginningAsTyped(const QString& column, const QString& param) const {
-    return likeAsTyped(column, QStringLiteral("(%1 || '%')").arg(param));
+QString Dialect::searchText(const QString& typed) {
+    QString out;
+    out.reserve(typed.size());
+    for (QChar c : typed)
+        if (c.category() != QChar::Other_Control) out += c;
+    return out;
 }
 
 QString Dialect::equalsFolded(const QString& a, const QString& b) const {

@@ -31,16 +31,27 @@ public:
     QString day(const QString& expr) const;
     // Next value of a named sequence (SQ_...).
     QString nextValue(const QString& sequence) const;
-    // Case- and accent-insensitive "contains" of a bound parameter; LIKE wildcards
-    // typed by the user match themselves.
+    // Typed search text is literal: "%", "_" and the backslash match themselves
+    // in every helper below except likeTypedPattern. The text is bound by the
+    // caller, after searchText().
+    //
+    // Case- and accent-insensitive "contains" of a bound parameter.
     QString contains(const QString& column, const QString& param) const;
     QString startsWith(const QString& column, const QString& param) const;
     QString equalsFolded(const QString& a, const QString& b) const;
-    // `column` LIKE the bound parameter as the user typed it: "%" and "_" stay
-    // wildcards, every other character (a backslash too) matches itself.
+    // `column` LIKE the bound parameter exactly as typed, no wildcard added: the
+    // whole column equals the text (with the engine's own case rule for LIKE).
     QString likeAsTyped(const QString& column, const QString& param) const;
     // The same for "beginning with": `column` starts with the text as typed.
     QString likeBeginningAsTyped(const QString& column, const QString& param) const;
+    // `column` LIKE the bound parameter taken as a pattern the user writes: "%"
+    // and "_" are wildcards, every other character (a backslash too) matches
+    // itself. Only for the search options the README names as patterns.
+    QString likeTypedPattern(const QString& column, const QString& param) const;
+    // A text typed to search for, as it is bound: without control characters
+    // (a NUL would cut the text short on PostgreSQL and not on SQLite; the
+    // others cannot be typed on purpose).
+    static QString searchText(const QString& typed);
     // "(1, 2, 3)" from integers only; "(NULL)" when empty, so IN matches nothing.
     static QString inList(const QList<qint64>& keys);
     static QString inList(const QList<int>& keys);

@@ -20,4 +20,9 @@ QList<Currency> DivideEmParcelas(Currency total, int n);
 // so a short month does not pull the later ones back.
 QDate SomaMeses(const QDate& primeiro, int k);
 
+// What the shop receives of `valor` after a card terminal's fee of `taxa`
+// percent: valor - valor / 100 x taxa, rounded once to the cent, half away
+// from zero (100,20 at 2,5 % is 97,70).
+Currency LiquidoDaTaxa(Currency valor, Currency taxa);
+
 } // namespace db

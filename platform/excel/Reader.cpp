@@ -1,14 +1,23 @@
 // Reading workbooks back: .xlsx through the ZIP reader and the XML stream
-// reader, .xls through freexl. Only what the program uses comes back: values,
-// formulas, the cell formatting it writes, merges, widths and page size.
+// reader, .xls through freexl in a process of its own (xls/XlsReaderMain.cpp).
+// Only what the program uses comes back: values, formulas, the cell
+// formatting it writes, merges, widths and page size.
 #include "Workbook.h"
+#include "XlsFrames.h"
+#include "XlsReader.h"
 #include "platform/zip/ZipArchive.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <freexl.h>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace excel {
 
@@ -358,51 +367,177 @@ Workbook readXlsx(const QString& path) {
     return wb;
 }
 
+// The .xls reading process: beside the executable, as installed and in the
+// build tree (the test programs find it in their own folders too).
+QString xlsReaderPath() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') + QStringLiteral(IVELO_XLS_READER);
+}
+
+// Limits of one reading: the file, what the process may use and what it may hand back.
+constexpr qint64 kMaxXlsFileBytes = 64LL * 1024 * 1024;
+constexpr qint64 kMaxXlsOutputBytes = 128LL * 1024 * 1024;
+constexpr int kXlsSeconds = 30;
+constexpr rlim_t kXlsCpuSeconds = 20;
+constexpr rlim_t kXlsAddressSpace = 1024ULL * 1024 * 1024;
+
+QString unreadable(const QString& path, const QString& why) {
+    return QStringLiteral("Planilha .xls ilegível: %1 (%2)").arg(path, why);
+}
+
 Workbook readXls(const QString& path) {
-    const void* h = nullptr;
-    const QByteArray file = QFile::encodeName(path);
-    int rc = freexl_open(file.constData(), &h);
-    struct Closer {
-        const void* h;
-        ~Closer() { if (h) freexl_close(h); }
-    } closer{h};
-    if (rc != FREEXL_OK) throw ExcelError(QStringLiteral("Planilha .xls ilegível: %1 (código %2)").arg(path).arg(rc));
-    unsigned int sheets = 0;
-    freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets);
-    Workbook wb;
-    for (unsigned short s = 0; s < sheets; ++s) {
-        const char* name = nullptr;
-        freexl_get_worksheet_name(h, s, &name);
-        Worksheet& ws = wb.addSheet(name ? QString::fromUtf8(name) : QString());
-        if (freexl_select_active_worksheet(h, s) != FREEXL_OK) throw ExcelError(QStringLiteral("Planilha .xls ilegível: %1").arg(path));
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        freexl_worksheet_dimensions(h, &rows, &columns);
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) continue;
-                QVariant value;
-                switch (v.type) {
-                case FREEXL_CELL_INT: value = v.value.int_value; break;
-                case FREEXL_CELL_DOUBLE: value = v.value.double_value; break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT: value = QString::fromUtf8(v.value.text_value); break;
-                case FREEXL_CELL_DATE: value = QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")); break;
-                case FREEXL_CELL_DATETIME:
-                    value = QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    break;
-                case FREEXL_CELL_TIME: value = QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")); break;
-                default: continue;
-                }
-                ws.setValue(static_cast<int>(r) + 1, c + 1, value);
-            }
-        }
+    const QFileInfo info(path);
+    if (info.size() > kMaxXlsFileBytes)
+        throw ExcelError(QStringLiteral("Planilha grande demais: %1 tem mais de %2 MB").arg(path).arg(kMaxXlsFileBytes / (1024 * 1024)));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.setChildProcessModifier([] {
+        // Between fork and exec: only calls that are safe there.
+        const auto limit = [](int resource, rlim_t soft, rlim_t hard) {
+            rlimit l{soft, hard};
+            setrlimit(resource, &l);
+        };
+        limit(RLIMIT_CPU, kXlsCpuSeconds, kXlsCpuSeconds + 1);
+        limit(RLIMIT_AS, kXlsAddressSpace, kXlsAddressSpace);
+        limit(RLIMIT_FSIZE, 0, 0);
+        limit(RLIMIT_CORE, 0, 0);
+        limit(RLIMIT_NOFILE, 32, 32);
+    });
+    const QString reader = xlsReaderPath();
+    p.start(reader, {path});
+    if (!p.waitForStarted(10000))
+        throw ExcelError(QStringLiteral("Não foi possível ler a planilha %1: o leitor de planilhas .xls (%2) não pôde ser iniciado: %3")
+                             .arg(path, reader, p.errorString()));
+    QByteArray out;
+    QDeadlineTimer deadline{std::chrono::seconds(kXlsSeconds)};
+    bool timedOut = false, tooLarge = false;
+    while (p.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) { timedOut = true; break; }
+        p.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
+        out += p.readAllStandardOutput();
+        if (out.size() > kMaxXlsOutputBytes) { tooLarge = true; break; }
     }
-    return wb;
+    if (timedOut || tooLarge) {
+        p.kill();
+        p.waitForFinished(5000);
+        if (timedOut)
+            throw ExcelError(QStringLiteral("A leitura da planilha %1 passou de %2 segundos e foi interrompida.").arg(path).arg(kXlsSeconds));
+        throw ExcelError(QStringLiteral("Planilha grande demais: %1 tem mais de %2 MB de valores").arg(path).arg(kMaxXlsOutputBytes / (1024 * 1024)));
+    }
+    out += p.readAllStandardOutput();
+    if (out.size() > kMaxXlsOutputBytes)
+        throw ExcelError(QStringLiteral("Planilha grande demais: %1 tem mais de %2 MB de valores").arg(path).arg(kMaxXlsOutputBytes / (1024 * 1024)));
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw ExcelError(unreadable(path, QStringLiteral("o leitor de planilhas parou sem terminar a leitura")));
+    return workbookFromXlsFrames(path, out);
 }
 
 } // namespace
+
+// The frames as the process wrote them; anything that is not exactly what
+// XlsFrames.h describes refuses the whole file.
+Workbook workbookFromXlsFrames(const QString& path, const QByteArray& out) {
+    using namespace xls;
+    const auto garbage = [&] { return ExcelError(unreadable(path, QStringLiteral("resposta inválida do leitor"))); };
+    const auto* data = reinterpret_cast<const unsigned char*>(out.constData());
+    const qsizetype size = out.size();
+    qsizetype at = 0;
+    Workbook wb;
+    Worksheet* ws = nullptr;
+    quint64 cells = 0;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const auto text = [&](const unsigned char* p, qsizetype n) {
+        const QString s = utf8.decode(QByteArrayView(p, n));
+        if (utf8.hasError()) throw garbage();
+        return s;
+    };
+    while (at < size) {
+        if (size - at < kHeaderBytes) throw garbage();
+        const char tag = static_cast<char>(data[at]);
+        const quint64 length = getLe(data + at + 1, 4);
+        if (length > kMaxPayload || length > static_cast<quint64>(size - at - kHeaderBytes)) throw garbage();
+        const unsigned char* p = data + at + kHeaderBytes;
+        const auto n = static_cast<qsizetype>(length);
+        at += kHeaderBytes + n;
+        switch (tag) {
+        case SheetTag:
+            if (n > 1024) throw garbage();
+            try {
+                ws = &wb.addSheet(text(p, n));
+            } catch (const ExcelError& e) {
+                // A name no workbook may hold (two sheets of one name, a "/").
+                throw ExcelError(unreadable(path, e.Message()));
+            }
+            break;
+        case CellTag: {
+            if (!ws || n < 7) throw garbage();
+            const quint64 row = getLe(p, 4);
+            const quint64 column = getLe(p + 4, 2);
+            const auto kind = static_cast<Kind>(p[6]);
+            if (row >= kMaxRows || column >= kMaxColumns) throw garbage();
+            const unsigned char* v = p + 7;
+            const qsizetype vn = n - 7;
+            QVariant value;
+            switch (kind) {
+            case IntCell: {
+                if (vn != 8) throw garbage();
+                const auto i = static_cast<qint64>(getLe(v, 8));
+                if (i < INT_MIN || i > INT_MAX) throw garbage();
+                value = static_cast<int>(i);
+                break;
+            }
+            case DoubleCell: {
+                if (vn != 8) throw garbage();
+                const quint64 bits = getLe(v, 8);
+                double d = 0;
+                std::memcpy(&d, &bits, sizeof d);
+                if (!std::isfinite(d)) throw garbage();
+                value = d;
+                break;
+            }
+            case TextCell: value = text(v, vn); break;
+            case DateCell: {
+                const QDate d = QDate::fromString(text(v, vn), QStringLiteral("yyyy-MM-dd"));
+                if (!d.isValid()) throw garbage();
+                value = d;
+                break;
+            }
+            case DateTimeCell: {
+                const QDateTime d = QDateTime::fromString(text(v, vn), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (!d.isValid()) throw garbage();
+                value = d;
+                break;
+            }
+            case TimeCell: {
+                const QTime t = QTime::fromString(text(v, vn), QStringLiteral("HH:mm:ss"));
+                if (!t.isValid()) throw garbage();
+                value = t;
+                break;
+            }
+            default: throw garbage();
+            }
+            ws->setValue(static_cast<int>(row) + 1, static_cast<int>(column) + 1, value);
+            ++cells;
+            break;
+        }
+        case ErrorTag: {
+            if (n != 5 || at != size) throw garbage();
+            const auto code = static_cast<qint32>(getLe(p, 4));
+            if (p[4] == DimensionsStep && code == 0)
+                throw ExcelError(unreadable(path, QStringLiteral("dimensões além das de uma planilha do Excel")));
+            throw ExcelError(QStringLiteral("Planilha .xls ilegível: %1 (código %2)").arg(path).arg(code));
+        }
+        case EndTag:
+            if (n != 12 || at != size) throw garbage();
+            if (getLe(p, 4) != static_cast<quint64>(wb.sheetCount()) || getLe(p + 4, 8) != cells) throw garbage();
+            return wb;
+        default: throw garbage();
+        }
+    }
+    // The process stopped before its last frame.
+    throw garbage();
+}
 
 Workbook readWorkbook(const QString& path) {
     QFile f(path);

@@ -52,18 +52,27 @@ bool IniciaSegurancaXml() {
     return c.implementacao && c.implementacao->inicia();
 }
 
-VerificacaoNFe VerificaNFe(const QByteArray& xml, const QString& confianca) {
+VerificacaoNFe VerificaNFe(const QByteArray& xml, const QString& confianca, const QString& confiancaAutorizador) {
+    auto recusada = [](const QString& motivo) {
+        VerificacaoNFe r;
+        r.motivo = motivo;
+        return r;
+    };
     const Carregada& c = implementacao();
-    if (!c.implementacao)
-        return {false, QStringLiteral("Não foi possível verificar a assinatura da nota (%1).").arg(c.erro), false, {}};
+    if (!c.implementacao) return recusada(QStringLiteral("Não foi possível verificar a assinatura da nota (%1).").arg(c.erro));
     AssinaturaVerificada a;
-    c.implementacao->verifica(xml, confianca, a);
-    if (!a.valida) return {false, a.motivo, false, {}};
+    c.implementacao->verifica(xml, confianca, confiancaAutorizador, a);
+    if (!a.valida) {
+        VerificacaoNFe r = recusada(a.motivo);
+        r.ilegivel = a.ilegivel;
+        return r;
+    }
     VerificacaoNFe v;
     try {
         v.nota = LeNFeXml(a.infNFe);
-    } catch (const std::exception&) {
-        return {false, QStringLiteral("O arquivo não é uma NF-e válida."), false, {}};
+    } catch (const std::exception& e) {
+        // The signed note itself holds what the layout does not allow: say what.
+        return recusada(QStringLiteral("O arquivo não é uma NF-e válida: ") + ivelo::exceptionMessage(e));
     }
     v.nota.nProt = a.nProt;
     v.nota.cStat = a.cStat;
@@ -72,5 +81,6 @@ VerificacaoNFe VerificaNFe(const QByteArray& xml, const QString& confianca) {
     v.nota.dhRecbto = recebido.isValid() ? QDateTime(recebido.date(), recebido.time()) : QDateTime();
     v.valida = true;
     v.cadeiaVerificada = a.cadeiaVerificada;
+    v.protocoloVerificado = a.protocoloVerificado;
     return v;
 }

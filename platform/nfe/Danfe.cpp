@@ -150,8 +150,10 @@ TDanfe::TDanfe(NFeXml nota) : m_nota(std::move(nota)) {
     for (const ItemNFeXml& i : n.itens) {
         QString descricao = i.xProd;
         if (!i.infAdProd.isEmpty()) descricao += QStringLiteral("\n") + i.infAdProd;
-        itens->appendRow({i.cProd, descricao, i.NCM, i.orig + i.CST, i.CFOP, i.uCom, i.qCom, i.vUnCom, i.vProd, i.vBC, i.vICMS, i.vIPI,
-                          i.pICMS, i.pIPI});
+        // Quantity and unit value with the decimals the note carries (up to
+        // four and ten), so the printed line multiplies to its total.
+        itens->appendRow({i.cProd, descricao, i.NCM, i.orig + i.CST, i.CFOP, i.uCom, ValorUnitario::fromCurrency(i.qCom).formatado(),
+                          i.vUnCom.formatado(), i.vProd, i.vBC, i.vICMS, i.vIPI, i.pICMS, i.pIPI});
     }
     m_rep.setDataset(QStringLiteral("Itens"), itens);
 }

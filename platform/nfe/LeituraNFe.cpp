@@ -86,11 +86,25 @@ std::unique_ptr<NoXml> arvore(const QByteArray& xml) {
     return raiz;
 }
 
-Currency dinheiroXml(const QString& t) {
+// An amount, quantity or rate of the layout: at most four decimals (its
+// quantities have four, amounts two, rates up to four), never rounded here.
+Currency dinheiroXml(const NoXml* no, const char* campo) {
+    const QString t = no ? no->valor({campo}) : QString();
+    if (t.isEmpty()) return {};
+    const qsizetype ponto = t.indexOf(u'.');
     Currency c;
-    if (t.trimmed().isEmpty()) return c;
-    if (!Currency::parse(t.trimmed(), c)) throw ErroLeituraNFe(QStringLiteral("Valor inválido no XML: ") + t);
+    if ((ponto >= 0 && t.size() - ponto - 1 > 4) || !Currency::parse(t, c))
+        throw ErroLeituraNFe(QStringLiteral("Valor inválido no XML (%1): %2").arg(QLatin1String(campo), t));
     return c;
+}
+
+// A unit value: up to ten decimals, kept whole.
+ValorUnitario unitarioXml(const NoXml* no, const char* campo) {
+    const QString t = no ? no->valor({campo}) : QString();
+    ValorUnitario v;
+    if (t.isEmpty()) return v;
+    if (!ValorUnitario::parse(t, v)) throw ErroLeituraNFe(QStringLiteral("Valor inválido no XML (%1): %2").arg(QLatin1String(campo), t));
+    return v;
 }
 
 QDateTime dataHoraXml(const QString& t) {
@@ -158,49 +172,50 @@ NFeXml LeNFeXml(const QByteArray& xml) {
             it.CEST = p->valor({"CEST"});
             it.CFOP = p->valor({"CFOP"});
             it.uCom = p->valor({"uCom"});
-            it.qCom = dinheiroXml(p->valor({"qCom"}));
-            it.vUnCom = dinheiroXml(p->valor({"vUnCom"}));
-            it.vUnTrib = dinheiroXml(p->valor({"vUnTrib"}));
-            it.vProd = dinheiroXml(p->valor({"vProd"}));
-            it.vDesc = dinheiroXml(p->valor({"vDesc"}));
-            it.vFrete = dinheiroXml(p->valor({"vFrete"}));
-            it.vOutro = dinheiroXml(p->valor({"vOutro"}));
+            it.qCom = dinheiroXml(p, "qCom");
+            it.vUnCom = unitarioXml(p, "vUnCom");
+            it.qTrib = dinheiroXml(p, "qTrib");
+            it.vUnTrib = unitarioXml(p, "vUnTrib");
+            it.vProd = dinheiroXml(p, "vProd");
+            it.vDesc = dinheiroXml(p, "vDesc");
+            it.vFrete = dinheiroXml(p, "vFrete");
+            it.vOutro = dinheiroXml(p, "vOutro");
         }
         if (const NoXml* icms = f->caminho({"imposto", "ICMS"}); icms && !icms->filhos.empty()) {
             const NoXml* g = icms->filhos.front().get();
             it.orig = g->valor({"orig"});
             it.CST = g->valor({"CST"});
             if (it.CST.isEmpty()) it.CST = g->valor({"CSOSN"});
-            it.vBC = dinheiroXml(g->valor({"vBC"}));
-            it.pICMS = dinheiroXml(g->valor({"pICMS"}));
-            it.vICMS = dinheiroXml(g->valor({"vICMS"}));
-            it.vBCST = dinheiroXml(g->valor({"vBCST"}));
-            it.vICMSST = dinheiroXml(g->valor({"vICMSST"}));
+            it.vBC = dinheiroXml(g, "vBC");
+            it.pICMS = dinheiroXml(g, "pICMS");
+            it.vICMS = dinheiroXml(g, "vICMS");
+            it.vBCST = dinheiroXml(g, "vBCST");
+            it.vICMSST = dinheiroXml(g, "vICMSST");
         }
         if (const NoXml* ipi = f->caminho({"imposto", "IPI", "IPITrib"})) {
-            it.vIPI = dinheiroXml(ipi->valor({"vIPI"}));
-            it.pIPI = dinheiroXml(ipi->valor({"pIPI"}));
+            it.vIPI = dinheiroXml(ipi, "vIPI");
+            it.pIPI = dinheiroXml(ipi, "pIPI");
         }
         it.infAdProd = f->valor({"infAdProd"});
         n.itens << it;
     }
 
     if (const NoXml* t = inf->caminho({"total", "ICMSTot"})) {
-        n.vBC = dinheiroXml(t->valor({"vBC"}));
-        n.vICMS = dinheiroXml(t->valor({"vICMS"}));
-        n.vBCST = dinheiroXml(t->valor({"vBCST"}));
-        n.vST = dinheiroXml(t->valor({"vST"}));
-        n.vProd = dinheiroXml(t->valor({"vProd"}));
-        n.vFrete = dinheiroXml(t->valor({"vFrete"}));
-        n.vSeg = dinheiroXml(t->valor({"vSeg"}));
-        n.vDesc = dinheiroXml(t->valor({"vDesc"}));
-        n.vII = dinheiroXml(t->valor({"vII"}));
-        n.vIPI = dinheiroXml(t->valor({"vIPI"}));
-        n.vPIS = dinheiroXml(t->valor({"vPIS"}));
-        n.vCOFINS = dinheiroXml(t->valor({"vCOFINS"}));
-        n.vOutro = dinheiroXml(t->valor({"vOutro"}));
-        n.vNF = dinheiroXml(t->valor({"vNF"}));
-        n.vTotTrib = dinheiroXml(t->valor({"vTotTrib"}));
+        n.vBC = dinheiroXml(t, "vBC");
+        n.vICMS = dinheiroXml(t, "vICMS");
+        n.vBCST = dinheiroXml(t, "vBCST");
+        n.vST = dinheiroXml(t, "vST");
+        n.vProd = dinheiroXml(t, "vProd");
+        n.vFrete = dinheiroXml(t, "vFrete");
+        n.vSeg = dinheiroXml(t, "vSeg");
+        n.vDesc = dinheiroXml(t, "vDesc");
+        n.vII = dinheiroXml(t, "vII");
+        n.vIPI = dinheiroXml(t, "vIPI");
+        n.vPIS = dinheiroXml(t, "vPIS");
+        n.vCOFINS = dinheiroXml(t, "vCOFINS");
+        n.vOutro = dinheiroXml(t, "vOutro");
+        n.vNF = dinheiroXml(t, "vNF");
+        n.vTotTrib = dinheiroXml(t, "vTotTrib");
     }
 
     if (const NoXml* tr = inf->filho(QStringLiteral("transp"))) {
@@ -216,15 +231,15 @@ NFeXml LeNFeXml(const QByteArray& xml) {
             n.esp = v->valor({"esp"});
             n.marca = v->valor({"marca"});
             n.nVol = v->valor({"nVol"});
-            n.pesoL = dinheiroXml(v->valor({"pesoL"}));
-            n.pesoB = dinheiroXml(v->valor({"pesoB"}));
+            n.pesoL = dinheiroXml(v, "pesoL");
+            n.pesoB = dinheiroXml(v, "pesoB");
         }
     }
     if (const NoXml* c = inf->filho(QStringLiteral("cobr"))) {
         for (const auto& d : c->filhos) {
             if (d->nome != QLatin1String("dup")) continue;
             n.duplicatas << DuplicataNFeXml{d->valor({"nDup"}), QDate::fromString(d->valor({"dVenc"}), Qt::ISODate),
-                                            dinheiroXml(d->valor({"vDup"}))};
+                                            dinheiroXml(d.get(), "vDup")};
         }
     }
     n.infCpl = inf->valor({"infAdic", "infCpl"});

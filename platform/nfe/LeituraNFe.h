@@ -3,8 +3,11 @@
 // the NFe and its authorisation protocol, or a bare NFe), read with Qt's
 // stream reader. A file with a DTD or entity declarations is refused, as is
 // one nested too deep or too large: the XML of a note comes from outside.
-// Amounts are exact (Currency, a point as decimal separator in the file).
+// Values are exact as the layout gives them: amounts and quantities in
+// Currency (four decimals at most), unit values in ValorUnitario (ten); a
+// value with more decimals than that is refused, never rounded.
 #include "platform/db/Currency.h"
+#include "platform/db/ValorUnitario.h"
 #include "platform/db/Exception.h"
 
 #include <QByteArray>
@@ -26,8 +29,9 @@ struct ParteNFeXml {
 struct ItemNFeXml {
     int nItem = 0;
     QString cProd, cEAN, xProd, NCM, CEST, CFOP, uCom;
-    Currency qCom, vUnCom, vProd, vDesc, vFrete, vOutro;
-    Currency vUnTrib;    // unit value of the taxable unit
+    Currency qCom, qTrib, vProd, vDesc, vFrete, vOutro;
+    ValorUnitario vUnCom;
+    ValorUnitario vUnTrib;    // unit value of the taxable unit
     QString orig, CST;   // CST or CSOSN of the ICMS group
     Currency vBC, pICMS, vICMS, vBCST, vICMSST, vIPI, pIPI;
     QString infAdProd;

@@ -1,4 +1,5 @@
 #include "Acordos.h"
+#include "platform/db/Parcelamento.h"
 #include "receivables/ledger/Eventos.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -76,7 +77,7 @@ ParcelaAcordo ParcelaDoAcordo(const EntradaAcordo& e, const ParcelaSimulada& p, 
     r.dtVencimento = p.dtVencimento;
     r.vlFatura = p.vlFatura;
     r.idLojaLanca = idLojaLanca;
-    if (e.vlTaxaMaquineta > 0) r.vlFaturaTaxa = p.vlFatura.roundedToCents() - p.vlFatura.percent(e.vlTaxaMaquineta);
+    if (e.vlTaxaMaquineta > 0) r.vlFaturaTaxa = db::LiquidoDaTaxa(p.vlFatura, Currency::fromDouble(e.vlTaxaMaquineta));
     if (e.idTipoVenda == 2 || (e.idTipoVenda == 3 && !e.flEmiteCarne)) {
         r.quitada = true;
         r.idFormaPagamentoBaixa = e.idFormaPagamento;

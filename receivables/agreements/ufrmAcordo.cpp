@@ -220,7 +220,8 @@ void TfrmAcordo::LimpaEntrada() {
 }
 
 // The value may not go beyond what is still owed; the surcharge comes on top
-// of it (and takes "Restante:" below zero by exactly its amount).
+// of it (and takes "Restante:" below zero by exactly its amount), all the
+// entries' surcharges together no more than the agreement's interest.
 void TfrmAcordo::btnIncluirParcelaClick() {
     const Currency vl = valorAcordo(fedtVlForma);
     const Currency acrescimo = valorAcordo(fedtVlAcressimo);
@@ -241,8 +242,13 @@ void TfrmAcordo::btnIncluirParcelaClick() {
         RecusaCampo(QStringLiteral("Verifique a quantidade de parcelas!"), iedtQtParcelas);
         return;
     }
-    if (acrescimo < Currency() || (acrescimo > Currency() && !Local->PossuiOperacao(OpAcrescimoAcordo))) {
+    if (acrescimo < Currency()) {
         RecusaCampo(QStringLiteral("Verifique o valor do acréscimo!"), fedtVlAcressimo);
+        return;
+    }
+    if (const QString r = RecusaAcrescimoAcordo(Acrescimos() + acrescimo, m_alvo.vlMulta(), Local->PossuiOperacao(OpAcrescimoAcordo));
+        acrescimo > Currency() && !r.isEmpty()) {
+        RecusaCampo(r, fedtVlAcressimo);
         return;
     }
     EntradaAcordo e;
@@ -309,9 +315,14 @@ void TfrmAcordo::btnGravaClick() {
         RecusaCampo(QStringLiteral("Verifique o valor restante!"), fedtVlRestante);
         return;
     }
-    // The caps again, for the total as it stands now.
+    // The caps again, for the total as it stands now (another target may
+    // have been chosen since the entries were added).
     if (!VerificaDesconto()) {
         MontaVisualizacao();
+        return;
+    }
+    if (const QString r = RecusaAcrescimoAcordo(Acrescimos(), m_alvo.vlMulta(), Local->PossuiOperacao(OpAcrescimoAcordo)); !r.isEmpty()) {
+        RecusaCampo(r, fedtVlAcressimo);
         return;
     }
     if (!ConfirmaAcordo(m_alvo)) return;

@@ -111,7 +111,8 @@ bool TfrmVisualizaAcordo::Pesquisa() {
                      filtro + QStringLiteral(" ORDER BY 3, 4, A.dtAcordo, P.nmPessoa"));
     QRY->ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     if (opcao == Venda || opcao == Duplicata) QRY->ParamByName(QStringLiteral("codigo")).Value = texto.toLongLong();
-    else QRY->ParamByName(QStringLiteral("texto")).Value = texto;
+    // A document as it is kept: punctuation left out, an alphanumeric CNPJ's letters in upper case.
+    else QRY->ParamByName(QStringLiteral("texto")).Value = db::Dialect::searchText(opcao == Cpf ? TGeral::LimpaCNPJ(texto) : texto);
     Local->AbreConexao(*QRY);
     SetVisible();
     return true;

@@ -93,6 +93,7 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
     connect(cmbLoja, &QComboBox::activated, this, [this] { Evento([this] { cmbLojaChange(); }); });
     connect(cmbFormaPagamento, &QComboBox::activated, this, [this] { Evento([this] { cmbFormaPagamentoChange(); }); });
     connect(fedtDesconto, &TNumericEdtBase::OnChange, this, [this] { Evento([this] { fedtDescontoChange(); }); });
+    connect(dtpPagamento, &QDateTimeEdit::dateTimeChanged, this, [this] { Evento([this] { dtpPagamentoChange(); }); });
     connect(fedtPago, &QLineEdit::returnPressed, this, [this] { Evento([this] { btnGravaClick(); }); });
     connect(btnGrava, &QPushButton::clicked, this, [this] { Evento([this] { btnGravaClick(); }); });
     fedtJuros->installEventFilter(this);
@@ -203,7 +204,20 @@ void TfrmBaixaRetroativa::MontaFaturas(const QString& cdCarne) {
         Local->MSG_OK(QStringLiteral("Carnê não possui faturas em aberto!"));
         return;
     }
-    flFaturaVencida = m_abertas.first().flFaturaVencida;
+    lsvFaturasChange();
+    cmbFormaPagamentoChange();
+}
+
+// Interest and discount are those of the payment date shown, by the store's
+// rule: a payment made earlier owed what it owed on that day (the posting
+// procedure checks the same figures).
+Encargos TfrmBaixaRetroativa::EncargosNaDataDoPagamento() const {
+    const ParcelaCarne* p = ParcelaSelecionada();
+    if (!p) return {};
+    return EncargosNaData(p->vlFatura, p->dtVencimento, p->prcDesconto, p->taxaJuros, p->diasCarencia, dtpPagamento->dateTime());
+}
+
+void TfrmBaixaRetroativa::dtpPagamentoChange() {
     lsvFaturasChange();
     cmbFormaPagamentoChange();
 }
@@ -212,11 +226,14 @@ void TfrmBaixaRetroativa::lsvFaturasChange() {
     vlTotal = Currency();
     qt = 0;
     Currency juros, desconto;
+    flFaturaVencida = false;
     if (const ParcelaCarne* p = ParcelaSelecionada()) {
+        const Encargos e = EncargosNaDataDoPagamento();
         qt = 1;
         vlTotal = p->vlFatura;
-        juros = p->vlMulta;
-        desconto = p->vlDesconto;
+        juros = e.juros;
+        desconto = e.desconto;
+        flFaturaVencida = e.vencida;
     }
     const QSignalBlocker b1(fedtTotal), b2(fedtJuros), b3(fedtDesconto);
     fedtTotal->setValor(vlTotal.toDouble());
@@ -260,7 +277,7 @@ void TfrmBaixaRetroativa::cmbFormaPagamentoChange() {
     r.prcForma = FormasPagamento.value(forma);
     r.vencida = flFaturaVencida;
     r.vlFatura = vlTotal;
-    r.descontoCarne = p ? p->vlDesconto : Currency();
+    r.descontoCarne = p ? EncargosNaDataDoPagamento().desconto : Currency();
     r.descontoAtual = ValorDe(fedtDesconto);
     vlDesconto = DescontoDaForma(r);
     {

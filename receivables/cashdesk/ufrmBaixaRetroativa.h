@@ -2,6 +2,7 @@
 #include "CodigoCarne.h"
 #include "QuadroCarne.h"
 #include "core/ufrmSimples.h"
+#include "database/procedures/fin/Encargos.h"
 #include "platform/db/Currency.h"
 #include "receivables/ledger/Carne.h"
 
@@ -18,7 +19,9 @@ namespace db { class Query; }
 
 // Posts a payment received earlier or elsewhere: the oldest open instalment
 // of a booklet, with the store, unit, employee, date and time, method and the
-// amount paid chosen by the back office. The amount must be what is owed.
+// amount paid chosen by the back office. The amount must be what is owed on
+// the payment date (interest and discount of that day); a date other than the
+// server's needs the retroactive posting right, checked where it is written.
 class TfrmBaixaRetroativa : public TfrmSimples, public recebiveis::QuadroCarne {
     Q_OBJECT
 public:
@@ -50,6 +53,7 @@ public:
     void fedtDescontoChange();
     void fedtJurosDblClick();
     void fedtValorAReceberDblClick();
+    void dtpPagamentoChange();
     void btnGravaClick();
 
 protected:
@@ -62,6 +66,7 @@ private:
     void MontaFormasPagamento();
     void MontaFuncionarios();
     void lsvFaturasChange();
+    recebiveis::Encargos EncargosNaDataDoPagamento() const;
     void AtualizaTotal();
     bool GravaBaixa();
     bool formaCartao() const;

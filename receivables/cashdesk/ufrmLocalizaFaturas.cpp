@@ -67,7 +67,7 @@ void TfrmLocalizaFaturas::btnBtnLocalizaClick() {
     const int opcao = CmbLocalizaPor->currentIndex();
     const auto filtro = [&](const QString& codigo) {
         switch (opcao) {
-        case VendaDuplicata: return d.likeAsTyped(d.castText(codigo), QStringLiteral(":texto"));
+        case VendaDuplicata: return d.likeTypedPattern(d.castText(codigo), QStringLiteral(":texto"));
         case Cliente: return d.contains(QStringLiteral("P.nmPessoa"), QStringLiteral(":texto"));
         default: return d.contains(QStringLiteral("P.cdCPFCNPJ"), QStringLiteral(":texto"));
         }
@@ -86,7 +86,7 @@ void TfrmLocalizaFaturas::btnBtnLocalizaClick() {
                                  "INNER JOIN tbgLoja L ON L.idLoja = D.idLoja INNER JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
                                  "WHERE C.qtdPagas > 0 AND ") +
                   filtro(QStringLiteral("D.cdDuplicata")));
-    q.ParamByName(QStringLiteral("texto")).Value = EdtTextoLocaliza->text().trimmed();
+    q.ParamByName(QStringLiteral("texto")).Value = db::Dialect::searchText(EdtTextoLocaliza->text().trimmed());
     Local->AbreConexao(q);
     lsvRegistros->clear();
     for (q.First(); !q.Eof(); q.Next()) {
@@ -109,3 +109,17 @@ void TfrmLocalizaFaturas::Seleciona() {
     flVenda = it->text(2) == QLatin1String("VENDA");
     setModalResult(mrOk);
 }
+
+QStringList TfrmLocalizaFaturas::OpcoesDeBusca() const {
+    QStringList t;
+    for (int i = 0; i < CmbLocalizaPor->count(); ++i) t << CmbLocalizaPor->itemText(i);
+    return t;
+}
+
+void TfrmLocalizaFaturas::Busca(int opcao, const QString& texto) {
+    CmbLocalizaPor->setCurrentIndex(opcao);
+    EdtTextoLocaliza->setText(texto);
+    btnBtnLocalizaClick();
+}
+
+int TfrmLocalizaFaturas::Encontrados() const { return lsvRegistros->topLevelItemCount(); }

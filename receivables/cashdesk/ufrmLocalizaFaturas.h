@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuscaPorTexto.h"
 #include "core/ufrmSimples.h"
 
 class QComboBox;
@@ -7,9 +8,9 @@ class QPushButton;
 class QTreeWidget;
 
 // Picks a sale or duplicata with at least one paid instalment, by its code
-// (a LIKE pattern), the customer's name or document. The pick is the
-// dialog's own: ChaveID and flVenda after mrOk.
-class TfrmLocalizaFaturas : public TfrmSimples {
+// (a LIKE pattern the user types), the customer's name or document. The pick
+// is the dialog's own: ChaveID and flVenda after mrOk.
+class TfrmLocalizaFaturas : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmLocalizaFaturas(QWidget* parent = nullptr);
@@ -26,6 +27,11 @@ public:
 
     void btnBtnLocalizaClick();
     void Seleciona();
+
+    QStringList OpcoesDeBusca() const override;
+    bool BuscaComoTexto(int opcao) const override { return opcao != VendaDuplicata; }
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
 
 protected:
     void FormShow() override;

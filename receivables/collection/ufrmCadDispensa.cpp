@@ -44,8 +44,9 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
     setWindowTitle(QStringLiteral("Cadastro de Dispensa de Faturas"));
     SPI.setProcedureName(QStringLiteral("SPIfinDispensa"));
     SPD.setProcedureName(QStringLiteral("SPDfinDispensa"));
-    Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
-        return d.likeAsTyped(d.castText(QStringLiteral("D.cdDispensa")), p);
+    // The user types the code as a pattern, no wildcard added.
+    Localiza.AdicionaPadrao(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
+        return d.likeTypedPattern(d.castText(QStringLiteral("D.cdDispensa")), p);
     });
     Localiza.Adiciona(QStringLiteral("Cód. Venda"), [](const db::Dialect& d, const QString& p) {
         return d.castText(QStringLiteral("D.cdVendaDuplicata")) + QStringLiteral(" = ") + p + QStringLiteral(" AND D.Tipo = 'Venda'");

@@ -46,7 +46,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString MascaraCPF = QStringLiteral("!999.999.999-99;0;_");
-const QString MascaraCNPJ = QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_");
+const QString MascaraCNPJ = TGeral::MascaraCNPJ;
 
 // The columns of an instalment, as the list and the procedure name them.
 const QString ParcelaId = u"idFatura"_s;
@@ -550,7 +550,8 @@ void TfrmCadDuplicata::cmbTipoChange() {
 }
 
 void TfrmCadDuplicata::edtCPFKeyDown() {
-    const QString doc = TGeral::RetornaNumeros(TextoMascara(edtCPF));
+    // A CNPJ may carry letters (alphanumeric CNPJs); a CPF is digits.
+    const QString doc = cmbTipo->currentIndex() == 0 ? TGeral::RetornaNumeros(TextoMascara(edtCPF)) : TGeral::LimpaCNPJ(TextoMascara(edtCPF));
     qryAux->Close();
     qryAux->Parameters.Clear();
     qryAux->SQL.setText(QStringLiteral("SELECT idPessoa, nmPessoa, cdCPFCNPJ FROM vwPessoa WHERE cdCPFCNPJ = :doc"));

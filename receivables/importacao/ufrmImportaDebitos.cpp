@@ -61,7 +61,8 @@ void TfrmImportaDebitos::Button1Click() {
     }
     const QString arquivo = ArquivoInformado();
     if (arquivo.isEmpty()) return;
-    const QStringList linhas = AbreArquivo(arquivo);
+    qsizetype semFim = -1;
+    const QStringList linhas = AbreArquivo(arquivo, &semFim);
     mmoLog->clear();
     IniciaProgresso(static_cast<int>(linhas.size()));
 
@@ -69,6 +70,9 @@ void TfrmImportaDebitos::Button1Click() {
     QStringList erros;
     for (const debitos::TLinhaRecusada& l : rel.Recusadas)
         erros << QStringLiteral("Linha %1: %2 | %3").arg(l.Linha).arg(l.Motivo, l.Texto);
+    // A file cut inside its last line: nothing of it is written.
+    if (semFim >= 0)
+        erros << QStringLiteral("Linha %1: %2 | %3").arg(semFim + 1).arg(importacao::DefeitoLinhaSemFim(), linhas.last());
 
     debitos::TParametrosGravacao p;
     p.idLoja = idLoja;

@@ -42,7 +42,7 @@ void PreparaBuscaVendaDuplicata(db::Query& qry, FiltroBusca filtro, const QStrin
     qry.Close();
     qry.Parameters.Clear();
     qry.SQL.setText(SqlBuscaVendaDuplicata(qry.connection()->dialect(), filtro, soVenda, todas));
-    if (filtro == FiltroBusca::Cliente) qry.ParamByName(QStringLiteral("texto")).Value = texto;
+    if (filtro == FiltroBusca::Cliente) qry.ParamByName(QStringLiteral("texto")).Value = db::Dialect::searchText(texto);
     else qry.ParamByName(QStringLiteral("codigo")).Value = texto.toLongLong();
 }
 

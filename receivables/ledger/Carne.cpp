@@ -23,7 +23,7 @@ QString SqlConsultaCarne(int tipo) {
                "SELECT C.id, P.Tipo, %1 AS data, P.nmPessoa, P.cdCPFCNPJ, L.nmLoja, C.idFatura, C.cdReferencia, C.vlFatura, "
                "C.dtVencimento, C.vlPago, C.dtPago, C.idFormaPagamento, FP.dsFormaPagamento, C.qtDiasJuros, C.vlJurosLoja AS vlJuros, "
                "FPV.qtdPagas, FPV.qtdAbertas, FPV.qtdVencidas, D.idVendedor, C.vlDescontoCarne AS vlDesconto, C.vlMulta, "
-               "C.flFaturaVencida "
+               "C.flFaturaVencida, C.prcDesconto "
                "FROM vwFaturaCarne C "
                "INNER JOIN %2 D ON D.%3 = C.id "
                "INNER JOIN %4 FPV ON FPV.%3 = C.id "
@@ -62,7 +62,9 @@ QList<ParcelaCarne> ConsultaCarne(db::Connection& conn, const QString& cdCarne) 
               cVl = coluna(r, QStringLiteral("vlFatura")), cDesc = coluna(r, QStringLiteral("vlDesconto")),
               cMulta = coluna(r, QStringLiteral("vlMulta")), cVencida = coluna(r, QStringLiteral("flFaturaVencida")),
               cPago = coluna(r, QStringLiteral("vlPago")), cPagas = coluna(r, QStringLiteral("qtdPagas")),
-              cAbertas = coluna(r, QStringLiteral("qtdAbertas")), cVencidas = coluna(r, QStringLiteral("qtdVencidas"));
+              cAbertas = coluna(r, QStringLiteral("qtdAbertas")), cVencidas = coluna(r, QStringLiteral("qtdVencidas")),
+              cPrc = coluna(r, QStringLiteral("prcDesconto")), cTaxa = coluna(r, QStringLiteral("vlJuros")),
+              cCarencia = coluna(r, QStringLiteral("qtDiasJuros"));
     for (int i = 0; i < r.rowCount(); ++i) {
         ParcelaCarne f;
         f.id = r.cell(i, cId).toLongLong();
@@ -78,6 +80,9 @@ QList<ParcelaCarne> ConsultaCarne(db::Connection& conn, const QString& cdCarne) 
         f.qtdPagas = r.cell(i, cPagas).toInt();
         f.qtdAbertas = r.cell(i, cAbertas).toInt();
         f.qtdVencidas = r.cell(i, cVencidas).toInt();
+        f.prcDesconto = Currency::fromVariant(r.cell(i, cPrc));
+        f.taxaJuros = Currency::fromVariant(r.cell(i, cTaxa));
+        f.diasCarencia = r.cell(i, cCarencia).toInt();
         out << f;
     }
     return out;

@@ -30,6 +30,11 @@ struct ParcelaCarne {
     Currency vlFatura;
     Currency vlDesconto; // early-payment discount if paid now
     Currency vlMulta;    // interest if paid now
+    // What decides both on another day: the instalment's early-payment
+    // percentage and its store's monthly interest and grace days.
+    Currency prcDesconto;
+    Currency taxaJuros;
+    int diasCarencia = 0;
     bool flFaturaVencida = false;
     bool paga = false;
     Currency vlPago;

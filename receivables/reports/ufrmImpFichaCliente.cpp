@@ -115,10 +115,10 @@ void TfrmImpFichaCliente::FormShow() {
 
 void TfrmImpFichaCliente::cmbTipoChange() {
     // The chosen person stays chosen; only how the document reads changes.
-    const QString documento = ui::maskText(medtCNPJ).remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const QString documento = TGeral::LimpaCNPJ(ui::maskText(medtCNPJ));
     const bool fisica = cmbTipo->currentText() == PessoaFisica;
     Label12->setText(fisica ? QStringLiteral("CPF") : QStringLiteral("CNPJ"));
-    ui::setEditMask(medtCNPJ, fisica ? QStringLiteral("!999.999.999-99;0;_") : QStringLiteral("99\\.999\\.999\\/9999\\-99;0;_"));
+    ui::setEditMask(medtCNPJ, fisica ? QStringLiteral("!999.999.999-99;0;_") : TGeral::MascaraCNPJ);
     medtCNPJ->setText(documento);
 }
 

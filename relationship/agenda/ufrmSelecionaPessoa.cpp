@@ -88,3 +88,10 @@ void TfrmSelecionaPessoa::Button2Click() {
                                                  : u"ATENÇÃO!\r\rGostaria de utilizar o registro selecionado ?"_s;
     if (Local->MSG_SIM_NAO(pergunta) == mrYes) setModalResult(mrOk);
 }
+
+void TfrmSelecionaPessoa::Busca(int, const QString& texto) {
+    edtCPF->setText(texto);
+    Pesquisar();
+}
+
+int TfrmSelecionaPessoa::Encontrados() const { return qryDados->Active() ? qryDados->RecordCount() : 0; }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuscaPorTexto.h"
 #include "core/ufrmSimples.h"
 
 #include <QDate>
@@ -13,7 +14,7 @@ class Query;
 // A registered natural person found by CPF, or the CPF as typed. The caller
 // sets the CPF text; on mrOk idPessoa() is the chosen person (0: none found,
 // the typed CPF() stands) and qryDados stands on the chosen row.
-class TfrmSelecionaPessoa : public TfrmSimples {
+class TfrmSelecionaPessoa : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmSelecionaPessoa(QWidget* parent = nullptr);
@@ -30,6 +31,12 @@ public:
 
     void Pesquisar();
     void Button2Click();
+
+    // One option: the CPF, its digits only.
+    QStringList OpcoesDeBusca() const override { return {QStringLiteral("CPF")}; }
+    bool BuscaComoTexto(int) const override { return true; }
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
 
 protected:
     void FormShow() override;

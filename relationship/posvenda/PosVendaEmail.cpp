@@ -21,6 +21,9 @@ namespace {
 
 const QString LayoutPosVenda = u"AtendimentoPosVenda.fr3"_s;
 const QString TextoEvento = u"Email de feedback enviado com sucesso!"_s;
+// The attachment's name, ".pdf" included: mail readers and desktops cut or
+// refuse longer ones.
+constexpr int TamanhoNomePdf = 100;
 
 const QStringList LinhasCorpo = {
     u" Prezados(as), segue em anexo documento em PDF para análise, referente ao relato de     <br/> "_s,
@@ -85,16 +88,11 @@ QStringList MontaListaEmail(db::Connection& conn, int idVenda) {
 }
 
 QString NomeArquivoPosVenda(const QString& cdVenda, const QString& nmPessoa) {
-    QString nome;
-    for (const QChar c : cdVenda.trimmed() + u" - "_s + nmPessoa.trimmed()) {
-        // Separators, characters other desktops refuse in names, and controls become blanks.
-        if (c.category() == QChar::Other_Control || u"/\\:*?\"<>|"_s.contains(c)) nome += u' ';
-        else nome += c;
-    }
-    while (nome.contains(u".."_s)) nome.replace(u".."_s, u"."_s);
-    nome = nome.simplified();
-    if (nome.isEmpty() || nome == u"-"_s) nome = u"AtendimentoPosVenda"_s;
-    return nome + u".pdf"_s;
+    // Bounded as every name the program writes or sends; a customer's name may
+    // be long, and a separator, a control or a direction mark in it is no
+    // part of a file name.
+    const QString corpo = TGeralArquivos::NomeArquivoLimpo(cdVenda + u" - "_s + nmPessoa, TamanhoNomePdf - 4, u"-"_s);
+    return (corpo == u"-"_s ? u"AtendimentoPosVenda"_s : corpo) + u".pdf"_s;
 }
 
 net::SmtpAccount ContaEmailPosVenda() {

@@ -24,8 +24,10 @@ void MontaRelatorioPosVenda(db::Query& q, int idVenda);
 // person's; blanks left out, duplicates kept.
 QStringList MontaListaEmail(db::Connection& conn, int idVenda);
 
-// The attachment's name, "<sale code> - <customer>.pdf", made safe for the
-// file system: the customer's name cannot carry a folder or "..".
+// The attachment's name, "<sale code> - <customer>.pdf", bounded as every
+// file name (TGeralArquivos::NomeArquivoLimpo): the customer's name cannot
+// carry a folder, "..", a control or direction character, and a long one is
+// cut to 100 characters in all.
 QString NomeArquivoPosVenda(const QString& cdVenda, const QString& nmPessoa);
 
 // The post-sale mailbox from the installation's settings (server, port 587

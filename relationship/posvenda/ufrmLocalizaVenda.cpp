@@ -22,7 +22,8 @@ const QString TextoPesquisa = u":texto"_s;
 // The condition of one option over the typed text, bound as :texto (the
 // value to bind comes back in `valor`). Codes are numbers: a text that is no
 // number finds nothing.
-QString condicaoLocalizaVenda(int opcao, const QString& texto, const db::Dialect& d, QVariant& valor) {
+QString condicaoLocalizaVenda(int opcao, const QString& digitado, const db::Dialect& d, QVariant& valor) {
+    const QString texto = db::Dialect::searchText(digitado);
     auto numero = [&](const QString& coluna) {
         bool ok = false;
         const qint64 n = texto.trimmed().toLongLong(&ok);
@@ -134,3 +135,13 @@ void TfrmLocalizaVenda::Escolhe() {
     cdVenda = qry->FieldByName(u"cdVenda"_s).AsInteger();
     setModalResult(mrOk);
 }
+
+QStringList TfrmLocalizaVenda::OpcoesDeBusca() const { return rgLocalizarPor->Items(); }
+
+void TfrmLocalizaVenda::Busca(int opcao, const QString& texto) {
+    rgLocalizarPor->setItemIndex(opcao);
+    edtPesquisa->setText(texto);
+    Montaqry();
+}
+
+int TfrmLocalizaVenda::Encontrados() const { return lsvVendas->topLevelItemCount(); }

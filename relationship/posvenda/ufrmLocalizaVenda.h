@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuscaPorTexto.h"
 #include "core/ufrmSimples.h"
 
 class QLineEdit;
@@ -10,7 +11,7 @@ namespace db { class Query; }
 // Finds a sale of the user's stores by its code, the customer's name, CPF
 // or CNPJ, the beginning of the customer's code, or the store's code. On OK
 // the caller reads cdVenda (qry stands on the chosen sale).
-class TfrmLocalizaVenda : public TfrmSimples {
+class TfrmLocalizaVenda : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmLocalizaVenda(QWidget* parent = nullptr);
@@ -31,6 +32,11 @@ public:
     void Montaqry();
     // The selected line becomes the answer; without one nothing happens.
     void Escolhe();
+
+    QStringList OpcoesDeBusca() const override;
+    bool BuscaComoTexto(int) const override { return true; }
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
 
 protected:
     void FormShow() override;

@@ -35,9 +35,14 @@ Currency Proposta(Currency standart, double percentual) { return (standart + sta
 
 TAtingimento Atingimento(Currency realizado, Currency meta) {
     if (meta <= Currency() || realizado >= meta) return {Currency(), Cem};
-    // realised / goal x 100, rounded once to the cent of a percent.
+    // Each share is its own expression rounded once to the cent of a percent:
+    // reached = realised / goal x 100, missing = 100 - realised / goal x 100
+    // (taken exactly, as (goal - realised) x 100 / goal), so the missing share
+    // is never the rounded reached share taken from 100 (15.999 of 20.000 is
+    // 79,995 % reached and 20,005 % missing: 80,00 and 20,01).
     const Currency atingido = realizado.mulDiv(100 * Currency::Scale, meta.raw(), 2);
-    return {Cem - atingido, atingido};
+    const Currency aAtingir = (meta - realizado).mulDiv(100 * Currency::Scale, meta.raw(), 2);
+    return {aAtingir, atingido};
 }
 
 TEstiloCelula EstiloSaldo(Currency saldo) {

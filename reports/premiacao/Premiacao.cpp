@@ -155,10 +155,19 @@ private:
     QList<Linha> m_linhas;
 };
 
-void somaBase(Linha& l, Currency base) {
-    l.VlPago += base;
+// A base of numerador / divisor added to the row (one sale, so the same
+// divisor throughout). VlPago and VlPagoComissao show the sum to four
+// decimals; the fee and the award are taken on the exact sum.
+void somaBase(Linha& l, Currency numerador, int64_t divisor) {
+    if (l.baseDivisor == divisor) {
+        l.baseNumerador += numerador;
+    } else {
+        l.baseNumerador = l.baseNumerador * divisor + numerador * l.baseDivisor;
+        l.baseDivisor *= divisor;
+    }
+    l.VlPago = l.baseNumerador.mulDiv(1, l.baseDivisor, 4);
     // A cancelled sale shows what was paid and earns nothing on it.
-    if (l.idStatus == 1) l.VlPagoComissao += base;
+    if (l.idStatus == 1) l.VlPagoComissao = l.VlPago;
 }
 
 QList<Linha> produtos(db::Connection& conn, const Filtro& f, const Credito& c, int idComissao) {
@@ -202,9 +211,8 @@ QList<Linha> aVista(db::Connection& conn, const Filtro& f, const Credito& c, int
                                           QString::number(nova.Qtd)}
                                   .join(u'\x1f');
         Linha& l = grupos.linha(chave, nova);
-        const Currency base = venda.temProduto ? Parte(venda.restante, nova.Qtd, venda.qtTotalParcela)
-                                               : q.FieldByName(u"vlParcela"_s).AsCurrency() * static_cast<int64_t>(nova.Qtd);
-        somaBase(l, base);
+        if (!venda.temProduto) somaBase(l, q.FieldByName(u"vlParcela"_s).AsCurrency() * static_cast<int64_t>(nova.Qtd), 1);
+        else if (venda.qtTotalParcela > 0) somaBase(l, venda.restante * static_cast<int64_t>(nova.Qtd), venda.qtTotalParcela);
     }
     return grupos.linhas();
 }
@@ -227,8 +235,8 @@ QList<Linha> parcelas(db::Connection& conn, const Filtro& f, const Credito& c, i
         Linha& l = grupos.linha(chave, nova);
         l.Qtd += 1;
         // One instalment's share of what product awards leave.
-        const Currency base = venda.temProduto ? Parte(venda.restante, 1, venda.qtTotalParcela) : q.FieldByName(u"vlPago"_s).AsCurrency();
-        somaBase(l, base);
+        if (!venda.temProduto) somaBase(l, q.FieldByName(u"vlPago"_s).AsCurrency(), 1);
+        else if (venda.qtTotalParcela > 0) somaBase(l, venda.restante, venda.qtTotalParcela);
     }
     return grupos.linhas();
 }
@@ -253,11 +261,11 @@ Currency PremioProduto(bool flValor, Currency prComissao, Currency valorLinha) {
     return flValor ? prComissao : valorLinha.percent(prComissao);
 }
 
-Currency Retido(Currency base, Currency taxa) { return base.percent(taxa); }
+Currency Retido(Currency base, Currency taxa, int64_t divisor) { return base.mulDiv(taxa.raw(), 100 * Currency::Scale * divisor, 2); }
 
-Currency ValorPremiacao(Currency base, Currency taxa, Currency percentual) {
+Currency ValorPremiacao(Currency base, Currency taxa, Currency percentual, int64_t divisor) {
     constexpr int64_t Cem = 100 * Currency::Scale;
-    return base.mulDiv((Cem - taxa.raw()) * percentual.raw(), Cem * Cem, 2);
+    return base.mulDiv((Cem - taxa.raw()) * percentual.raw(), Cem * Cem * divisor, 2);
 }
 
 Currency Restante(Currency vlTotaProdutos, Currency vlPagoPorProduto, Currency vlDesconto) {
@@ -293,8 +301,9 @@ QList<Linha> Calcula(db::Connection& conn, const Filtro& f) {
     QHash<QString, Currency> premioProduto;
     for (Linha& l : linhas) {
         l.vlTaxa = taxa.value({l.idFormaOriginal, l.Qtd});
-        l.vlRetido = Retido(l.VlPagoComissao, l.vlTaxa);
-        l.Valor = ValorPremiacao(l.VlPagoComissao, l.vlTaxa, l.prComissao);
+        const Currency base = l.idStatus == 1 ? l.baseNumerador : Currency();
+        l.vlRetido = Retido(base, l.vlTaxa, l.baseDivisor);
+        l.Valor = ValorPremiacao(base, l.vlTaxa, l.prComissao, l.baseDivisor);
         premioProduto[l.NomeEUsuario] += l.vlComissao;
     }
     for (Linha& l : linhas) l.vlPremiacaoProduto = premioProduto.value(l.NomeEUsuario);

@@ -54,15 +54,22 @@ struct Linha {
     Currency Valor;      // award on the payment
     Currency vlRetido;   // fee withheld
     Currency vlPremiacaoProduto;
+    // The award base as the exact fraction it is (a share of what product
+    // awards leave seldom falls on whole cents): VlPagoComissao is
+    // baseNumerador / baseDivisor, and the fee and the award are taken on
+    // the fraction, rounded once each.
+    Currency baseNumerador;
+    int64_t baseDivisor = 1;
 };
 
 // ---- the arithmetic, one rounding each
 // Award on one sold line: the fixed amount per line, or the percentage of the line.
 Currency PremioProduto(bool flValor, Currency prComissao, Currency valorLinha);
-// The fee withheld from a base.
-Currency Retido(Currency base, Currency taxa);
-// (base - base x fee%) x award% / 100, rounded once to the cent.
-Currency ValorPremiacao(Currency base, Currency taxa, Currency percentual);
+// The fee withheld from a base of base / divisor.
+Currency Retido(Currency base, Currency taxa, int64_t divisor = 1);
+// (base - base x fee%) x award% / 100 of a base of base / divisor, rounded
+// once to the cent (100 in 3 at a 2.5 % fee and 3 % is 0.975: 0.98).
+Currency ValorPremiacao(Currency base, Currency taxa, Currency percentual, int64_t divisor = 1);
 // What product awards leave of a sale for its payments to pay awards on.
 Currency Restante(Currency vlTotaProdutos, Currency vlPagoPorProduto, Currency vlDesconto);
 // The share of `qtParcelas` instalments out of the sale's `qtTotalParcela` in

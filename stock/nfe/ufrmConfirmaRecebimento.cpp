@@ -117,8 +117,9 @@ void TfrmConfirmaRecebimento::MontaQry() {
     for (q.First(); !q.Eof(); q.Next()) NovaLinhaRecebimento(lsvRecebimentosPendentes, q);
 }
 
-void TfrmConfirmaRecebimento::MontaConfirmados(const QString& texto) {
-    // The typed text is a LIKE pattern as typed (no wildcard added), always bound.
+void TfrmConfirmaRecebimento::MontaConfirmados(const QString& digitado) {
+    // The note's number as typed, "%" and "_" included, no wildcard added; always bound.
+    const QString texto = db::Dialect::searchText(digitado);
     QString condicao = QStringLiteral("N.idUsuarioVerifica IS NOT NULL");
     if (!texto.isEmpty())
         condicao += QStringLiteral(" AND ") + DM->ADOConnection1->dialect().likeAsTyped(QStringLiteral("N.cdNota"), QStringLiteral(":texto"));

@@ -34,9 +34,9 @@ public:
     void AbreRecebimento();
     void Reimprimir();
 
-    // The confirmed receipts' search: one option, the note number as a pattern as typed.
+    // The confirmed receipts' search: one option, the note number whole, as typed.
     QStringList OpcoesDeBusca() const override { return {QStringLiteral("Nota Fiscal")}; }
-    bool BuscaComoTexto(int) const override { return false; }
+    bool BuscaComoTexto(int) const override { return true; }
     void Busca(int opcao, const QString& texto) override;
     int Encontrados() const override;
 

@@ -3,7 +3,6 @@
 #include "ufrmHistoricoNotaFiscal.h"
 #include "ufrmImportaXMLNFe.h"
 #include "ufrmVisualizaXML.h"
-#include "VerificacaoNFeFornecedor.h"
 #include "core/CamposCadastro.h"
 #include "platform/nfe/ChaveNFe.h"
 #include "core/DM.h"
@@ -43,15 +42,7 @@ enum Papel {
     PapelVerifica,
 };
 
-QByteArray leArquivo(const QString& caminho) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) throw ErroLeituraNFe(QStringLiteral("Não foi possível abrir o arquivo."));
-    return f.readAll();
-}
-
 QString moeda(const Currency& v) { return QStringLiteral("R$ ") + regional::formatGrouped(v.toDouble(), 2); }
-
-QVariant valorOuNulo(const Currency& v) { return v.raw() == 0 ? QVariant() : v.toVariant(); }
 
 } // namespace
 
@@ -139,16 +130,7 @@ void TfrmControleNFe::FormKeyDown(QKeyEvent* e) {
 
 // ------------------------------------------------------------------ services
 
-void TfrmControleNFe::InsereHistorico(int idNota, int idTipoHistorico, const QString& dsHistorico) {
-    if (idNota == 0) return;
-    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIfisHistoricoNotaFiscal"));
-    sp.ParamByName(QStringLiteral("@idNota")).Value = idNota;
-    sp.ParamByName(QStringLiteral("@idTipoHistorico")).Value = idTipoHistorico;
-    sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-    sp.ParamByName(QStringLiteral("@dtRegistro")).Value = Local->DataServidor();
-    sp.ParamByName(QStringLiteral("@dsHistorico")).Value = dsHistorico.trimmed();
-    sp.ExecProc();
-}
+notafornecedor::Agente TfrmControleNFe::Agente() { return {Local->idUsuario, Local->DataServidor()}; }
 
 QString TfrmControleNFe::CaminhoLocal(const QString& chNota) const {
     // The key names a file and an address: only a valid access key may.
@@ -169,14 +151,15 @@ void TfrmControleNFe::CarregarXML() {
     if (!local.exists() || local.size() == 0)
         Local->BaixarArquivo(Local->URLAnexo(chave + QStringLiteral(".xml")), caminho);
     Arquivo = caminho;
-    // The copy comes back from the portal: it must still be the note that was imported.
-    VerificacaoNFe v = VerificaNFeFornecedor(leArquivo(caminho));
-    if (v.valida && v.nota.chave != chave) v = {false, QStringLiteral("O arquivo XML não é o da nota selecionada."), false, {}};
-    if (!v.valida) {
+    // The copy comes back from the portal: it must still be the note that
+    // was imported. Read and checked once; the screens use this value.
+    notafornecedor::Leitura l = notafornecedor::LeArquivo(caminho);
+    if (l.valida && l.nota.nota.chave != chave) l = {false, false, QStringLiteral("O arquivo XML não é o da nota selecionada."), {}};
+    if (!l.valida) {
         QFile::remove(caminho);
-        throw ivelo::Exception(v.motivo);
+        throw ivelo::Exception(l.motivo);
     }
-    Nota = v.nota;
+    Nota = l.nota.nota;
 }
 
 bool TfrmControleNFe::ConfirmaCadeiaNaoVerificada() {
@@ -190,34 +173,6 @@ bool TfrmControleNFe::ConfirmaCadeiaNaoVerificada() {
     return Local->MSG_SIM_NAO(QStringLiteral("A assinatura confere e o certificado é do emitente, mas a cadeia de certificação não foi "
                                              "verificada (nenhum repositório de certificados confiáveis configurado).\r\r"
                                              "Deseja importar a nota mesmo assim? A decisão fica registrada com a nota.")) == mrYes;
-}
-
-int TfrmControleNFe::BuscaFornecedor(const ParteNFeXml& Emitente) {
-    const QVariant id = Local->Volte(QStringLiteral("SELECT MIN(idPessoaJuridica) AS id FROM vwFornecedor WHERE cdCNPJ = :c"),
-                                     QStringLiteral("id"), {{QStringLiteral("c"), Emitente.CNPJ.trimmed()}});
-    if (!id.isNull() && id.toInt() > 0) return id.toInt();
-    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestFornecedorLogradouro"));
-    auto texto = [&sp](const char* p, const QString& v) { sp.ParamByName(QLatin1String(p)).Value = TGeral::RetornaNulo(v.trimmed()); };
-    texto("@nmPessoa", Emitente.xFant);
-    texto("@nmRazaoSocial", Emitente.xNome);
-    texto("@cdCNPJ", Emitente.CNPJ);
-    texto("@nnIE", Emitente.IE);
-    texto("@nnIM", Emitente.IM);
-    sp.ParamByName(QStringLiteral("@cdCidade")).Value = TGeral::RetornaNulo(Emitente.endereco.cMun.toInt());
-    texto("@nmLogradouro", Emitente.endereco.xLgr);
-    // The CEP travels as text so that a leading zero stays.
-    texto("@cdCEP", Emitente.endereco.CEP);
-    texto("@nmBairro", Emitente.endereco.xBairro);
-    texto("@nnEndereco", Emitente.endereco.nro);
-    texto("@dsComplemento", Emitente.endereco.xCpl);
-    texto("@cdTelefoneFixo", Emitente.endereco.fone);
-    // fisCRT keeps the national CRT codes 1 to 4 as its keys.
-    sp.ParamByName(QStringLiteral("@idCRT")).Value = TGeral::RetornaNulo(Nota.CRT.toInt());
-    sp.ExecProc();
-    const int idPessoa = sp.ParamByName(QStringLiteral("@idPessoa")).Value.toInt();
-    if (sp.Chave() == 0 || idPessoa <= 0)
-        throw ivelo::Exception(QStringLiteral("Não foi possível cadastrar o fornecedor da nota."));
-    return idPessoa;
 }
 
 QStringList TfrmControleNFe::VerificaMovimentoNota(int idNota) {
@@ -320,29 +275,24 @@ void TfrmControleNFe::ImportarXML() {
     const std::optional<QString> escolhido = EscolheXmlNFe();
     if (!escolhido) return;
 
-    QByteArray xml;
-    try {
-        xml = leArquivo(*escolhido);
-        LeNFeXml(xml);
-    } catch (const std::exception&) {
-        Local->MSG_OK(QStringLiteral("Erro: Arquivo inválido!"));
+    // Read once and checked once, before the key names anything: the file as
+    // its emitter signed it and the tax authority authorised it, read from
+    // the signed element only. This value is what is shown, kept and written.
+    const notafornecedor::Leitura leitura = notafornecedor::LeArquivo(*escolhido);
+    if (leitura.ilegivel) {
+        Local->MSG_OK(QStringLiteral("Erro: Arquivo inválido!") + QStringLiteral("\n\n") + leitura.motivo);
         return;
     }
-    // Before the key names anything: the file as its emitter signed it and the
-    // tax authority authorised it, read from the signed element only.
-    const VerificacaoNFe verificacao = VerificaNFeFornecedor(xml);
-    if (!verificacao.valida) {
-        Local->MSG_OK(QStringLiteral("A nota não pode ser importada: ") + verificacao.motivo, true);
+    if (!leitura.valida) {
+        Local->MSG_OK(QStringLiteral("A nota não pode ser importada: ") + leitura.motivo, true);
         return;
     }
-    Nota = verificacao.nota;
+    const notafornecedor::NotaVerificada& verificada = leitura.nota;
+    Nota = verificada.nota;
     // Without a trust store nobody has checked who the signer is: only a user
     // holding the right may take that on, and the note keeps who did.
-    if (!verificacao.cadeiaVerificada && !ConfirmaCadeiaNaoVerificada()) return;
-    const QString chave = Nota.chave;
-    if (Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM fisNotaFiscal WHERE chNota = :c"), QStringLiteral("qt"),
-                     {{QStringLiteral("c"), chave}}, 0)
-            .toInt() > 0) {
+    if (!verificada.cadeiaVerificada && !ConfirmaCadeiaNaoVerificada()) return;
+    if (notafornecedor::JaImportada(*DM->ADOConnection1, Nota.chave)) {
         Local->MSG_OK(QStringLiteral("A nota selecionada já foi importada!"));
         return;
     }
@@ -357,58 +307,24 @@ void TfrmControleNFe::ImportarXML() {
     if (Local->ShowModal(dlg) != mrOk) return;
     const int tipo = dlg.cmbTipoImportacao->currentIndex();
 
-    const int idLoja = Local->Volte(QStringLiteral("SELECT MIN(idLoja) AS id FROM vwLoja WHERE cdCNPJ = :c"), QStringLiteral("id"),
-                                    {{QStringLiteral("c"), Nota.destinatario.CNPJ.trimmed()}}, 0)
-                           .toInt();
+    const int idLoja = notafornecedor::LojaDestino(*DM->ADOConnection1, Nota);
     if (idLoja == 0) {
         Local->MSG_OK(QStringLiteral("Não existe 'loja' cadastrado para o CNPJ: ") + cnpjDestino + QStringLiteral(".") +
                       QLatin1Char('\n') + QStringLiteral("Por favor cadastre a loja antes de realizar a importação!"));
         return;
     }
 
-    // The file goes to the portal first, under the key's name (the name it is
-    // read back by), and outside any transaction; a note whose records then
-    // fail leaves only that file, which the next import replaces.
-    Local->AnexarArquivoAutenticado(*escolhido, chave + QStringLiteral(".xml"), QStringLiteral("I"), PastaPortal);
+    // The checked bytes go to the portal first, under the key's name (the
+    // name they are read back by), and outside any transaction; a note whose
+    // records then fail leaves only that file, which the next import replaces.
+    Local->AnexarDadosAutenticado(verificada.xml, Nota.chave + QStringLiteral(".xml"), QStringLiteral("I"), PastaPortal);
 
-    int idNota = 0;
-    {
-        db::TransactionGuard tx(DM->ADOConnection1);
-        const int idFornecedor = BuscaFornecedor(Nota.emitente);
-        db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIfisNotaFiscal"));
-        sp.ParamByName(QStringLiteral("@idStatus")).Value = 1;
-        sp.ParamByName(QStringLiteral("@idFornecedor")).Value = idFornecedor;
-        sp.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
-        sp.ParamByName(QStringLiteral("@dtEmissao")).Value = Nota.dhEmi;
-        sp.ParamByName(QStringLiteral("@dtRegistro")).Value = Local->DataServidor();
-        sp.ParamByName(QStringLiteral("@cdNota")).Value = TGeral::RetornaNulo(Nota.nNF.trimmed());
-        sp.ParamByName(QStringLiteral("@cdSerie")).Value = TGeral::RetornaNulo(Nota.serie.trimmed());
-        sp.ParamByName(QStringLiteral("@chNota")).Value = chave;
-        sp.ParamByName(QStringLiteral("@flPersonalizada")).Value = tipo == 1;
-        sp.ParamByName(QStringLiteral("@dsInfAdicionais")).Value = TGeral::RetornaNulo(Nota.infCpl.trimmed().left(300));
-        sp.ParamByName(QStringLiteral("@vlFrete")).Value = valorOuNulo(Nota.vFrete);
-        sp.ParamByName(QStringLiteral("@vlSeguro")).Value = valorOuNulo(Nota.vSeg);
-        sp.ParamByName(QStringLiteral("@vlDesconto")).Value = valorOuNulo(Nota.vDesc);
-        sp.ParamByName(QStringLiteral("@vlOutrosCustos")).Value = valorOuNulo(Nota.vOutro);
-        sp.ParamByName(QStringLiteral("@vlTotalNota")).Value = valorOuNulo(Nota.vNF);
-        sp.ParamByName(QStringLiteral("@flCadeiaVerificada")).Value = verificacao.cadeiaVerificada;
-        sp.ParamByName(QStringLiteral("@idUsuarioCadeia")).Value = verificacao.cadeiaVerificada ? QVariant() : QVariant(Local->idUsuario);
-        try {
-            sp.ExecProc();
-        } catch (const db::DbError& e) {
-            // Another workstation registered the same note in the meantime.
-            if (e.kind() != db::ErrorKind::Constraint) throw;
-            Local->MSG_OK(QStringLiteral("A nota selecionada já foi importada!"));
-            return;
-        }
-        idNota = sp.ParamByName(QStringLiteral("@idNota")).Value.toInt();
-        if (idNota <= 0) throw ivelo::Exception(QStringLiteral("Não foi possível registrar a nota."));
-        InsereHistorico(idNota, 1,
-                        QStringLiteral("Importação '") + (tipo == 1 ? QStringLiteral("Personalizada") : QStringLiteral("Normal")) +
-                            QStringLiteral("' do arquivo XML realizada com sucesso!"));
-        tx.Commit();
+    const notafornecedor::Resultado r = notafornecedor::Registra(*DM->ADOConnection1, Agente(), verificada, idLoja, tipo == 1);
+    if (!r.ok) {
+        Local->MSG_OK(r.mensagem);
+        return;
     }
-    MontaNota(idNota);
+    MontaNota(r.idNota);
 }
 
 // ------------------------------------------------------------------ actions
@@ -426,7 +342,7 @@ void TfrmControleNFe::Produtos() {
     const int idNota = i->data(colOculta, PapelIdNota).toInt();
     CarregarXML();
     TfrmImportaXMLNFe form(this);
-    form.Arquivo = Arquivo;
+    form.Nota = Nota;
     form.cdNF = i->text(colNota);
     form.idNota = idNota;
     form.idLoja = i->data(colOculta, PapelIdLoja).toInt();
@@ -455,34 +371,16 @@ void TfrmControleNFe::AutorizaEnvio() {
                       QStringLiteral("Você não pode desautorizar esse envio!"));
         return;
     }
-    const bool autorizado = i->data(colOculta, PapelAutorizado).toBool();
-    QString historico;
-    QString sql;
-    if (autorizado) {
+    notafornecedor::Resultado r;
+    if (i->data(colOculta, PapelAutorizado).toBool()) {
         TfrmMensagemJustificativa motivo(this);
         motivo.setWindowTitle(QStringLiteral("Motivo"));
         if (Local->ShowModal(motivo) != mrOk) return;
-        historico = QStringLiteral("Envio desautorizado | Motivo: ") + motivo.msg + QStringLiteral(".");
-        sql = QStringLiteral("UPDATE fisNotaFiscal SET idUsuarioAutoriza = NULL "
-                             "WHERE idNota = :n AND idUsuarioAutoriza IS NOT NULL AND idUsuarioVerifica IS NULL");
+        r = notafornecedor::DesautorizaEnvio(*DM->ADOConnection1, Agente(), idNota, motivo.msg);
     } else {
-        historico = QStringLiteral("Envio autorizado!");
-        sql = QStringLiteral("UPDATE fisNotaFiscal SET idUsuarioAutoriza = :u "
-                             "WHERE idNota = :n AND idUsuarioAutoriza IS NULL AND idUsuarioVerifica IS NULL "
-                             "AND EXISTS (SELECT 1 FROM estMovimento M WHERE M.idNota = fisNotaFiscal.idNota)");
+        r = notafornecedor::AutorizaEnvio(*DM->ADOConnection1, Agente(), idNota);
     }
-    {
-        // The change and its history row stand or fall together; a note another
-        // workstation changed meanwhile is left as it is.
-        db::TransactionGuard tx(DM->ADOConnection1);
-        db::Params p;
-        p.ParamByName(QStringLiteral("n")).Value = idNota;
-        if (!autorizado) p.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
-        if (DM->ADOConnection1->ExecSQL(sql, p) == 1) {
-            InsereHistorico(idNota, 5, historico);
-            tx.Commit();
-        }
-    }
+    if (!r.ok) Local->MSG_OK(r.mensagem);
     MontaNota(idNota);
 }
 
@@ -498,8 +396,7 @@ void TfrmControleNFe::Excluir() {
     QTreeWidgetItem* i = Selecionado();
     if (!i) return;
     if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir ?")) != mrYes) return;
-    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDfisNotaFiscal"));
-    sp.ParamByName(QStringLiteral("@idNota")).Value = i->data(colOculta, PapelIdNota);
-    sp.ExecProc();
+    const notafornecedor::Resultado r = notafornecedor::Exclui(*DM->ADOConnection1, i->data(colOculta, PapelIdNota).toInt());
+    if (!r.ok) Local->MSG_OK(r.mensagem);
     MontaNota(0);
 }

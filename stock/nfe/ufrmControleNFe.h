@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/nfe/LeituraNFe.h"
+#include "ImportacaoNFe.h"
 #include "core/ufrmSimples.h"
 
 #include <QStringList>
@@ -13,8 +13,8 @@ class QTreeWidgetItem;
 
 // The supplier notes entered from their XML: import (signature checked), the
 // product association, the dispatch authorisation, the DANFE, the history.
-// InsereHistorico is the one writer of a note's history; other screens create
-// the form without showing it to call it (creating it runs no query).
+// The screen reads a note's file once into a checked note value, shows it,
+// asks, and hands the value to the supplier-note service that writes.
 class TfrmControleNFe : public TfrmSimples {
     Q_OBJECT
 public:
@@ -29,7 +29,7 @@ public:
     static inline const QString PastaPortal = QStringLiteral("/ArquivosAnexados/Dexmora");
 
     QString Arquivo;   // local copy of the selected note's XML (CarregarXML)
-    NFeXml Nota;       // the note last loaded
+    NFeXml Nota;       // the note last loaded, read and checked once
 
     QToolButton* tbtImportar;
     QToolButton* tbtDanfe;
@@ -47,9 +47,7 @@ public:
     // Columns of lsvNotas.
     enum Coluna { colOculta, colNota, colSerie, colCNPJ, colFornecedor, colEmissao, colLoja, colValidado, colAutoriza, colHistorico };
 
-    void InsereHistorico(int idNota, int idTipoHistorico, const QString& dsHistorico);
     void MontaNota(int Nota);
-    int BuscaFornecedor(const ParteNFeXml& Emitente);
     void CarregarXML();
     QStringList VerificaMovimentoNota(int idNota);
 
@@ -75,5 +73,6 @@ private:
     QTreeWidgetItem* Selecionado();
     // Asks to go on with a note whose chain was not checked; false to stop.
     bool ConfirmaCadeiaNaoVerificada();
+    static notafornecedor::Agente Agente();
     static QString Chave(const QTreeWidgetItem* i, const char* nome);
 };

@@ -1,4 +1,5 @@
 #include "ufrmEditaProduto.h"
+#include <algorithm>
 #include "core/CamposCadastro.h"
 #include "core/Local.h"
 #include "platform/ui/NumericEdits.h"
@@ -43,19 +44,25 @@ TfrmEditaProduto::TfrmEditaProduto(QWidget* parent) : TfrmSimples(parent) {
     layout->addLayout(botoes);
 }
 
-void TfrmEditaProduto::setProduto(const QString& descricao, int quantidade, Currency valorUnitario) {
+void TfrmEditaProduto::setProduto(const QString& descricao, int quantidade, const ::ValorUnitario& valorUnitario) {
     lblProduto->setText(QStringLiteral("PRODUTO: ") + descricao);
     edtQuantidade->setValor(quantidade);
+    edtValorUnitario->setCasasDecimais(std::max(2, valorUnitario.decimais()));
     edtValorUnitario->setValor(valorUnitario.toDouble());
     Recalcula();
 }
 
 int TfrmEditaProduto::Quantidade() const { return edtQuantidade->Valor(); }
 
-Currency TfrmEditaProduto::ValorUnitario() const { return Currency::fromDouble(edtValorUnitario->Valor()); }
+::ValorUnitario TfrmEditaProduto::ValorUnitario() const {
+    // The edit holds a double: its value taken to the decimals it shows.
+    ::ValorUnitario v;
+    ::ValorUnitario::parse(QString::number(edtValorUnitario->Valor(), 'f', std::clamp(edtValorUnitario->CasasDecimais(), 0, 10)), v);
+    return v;
+}
 
 void TfrmEditaProduto::Recalcula() {
-    edtTotal->setText(regional::formatGrouped((ValorUnitario() * static_cast<double>(Quantidade())).toDouble(), 2));
+    edtTotal->setText(regional::formatGrouped(ValorUnitario().totalLinha(Currency::fromInt(Quantidade())).toDouble(), 2));
 }
 
 void TfrmEditaProduto::Confirmar() {
@@ -64,7 +71,7 @@ void TfrmEditaProduto::Confirmar() {
         edtQuantidade->setFocus();
         return;
     }
-    if (ValorUnitario().raw() <= 0) {
+    if (ValorUnitario() <= ::ValorUnitario()) {
         Local->MSG_OK(QStringLiteral("Informe o valor unitário!"));
         edtValorUnitario->setFocus();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ufrmSimples.h"
 #include "platform/db/Currency.h"
+#include "platform/db/ValorUnitario.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,9 +19,10 @@ public:
     TDecimalEdt* edtValorUnitario;
     QLineEdit* edtTotal;
 
-    void setProduto(const QString& descricao, int quantidade, Currency valorUnitario);
+    // The unit value keeps the decimals the line has (two at least).
+    void setProduto(const QString& descricao, int quantidade, const ::ValorUnitario& valorUnitario);
     int Quantidade() const;
-    Currency ValorUnitario() const;
+    ::ValorUnitario ValorUnitario() const;
     void Confirmar();
 
 private:

@@ -1,13 +1,10 @@
 #include "ufrmImportaXMLNFe.h"
-#include "ufrmControleNFe.h"
 #include "ufrmEditaProduto.h"
 #include "ufrmSelecaoBuscaProduto.h"
-#include "VerificacaoNFeFornecedor.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
-#include "platform/db/StoredProc.h"
 #include "platform/ui/Regional.h"
 #include "stock/ufrmCadProduto.h"
 
@@ -19,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSet>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -27,19 +23,12 @@
 
 namespace {
 
-constexpr int Valor = Qt::UserRole;   // exact amounts (Currency raw) and keys kept beside the texts
-
 QString numero(Currency v) { return regional::formatGrouped(v.toDouble(), 2); }
 
-// Quantity × unit value kept to 4 decimals, without a trip through double.
-Currency multiplica(Currency a, Currency b) { return a.mulDiv(b.raw(), Currency::Scale, 4); }
+// Quantities and unit values with the decimals the note gives them.
+QString decimal(Currency v) { return ValorUnitario::fromCurrency(v).formatado(0); }
 
-// To the cent, halves away from zero.
-int64_t centavos(Currency v) { return v.roundedToCents().raw() / 100; }
-
-Currency valorDe(const QTreeWidgetItem* i, int coluna) { return Currency::fromRaw(i->data(coluna, Valor).toLongLong()); }
-
-bool inteira(Currency q) { return q.raw() % Currency::Scale == 0; }
+constexpr int ItemDaLinha = Qt::UserRole;   // the note item's number on column 0
 
 } // namespace
 
@@ -163,7 +152,6 @@ void TfrmImportaXMLNFe::FormShow() {
         tbtReverter->setEnabled(false);
         cmbCFOP->setEnabled(false);
     }
-    Nota = LeNFeFornecedor(Arquivo);
     auto poe = [](QLineEdit* e, Currency v) { e->setText(numero(v)); };
     poe(edtBC, Nota.vBC);
     poe(edtICMS, Nota.vICMS);
@@ -203,118 +191,58 @@ void TfrmImportaXMLNFe::MontaCFOP() {
     cmbCFOP->setCurrentIndex(0);
 }
 
-QList<TfrmImportaXMLNFe::LinhaCatalogo> TfrmImportaXMLNFe::Catalogo() {
-    db::Query qry(DM->ADOConnection1);
-    if (flValidado) {
-        // The note's movement lines, with every supplier code of their products.
-        qry.SQL.setText(QStringLiteral(
-            "SELECT MP.idMovimentoProduto, P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, C.cdCFOP, "
-            "PF.cdProdutoFornecedor, PF.cEAN, MP.qtProduto, MP.vlProduto "
-            "FROM estMovimento M "
-            "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
-            "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
-            "JOIN tbgProdutoFornecedor PF ON PF.idProduto = P.idProduto "
-            "LEFT JOIN fisCFOP C ON C.idCFOP = M.idCFOP "
-            "WHERE M.idNota = :n ORDER BY MP.idMovimentoProduto, PF.idProdutoFornecedor"));
-        qry.ParamByName(QStringLiteral("n")).Value = idNota;
-    } else {
-        qry.SQL.setText(QStringLiteral(
-            "SELECT 0 AS idMovimentoProduto, P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, '' AS cdCFOP, "
-            "PF.cdProdutoFornecedor, PF.cEAN, 0 AS qtProduto, 0 AS vlProduto "
-            "FROM tbgProdutoFornecedor PF JOIN tbgProduto P ON P.idProduto = PF.idProduto "
-            "WHERE PF.idFornecedor = :f ORDER BY PF.idProdutoFornecedor"));
-        qry.ParamByName(QStringLiteral("f")).Value = idFornecedor;
-    }
-    Local->AbreConexao(qry);
-    QList<LinhaCatalogo> linhas;
-    QHash<QString, int> porCodigo;
-    for (qry.First(); !qry.Eof(); qry.Next()) {
-        LinhaCatalogo l;
-        auto f = [&qry](const char* n) { return qry.FieldByName(QLatin1String(n)); };
-        l.idProduto = f("idProduto").AsInteger();
-        l.idMovimentoProduto = f("idMovimentoProduto").Value().toLongLong();
-        l.dsProduto = f("dsProduto").AsString().trimmed();
-        l.cdProduto = f("cdProduto").AsString().trimmed();
-        l.cdReferencia = f("cdReferencia").AsString().trimmed();
-        l.cdCFOP = f("cdCFOP").AsString().trimmed();
-        l.cdProdutoFornecedor = f("cdProdutoFornecedor").AsString().trimmed();
-        l.cEAN = f("cEAN").AsString().trimmed();
-        l.qtProduto = Currency::fromVariant(f("qtProduto").Value());
-        l.vlProduto = Currency::fromVariant(f("vlProduto").Value());
-        ++porCodigo[l.cdProdutoFornecedor];
-        linhas << l;
-    }
-    for (LinhaCatalogo& l : linhas) l.qtdPorCodigo = porCodigo.value(l.cdProdutoFornecedor);
-    return linhas;
-}
-
-void TfrmImportaXMLNFe::PoeValores(QTreeWidgetItem* linha, Currency quantidade, Currency unitario) {
-    const Currency total = multiplica(quantidade, unitario);
-    linha->setText(colQTD, regional::formatGeneral(quantidade.toDouble()));
-    linha->setData(colQTD, Valor, static_cast<qlonglong>(quantidade.raw()));
-    linha->setText(colVlU, numero(unitario));
-    linha->setData(colVlU, Valor, static_cast<qlonglong>(unitario.raw()));
-    linha->setText(colVlT, numero(total));
-    linha->setData(colVlT, Valor, static_cast<qlonglong>(total.raw()));
-}
-
-void TfrmImportaXMLNFe::PoeProduto(QTreeWidgetItem* linha, int idProduto, const QString& codigo, const QString& referencia,
-                                   const QString& descricao) {
-    linha->setText(colCod, codigo);
-    linha->setText(colRef, referencia);
-    linha->setText(colDescS, descricao);
-    linha->setData(colDescS, Valor, idProduto);
+notafornecedor::NotaRegistrada TfrmImportaXMLNFe::Registro() const {
+    return {idNota, idLoja, idFornecedor, flValidado, flPersonalizada};
 }
 
 void TfrmImportaXMLNFe::MontaProdutos() {
+    Linhas = notafornecedor::Linhas(*DM->ADOConnection1, Nota, Registro());
     lsvProdutos->clear();
-    const QList<LinhaCatalogo> catalogo = Catalogo();
-    // A confirmed note answers each of its rows with one saved line of its
-    // own, in order, so a product the supplier billed on two rows keeps the
-    // values of each row.
-    QSet<qint64> usadas;
-    for (const ItemNFeXml& it : Nota.itens) {
-        qint64 usada = 0;
-        auto* linha = new QTreeWidgetItem(lsvProdutos);
-        linha->setText(colCaption, it.cProd);
-        linha->setData(colCaption, Valor, it.nItem);
-        linha->setText(colDesc, it.xProd);
-        linha->setText(colcEAN, it.cEAN);
-        PoeValores(linha, it.qCom, it.vUnCom);
-        for (const LinhaCatalogo& c : catalogo) {
-            if (c.cdProdutoFornecedor != it.cProd) continue;
-            if (c.qtdPorCodigo > 1 && c.cEAN != it.cEAN.trimmed()) continue;
-            if (flValidado) {
-                if (usadas.contains(c.idMovimentoProduto) || (usada != 0 && usada != c.idMovimentoProduto)) continue;
-                usada = c.idMovimentoProduto;
-            }
-            PoeProduto(linha, c.idProduto, c.cdProduto, c.cdReferencia, c.dsProduto);
-            linha->setText(colCFOP, c.cdCFOP);
-            if (flValidado && flPersonalizada) PoeValores(linha, c.qtProduto, c.vlProduto);
-        }
-        if (usada != 0) usadas.insert(usada);
-        if (flValidado && linha->text(colDescS).isEmpty()) delete linha;
-    }
-    AtualizaTotal();
+    MostraLinhas();
     if (lsvProdutos->topLevelItemCount() > 0) lsvProdutos->setCurrentItem(lsvProdutos->topLevelItem(0));
     lsvProdutos->setFocus();
 }
 
-const ItemNFeXml* TfrmImportaXMLNFe::Item(const QTreeWidgetItem* linha) const {
-    if (!linha) return nullptr;
-    const int n = linha->data(colCaption, Valor).toInt();
-    for (const ItemNFeXml& it : Nota.itens)
-        if (it.nItem == n) return &it;
-    return nullptr;
+int TfrmImportaXMLNFe::LinhaAtual() const {
+    QTreeWidgetItem* i = lsvProdutos->currentItem();
+    return i ? lsvProdutos->indexOfTopLevelItem(i) : -1;
+}
+
+void TfrmImportaXMLNFe::MostraLinhas() {
+    const int atual = LinhaAtual();
+    lsvProdutos->clear();
+    for (const notafornecedor::Linha& l : Linhas) {
+        auto* i = new QTreeWidgetItem(lsvProdutos);
+        i->setText(colCaption, l.cProd);
+        i->setData(colCaption, ItemDaLinha, l.nItem);
+        i->setText(colDesc, l.xProd);
+        i->setText(colQTD, decimal(l.quantidade));
+        i->setText(colCFOP, l.cdCFOP);
+        i->setText(colCod, l.cdProduto);
+        i->setText(colRef, l.cdReferencia);
+        i->setText(colDescS, l.dsProduto);
+        i->setData(colDescS, ItemDaLinha, l.idProduto);
+        // The unit value as the note gives it; the line's total to the cent,
+        // the figure the lines add up to.
+        i->setText(colVlU, l.valorUnitario.formatado());
+        i->setText(colVlT, numero(l.total()));
+        i->setText(colcEAN, l.cEAN);
+    }
+    if (atual >= 0 && atual < lsvProdutos->topLevelItemCount()) lsvProdutos->setCurrentItem(lsvProdutos->topLevelItem(atual));
+    AtualizaTotal();
 }
 
 void TfrmImportaXMLNFe::MostraItem() {
-    const ItemNFeXml* it = Item(lsvProdutos->currentItem());
+    const int r = LinhaAtual();
+    if (r < 0 || r >= Linhas.size()) return;
+    const ItemNFeXml* it = nullptr;
+    for (const ItemNFeXml& i : Nota.itens)
+        if (i.nItem == Linhas.at(r).nItem) it = &i;
     if (!it) return;
     edtCodigoDanfe->setText(it->cProd);
     edtDescricaoDanfe->setText(it->xProd);
-    edtQuantidade->setText(regional::formatGeneral(it->qCom.toDouble()));
-    edtValorUnitario->setText(numero(it->vUnCom));
+    edtQuantidade->setText(decimal(it->qCom));
+    edtValorUnitario->setText(it->vUnCom.formatado());
     edtItemBC->setText(numero(it->vBC));
     edtItemAliqICMS->setText(numero(it->pICMS));
     edtItemICMS->setText(numero(it->vICMS));
@@ -322,39 +250,27 @@ void TfrmImportaXMLNFe::MostraItem() {
     edtItemIPI->setText(numero(it->vIPI));
 }
 
-Currency TfrmImportaXMLNFe::Total() const {
-    Currency soma;
-    for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) soma += valorDe(lsvProdutos->topLevelItem(r), colVlT);
-    return soma;
-}
+Currency TfrmImportaXMLNFe::Total() const { return notafornecedor::Total(Linhas); }
 
 void TfrmImportaXMLNFe::AtualizaTotal() { lblTotal->setText(QStringLiteral("R$ ") + numero(Total())); }
 
 // ------------------------------------------------------------------ association
 
-bool TfrmImportaXMLNFe::AssociaProduto(int idProduto, const QString& codigo, const QString& cEAN) {
-    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPItbgProdutoFornecedorXML2"));
-    sp.ParamByName(QStringLiteral("@idProduto")).Value = idProduto;
-    sp.ParamByName(QStringLiteral("@cdProdutoFornecedor")).Value = codigo.trimmed();
-    sp.ParamByName(QStringLiteral("@cEAN")).Value = cEAN.trimmed();
-    sp.ParamByName(QStringLiteral("@idFornecedor")).Value = idFornecedor;
-    sp.ExecProc();
-    return sp.Sucesso();
-}
-
-bool TfrmImportaXMLNFe::RemoveAssociacao(int idProduto, const QString& codigo, const QString& cEAN) {
-    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDtbgProdutoFornecedorXML"));
-    sp.ParamByName(QStringLiteral("@idProduto")).Value = idProduto;
-    sp.ParamByName(QStringLiteral("@cdProdutoFornecedor")).Value = codigo.trimmed();
-    sp.ParamByName(QStringLiteral("@idFornecedor")).Value = idFornecedor;
-    sp.ParamByName(QStringLiteral("@cEAN")).Value = cEAN.trimmed();
-    sp.ExecProc();
-    return sp.Sucesso();
+void TfrmImportaXMLNFe::PoeProduto(int linha, int idProduto, const QString& codigo, const QString& referencia,
+                                   const QString& descricao) {
+    notafornecedor::Linha& l = Linhas[linha];
+    l.idProduto = idProduto;
+    l.cdProduto = codigo;
+    l.cdReferencia = referencia;
+    l.dsProduto = descricao;
+    MostraLinhas();
+    if (!notafornecedor::Associa(*DM->ADOConnection1, idFornecedor, idProduto, l.cProd, l.cEAN))
+        Local->MSG_OK(QStringLiteral("Não Foi possível associar o produto!"));
 }
 
 int TfrmImportaXMLNFe::BuscaLinhaSemProduto() {
-    for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) {
-        if (lsvProdutos->topLevelItem(r)->text(colCod).isEmpty()) {
+    for (int r = 0; r < Linhas.size(); ++r) {
+        if (Linhas.at(r).cdProduto.isEmpty()) {
             lsvProdutos->setCurrentItem(lsvProdutos->topLevelItem(r));
             return r;
         }
@@ -369,10 +285,7 @@ void TfrmImportaXMLNFe::LocalizaProduto(const QString& codProduto, const QString
         Local->MSG_OK(QStringLiteral("Nenhum produto marcado!"));
         return;
     }
-    QTreeWidgetItem* linha = lsvProdutos->topLevelItem(r);
-    PoeProduto(linha, idProduto, codProduto, cdReferencia, dsProduto);
-    if (!AssociaProduto(idProduto, linha->text(colCaption), linha->text(colcEAN)))
-        Local->MSG_OK(QStringLiteral("Não Foi possível associar o produto!"));
+    PoeProduto(r, idProduto, codProduto, cdReferencia, dsProduto);
 }
 
 bool TfrmImportaXMLNFe::PesquisaProduto(const QString& texto) {
@@ -391,7 +304,7 @@ bool TfrmImportaXMLNFe::PesquisaProduto(const QString& texto) {
                                    : QStringLiteral("P.cdProduto = :t")) +
                     QStringLiteral(" ORDER BY P.cdProduto"));
     qry.ParamByName(QStringLiteral("f")).Value = idFornecedor;
-    qry.ParamByName(QStringLiteral("t")).Value = t;
+    qry.ParamByName(QStringLiteral("t")).Value = db::Dialect::searchText(t);
     Local->AbreConexao(qry);
     if (qry.IsEmpty()) {
         Local->MSG_OK(QStringLiteral("Nenhum produto encontrado!"));
@@ -428,8 +341,8 @@ void TfrmImportaXMLNFe::AssociaPorCadastro() {
         Local->MSG_OK(QStringLiteral("Desautorize o envio para editar!"));
         return;
     }
-    QTreeWidgetItem* linha = lsvProdutos->currentItem();
-    if (!linha) {
+    const int linha = LinhaAtual();
+    if (linha < 0) {
         Local->MSG_OK(QStringLiteral("Nenhum Produto Selecionado!"));
         return;
     }
@@ -437,57 +350,60 @@ void TfrmImportaXMLNFe::AssociaPorCadastro() {
     f.Secundaria = true;
     f.OcultarBarraSuperior();
     if (Local->ShowModal(f) != mrOk || !f.TemRegistros()) return;
-    const int id = f.QRY->FieldByName(QStringLiteral("idProduto")).AsInteger();
-    PoeProduto(linha, id, f.QRY->FieldByName(QStringLiteral("cdProduto")).AsString().trimmed(),
+    PoeProduto(linha, f.QRY->FieldByName(QStringLiteral("idProduto")).AsInteger(),
+               f.QRY->FieldByName(QStringLiteral("cdProduto")).AsString().trimmed(),
                f.QRY->FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed(),
                f.QRY->FieldByName(QStringLiteral("dsProduto")).AsString().trimmed());
-    if (!AssociaProduto(id, linha->text(colCaption), linha->text(colcEAN)))
-        Local->MSG_OK(QStringLiteral("Não Foi possível associar o produto!"));
 }
 
 void TfrmImportaXMLNFe::LimpaAssociacao() {
-    QTreeWidgetItem* linha = lsvProdutos->currentItem();
-    if (!linha) {
+    const int linha = LinhaAtual();
+    if (linha < 0) {
         Local->MSG_OK(QStringLiteral("Nenhum produto selecionado!"));
         return;
     }
-    const int id = linha->data(colDescS, Valor).toInt();
-    for (int c : {colCFOP, colDescS, colRef, colCod}) linha->setText(c, QString());
-    if (!RemoveAssociacao(id, linha->text(colCaption), linha->text(colcEAN)))
+    notafornecedor::Linha& l = Linhas[linha];
+    const int id = l.idProduto;
+    l.idProduto = 0;
+    for (QString* c : {&l.cdCFOP, &l.dsProduto, &l.cdReferencia, &l.cdProduto}) c->clear();
+    MostraLinhas();
+    if (!notafornecedor::RemoveAssociacao(*DM->ADOConnection1, idFornecedor, id, l.cProd, l.cEAN))
         Local->MSG_OK(QStringLiteral("Erro ao remover associação!"));
 }
 
 void TfrmImportaXMLNFe::AlteraLinha() {
     if (!flPersonalizada) return;
-    QTreeWidgetItem* linha = lsvProdutos->currentItem();
-    if (!linha) {
+    const int linha = LinhaAtual();
+    if (linha < 0) {
         Local->MSG_OK(QStringLiteral("Nenhum regitro selecionado!"));
         return;
     }
+    notafornecedor::Linha& l = Linhas[linha];
     TfrmEditaProduto dlg(this);
-    const Currency q = valorDe(linha, colQTD);
-    dlg.setProduto(linha->text(colDesc), static_cast<int>(q.raw() / Currency::Scale), valorDe(linha, colVlU));
+    dlg.setProduto(l.xProd, static_cast<int>(l.quantidade.raw() / Currency::Scale), l.valorUnitario);
     if (Local->ShowModal(dlg) != mrOk) return;
-    PoeValores(linha, Currency::fromInt(dlg.Quantidade()), dlg.ValorUnitario());
-    AtualizaTotal();
+    l.quantidade = Currency::fromInt(dlg.Quantidade());
+    l.valorUnitario = dlg.ValorUnitario();
+    MostraLinhas();
 }
 
 void TfrmImportaXMLNFe::ExcluiLinha() {
     if (!flPersonalizada) return;
-    QTreeWidgetItem* linha = lsvProdutos->currentItem();
-    if (!linha) {
+    const int linha = LinhaAtual();
+    if (linha < 0) {
         Local->MSG_OK(QStringLiteral("Nenhum regitro selecionado!"));
         return;
     }
     if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja excluir?")) != mrYes) return;
-    delete linha;
-    AtualizaTotal();
+    Linhas.removeAt(linha);
+    MostraLinhas();
 }
 
 void TfrmImportaXMLNFe::EscolheCFOP(int indice) {
     if (indice < 0) return;
     const QString codigo = cmbCFOP->itemText(indice).trimmed();
-    for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) lsvProdutos->topLevelItem(r)->setText(colCFOP, codigo);
+    for (notafornecedor::Linha& l : Linhas) l.cdCFOP = codigo;
+    MostraLinhas();
     cmbCFOP->setCurrentIndex(0);
 }
 
@@ -495,115 +411,21 @@ void TfrmImportaXMLNFe::EscolheCFOP(int indice) {
 
 void TfrmImportaXMLNFe::Confirmar() {
     if (flAutorizado) return;
-    for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* l = lsvProdutos->topLevelItem(r);
-        if (l->text(colCFOP).trimmed().isEmpty()) {
-            Local->MSG_OK(QStringLiteral("Informe o CFOP!"));
-            return;
-        }
-        if (l->text(colRef).trimmed().isEmpty() || l->text(colDescS).trimmed().isEmpty()) {
-            Local->MSG_OK(QStringLiteral("Existem produtos não associados!"));
-            return;
-        }
-    }
-    if (centavos(Total()) != centavos(Nota.vProd)) {
-        Local->MSG_OK(QStringLiteral("O valor total dos produtos não bate com o total presente na nota!"));
+    // What cannot be confirmed is named (line, product or total) before anything is written.
+    if (const QString motivo = notafornecedor::RecusaConfirmacao(Nota, Linhas); !motivo.isEmpty()) {
+        Local->MSG_OK(motivo);
         return;
     }
-    // Stock counts whole units: a fractional quantity is named before anything is written.
-    for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* l = lsvProdutos->topLevelItem(r);
-        if (!inteira(valorDe(l, colQTD))) {
-            Local->MSG_OK(QStringLiteral("A quantidade do produto \"%1\" (%2) não é inteira: o estoque só aceita unidades inteiras.")
-                              .arg(l->text(colDesc), l->text(colQTD)));
-            return;
-        }
-    }
+    notafornecedor::Resultado r;
     try {
-        db::TransactionGuard tx(DM->ADOConnection1);
-        GravaMovimento();
-        if (Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgTributacaoProduto WHERE idNota = :n"), QStringLiteral("qt"),
-                         {{QStringLiteral("n"), idNota}}, 0)
-                .toInt() == 0)
-            GravaTributacoes();
-        TfrmControleNFe historico;
-        historico.InsereHistorico(idNota, 5, QStringLiteral("Produtos Validados!"));
-        if (flPersonalizada) ConcluiMovimentoPersonalizado();
-        tx.Commit();
-    } catch (const std::exception&) {
-        Local->MSG_OK(QStringLiteral("Associação falhou!"));
+        r = notafornecedor::Confirma(*DM->ADOConnection1, {Local->idUsuario, Local->DataServidor()}, Nota, Registro(), Linhas);
+    } catch (const std::exception& e) {
+        r.mensagem = ivelo::exceptionMessage(e);
+    }
+    if (!r.ok) {
+        Local->MSG_OK(QStringLiteral("Associação falhou!") + QStringLiteral("\n\n") + r.mensagem);
         return;
     }
     Local->MSG_OK(QStringLiteral("Associação concluída!"));
     setModalResult(mrOk);
-}
-
-void TfrmImportaXMLNFe::GravaMovimento() {
-    // The previous confirmation's movement goes first, taking back what its lines added.
-    db::StoredProc del(DM->ADOConnection1, QStringLiteral("SPDestMovimento"));
-    del.ParamByName(QStringLiteral("@idNota")).Value = idNota;
-    del.ExecProc();
-
-    // The movement takes the CFOP the lines carry, the one the user applied to them.
-    const QString cfop = lsvProdutos->topLevelItemCount() > 0 ? lsvProdutos->topLevelItem(0)->text(colCFOP).trimmed() : QString();
-    const QVariant idCFOP = Local->Volte(QStringLiteral("SELECT MIN(idCFOP) AS id FROM fisCFOP WHERE cdCFOP = :c"),
-                                         QStringLiteral("id"), {{QStringLiteral("c"), cfop}});
-    db::StoredProc mov(DM->ADOConnection1, QStringLiteral("SPIestMovimento6"));
-    mov.ParamByName(QStringLiteral("@idNota")).Value = idNota;
-    mov.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
-    mov.ParamByName(QStringLiteral("@idCFOP")).Value = idCFOP;
-    mov.ParamByName(QStringLiteral("@dsMovimento")).Value = QStringLiteral("Importação de NFE por arquivo XML!");
-    mov.ParamByName(QStringLiteral("@idTipoMovimento")).Value = flPersonalizada ? 2 : 14;
-    mov.ParamByName(QStringLiteral("@vlMovimento")).Value = Nota.vNF.toVariant();
-    mov.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-    mov.ExecProc();
-    const qint64 idMovimento = mov.ParamByName(QStringLiteral("@idMovimento")).Value.toLongLong();
-    if (idMovimento <= 0) throw ivelo::Exception(QStringLiteral("Movimento não gravado."));
-    for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* l = lsvProdutos->topLevelItem(r);
-        db::StoredProc lin(DM->ADOConnection1, QStringLiteral("SPIestMovimentoProduto"));
-        lin.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
-        lin.ParamByName(QStringLiteral("@idProduto")).Value = l->data(colDescS, Valor);
-        lin.ParamByName(QStringLiteral("@qtProduto")).Value = static_cast<qlonglong>(valorDe(l, colQTD).raw() / Currency::Scale);
-        lin.ParamByName(QStringLiteral("@vlProduto")).Value = valorDe(l, colVlU).toVariant();
-        lin.ExecProc();
-    }
-}
-
-void TfrmImportaXMLNFe::GravaTributacoes() {
-    for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* l = lsvProdutos->topLevelItem(r);
-        const ItemNFeXml* it = Item(l);
-        if (!it) continue;
-        db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPItbgTributacaoProduto"));
-        sp.ParamByName(QStringLiteral("@idProduto")).Value = l->data(colDescS, Valor);
-        sp.ParamByName(QStringLiteral("@idNota")).Value = idNota;
-        sp.ParamByName(QStringLiteral("@cdSituacao")).Value = it->CST;
-        sp.ParamByName(QStringLiteral("@cdOrigem")).Value = it->orig;
-        sp.ParamByName(QStringLiteral("@NCM")).Value = it->NCM;
-        sp.ParamByName(QStringLiteral("@sgUnidade")).Value = it->uCom;
-        sp.ParamByName(QStringLiteral("@qtProduto")).Value = it->qCom.toVariant();
-        sp.ParamByName(QStringLiteral("@vlBruto")).Value = it->vUnCom.toVariant();
-        sp.ParamByName(QStringLiteral("@vlDesconto")).Value = it->vDesc.toVariant();
-        sp.ParamByName(QStringLiteral("@aliqIPI")).Value = it->pIPI.toVariant();
-        sp.ParamByName(QStringLiteral("@vlIPI")).Value = it->vIPI.toVariant();
-        sp.ParamByName(QStringLiteral("@aliqICMS")).Value = it->pICMS.toVariant();
-        sp.ParamByName(QStringLiteral("@vlICMS")).Value = it->vICMS.toVariant();
-        sp.ParamByName(QStringLiteral("@vlBcICMS")).Value = it->vBC.toVariant();
-        sp.ParamByName(QStringLiteral("@vlCustoNota")).Value = it->vUnTrib.toVariant();
-        sp.ExecProc();
-    }
-}
-
-void TfrmImportaXMLNFe::ConcluiMovimentoPersonalizado() {
-    for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* l = lsvProdutos->topLevelItem(r);
-        db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestAlteraEstoqueImportacao"));
-        sp.ParamByName(QStringLiteral("@idProduto")).Value = l->data(colDescS, Valor);
-        sp.ParamByName(QStringLiteral("@qtAtual")).Value = valorDe(l, colQTD).toVariant();
-        sp.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
-        sp.ParamByName(QStringLiteral("@idNota")).Value = idNota;
-        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-        sp.ExecProc();
-    }
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/nfe/LeituraNFe.h"
+#include "ImportacaoNFe.h"
 #include "core/ufrmSimples.h"
 #include "platform/db/Currency.h"
 
@@ -14,17 +14,18 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Turns a registered supplier note into stock: each XML item associated with
-// a catalogue product (supplier codes remembered per supplier), a CFOP, the
-// lines' total checked against the note, and on confirmation the movement,
-// its lines, the tax rows and the history in one transaction.
+// Turns a registered supplier note into stock: each item of the note
+// associated with a catalogue product (supplier codes remembered per
+// supplier), a CFOP, the lines' total checked against the note, and the
+// confirmation. The caller hands the note value it read and checked; the
+// supplier-note service matches, checks and writes.
 class TfrmImportaXMLNFe : public TfrmSimples {
     Q_OBJECT
 public:
     explicit TfrmImportaXMLNFe(QWidget* parent = nullptr);
 
-    // Set by the caller before showing.
-    QString Arquivo;
+    // Set by the caller before showing: the note as it was read and checked.
+    NFeXml Nota;
     QString cdNF;
     int idNota = 0;
     int idLoja = 0;
@@ -39,7 +40,9 @@ public:
     static constexpr int colDesc = 1, colQTD = 2, colCFOP = 3, colCod = 4, colRef = 5, colDescS = 6, colVlU = 7, colVlT = 8,
                          colcEAN = 9;
 
-    NFeXml Nota;
+    // The lines as the screen shows them, in order.
+    QList<notafornecedor::Linha> Linhas;
+
     QTabWidget* pgcTotais;
     QLineEdit *edtBC, *edtICMS, *edtBCST, *edtST, *edtProdutos, *edtTotalNota, *edtFrete, *edtSeguro, *edtDescontos,
         *edtOutras, *edtIPI;
@@ -59,9 +62,6 @@ public:
     void MontaProdutos();
     void LocalizaProduto(const QString& codProduto, const QString& cdReferencia, const QString& dsProduto, int idProduto);
     bool PesquisaProduto(const QString& texto);
-    void GravaMovimento();
-    void GravaTributacoes();
-    void ConcluiMovimentoPersonalizado();
 
     // Actions.
     void AssociaPorCadastro();
@@ -79,21 +79,12 @@ protected:
     void FormKeyDown(QKeyEvent* e) override;
 
 private:
-    struct LinhaCatalogo {
-        int idProduto = 0;
-        qint64 idMovimentoProduto = 0; // the saved line it comes from, when the note was confirmed before
-        QString dsProduto, cdProduto, cdReferencia, cdProdutoFornecedor, cEAN, cdCFOP;
-        Currency qtProduto, vlProduto;
-        int qtdPorCodigo = 0;
-    };
-    QList<LinhaCatalogo> Catalogo();
+    notafornecedor::NotaRegistrada Registro() const;
     int BuscaLinhaSemProduto();
-    bool AssociaProduto(int idProduto, const QString& codigo, const QString& cEAN);
-    bool RemoveAssociacao(int idProduto, const QString& codigo, const QString& cEAN);
     void AtualizaTotal();
     void MostraItem();
-    const ItemNFeXml* Item(const QTreeWidgetItem* linha) const;
-    void PoeValores(QTreeWidgetItem* linha, Currency quantidade, Currency unitario);
-    void PoeProduto(QTreeWidgetItem* linha, int idProduto, const QString& codigo, const QString& referencia,
-                    const QString& descricao);
+    // The tree drawn again from Linhas, the same row selected.
+    void MostraLinhas();
+    int LinhaAtual() const;
+    void PoeProduto(int linha, int idProduto, const QString& codigo, const QString& referencia, const QString& descricao);
 };

@@ -14,9 +14,10 @@
 #include "platform/ui/EditMask.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/Regional.h"
+#include "stock/Movimentos.h"
 #include "stock/ufrmCadMovimento.h"
 #include "stock/ufrmCadProduto.h"
-#include "database/procedures/est/Estoque.h"
+#include "ImportacaoNFe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,7 +169,7 @@ QWidget* TfrmImportacaoManualNFe::montaPrincipal() {
     edtNumeroNota = NovoEdit(dados, "edtNumeroNota", QStringLiteral("Número da Nota"), 50);
     edtSerie = NovoEdit(dados, "edtSerie", QStringLiteral("Série"), 50);
     edtChaveNota = NovoEdit(dados, "edtChaveNota", QStringLiteral("Chave da Nota"), 44);
-    SomenteDigitos(edtChaveNota);
+    SomenteChaveAcesso(edtChaveNota);
     dtpEmissao = NovoCampo<DateTimePicker>(dados, "dtpEmissao", QStringLiteral("Data da Emissão"));
     dtpRegistro = NovoCampo<DateTimePicker>(dados, "dtpRegistro", QStringLiteral("Data da Registro"));
     for (DateTimePicker* d : {dtpEmissao, dtpRegistro}) d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -737,16 +738,33 @@ void TfrmImportacaoManualNFe::tbtGravaClick() {
 bool TfrmImportacaoManualNFe::GravaDetalhes() {
     if (ChaveID <= 0 || idMovimento <= 0)
         return RecusaGravacao(Op == TOperacao::i ? QStringLiteral("Tentativa de Inserir falhou!") : QStringLiteral("Tentativa de Alterar falhou!"));
-    // A new note writes all its lines; a changed one those added since it was opened.
-    // The shop's stock rows are taken in the one order every stock write uses.
-    QList<std::pair<QVariant, QVariant>> linhasEstoque;
-    for (const TProduto& p : ProdutosImportacao)
-        if (!p.gravado) linhasEstoque.append({p.idProduto, idLoja});
-    database::estoque::travaEmOrdem(*DM->ADOConnection1, linhasEstoque);
-    TfrmCadMovimento movimento;
-    for (const TProduto& p : ProdutosImportacao)
-        if (!p.gravado && !GravaProduto(movimento, p))
-            return RecusaGravacao(QStringLiteral("Não foi possível gravar o produto %1.").arg(p.dsProduto));
+    // A new note writes all its lines; a changed one those added since it was
+    // opened: the movement lines (through the stock service), their tax rows,
+    // then the stock they bring in, as the notes read from their XML do.
+    QList<movimentos::Linha> linhas;
+    QList<movimentos::Entrada> entradas;
+    for (const TProduto& p : ProdutosImportacao) {
+        if (p.gravado) continue;
+        linhas << movimentos::Linha{p.idProduto, p.qtProduto, ValorUnitario::fromCurrency(p.vlProduto), p.dsProduto};
+        entradas << movimentos::Entrada{p.idProduto, p.qtProduto, p.dsProduto};
+    }
+    movimentos::AcrescentaLinhas(*DM->ADOConnection1, idMovimento, idLoja, linhas);
+    for (const TProduto& p : ProdutosImportacao) {
+        if (p.gravado) continue;
+        notafornecedor::Tributacao t;
+        t.idProduto = p.idProduto;
+        t.quantidade = Currency::fromInt(p.qtProduto);
+        t.vlBruto = ValorUnitario::fromCurrency(p.vlProduto);
+        t.vlCustoNota = ValorUnitario::fromCurrency(p.vlCusto);
+        t.vlDesconto = p.vlDesconto;
+        t.aliqIPI = p.AliqIPI;
+        t.vlIPI = p.vlIPI;
+        t.aliqICMS = p.AliqICMS;
+        t.vlICMS = p.vlICMS;
+        t.vlBcICMS = p.vlBcICMS;
+        notafornecedor::GravaTributacao(*DM->ADOConnection1, ChaveID, t);
+    }
+    movimentos::EntradaPelaNota(*DM->ADOConnection1, Local->idUsuario, ChaveID, idLoja, entradas);
     if (!m_enviado.isEmpty()) {
         db::StoredProc del(DM->ADOConnection1, QStringLiteral("SPDfisArquivoNotaFiscal"));
         del.ParamByName(QStringLiteral("@idNotaFiscal")).Value = ChaveID;
@@ -759,37 +777,6 @@ bool TfrmImportacaoManualNFe::GravaDetalhes() {
         if (del.Recusou() || ins.Chave() == 0) return RecusaGravacao(manualnfe::kFalhaArquivo);
     }
     return true;
-}
-
-bool TfrmImportacaoManualNFe::GravaProduto(TfrmCadMovimento& movimento, const TProduto& p) {
-    // The line, then its tax row, then the stock it brings in through the line,
-    // as the notes read from their XML do.
-    movimento.InsereProdutosMovimento(idMovimento, p.idProduto, p.qtProduto, p.vlProduto, QString(), 0);
-    if (movimento.spiMovimentoProduto.Chave() == 0) return false;
-
-    db::StoredProc trib(DM->ADOConnection1, QStringLiteral("SPItbgTributacaoProduto"));
-    trib.ParamByName(QStringLiteral("@idProduto")).Value = p.idProduto;
-    trib.ParamByName(QStringLiteral("@idNota")).Value = ChaveID;
-    trib.ParamByName(QStringLiteral("@qtProduto")).Value = p.qtProduto;
-    trib.ParamByName(QStringLiteral("@vlBruto")).Value = p.vlProduto.toVariant();
-    trib.ParamByName(QStringLiteral("@vlDesconto")).Value = p.vlDesconto.toVariant();
-    trib.ParamByName(QStringLiteral("@aliqIPI")).Value = p.AliqIPI.toVariant();
-    trib.ParamByName(QStringLiteral("@vlIPI")).Value = p.vlIPI.toVariant();
-    trib.ParamByName(QStringLiteral("@aliqICMS")).Value = p.AliqICMS.toVariant();
-    trib.ParamByName(QStringLiteral("@vlICMS")).Value = p.vlICMS.toVariant();
-    trib.ParamByName(QStringLiteral("@vlBcICMS")).Value = p.vlBcICMS.toVariant();
-    trib.ParamByName(QStringLiteral("@vlCustoNota")).Value = p.vlCusto.toVariant();
-    trib.ExecProc();
-    if (trib.Chave() == 0) return false;
-
-    db::StoredProc est(DM->ADOConnection1, QStringLiteral("SPIestAlteraEstoqueImportacao"));
-    est.ParamByName(QStringLiteral("@idProduto")).Value = p.idProduto;
-    est.ParamByName(QStringLiteral("@qtAtual")).Value = p.qtProduto;
-    est.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
-    est.ParamByName(QStringLiteral("@idNota")).Value = ChaveID;
-    est.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-    est.ExecProc();
-    return est.Chave() > 0;
 }
 
 // ------------------------------------------------------------------ lookups

@@ -13,7 +13,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 class QTreeWidget;
-class TfrmCadMovimento;
 class TFloatEdt;
 class TIntegerEdt;
 
@@ -186,7 +185,6 @@ private:
     void EscolheLoja();
     void EscolheFornecedor();
     void EscolheProduto();
-    bool GravaProduto(TfrmCadMovimento& movimento, const TProduto& p);
     void RemoveAnexo();
     void LimpaLoja();
     void LimpaFornecedor();

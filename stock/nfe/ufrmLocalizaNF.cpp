@@ -87,7 +87,7 @@ void TfrmLocalizaNF::Montaqry() {
                                    "WHERE ") +
                     filtros[k] + QStringLiteral(" ORDER BY N.dtRegistro DESC, N.idNota DESC") +
                     db::Dialect::limit(50));
-    qry.ParamByName(QStringLiteral("t")).Value = edtPesquisa->text().trimmed();
+    qry.ParamByName(QStringLiteral("t")).Value = db::Dialect::searchText(edtPesquisa->text().trimmed());
     Local->AbreConexao(qry);
     grdNotas->setRowCount(0);
     for (qry.First(); !qry.Eof(); qry.Next()) {
@@ -119,3 +119,17 @@ void TfrmLocalizaNF::Escolhe() {
     chNota = grdNotas->item(r, 0)->data(Qt::UserRole + 1).toString();
     setModalResult(mrOk);
 }
+
+QStringList TfrmLocalizaNF::OpcoesDeBusca() const {
+    QStringList t;
+    for (int i = 0; i < cmbLocalizar->count(); ++i) t << cmbLocalizar->itemText(i);
+    return t;
+}
+
+void TfrmLocalizaNF::Busca(int opcao, const QString& texto) {
+    cmbLocalizar->setCurrentIndex(opcao);
+    edtPesquisa->setText(texto);
+    Montaqry();
+}
+
+int TfrmLocalizaNF::Encontrados() const { return grdNotas->rowCount(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BuscaPorTexto.h"
 #include "core/ufrmSimples.h"
 
 class QComboBox;
@@ -8,7 +9,7 @@ class QTableWidget;
 
 // Finds a supplier note (XML or typed in) among the newest 50; the chosen
 // note's id and access key are handed back in idNota and chNota.
-class TfrmLocalizaNF : public TfrmSimples {
+class TfrmLocalizaNF : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT
 public:
     explicit TfrmLocalizaNF(QWidget* parent = nullptr);
@@ -23,6 +24,11 @@ public:
 
     void Montaqry();
     void Escolhe();
+
+    QStringList OpcoesDeBusca() const override;
+    bool BuscaComoTexto(int) const override { return true; }
+    void Busca(int opcao, const QString& texto) override;
+    int Encontrados() const override;
 
 protected:
     void FormShow() override;

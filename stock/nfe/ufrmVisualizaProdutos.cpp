@@ -1,12 +1,10 @@
 #include "ufrmVisualizaProdutos.h"
-#include "ufrmControleNFe.h"
+#include "ImportacaoNFe.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/DialogSeam.h"
 #include "core/FiltroRelatorio.h"
 #include "core/Local.h"
-#include "platform/db/StoredProc.h"
-#include "database/procedures/est/Estoque.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -231,59 +229,12 @@ void TfrmVisualizaProdutos::LeCodigo() {
 
 // ------------------------------------------------------------------ confirming
 
-bool TfrmVisualizaProdutos::ReservaRecebimento() {
-    // The note is taken for this user in the same statement that checks it is
-    // still waiting, released, and of one of the user's shops: a second
-    // workstation confirming it waits here and then finds it taken.
-    db::Params p;
-    p.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
-    p.ParamByName(QStringLiteral("n")).Value = idNota;
-    return DM->ADOConnection1->ExecSQL(
-               QStringLiteral("UPDATE fisNotaFiscal SET idUsuarioVerifica = :u "
-                              "WHERE idNota = :n AND idUsuarioVerifica IS NULL AND idUsuarioAutoriza IS NOT NULL "
-                              "AND idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :u)"),
-               p) == 1;
-}
-
-namespace {
-
-// Why the note cannot be confirmed or rejected by the logged-in user now.
-QString MotivoRecebimentoIndisponivel(int idNota) {
-    db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT N.idUsuarioVerifica, N.idUsuarioAutoriza, U.nmUsuario, "
-                                 "(SELECT COUNT(*) FROM segUsuarioLoja UL WHERE UL.idLoja = N.idLoja AND UL.idPessoa = :u) AS qtLoja "
-                                 "FROM fisNotaFiscal N LEFT JOIN vwUsuario U ON U.idUsuario = N.idUsuarioVerifica "
-                                 "WHERE N.idNota = :n"));
-    q.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
-    q.ParamByName(QStringLiteral("n")).Value = idNota;
-    Local->AbreConexao(q);
-    if (q.RecordCount() == 0) return QStringLiteral("Esta nota não existe mais!");
-    if (!q.FieldByName(QStringLiteral("idUsuarioVerifica")).IsNull())
-        return QStringLiteral("Este recebimento já foi confirmado por ") + q.FieldByName(QStringLiteral("nmUsuario")).AsString().trimmed() +
-               QStringLiteral("!");
-    if (q.FieldByName(QStringLiteral("qtLoja")).AsInteger() == 0) return QStringLiteral("Esta nota não é de uma loja sua!");
-    return QStringLiteral("O envio desta nota não está mais liberado para a loja!");
-}
-
-} // namespace
-
-bool TfrmVisualizaProdutos::GravaNaNota(const std::function<bool()>& escreve) {
-    QString recusa;
-    try {
-        db::TransactionGuard tx(DM->ADOConnection1);
-        if (escreve()) tx.Commit();
-        else recusa = MotivoRecebimentoIndisponivel(idNota);
-    } catch (const std::exception& e) {
-        Local->MSG_ERRO(e);
-        return false;
-    }
-    if (!recusa.isEmpty()) {
-        // Shown after the rollback, so no transaction waits on the message.
-        Local->MSG_OK(recusa, true);
-        setModalResult(mrCancel);
-        return false;
-    }
-    return true;
+bool TfrmVisualizaProdutos::Mostra(const notafornecedor::Resultado& r) {
+    if (r.ok) return true;
+    // The note is no longer this user's to receive: nothing was kept, and the form closes.
+    Local->MSG_OK(r.mensagem, true);
+    setModalResult(mrCancel);
+    return false;
 }
 
 void TfrmVisualizaProdutos::ConfirmaMovimento() {
@@ -295,32 +246,21 @@ void TfrmVisualizaProdutos::ConfirmaMovimento() {
         Local->MSG_OK(QStringLiteral("Você não tem permissão para confirmar o recebimento!"), true);
         return;
     }
-    const bool gravou = GravaNaNota([&] {
-        if (!ReservaRecebimento()) return false;
-        db::StoredProc tipo(DM->ADOConnection1, QStringLiteral("SPUestMovimento_TipoMovimento"));
-        tipo.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
-        tipo.ParamByName(QStringLiteral("@idTipoMovimento")).Value = 2;
-        tipo.ExecProc();
-        tipo.ExigeChave(QStringLiteral("O movimento da nota não foi encontrado: ela foi alterada depois de aberta."));
-        // The shop's stock rows are taken in the one order every stock write uses.
-        QList<std::pair<QVariant, QVariant>> linhasEstoque;
-        for (int r = 0; r < linhas; ++r) linhasEstoque.append({lsvProdutos->topLevelItem(r)->data(colProduto, LinhaIdProduto), idLoja});
-        database::estoque::travaEmOrdem(*DM->ADOConnection1, linhasEstoque);
-        for (int r = 0; r < linhas; ++r) {
-            const QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
-            db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestAlteraEstoqueLoja"));
-            sp.ParamByName(QStringLiteral("@idProduto")).Value = i->data(colProduto, LinhaIdProduto);
-            sp.ParamByName(QStringLiteral("@qtAtual")).Value = i->data(colProduto, LinhaQuantidade);
-            sp.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
-            sp.ParamByName(QStringLiteral("@idNota")).Value = idNota;
-            sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-            sp.ExecProc();
-        }
-        TfrmControleNFe historico;
-        historico.InsereHistorico(idNota, 6, QStringLiteral("Recebimento Confirmado!"));
-        return true;
-    });
-    if (!gravou) return;
+    QList<notafornecedor::Recebido> recebidos;
+    for (int r = 0; r < linhas; ++r) {
+        const QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
+        recebidos << notafornecedor::Recebido{i->data(colProduto, LinhaIdProduto).toInt(),
+                                              i->data(colProduto, LinhaQuantidade).toLongLong(), i->text(colProduto)};
+    }
+    notafornecedor::Resultado r;
+    try {
+        r = notafornecedor::ConfirmaRecebimento(*DM->ADOConnection1, {Local->idUsuario, Local->DataServidor()}, idNota, idMovimento,
+                                                idLoja, recebidos);
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        return;
+    }
+    if (!Mostra(r)) return;
     // The receipt is confirmed whatever happens to its report: a report that
     // fails is shown and the form still closes (it can be reprinted from the list).
     try {
@@ -350,21 +290,14 @@ void TfrmVisualizaProdutos::RejeitaMovimento() {
     // A rejected note goes back to the back office: its dispatch is no longer
     // released, so it leaves the shop's pending receipts until it is
     // corrected and released again. No stock and no movement change.
-    const bool gravou = GravaNaNota([&] {
-        db::Params p;
-        p.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
-        p.ParamByName(QStringLiteral("n")).Value = idNota;
-        if (DM->ADOConnection1->ExecSQL(
-                QStringLiteral("UPDATE fisNotaFiscal SET idUsuarioAutoriza = NULL "
-                               "WHERE idNota = :n AND idUsuarioVerifica IS NULL AND idUsuarioAutoriza IS NOT NULL "
-                               "AND idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :u)"),
-                p) != 1)
-            return false;
-        TfrmControleNFe historico;
-        historico.InsereHistorico(idNota, 2, QStringLiteral("Motivo da Rejeição: ") + motivo);
-        return true;
-    });
-    if (!gravou) return;
+    notafornecedor::Resultado r;
+    try {
+        r = notafornecedor::RejeitaRecebimento(*DM->ADOConnection1, {Local->idUsuario, Local->DataServidor()}, idNota, motivo);
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        return;
+    }
+    if (!Mostra(r)) return;
     setModalResult(mrOk);
 }
 
@@ -372,11 +305,13 @@ void TfrmVisualizaProdutos::RejeitaMovimento() {
 
 void TfrmVisualizaProdutos::PreparaRelatorio() {
     // usrConfirma is the user who confirmed the receipt, read from the note:
-    // a reprint names the same person as the first print.
+    // a reprint names the same person as the first print. Each line's total
+    // is made to the cent from the unit value as the note gave it, and the
+    // note's total is their sum.
     qryRelProdutos = std::make_shared<db::Query>(DM->ADOConnection1);
     qryRelProdutos->SQL.setText(QStringLiteral(
         "SELECT MP.idProduto, P.dsProduto, P.cdReferencia, P.cdProduto, MP.qtProduto, MP.vlProduto, "
-        "MP.qtProduto * MP.vlProduto AS vlTotal, C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
+        "ROUND(MP.qtProduto * MP.vlProduto, 2) AS vlTotal, C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
         "FROM fisNotaFiscal N "
         "JOIN estMovimento M ON M.idNota = N.idNota "
         "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "

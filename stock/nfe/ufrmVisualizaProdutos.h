@@ -1,4 +1,5 @@
 #pragma once
+#include "ImportacaoNFe.h"
 #include "core/ufrmSimples.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
@@ -71,14 +72,9 @@ protected:
 private:
     QTreeWidgetItem* Linha(int idMovimentoProduto) const;
     void Pinta(QTreeWidgetItem* item);
-    // Takes the receipt for the logged-in user inside the open transaction;
-    // false (after saying why) when it is no longer theirs to confirm.
-    bool ReservaRecebimento();
-    // Runs one write of the receipt in a transaction of its own. `escreve`
-    // answers false when the note is no longer there to take it: nothing is
-    // kept, the reason is shown after the rollback and the form closes. An
-    // error is shown and the form stays open. True once committed.
-    bool GravaNaNota(const std::function<bool()>& escreve);
+    // True for a receipt written; otherwise says why the note is no longer
+    // the user's to receive and closes the form.
+    bool Mostra(const notafornecedor::Resultado& r);
 
     db::Query qryProdutos;
 };

@@ -158,6 +158,57 @@ TEST_F(Conciliacao, ATitleWithoutItsAccentIsNotTheTitle) {
     dialogs->verifyConsumed();
 }
 
+// A settlement sheet from outside that is damaged or crafted to break the
+// .xls reading library gives a message naming it; the list keeps what the
+// last good sheet showed and the program carries on.
+TEST_F(Conciliacao, HostileSheetsGiveAMessageNamingTheFile) {
+    QTemporaryDir pasta;
+    const auto hostil = [](const char* nome) {
+        return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/excel/") + QLatin1String(nome));
+    };
+    const QByteArray boa = referencia::le(QStringLiteral("conciliacao.xls"));
+    const auto grava = [&pasta](const char* nome, const QByteArray& dados) {
+        const QString caminho = pasta.filePath(QLatin1String(nome));
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dados);
+        return caminho;
+    };
+    QFile grande(pasta.filePath(QStringLiteral("grande.xls")));
+    ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+    grande.write(boa.left(512));
+    ASSERT_TRUE(grande.resize(65LL * 1024 * 1024));
+    grande.close();
+    struct Caso {
+        const char* nome;
+        QString arquivo;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"the reader crashes", hostil("lido_alem_do_buffer.xls"), QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
+        {"the reader frees a block twice", hostil("liberado_duas_vezes.xls"), QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
+        {"a truncated sheet", grava("cortada.xls", boa.left(3000)), QStringLiteral("Planilha .xls ilegível")},
+        {"a huge file", grande.fileName(), QStringLiteral("Planilha grande demais")},
+    };
+    TfrmImpConciliacaocartao f;
+    f.show();
+    f.edtArquivo->setText(referencia::caminho(QStringLiteral("conciliacao.xls")));
+    dialogs->answer(mrOk, QStringLiteral("linha(s) 6 da planilha"));
+    f.btnLerArquivoClick();
+    dialogs->verifyConsumed();
+    ASSERT_EQ(f.lsvLista->topLevelItemCount(), 4);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        f.edtArquivo->setText(c.arquivo);
+        dialogs->answer(mrOk, c.mensagem);
+        f.btnLerArquivoClick();
+        dialogs->verifyConsumed();
+        ASSERT_FALSE(dialogs->messages.empty());
+        EXPECT_TRUE(dialogs->messages.back().text.contains(c.arquivo)) << dialogs->messages.back().text.toStdString();
+        EXPECT_EQ(f.lsvLista->topLevelItemCount(), 4) << "the list as the last good sheet left it";
+    }
+}
+
 TEST_F(Conciliacao, TheExportKeepsTheListsTextsAndMoneyAsNumbers) {
     QTemporaryDir pasta;
     TfrmImpConciliacaocartao f;

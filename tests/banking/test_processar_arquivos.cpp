@@ -370,7 +370,7 @@ TEST_F(ArquivosBoletoTest, AnInstalmentPaidAtTheCounterIsNotPostedAgain) {
     db::StoredProc sp(&conn(), QStringLiteral("SPUtbgFatura"));
     sp.ParamByName(QStringLiteral("@idFatura")).Value = boletosBradesco[0].idFatura;
     sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = 1;
-    sp.ParamByName(QStringLiteral("@dtPago")).Value = QDate(2026, 12, 14);
+    sp.ParamByName(QStringLiteral("@dtPago")).Value = Agora;
     sp.ParamByName(QStringLiteral("@vlPago")).Value = QStringLiteral("150.75");
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ParamByName(QStringLiteral("@idLojaBaixa")).Value = loja;
@@ -387,7 +387,7 @@ TEST_F(ArquivosBoletoTest, AnInstalmentPaidAtTheCounterIsNotPostedAgain) {
     EXPECT_TRUE(dialogs->messages.back().text.contains(
         u("Linha 2 (0900000001234-6): a parcela já estava baixada ou substituída; o pagamento ficou no boleto, a parcela não foi lançada de novo")))
         << s(dialogs->messages.back().text);
-    EXPECT_EQ(fatura(boletosBradesco[0].idFatura), QStringLiteral("150.75|2026-12-14|1|%1|%2").arg(Local->idUsuario).arg(loja));
+    EXPECT_EQ(fatura(boletosBradesco[0].idFatura), QStringLiteral("150.75|2026-12-16|1|%1|%2").arg(Local->idUsuario).arg(loja));
 }
 
 TEST_F(ArquivosBoletoTest, PaymentsArePostedAsTheConfiguredUser) {

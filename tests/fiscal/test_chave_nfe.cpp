@@ -1,4 +1,5 @@
-// The access-key check of NF-e keys: length, digits only, the mod-11 check
+// The access-key check of NF-e keys: length, digits (and the letters of an
+// alphanumeric CNPJ in the issuer's registration part), the mod-11 check
 // digit with weights 2 to 9 from the right, an all-zero key refused.
 #include "platform/nfe/ChaveNFe.h"
 
@@ -13,6 +14,9 @@ struct CasoChave {
 };
 
 const QString Valida = QStringLiteral("35260311222333000181550010000001231000001239");
+// Issued by the alphanumeric CNPJ 12.ABC.345/01DE-35; its check digit counts
+// each character's code minus 48.
+const QString ValidaAlfanumerica = QStringLiteral("35261212ABC34501DE35550010000012341123456785");
 
 QString trocaDigito(const QString& chave, int posicao, QChar novo) {
     QString c = chave;
@@ -46,7 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoChave{"resto_1_com_digito_0", QStringLiteral("35260311222333000181550010000001231000000020"), true},
         CasoChave{"resto_1_com_digito_1", QStringLiteral("35260311222333000181550010000001231000000021"), false},
         CasoChave{"resto_0_com_digito_0", QStringLiteral("35260311222333000181550010000001231000000070"), true},
-        CasoChave{"digitos_arabicos_largos", trocaDigito(Valida, 3, QChar(0x0663)), false}),
+        CasoChave{"digitos_arabicos_largos", trocaDigito(Valida, 3, QChar(0x0663)), false},
+        CasoChave{"cnpj_alfanumerico", ValidaAlfanumerica, true},
+        CasoChave{"cnpj_alfanumerico_digito_errado", trocaDigito(ValidaAlfanumerica, 43, QLatin1Char('6')), false},
+        CasoChave{"cnpj_alfanumerico_letra_trocada", trocaDigito(ValidaAlfanumerica, 10, QLatin1Char('D')), false},
+        CasoChave{"cnpj_alfanumerico_em_minusculas", ValidaAlfanumerica.toLower(), false},
+        CasoChave{"letra_no_digito_do_cnpj", trocaDigito(ValidaAlfanumerica, 18, QLatin1Char('A')), false},
+        CasoChave{"letra_no_modelo", trocaDigito(ValidaAlfanumerica, 20, QLatin1Char('A')), false}),
     [](const ::testing::TestParamInfo<CasoChave>& i) { return std::string(i.param.nome); });
 
 } // namespace

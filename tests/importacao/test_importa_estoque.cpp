@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         ImportacaoTest::SetUp();
         if (HasFatalFailure()) return;
+        logaCom({100000018}); // "Importação": the stock file sets the shops' stock
         loja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (7, 'LOJA ESTOQUE') RETURNING idLoja")).toInt();
         for (const char* cd : {"1001", "1002"})
             exec(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idStatus) "

@@ -370,7 +370,7 @@ TEST_F(AnexosPortal, DownloadKeepsTheNameInsideTheChosenFolder) {
     dialogs->answer(mrOk, u"Download Concluído!"_s);
     aba->Baixa();
     EXPECT_EQ(portal.pedidos().last().target, QByteArray("/ArquivosAnexados/Dexmora/SolicitacaoGarantiaAnexos/2603-foto%20da%20haste.png"));
-    EXPECT_TRUE(QFile::exists(destino.filePath(u"2603-fotodahaste.png"_s))) << QDir(destino.path()).entryList().join(u", "_s).toStdString();
+    EXPECT_TRUE(QFile::exists(destino.filePath(u"2603-foto da haste.png"_s))) << QDir(destino.path()).entryList().join(u", "_s).toStdString();
 
     seleciona({u"../../fora.png"_s});
     dialogs->input(destino.path());
@@ -387,6 +387,57 @@ TEST_F(AnexosPortal, DownloadKeepsTheNameInsideTheChosenFolder) {
     QDir acima(destino.path());
     acima.cdUp();
     EXPECT_FALSE(QFile::exists(acima.filePath(u"fora.png"_s)));
+}
+
+TEST_F(AnexosPortal, DownloadsComeFromThePortalOnlyAndAskBeforeReplacingAFile) {
+    QTemporaryDir destino;
+    fakes::FakePortal outro;
+    ASSERT_TRUE(outro.ok()) << outro.error().toStdString();
+    outro.publica(u"externo/laudo.pdf"_s, pdfTeste());
+    portal.publica(pastaPortal(u"2603-laudo.pdf"_s), pdfTeste());
+    const QString deOutroHost = outro.baseUrl() + u"/externo/laudo.pdf"_s;
+    const QString porOutroNome = QString(portal.baseUrl()).replace(u"127.0.0.1"_s, u"localhost"_s) + u"/"_s + pastaPortal(u"2603-laudo.pdf"_s);
+    anexa(idSolicitacao, deOutroHost);
+    anexa(idSolicitacao, porOutroNome);
+    anexa(idSolicitacao, u"2603-laudo.pdf"_s);
+    aba->Lista();
+
+    // A whole https address of another host (or of the portal under another name) is refused before anything is asked of it.
+    for (const QString& endereco : {deOutroHost, porOutroNome}) {
+        SCOPED_TRACE(endereco.toStdString());
+        const qsizetype pedidos = portal.pedidos().size();
+        seleciona({endereco});
+        dialogs->input(destino.path());
+        dialogs->answer(mrOk, u"Endereço fora do portal"_s);
+        aba->Baixa();
+        dialogs->verifyConsumed();
+        EXPECT_EQ(portal.pedidos().size(), pedidos);
+    }
+    EXPECT_TRUE(outro.pedidos().isEmpty()) << "nothing was asked of the other host";
+    EXPECT_TRUE(QDir(destino.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // A file of the same name in the folder: replaced only when the user says so.
+    const QString caminho = destino.filePath(u"2603-laudo.pdf"_s);
+    gravaArquivoTeste(caminho, "meu laudo");
+    const auto conteudo = [&caminho] {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    seleciona({u"2603-laudo.pdf"_s});
+    dialogs->input(destino.path());
+    dialogs->answer(mrNo, u"O arquivo 2603-laudo.pdf já existe nesta pasta."_s);
+    aba->Baixa();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(conteudo(), QByteArray("meu laudo")) << "kept when the user says no";
+    EXPECT_FALSE(dialogs->shown(u"Download Concluído!"_s));
+
+    dialogs->input(destino.path());
+    dialogs->answer(mrYes, u"O arquivo 2603-laudo.pdf já existe nesta pasta."_s);
+    dialogs->answer(mrOk, u"Download Concluído!"_s);
+    aba->Baixa();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(conteudo(), pdfTeste());
+    EXPECT_EQ(QDir(destino.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"2603-laudo.pdf"_s}) << "no partial file left";
 }
 
 TEST_F(AnexosPortal, ViewingOpensTheEncodedAddressAndTellsWhatIsMissing) {

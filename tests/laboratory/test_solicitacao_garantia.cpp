@@ -54,6 +54,8 @@ protected:
         ponte = novo(u"INSERT INTO comParteOculos (dsParte) VALUES ('PONTE') RETURNING idParte"_s, {}).toInt();
         quebra = novo(u"INSERT INTO comAvaria (dsAvaria) VALUES ('QUEBRA') RETURNING idAvaria"_s, {}).toInt();
         tipoGarantia = tipo(u"GARANTIA DE ARMACAO"_s, true);
+        // The credit's procedure checks the rights of the login it is given.
+        concede(idAtendente, {OpGerarCredito, OpCancelarCredito});
     }
 
     // The logged-in user holds these operations and works for the first store.
@@ -159,6 +161,116 @@ TEST_F(SolicitacaoGarantia, TheCreditIsBoundByTheProductLineAndTheSaleTotal) {
             EXPECT_TRUE(notas(s).isEmpty()) << c.nome;
         }
     }
+}
+
+// Giving, spending, taking back and giving again never lets more out of the
+// sale's credit than the request's product line is worth: what payment lines
+// already spent of it counts against every credit given after.
+TEST_F(SolicitacaoGarantia, TheCreditIsBoundOverItsWholeLife) {
+    const int vendida = venda(799, minha, cliente);
+    linha(vendida, armacao, 80, 0);
+    const int s = requisicao(vendida, armacao, minha);
+    const int formaCredito = novo(u"INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, idTipoForma) "
+                                  "VALUES ('CRÉDITO LOJA', 1, 6) RETURNING idFormaPagamento"_s, {}).toInt();
+    int codigo = 800;
+    // A new sale of the customer paid with `valor` of the credit; the line's key (0: refused).
+    const auto gasta = [&](double valor) {
+        const int v = venda(++codigo, minha, cliente);
+        linha(v, lente, 300, 0);
+        db::StoredProc sp(&conn(), u"SPItbgVendaFormaPagamento2"_s);
+        sp.ParamByName(u"@idVendaFormaPagamento"_s).Direction = db::ParamDirection::Output;
+        sp.ParamByName(u"@idVenda"_s).Value = v;
+        sp.ParamByName(u"@idFormaPagamento"_s).Value = formaCredito;
+        sp.ParamByName(u"@dtVencimento"_s).Value = QDateTime(QDate(2026, 3, 16), QTime(0, 0));
+        sp.ParamByName(u"@qtParcela"_s).Value = 1;
+        sp.ParamByName(u"@vlParcela"_s).Value = Currency::fromDouble(valor).toVariant();
+        sp.ParamByName(u"@idUsuario"_s).Value = idAtendente;
+        sp.ParamByName(u"@idVendaCredito"_s).Value = vendida;
+        sp.ExecProc();
+        return sp.Retorno().toInt() > 0;
+    };
+    const Agente ana = agente(idAtendente, {OpGerarCredito, OpCancelarCredito});
+    enum Acao { Gera, Gasta, Cancela };
+    struct Passo {
+        const char* nome;
+        Acao acao;
+        double valor;
+        bool aceito;
+        QVariant credito; // the sale's credit after the step
+    };
+    const QString doProduto = u" o Crédito Não pode ser Maior que o Valor Vendido do Produto"_s;
+    const Passo passos[] = {
+        {"give 80.00 on the 80.00 product", Gera, 80, true, 80.0},
+        {"spend 60.00 of it", Gasta, 60, true, 20.0},
+        {"take it back", Cancela, 0, true, {}},
+        {"give 80.00 again: 60.00 already spent leaves 20.00", Gera, 80, false, {}},
+        {"give the 20.00 left", Gera, 20, true, 20.0},
+        {"spend 20.01: more than the credit", Gasta, 20.01, false, 20.0},
+        {"spend the 20.00", Gasta, 20, true, 0.0},
+        {"take back what is left", Cancela, 0, true, {}},
+        {"nothing is left to give", Gera, 0.01, false, {}},
+    };
+    for (const Passo& p : passos) {
+        bool ok = false;
+        QString mensagem;
+        if (p.acao == Gasta) {
+            ok = gasta(p.valor);
+        } else {
+            const Resultado r = p.acao == Gera ? GeraCredito(conn(), ana, s, Currency::fromDouble(p.valor), u"TROCA"_s, u"ana"_s)
+                                               : CancelaCredito(conn(), ana, s, u"ana"_s);
+            ok = r.ok;
+            mensagem = r.mensagem;
+        }
+        EXPECT_EQ(ok, p.aceito) << p.nome << ": " << mensagem.toStdString();
+        if (p.acao == Gera && !p.aceito) EXPECT_EQ(mensagem, doProduto) << p.nome;
+        EXPECT_EQ(credito(vendida).isNull(), p.credito.isNull()) << p.nome;
+        EXPECT_EQ(Currency::fromVariant(credito(vendida)), Currency::fromVariant(p.credito)) << p.nome;
+    }
+    EXPECT_EQ(Currency::fromVariant(scalar(u"SELECT SUM(vlCredito) FROM tbgVendaFormaPagamento WHERE idVendaCredito = :v"_s,
+                                           {{u"v"_s, vendida}})),
+              Currency::fromInt(80))
+        << "no more than the product line came out";
+}
+
+// The procedure itself checks who gives or takes a credit and how much,
+// whatever its caller checked before.
+TEST_F(SolicitacaoGarantia, TheCreditProcedureChecksTheRightAndTheLimits) {
+    const int s = requisicao(vendaMinha, armacao, minha);
+    const int semDireito = usuario(u"BETO SEM DIREITO"_s, u"beto"_s);
+    Q_UNUSED(semDireito);
+    struct Caso {
+        const char* nome;
+        const char* login;
+        QVariant valor; // Null takes it back
+        QString recusa; // empty: written
+        QVariant credito;
+    };
+    const Caso casos[] = {
+        {"5,000.00 on a 100.00 product", "ana", 5000.0, u" o Crédito Não pode ser Maior que o Valor Vendido do Produto"_s, {}},
+        {"a login without the right", "beto", 50.0, u"Sem permissão para esta operação!"_s, {}},
+        {"an unknown login", "ninguem", 50.0, u"Sem permissão para esta operação!"_s, {}},
+        {"a negative value", "ana", -10.0, u"O Valor é Obrigatório"_s, {}},
+        {"within the line", "ana", 50.0, QString(), 50.0},
+        {"a second value over the first", "ana", 10.0, u"A venda Selecionada Já possui um Crédito Cadastrado!"_s, 50.0},
+        {"taken back without the right", "beto", QVariant(), u"Sem permissão para esta operação!"_s, 50.0},
+        {"taken back", "ana", QVariant(), QString(), {}},
+    };
+    for (const Caso& c : casos) {
+        db::StoredProc sp(&conn(), u"SPUVenda_vlCredito"_s);
+        sp.ParamByName(u"@idVenda"_s).Value = vendaMinha;
+        sp.ParamByName(u"@nmLogin"_s).Value = QString::fromLatin1(c.login);
+        sp.ParamByName(u"@vlCredito"_s).Value = c.valor.isNull() ? QVariant() : Currency::fromVariant(c.valor).toVariant();
+        QString recusa;
+        try {
+            sp.ExecProc();
+        } catch (const db::Recusa& e) {
+            recusa = e.Message();
+        }
+        EXPECT_EQ(recusa, c.recusa) << c.nome;
+        EXPECT_EQ(Currency::fromVariant(credito(vendaMinha)), Currency::fromVariant(c.credito)) << c.nome;
+        EXPECT_EQ(credito(vendaMinha).isNull(), c.credito.isNull()) << c.nome;
+    }
+    Q_UNUSED(s);
 }
 
 TEST_F(SolicitacaoGarantia, ASecondCreditFromAStaleListIsRefusedAndTheFirstStays) {

@@ -1,5 +1,6 @@
 #include "NetTestUtil.h"
 #include "IveloTest.h"
+#include "core/GeralArquivos.h"
 #include "core/ModalResult.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/PythonFakes.h"
@@ -234,6 +235,65 @@ TEST_F(ArquivosTest, HostileNamesNeverLeaveTheirFolder) {
     EXPECT_EQ(Local->URLAnexo(QStringLiteral("NFE_ENTRADA/nota fiscal #1.xml")),
               portal.url(QStringLiteral("/ArquivosAnexados/Dexmora/NFE_ENTRADA/nota%20fiscal%20%231.xml")));
     EXPECT_EQ(TGeral::CaminhoSeguro(QStringLiteral("/tmp/anexos"), QStringLiteral("nota.xml")), QStringLiteral("/tmp/anexos/nota.xml"));
+}
+
+TEST(NomeArquivoLimpo, EveryNameIsBoundedAndStaysReadable) {
+    struct Caso {
+        const char* nome;
+        QString entrada;
+        int maximo;
+        QString esperado; // empty: only the bounds are checked
+    };
+    const QString longo = QString(400, QLatin1Char('a')) + QStringLiteral(".pdf");
+    const QString acentos = QString(200, QChar(0x00e7)) + QStringLiteral(".pdf");
+    QString risonhos = QStringLiteral("a");
+    for (int i = 0; i < 100; ++i) risonhos += QString::fromUcs4(U"\U0001F642", 1);
+    risonhos += QStringLiteral(".png");
+    const Caso casos[] = {
+        {"a plain name", QStringLiteral("nota fiscal.pdf"), 120, QStringLiteral("nota fiscal.pdf")},
+        {"accents stay", QStringLiteral("Armação José.jpg"), 120, QStringLiteral("Armação José.jpg")},
+        {"folders climbing out", QStringLiteral("../../etc/passwd"), 120, QStringLiteral("etc passwd")},
+        {"a Windows path", QStringLiteral("C:\\Users\\loja\\nota.pdf"), 120, QStringLiteral("C Users loja nota.pdf")},
+        {"characters Windows refuses", QStringLiteral("a<b>c:d\"e|f?g*h.pdf"), 120, QStringLiteral("a b c d e f g h.pdf")},
+        {"a device name", QStringLiteral("CON"), 120, QStringLiteral("_CON")},
+        {"a device name with an extension", QStringLiteral("con.txt"), 120, QStringLiteral("_con.txt")},
+        {"a device name with two extensions", QStringLiteral("NUL.tar.gz"), 120, QStringLiteral("_NUL.tar.gz")},
+        {"a port device", QStringLiteral("COM1.pdf"), 120, QStringLiteral("_COM1.pdf")},
+        {"a printer device", QStringLiteral("lpt9"), 120, QStringLiteral("_lpt9")},
+        {"a superscript port", QStringLiteral("COM¹.jpg"), 120, QStringLiteral("_COM¹.jpg")},
+        {"a device followed by a blank", QStringLiteral("aux .pdf"), 120, QStringLiteral("_aux .pdf")},
+        {"PRN", QStringLiteral("prn.png"), 120, QStringLiteral("_prn.png")},
+        {"not a device: longer", QStringLiteral("CONSOLE.pdf"), 120, QStringLiteral("CONSOLE.pdf")},
+        {"not a device: two digits", QStringLiteral("COM10.pdf"), 120, QStringLiteral("COM10.pdf")},
+        {"a right-to-left override", QStringLiteral("fatura") + QChar(0x202e) + QStringLiteral("fdp.exe"), 120, QStringLiteral("faturafdp.exe")},
+        {"zero-width and byte-order marks", QChar(0xfeff) + QStringLiteral("a") + QChar(0x200b) + QStringLiteral("b.pdf"), 120,
+         QStringLiteral("ab.pdf")},
+        {"isolates and marks", QChar(0x2066) + QStringLiteral("x") + QChar(0x200f) + QChar(0x2069) + QStringLiteral(".png"), 120,
+         QStringLiteral("x.png")},
+        {"a NUL and a bell", QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(7) + QStringLiteral(".png"), 120,
+         QStringLiteral("ab.png")},
+        {"line breaks and tabs are blanks", QStringLiteral("a\tb\nc\r\nd.png"), 120, QStringLiteral("a b c d.png")},
+        {"a line separator is a blank", QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b.png"), 120, QStringLiteral("a b.png")},
+        {"leading and trailing dots and blanks", QStringLiteral("  ..oculto.pdf.  "), 120, QStringLiteral("oculto.pdf")},
+        {"nothing usable", QStringLiteral("...."), 120, QStringLiteral("arquivo")},
+        {"only invisible characters", QString(QChar(0x202e)) + QChar(0x200b), 120, QStringLiteral("arquivo")},
+        {"empty", QString(), 120, QStringLiteral("arquivo")},
+        {"a long name keeps its extension", longo, 120, QString(116, QLatin1Char('a')) + QStringLiteral(".pdf")},
+        {"two-byte letters stay within 255 bytes", acentos, 250, QString(125, QChar(0x00e7)) + QStringLiteral(".pdf")},
+        {"a pair of surrogates is never split", risonhos, 20, QStringLiteral("a") + QString::fromUcs4(U"\U0001F642\U0001F642\U0001F642\U0001F642\U0001F642\U0001F642\U0001F642", 7) + QStringLiteral(".png")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString n = TGeralArquivos::NomeArquivoLimpo(c.entrada, c.maximo);
+        if (!c.esperado.isEmpty()) EXPECT_EQ(n, c.esperado);
+        EXPECT_LE(n.size(), c.maximo);
+        EXPECT_LE(n.toUtf8().size(), 255);
+        EXPECT_EQ(QString::fromUtf8(n.toUtf8()), n) << "no half of a surrogate pair";
+        EXPECT_TRUE(TGeralArquivos::NomeArquivoSeguro(n)) << n.toStdString();
+        EXPECT_FALSE(n.startsWith(QLatin1Char('.')) || n.endsWith(QLatin1Char('.')) || n.endsWith(QLatin1Char(' ')));
+        for (QChar ch : n) EXPECT_NE(ch.category(), QChar::Other_Format) << n.toStdString();
+    }
+    EXPECT_EQ(TGeralArquivos::NomeArquivoLimpo(QString(), 120, QStringLiteral("Padrao.pdf")), QStringLiteral("Padrao.pdf"));
 }
 
 TEST_F(ArquivosTest, PlainHttpPortalOnlyWhenTheSettingsAllowIt) {

@@ -1,10 +1,14 @@
 #include "platform/excel/Workbook.h"
+#include "platform/excel/XlsFrames.h"
+#include "platform/excel/XlsReader.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using excel::Workbook;
@@ -265,6 +269,180 @@ TEST(ExcelWorkbook, ReadsLegacyXlsValues) {
     EXPECT_DOUBLE_EQ(c.value(3, 3).toDouble(), -0.5);
     EXPECT_TRUE(c.value(3, 4).isNull());
     EXPECT_EQ(wb.sheet(1).value(1, 1).toString(), QStringLiteral("Total"));
+}
+
+// ------------------------------------------------------------------ .xls from outside
+
+namespace {
+
+QString excelData(const QString& name) {
+    return qEnvironmentVariable("IVELO_SOURCE_DIR") + QStringLiteral("/tests/data/excel/") + name;
+}
+
+QByteArray bytesOfFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString writeXlsFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    return path;
+}
+
+// legado.xls with its first sheet's DIMENSIONS record claiming rows and columns.
+QByteArray withDimensions(quint32 rows, quint16 columns) {
+    QByteArray b = bytesOfFile(dataFile(QStringLiteral("legado.xls")));
+    const qsizetype at = b.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
+    if (at < 0) return {};
+    for (int i = 0; i < 4; ++i) b[at + 8 + i] = char((rows >> (8 * i)) & 0xff);
+    b[at + 14] = char(columns & 0xff);
+    b[at + 15] = char(columns >> 8);
+    return b;
+}
+
+} // namespace
+
+// Crafted and damaged files are read by the reading process: whatever they
+// do to it, the program gets a message naming the file, or the values the
+// file holds, and carries on.
+TEST(ExcelXls, HostileFilesGiveAMessageNamingTheFile) {
+    QTemporaryDir dir;
+    const QByteArray legado = bytesOfFile(dataFile(QStringLiteral("legado.xls")));
+    ASSERT_FALSE(legado.isEmpty());
+    QFile grande(dir.filePath(QStringLiteral("grande.xls")));
+    ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+    grande.write(legado.left(512));
+    ASSERT_TRUE(grande.resize(65LL * 1024 * 1024)); // sparse: nothing is written past the header
+    grande.close();
+    struct Case {
+        const char* name;
+        QString path;
+        QString message; // empty: the reading succeeds
+    };
+    const Case cases[] = {
+        // Found by fuzzing the reading library: one byte changed in a sector
+        // chain makes it read far past a buffer, and crash.
+        {"reads past its buffer and crashes", excelData(QStringLiteral("lido_alem_do_buffer.xls")),
+         QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
+        // A record list that makes it free one block twice.
+        {"frees a block twice", excelData(QStringLiteral("liberado_duas_vezes.xls")),
+         QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
+        {"cut inside its sectors", writeXlsFile(dir, QStringLiteral("cortado.xls"), legado.left(3000)), QStringLiteral("Planilha .xls ilegível")},
+        {"only the header", writeXlsFile(dir, QStringLiteral("cabecalho.xls"), legado.left(512)), QStringLiteral("Planilha .xls ilegível")},
+        {"only the signature", writeXlsFile(dir, QStringLiteral("assinatura.xls"), legado.left(8)), QStringLiteral("Planilha .xls ilegível")},
+        {"dimensions past a sheet's", writeXlsFile(dir, QStringLiteral("linhas.xls"), withDimensions(70000, 300)),
+         QStringLiteral("Planilha .xls ilegível")},
+        {"dimensions as large as numbers go", writeXlsFile(dir, QStringLiteral("enorme.xls"), withDimensions(0xffffffffu, 0xffff)),
+         QStringLiteral("Planilha .xls ilegível")},
+        {"larger than a sheet may be", grande.fileName(), QStringLiteral("Planilha grande demais")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const Workbook wb = excel::readWorkbook(c.path);
+            EXPECT_TRUE(c.message.isEmpty()) << "read without a message";
+        } catch (const excel::ExcelError& e) {
+            EXPECT_TRUE(e.Message().contains(c.path)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(c.message)) << e.Message().toStdString();
+        }
+    }
+    // A file the library reads past a buffer of without crashing: whatever it
+    // hands back passed the program's checks, and the reading ends.
+    try {
+        const Workbook wb = excel::readWorkbook(excelData(QStringLiteral("lido_alem_sem_queda.xls")));
+        for (int s = 0; s < wb.sheetCount(); ++s) EXPECT_LE(wb.sheet(s).name().size(), 31);
+    } catch (const excel::ExcelError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("lido_alem_sem_queda.xls"))) << e.Message().toStdString();
+    }
+    // The largest sheet a file may describe is read through.
+    const Workbook maior = excel::readWorkbook(writeXlsFile(dir, QStringLiteral("maior.xls"), withDimensions(65536, 256)));
+    EXPECT_EQ(maior.sheet(0).value(2, 2).toString(), QStringLiteral("José da Conceição"));
+}
+
+// The program takes from the reading process only frames that are exactly
+// what the format describes; anything else refuses the file by name.
+TEST(ExcelXls, OnlyWellFormedFramesFromTheReaderBecomeAWorkbook) {
+    using namespace excel::xls;
+    const auto le = [](std::initializer_list<quint64> v, int bytes) {
+        std::string s;
+        for (quint64 x : v) putLe(s, x, bytes);
+        return s;
+    };
+    const auto sheet = [](const std::string& name) {
+        std::string s;
+        frame(s, SheetTag, name);
+        return s;
+    };
+    const auto cell = [&](quint64 row, quint64 column, Kind kind, const std::string& value) {
+        std::string p = le({row}, 4) + le({column}, 2);
+        p.push_back(static_cast<char>(kind));
+        p += value;
+        std::string s;
+        frame(s, CellTag, p);
+        return s;
+    };
+    const auto end = [&](quint64 sheets, quint64 cells) {
+        std::string s;
+        frame(s, EndTag, le({sheets}, 4) + le({cells}, 8));
+        return s;
+    };
+    const auto dbl = [&](double d) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        return le({bits}, 8);
+    };
+    const std::string good = sheet("Dados") + cell(0, 0, TextCell, "Código") + cell(1, 2, DoubleCell, dbl(12.5)) +
+                             cell(2, 0, IntCell, le({static_cast<quint64>(-7)}, 8)) + cell(3, 1, DateCell, "2025-03-12") + end(1, 4);
+    const QString path = QStringLiteral("/tmp/x.xls");
+    const Workbook wb = excel::workbookFromXlsFrames(path, QByteArray::fromStdString(good));
+    ASSERT_EQ(wb.sheetCount(), 1);
+    EXPECT_EQ(wb.sheet(0).name(), QStringLiteral("Dados"));
+    EXPECT_EQ(wb.sheet(0).value(1, 1).toString(), QStringLiteral("Código"));
+    EXPECT_DOUBLE_EQ(wb.sheet(0).value(2, 3).toDouble(), 12.5);
+    EXPECT_EQ(wb.sheet(0).value(3, 1).toInt(), -7);
+    EXPECT_EQ(wb.sheet(0).value(4, 2), QVariant(QDate(2025, 3, 12)));
+
+    std::string error;
+    frame(error, ErrorTag, le({static_cast<quint64>(static_cast<quint32>(-8))}, 4) + std::string(1, char(OpenStep)));
+    struct Case {
+        const char* name;
+        std::string frames;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nothing at all", "", "resposta inválida do leitor"},
+        {"no end", sheet("A") + cell(0, 0, TextCell, "x"), "resposta inválida do leitor"},
+        {"a header cut short", good.substr(0, 3), "resposta inválida do leitor"},
+        {"a payload cut short", good.substr(0, good.size() - 3), "resposta inválida do leitor"},
+        {"something after the end", good + "Z", "resposta inválida do leitor"},
+        {"an unknown frame", sheet("A") + std::string("Q\x00\x00\x00\x00", 5) + end(1, 0), "resposta inválida do leitor"},
+        {"a cell before any sheet", cell(0, 0, TextCell, "x") + end(0, 1), "resposta inválida do leitor"},
+        {"a row past a sheet's", sheet("A") + cell(65536, 0, TextCell, "x") + end(1, 1), "resposta inválida do leitor"},
+        {"a column past a sheet's", sheet("A") + cell(0, 256, TextCell, "x") + end(1, 1), "resposta inválida do leitor"},
+        {"an unknown kind of cell", sheet("A") + cell(0, 0, static_cast<Kind>(9), "x") + end(1, 1), "resposta inválida do leitor"},
+        {"text that is not UTF-8", sheet("A") + cell(0, 0, TextCell, "\xff\xfe") + end(1, 1), "resposta inválida do leitor"},
+        {"a name that is not UTF-8", sheet("\xc3") + end(1, 0), "resposta inválida do leitor"},
+        {"a number of the wrong size", sheet("A") + cell(0, 0, DoubleCell, "1234") + end(1, 1), "resposta inválida do leitor"},
+        {"a number that is none", sheet("A") + cell(0, 0, DoubleCell, dbl(std::nan(""))) + end(1, 1), "resposta inválida do leitor"},
+        {"an integer out of range", sheet("A") + cell(0, 0, IntCell, le({1ULL << 40}, 8)) + end(1, 1), "resposta inválida do leitor"},
+        {"a date that is none", sheet("A") + cell(0, 0, DateCell, "2025-02-30") + end(1, 1), "resposta inválida do leitor"},
+        {"counts that do not add up", sheet("A") + cell(0, 0, TextCell, "x") + end(1, 2), "resposta inválida do leitor"},
+        {"a length far past the end", std::string("S\xff\xff\xff\x7f", 5), "resposta inválida do leitor"},
+        {"two sheets of one name", sheet("A") + sheet("a") + end(2, 0), "Planilha .xls ilegível"},
+        {"the reader's own error", error, "código -8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            excel::workbookFromXlsFrames(path, QByteArray::fromStdString(c.frames));
+            ADD_FAILURE() << "taken";
+        } catch (const excel::ExcelError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Planilha .xls ilegível: /tmp/x.xls"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+        }
+    }
 }
 
 // ------------------------------------------------------------------ ZIP

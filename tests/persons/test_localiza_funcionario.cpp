@@ -72,9 +72,10 @@ TEST_F(LocalizaFuncionario, SearchesByNameAndByTheWholeCpf) {
     dialogs->answer(mrOk, QStringLiteral("Nenhum resultado encotrado!"));
     busca(f, QStringLiteral("CPF"), cpf(111222333).left(6));
     EXPECT_TRUE(f.QRY->IsEmpty());
-    // The user's own wildcard works; a backslash is just a character.
+    // A "%" typed is itself, as a backslash is.
+    dialogs->answer(mrOk, QStringLiteral("Nenhum resultado encotrado!"));
     busca(f, QStringLiteral("CPF"), cpf(111222333).left(6) + QLatin1Char('%'));
-    EXPECT_EQ(nomes(f), QStringList{QStringLiteral("RAFAEL SOUZA")});
+    EXPECT_TRUE(f.QRY->IsEmpty());
     dialogs->answer(mrOk, QStringLiteral("Nenhum resultado encotrado!"));
     busca(f, QStringLiteral("CPF"), cpf(111222333).left(6) + QLatin1Char('\\'));
     EXPECT_TRUE(f.QRY->IsEmpty());

@@ -222,8 +222,9 @@ TEST_F(PessoaJuridica, SearchesByCnpjNameRegisteredNameAndCode) {
         {"CNPJ", cnpj(11111112), {alfa}},
         // The CNPJ is compared as typed, no wildcards added.
         {"CNPJ", cnpj(11111112).left(8), {}},
-        // The user's own wildcards work; a backslash is just a character.
-        {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('%'), {alfa}},
+        // A "%" or "_" typed is itself, as a backslash is.
+        {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('%'), {}},
+        {"CNPJ", cnpj(11111112).left(13) + QLatin1Char('_'), {}},
         {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('\\'), {}},
         {"Nome", QStringLiteral("otica"), {alfa, beta}},
         {"Razão Social", QStringLiteral("servicos"), {beta}},
@@ -240,6 +241,42 @@ TEST_F(PessoaJuridica, SearchesByCnpjNameRegisteredNameAndCode) {
         EXPECT_EQ(achados, c.esperados);
         for (const auto& m : dialogs->messages) EXPECT_NE(m.icon, MsgIcon::Error) << m.text.toStdString();
         dialogs->messages.clear();
+    }
+}
+
+// A CNPJ with letters (given since July 2026) is typed through the mask in
+// either case, checked by its digits, kept in upper case, shown formatted and
+// found by a search typed either way; a wrong check digit is refused.
+TEST_F(PessoaJuridica, AnAlphanumericCnpjIsTypedCheckedKeptShownAndFound) {
+    TfrmCadPessoaJuridica f;
+    f.show();
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    preencheValido(f);
+    auto digita = [&f](const char* texto) {
+        f.EdtcdCNPJ->clear();
+        f.EdtcdCNPJ->setFocus();
+        f.EdtcdCNPJ->setCursorPosition(0);
+        QTest::keyClicks(f.EdtcdCNPJ, QString::fromLatin1(texto));
+    };
+    digita("12abc34501de36");
+    dialogs->answer(mrOk, QStringLiteral("Verifique o CNPJ informado!"));
+    grava(f);
+    EXPECT_EQ(f.Op, TOperacao::i);
+    digita("12abc34501de35");
+    grava(f);
+    ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    const int id = f.ChaveID;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCNPJ FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), id}}).toString(),
+              QStringLiteral("12ABC34501DE35"));
+    EXPECT_EQ(coluna(f, QStringLiteral("CNPJ")), QStringList{QStringLiteral("12.ABC.345/01DE-35")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT formatarCPF(cdCNPJ) FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), id}})
+                  .toString(),
+              QStringLiteral("12.ABC.345/01DE-35"))
+        << "a person's document column shows it as a CNPJ";
+    pessoaJuridica(QStringLiteral("OUTRA LTDA"), cnpj(87654321));
+    for (const QString& texto : {QStringLiteral("12ABC34501DE35"), QStringLiteral("12abc34501de35")}) {
+        pesquisa(f, QStringLiteral("CNPJ"), texto);
+        EXPECT_EQ(coluna(f, QStringLiteral("idPessoa")), QStringList{QString::number(id)}) << texto.toStdString();
     }
 }
 

@@ -71,30 +71,79 @@ TEST_F(DbTest, ParametersAreBoundNeverSpliced) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tst_pessoa")).toInt(), 3);
 }
 
-// Code searches match the text as typed: "%" and "_" are the user's wildcards
-// and any other character, a backslash included, is itself.
-TEST_F(DbTest, LikeAsTypedKeepsTheWildcardsAndTakesABackslashAsItself) {
+// Typed search text is literal: "%", "_" and the backslash match themselves,
+// as the whole value, at its start, or anywhere (folded). Only the pattern
+// helper takes "%" and "_" as wildcards; a backslash is itself there too.
+TEST_F(DbTest, TypedTextIsLiteralInEveryHelperButThePatternOne) {
     exec(QStringLiteral("CREATE TABLE tst_digitado (cd VARCHAR(20))"));
-    for (const char* cd : {"A\\B", "A%B", "AXB", "A_B", "12\\"})
+    for (const char* cd : {"A\\B", "A%B", "AXB", "A_B", "12\\", "AYYB"})
         exec(QStringLiteral("INSERT INTO tst_digitado (cd) VALUES (:cd)"), {{QStringLiteral("cd"), QString::fromLatin1(cd)}});
-    struct Case { const char* name; const char* typed; int expected; };
+    enum Helper { Whole, Beginning, Anywhere, Pattern };
+    struct Case { const char* name; Helper helper; const char* typed; int expected; };
     const Case cases[] = {
-        {"a backslash inside", "A\\B", 1},
-        {"a backslash at the end", "A\\", 0},
-        {"a backslash alone", "\\", 0},
-        {"percent after a backslash is still a wildcard", "A\\%", 1},
-        {"underscore after a backslash is still a wildcard", "A\\_", 1},
-        {"underscore matches one character", "A_B", 4},
-        {"percent matches any run", "A%", 4},
-        {"ends in a backslash", "%\\", 1},
-        {"plain text", "AXB", 1},
+        {"a backslash inside", Whole, "A\\B", 1},
+        {"a backslash at the end", Whole, "A\\", 0},
+        {"a backslash alone", Whole, "\\", 0},
+        {"a percent is itself", Whole, "A%B", 1},
+        {"a percent alone finds no row", Whole, "%", 0},
+        {"an underscore is itself", Whole, "A_B", 1},
+        {"an underscore alone finds no row", Whole, "_", 0},
+        {"plain text", Whole, "AXB", 1},
+        {"no wildcard is added", Whole, "A", 0},
+        {"at the start: plain", Beginning, "A", 5},
+        {"at the start: a percent is itself", Beginning, "A%", 1},
+        {"at the start: an underscore is itself", Beginning, "A_", 1},
+        {"at the start: a backslash at the end", Beginning, "12\\", 1},
+        {"anywhere: an underscore is itself", Anywhere, "_", 1},
+        {"anywhere: a percent is itself", Anywhere, "%", 1},
+        {"anywhere: a backslash", Anywhere, "\\", 2},
+        {"pattern: a backslash inside", Pattern, "A\\B", 1},
+        {"pattern: a backslash at the end", Pattern, "A\\", 0},
+        {"pattern: percent after a backslash is still a wildcard", Pattern, "A\\%", 1},
+        {"pattern: underscore matches one character", Pattern, "A_B", 4},
+        {"pattern: percent matches any run", Pattern, "A%", 5},
+        {"pattern: ends in a backslash", Pattern, "%\\", 1},
     };
+    const db::Dialect& d = conn().dialect();
     for (const auto& c : cases) {
+        const QString col = QStringLiteral("cd"), p = QStringLiteral(":termo");
+        const QString cond = c.helper == Whole       ? d.likeAsTyped(col, p)
+                             : c.helper == Beginning ? d.likeBeginningAsTyped(col, p)
+                             : c.helper == Anywhere  ? d.contains(col, p)
+                                                     : d.likeTypedPattern(col, p);
         Query q(&conn());
-        q.SQL.Add(QStringLiteral("SELECT COUNT(*) AS n FROM tst_digitado WHERE ") +
-                  conn().dialect().likeAsTyped(QStringLiteral("cd"), QStringLiteral(":termo")));
+        q.SQL.Add(QStringLiteral("SELECT COUNT(*) AS n FROM tst_digitado WHERE ") + cond);
         q.ParamByName(QStringLiteral("termo")).Value = QString::fromLatin1(c.typed);
         EXPECT_NO_THROW(q.Open()) << c.name;
+        EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), c.expected) << c.name;
+    }
+}
+
+// A NUL would cut the bound text on PostgreSQL and not on SQLite: control
+// characters are left out of search text before it is bound, so both engines
+// search for the same text.
+TEST_F(DbTest, SearchTextLeavesControlCharactersOutAlikeOnBothEngines) {
+    exec(QStringLiteral("CREATE TABLE tst_busca (nome VARCHAR(20))"));
+    for (const char* n : {"x", "xy", "xzy"})
+        exec(QStringLiteral("INSERT INTO tst_busca (nome) VALUES (:n)"), {{QStringLiteral("n"), QString::fromLatin1(n)}});
+    struct Case { const char* name; QString typed; QString bound; int expected; };
+    const Case cases[] = {
+        {"a NUL inside", QStringLiteral("x") + QChar(0) + QStringLiteral("y"), QStringLiteral("xy"), 1},
+        {"a NUL at the start", QString(QChar(0)) + QStringLiteral("xy"), QStringLiteral("xy"), 1},
+        {"escape and bell", QStringLiteral("x") + QChar(0x1b) + QChar(7) + QStringLiteral("zy"), QStringLiteral("xzy"), 1},
+        {"tab and line break", QStringLiteral("x\t\ny"), QStringLiteral("xy"), 1},
+        {"a C1 control", QStringLiteral("x") + QChar(0x85) + QStringLiteral("y"), QStringLiteral("xy"), 1},
+        {"only controls", QString(QChar(0)) + QChar(1), QString(), 3},
+        {"letters and blanks stay", QStringLiteral("x y"), QStringLiteral("x y"), 0},
+    };
+    for (const auto& c : cases) {
+        const QString texto = db::Dialect::searchText(c.typed);
+        EXPECT_EQ(texto, c.bound) << c.name;
+        Query q(&conn());
+        q.SQL.Add(QStringLiteral("SELECT COUNT(*) AS n FROM tst_busca WHERE ") +
+                  conn().dialect().contains(QStringLiteral("nome"), QStringLiteral(":termo")));
+        q.ParamByName(QStringLiteral("termo")).Value = texto;
+        q.Open();
         EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), c.expected) << c.name;
     }
 }

@@ -5,6 +5,8 @@
 #include "IveloTest.h"
 #include "platform/db/Currency.h"
 #include "platform/db/StoredProc.h"
+#include "database/UsuarioConectado.h"
+#include "platform/db/ResultSet.h"
 #include "receivables/ledger/Carne.h"
 
 #include <QDate>
@@ -71,22 +73,53 @@ protected:
         return sp.ParamByName(QStringLiteral("@idFatura")).Value.toInt();
     }
 
-    recebiveis::Baixa baixa() const {
+    // The server's clock now (the tests move it).
+    QDateTime agora() {
+        const QVariant v = scalar(QStringLiteral("SELECT ivelo_now()"));
+        return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : db::parseIsoDateTime(v.toString());
+    }
+
+    recebiveis::Baixa baixa() {
         recebiveis::Baixa b;
-        b.dtPago = Agora;
+        b.dtPago = agora();
         b.idUsuario = Local->idUsuario;
         b.idLojaBaixa = loja;
         b.nmLogin = QStringLiteral("caixa1");
         return b;
     }
 
-    // Posts one instalment at its face value with cash.
-    void paga(int idFatura, const QString& valor) {
+    // Posts one instalment at its face value with cash, as `b` says. One
+    // still free of interest goes through the ledger's posting; an overdue one
+    // is written as a posting made before interest was charged by the
+    // store's rule is held (at its value, no interest, no discount), which
+    // the posting today would refuse.
+    void pagaNa(const recebiveis::Baixa& b, int idFatura, const QString& valor) {
         recebiveis::ParcelaBaixa p;
         p.idFatura = idFatura;
         Currency::parse(valor, p.vlPago);
-        recebiveis::BaixaParcelas(conn(), baixa(), {p}, dinheiro, QString());
+        const Currency juros = Currency::fromVariant(
+            scalar(QStringLiteral("SELECT vlMulta FROM vwFaturaCarne WHERE idFatura = :f"), {{QStringLiteral("f"), idFatura}}));
+        if (juros == Currency()) {
+            recebiveis::BaixaParcelas(conn(), b, {p}, dinheiro, QString());
+            return;
+        }
+        db::Params v;
+        v.ParamByName(QStringLiteral("m")).Value = dinheiro;
+        v.ParamByName(QStringLiteral("d")).Value = b.dtPago;
+        v.ParamByName(QStringLiteral("v")).Value = p.vlPago.toVariant();
+        v.ParamByName(QStringLiteral("u")).Value = b.idUsuario;
+        v.ParamByName(QStringLiteral("l")).Value = b.idLojaBaixa;
+        v.ParamByName(QStringLiteral("f")).Value = idFatura;
+        if (database::ExecutaAuditado(conn(), b.nmLogin,
+                                      QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = :m, dtPago = :d, vlPago = :v, idUsuario = :u, "
+                                                     "idLojaBaixa = :l, dtRegistroBaixa = :d WHERE idFatura = :f AND vlPago IS NULL "
+                                                     "AND flExcluida = 0"),
+                                      v) != 1)
+            throw std::runtime_error("A parcela não está mais em aberto.");
     }
+
+    // Posts one instalment at its face value with cash.
+    void paga(int idFatura, const QString& valor) { pagaNa(baixa(), idFatura, valor); }
 
     int banda(int idVenda) {
         return scalar(QStringLiteral("SELECT idStatusAdimplencia FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), idVenda}}).toInt();

@@ -334,12 +334,14 @@ TEST_F(Acordos, TheAgreementsOriginalValueComesFromTheInstalmentsItReplaces) {
 // instalments add up to the total plus the surcharge.
 TEST_F(Acordos, ASurchargeRaisesWhatIsOwedForItsHolderOnly) {
     logaNaLoja({OpAcrescimoAcordo});
-    const int v = vendaAberta({"100.00"});
+    // Due a year ago: 24.00 of interest, room for the surcharge.
+    const int v = vendaAberta({"76.00"}, QDate(2025, 3, 25));
     auto f = formAcordo(v);
     funcionario(f->cmbFuncionario);
     ASSERT_TRUE(f->fedtVlAcressimo->isEnabled());
+    ASSERT_EQ(f->fedtMulta->Valor(), 18.24);
     digita(f->fedtVlAcressimo, 10);
-    entrada(*f, carne, 100.00, 2, QDate(2026, 4, 30));
+    entrada(*f, carne, 94.24, 2, QDate(2026, 4, 30));
     EXPECT_EQ(f->fedtVlRestante->Valor(), -10.0);
     dialogs->answer(mrYes, QStringLiteral("JOANA PAGADORA"));
     dialogs->answer(mrOk, QStringLiteral("Acordo gravado com sucesso!"));
@@ -349,14 +351,14 @@ TEST_F(Acordos, ASurchargeRaisesWhatIsOwedForItsHolderOnly) {
     const qint64 acordo = scalar(QStringLiteral("SELECT idAcordo FROM finAcordo WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toLongLong();
     EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT SUM(vlFatura) FROM tbgFatura WHERE idAcordo = :a"),
                                            {{QStringLiteral("a"), acordo}})).toPlainString(),
-              QStringLiteral("110.00"));
+              QStringLiteral("104.24"));
 
     // A value short of the total is not made up by a surcharge.
-    const int outra = vendaAberta({"100.00"});
+    const int outra = vendaAberta({"76.00"}, QDate(2025, 3, 25));
     auto g = formAcordo(outra);
     funcionario(g->cmbFuncionario);
     digita(g->fedtVlAcressimo, 10);
-    entrada(*g, carne, 90.00, 1, QDate(2026, 4, 30));
+    entrada(*g, carne, 84.24, 1, QDate(2026, 4, 30));
     EXPECT_EQ(g->fedtVlRestante->Valor(), 0.0);
     dialogs->answer(mrOk, QStringLiteral("Verifique o valor restante!"));
     g->btnGravaClick();
@@ -376,6 +378,65 @@ TEST_F(Acordos, ASurchargeRaisesWhatIsOwedForItsHolderOnly) {
     const qint64 aberta = scalar(QStringLiteral("SELECT idFatura FROM tbgFatura WHERE idVenda = :v"), {{QStringLiteral("v"), terceira}}).toLongLong();
     EXPECT_ANY_THROW(GravaAcordoValor(conn(), a, {{carne, QStringLiteral("01/01"), QDate(2026, 4, 30), Currency::fromInt(110), loja}}, {aberta}));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM finAcordo WHERE idVenda = :v"), {{QStringLiteral("v"), terceira}}), 0);
+}
+
+// The surcharges of an agreement together never pass its interest (the late
+// interest of what it renegotiates, by the store's rule): checked as each
+// entry is added, at save, and where the agreement is written.
+TEST_F(Acordos, TheSurchargeIsBoundByTheAgreementsInterest) {
+    logaNaLoja({OpAcrescimoAcordo});
+    struct Caso {
+        const char* nome;
+        const char* divida;
+        QDate vencimento;
+        const char* acrescimo;
+        bool aceito;
+    };
+    // 100.00 due on 10/03 owes 0.67 on 25/03; 76.00 due a year ago 18.24.
+    const Caso casos[] = {
+        {"+999,999.00 on a 100.00 debt", "100.00", QDate(2026, 3, 10), "999999.00", false},
+        {"a surcharge on a debt not yet due", "100.00", QDate(2026, 4, 10), "0.01", false},
+        {"the interest itself", "100.00", QDate(2026, 3, 10), "0.67", true},
+        {"a cent over the interest", "100.00", QDate(2026, 3, 10), "0.68", false},
+        {"within a year's interest", "76.00", QDate(2025, 3, 25), "18.24", true},
+    };
+    for (const Caso& c : casos) {
+        const int v = vendaAberta({c.divida}, c.vencimento);
+        const ParcelaCarne p = ConsultaCarne(conn(), codigoCarne(v)).first();
+        Currency acrescimo;
+        Currency::parse(QString::fromLatin1(c.acrescimo), acrescimo);
+        AcordoNovo a;
+        a.idVenda = v;
+        a.idFuncionario = Local->idUsuario;
+        a.idUsuarioGrava = Local->idUsuario;
+        a.dtAcordo = Agora.date();
+        a.vlOriginal = p.vlFatura;
+        a.vlMulta = p.vlMulta;
+        a.vlAcrescimo = acrescimo;
+        a.nmLogin = Local->nmLogin;
+        bool aceito = true;
+        QString erro;
+        try {
+            GravaAcordoValor(conn(), a, {{carne, QStringLiteral("01/01"), QDate(2026, 4, 30), p.vlFatura + p.vlMulta + acrescimo, loja}},
+                             {p.idFatura});
+        } catch (const std::exception& e) {
+            aceito = false;
+            erro = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(aceito, c.aceito) << c.nome << ": " << erro.toStdString();
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM finAcordo WHERE idVenda = :v"), {{QStringLiteral("v"), v}}), c.aceito ? 1 : 0)
+            << c.nome;
+        if (!c.aceito) EXPECT_TRUE(erro.contains(QStringLiteral("Verifique o valor do acréscimo!"))) << c.nome << ": " << erro.toStdString();
+
+        // The form refuses the entry before anything is written.
+        auto f = formAcordo(vendaAberta({c.divida}, c.vencimento));
+        funcionario(f->cmbFuncionario);
+        digita(f->fedtVlAcressimo, Currency::fromVariant(QString::fromLatin1(c.acrescimo)).toDouble());
+        if (!c.aceito) dialogs->answer(mrOk, QStringLiteral("Verifique o valor do acréscimo!"));
+        entrada(*f, carne, (p.vlFatura + p.vlMulta).toDouble(), 1, QDate(2026, 4, 30));
+        dialogs->verifyConsumed();
+        EXPECT_EQ(f->lsvVisualizacao->topLevelItemCount(), c.aceito ? 1 : 0) << c.nome;
+    }
 }
 
 TEST_F(Acordos, ADueDateAgreementMovesOnlyOverdueInstalmentsAndRecordsWhatItMoved) {

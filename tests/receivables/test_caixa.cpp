@@ -397,6 +397,16 @@ TEST_F(Caixa, RetroactivePostingTakesTheOldestOpenInstalmentAndExactlyWhatIsOwed
     f.dtpPagamento->setDateTime(quando);
     f.cmbFuncionarios->setCurrentIndex(f.cmbFuncionarios->findData(funcionario));
     f.fedtPago->setValor(100.00);
+    // Another day than the server's is a retroactive posting: its right is
+    // checked where the posting is written.
+    logaCom({}, QStringLiteral("SEM DIREITO"));
+    Local->nmLogin = scalar(QStringLiteral("SELECT nmLogin FROM segUsuario WHERE idPessoa = :u"), {{QStringLiteral("u"), Local->idUsuario}}).toString();
+    dialogs->answer(mrOk, QStringLiteral("baixa retroativa exige"));
+    f.btnGravaClick();
+    dialogs->verifyConsumed();
+    EXPECT_TRUE(campo(cedo, QStringLiteral("vlPago")).isNull());
+    logaCom({100000057}, QStringLiteral("RETAGUARDA"));
+    Local->nmLogin = scalar(QStringLiteral("SELECT nmLogin FROM segUsuario WHERE idPessoa = :u"), {{QStringLiteral("u"), Local->idUsuario}}).toString();
     dialogs->answer(mrOk, QStringLiteral("Baixa da registrada com sucesso!"));
     f.btnGravaClick();
     dialogs->verifyConsumed();
@@ -404,6 +414,33 @@ TEST_F(Caixa, RetroactivePostingTakesTheOldestOpenInstalmentAndExactlyWhatIsOwed
     EXPECT_EQ(campo(cedo, QStringLiteral("dtPago")).toDateTime().toString(Qt::ISODate).left(16), QStringLiteral("2026-03-02T16:45"));
     EXPECT_TRUE(campo(tarde, QStringLiteral("vlPago")).isNull());
     EXPECT_EQ(campo(cedo, QStringLiteral("idUsuario")).toInt(), funcionario);
+}
+
+// The retroactive form shows what the instalment owed on the payment date
+// picked, by the store's rule, as the posting procedure checks it.
+TEST_F(Caixa, TheRetroactiveFormTakesTheFiguresOfThePaymentDate) {
+    const int v = venda();
+    fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 3, 10), QStringLiteral("100.00"), QStringLiteral("5"));
+    TfrmBaixaRetroativa f;
+    f.show();
+    f.MontaFaturas(codigoCarne(v));
+    ASSERT_NE(f.ParcelaSelecionada(), nullptr);
+    struct Caso {
+        const char* nome;
+        QDateTime quando;
+        double juros, desconto, aReceber;
+    };
+    const Caso casos[] = {
+        {"today: ten days of interest after the grace", Agora, 0.67, 0, 100.67},
+        {"on the due date's eve: the early-payment discount", QDateTime(QDate(2026, 3, 9), QTime(10, 0)), 0, 5, 95},
+        {"the day after the grace: one day of interest", QDateTime(QDate(2026, 3, 16), QTime(10, 0)), 0.07, 0, 100.07},
+    };
+    for (const Caso& c : casos) {
+        f.dtpPagamento->setDateTime(c.quando);
+        EXPECT_EQ(f.fedtJuros->Valor(), c.juros) << c.nome;
+        EXPECT_EQ(f.fedtDesconto->Valor(), c.desconto) << c.nome;
+        EXPECT_EQ(f.fedtValorAReceber->Valor(), c.aReceber) << c.nome;
+    }
 }
 
 } // namespace

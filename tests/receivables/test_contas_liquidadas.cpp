@@ -32,12 +32,12 @@ protected:
         ContasReceberTest::SetUp();
         if (HasFatalFailure()) return;
         s11 = vendaEm(QDate(2026, 2, 1), lojaSul, c4, 0);
-        recebiveis::ParcelaBaixa p;
-        p.idFatura = parcela(s11, QDate(2026, 2, 10), QStringLiteral("80.00"));
-        Currency::parse(QStringLiteral("3.20"), p.vlJuros);
-        Currency::parse(QStringLiteral("1.00"), p.vlDesconto);
-        Currency::parse(QStringLiteral("82.20"), p.vlPago);
-        recebiveis::BaixaParcelas(conn(), baixa(), {p}, dinheiro, QString());
+        // Paid as the ledger holds an older posting (interest and discount as
+        // they were charged then; the store has no interest rule today).
+        exec(QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = :m, dtPago = :d, vlJuros = 3.20, vlDesconto = 1.00, vlPago = 82.20, "
+                            "idUsuario = :u, idLojaBaixa = :l WHERE idFatura = :f"),
+             {{QStringLiteral("m"), dinheiro}, {QStringLiteral("d"), Agora}, {QStringLiteral("u"), Local->idUsuario},
+              {QStringLiteral("l"), loja}, {QStringLiteral("f"), parcela(s11, QDate(2026, 2, 10), QStringLiteral("80.00"))}});
 
         exec(QStringLiteral("UPDATE finFormaPagamento SET flParcelamentoAvista = 1 WHERE idFormaPagamento = :f"), {{QStringLiteral("f"), cartao}});
         exec(QStringLiteral("INSERT INTO finTaxaFormaPagamento (idFormaPagamento, qtParcelas, vlTaxa) VALUES (:f, 3, 4.5)"),

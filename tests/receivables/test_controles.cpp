@@ -8,6 +8,7 @@
 #include "receivables/cashdesk/Correcoes.h"
 #include "receivables/cashdesk/Estorno.h"
 #include "receivables/cashdesk/ufrmAlterarFaturas.h"
+#include "receivables/cashdesk/ufrmAlterarFormaPagamento.h"
 #include "receivables/cashdesk/ufrmEstornoFatura.h"
 #include "receivables/cashdesk/ufrmLocalizaFaturas.h"
 #include "receivables/collection/Dispensas.h"
@@ -17,6 +18,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -44,13 +46,10 @@ protected:
 
     // Posts at face value in the name of the logged-in user.
     void pagaComo(int idFatura, const QString& valor) {
-        ParcelaBaixa p;
-        p.idFatura = idFatura;
-        Currency::parse(valor, p.vlPago);
         Baixa b = baixa();
         b.idUsuario = Local->idUsuario;
         b.nmLogin = Local->nmLogin;
-        BaixaParcelas(conn(), b, {p}, dinheiro, QString());
+        pagaNa(b, idFatura, valor);
     }
 
     QVariant campo(int idFatura, const QString& coluna) {
@@ -177,6 +176,60 @@ TEST_F(Controles, AWaiverIsDecidedByAnotherUserAndSettlesItsOpenInstalmentsInHis
                      {{QStringLiteral("f"), f1}}).toString(),
               login);
     EXPECT_ANY_THROW(AtendeDispensa(conn(), id, false, aprovador, login, Agora)) << "decided once";
+}
+
+// A waiver request is no pass to post at nothing: only an authorised request
+// settles its instalments without payment, and each once; while it is open
+// its instalments are paid like any other.
+TEST_F(Controles, OnlyAnAuthorisedWaiverSettlesAtNothingAndOnlyOnce) {
+    enum Estado { Aberta, Autorizada, AutorizadaEstornada };
+    struct Caso {
+        const char* nome;
+        Estado estado;
+        const char* pago;
+        const char* recusa; // part of the refusal; empty: posted
+    };
+    const Caso casos[] = {
+        {"open request, posted at 0.00", Aberta, "0.00", "dispensa nº"},
+        {"open request, paid at its value", Aberta, "50.00", ""},
+        {"authorised request, posted again at 0.00 once reversed", AutorizadaEstornada, "0.00", "difere de valor"},
+        {"authorised request, reversed, paid at its value", AutorizadaEstornada, "50.00", ""},
+    };
+    const int solicitante = usuario({OpNovaDispensa}, QStringLiteral("GERENTE DA LOJA"));
+    const int aprovador = usuario({OpAtenderDispensa, OpEstornoComCupom}, QStringLiteral("FINANCEIRO"));
+    for (const Caso& c : casos) {
+        const int v = venda();
+        const int f = fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 4, 10), QStringLiteral("50.00"));
+        Local->idUsuario = solicitante;
+        const int id = dispensa(v, {f});
+        Local->idUsuario = aprovador;
+        if (c.estado != Aberta) {
+            AtendeDispensa(conn(), id, true, aprovador, Local->nmLogin, Agora);
+            EXPECT_EQ(Currency::fromVariant(campo(f, QStringLiteral("vlPago"))), Currency()) << c.nome << ": settled at nothing";
+        }
+        if (c.estado == AutorizadaEstornada)
+            EstornaParcelas(conn(), true, v, QStringLiteral("Dispensa concedida por engano ao cliente"), aprovador, Local->nmLogin,
+                            {{f, aprovador, loja, Agora.date()}});
+        ParcelaBaixa p;
+        p.idFatura = f;
+        Currency::parse(QString::fromLatin1(c.pago), p.vlPago);
+        Baixa b = baixa();
+        b.nmLogin = Local->nmLogin;
+        QString erro;
+        try {
+            BaixaParcelas(conn(), b, {p}, dinheiro, QString());
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        const QString recusa = QString::fromUtf8(c.recusa);
+        if (recusa.isEmpty()) {
+            EXPECT_TRUE(erro.isEmpty()) << c.nome << ": " << erro.toStdString();
+            EXPECT_EQ(Currency::fromVariant(campo(f, QStringLiteral("vlPago"))), p.vlPago) << c.nome;
+        } else {
+            EXPECT_TRUE(erro.contains(recusa)) << c.nome << ": " << erro.toStdString();
+            EXPECT_TRUE(campo(f, QStringLiteral("vlPago")).isNull()) << c.nome;
+        }
+    }
 }
 
 TEST_F(Controles, TheWaiverFormRefusesTheRequesterDecidingHisOwnRequest) {
@@ -324,6 +377,95 @@ TEST_F(Controles, TheCorrectionFormRefusesTheValueWithoutTheRightAndSaysNothingU
     f.Button3Click();
     dialogs->verifyConsumed();
     EXPECT_FALSE(dialogs->shown(QStringLiteral("histórico")));
+}
+
+// The payment-line correction: a sale's lines found by its code, the ticked
+// ones given a new registration date or first due date, and every refusal
+// leaving the lines as they were.
+TEST_F(Controles, ThePaymentLineCorrectionChangesOnlyTheTickedLinesAndRefusesTheRest) {
+    const int v = venda();
+    const QString codigo = scalar(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toString();
+    const auto novaLinha = [&](int forma, int qt, const char* valor) {
+        return scalar(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela, dtVencimento, "
+                                     "dtRegistro) VALUES (:v, :f, :q, :p, :d, :r) RETURNING idVendaFormaPagamento"),
+                      {{QStringLiteral("v"), v}, {QStringLiteral("f"), forma}, {QStringLiteral("q"), qt}, {QStringLiteral("p"), QString::fromLatin1(valor)},
+                       {QStringLiteral("d"), QDateTime(QDate(2026, 4, 10), QTime(0, 0))}, {QStringLiteral("r"), QDateTime(QDate(2026, 3, 1), QTime(9, 0))}})
+            .toInt();
+    };
+    const int l1 = novaLinha(dinheiro, 1, "40.00");
+    const int l2 = novaLinha(carne, 3, "20.00");
+    const auto datas = [&] {
+        QStringList out;
+        for (int l : {l1, l2}) {
+            const db::ResultSet r = conn().execute(QStringLiteral("SELECT dtRegistro, dtVencimento FROM tbgVendaFormaPagamento "
+                                                                  "WHERE idVendaFormaPagamento = ") + QString::number(l));
+            out << db::parseIsoDateTime(r.cell(0, 0).toString()).date().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('|') +
+                       db::parseIsoDateTime(r.cell(0, 1).toString()).date().toString(QStringLiteral("dd/MM/yyyy"));
+        }
+        return out;
+    };
+    const QStringList antes{QStringLiteral("01/03/2026|10/04/2026"), QStringLiteral("01/03/2026|10/04/2026")};
+    enum Marca { Nenhuma, Primeira, Todas };
+    struct Caso {
+        const char* nome;
+        bool direito;      // the login holds the correction right in the form and in the database
+        bool direitoBanco; // ... in the database (revoked after the form read it)
+        const char* venda; // the code typed; empty: the sale's
+        Marca marca;
+        bool registro; // the registration date, else the first due date
+        const char* data;
+        int resposta; // to the question; 0: no question expected
+        QString mensagem;
+        QStringList depois;
+    };
+    const Caso casos[] = {
+        {"no such sale", true, true, "999999", Nenhuma, true, "", 0, QStringLiteral("Nenhuma venda encontrada!"), antes},
+        {"without the right", false, false, "", Primeira, true, "05/03/2026", 0,
+         QStringLiteral("Você não possui permissão para alterar pagamentos!"), antes},
+        {"the right revoked in the database", true, false, "", Primeira, true, "05/03/2026", mrYes,
+         QStringLiteral("Você não possui permissão para alterar pagamentos!"), antes},
+        {"a date that is no date", true, true, "", Primeira, true, "31/02/2026", 0, QStringLiteral("Verifique data informada!"), antes},
+        {"nothing ticked", true, true, "", Nenhuma, false, "20/04/2026", 0, QStringLiteral("Selecione ao menos uma forma de pagamento!"), antes},
+        {"answered no", true, true, "", Todas, false, "20/04/2026", mrNo, QString(), antes},
+        {"the registration date of the first line", true, true, "", Primeira, true, "05/03/2026", mrYes, QString(),
+         {QStringLiteral("05/03/2026|10/04/2026"), QStringLiteral("01/03/2026|10/04/2026")}},
+        {"the first due date of every line", true, true, "", Todas, false, "20/04/2026", mrYes, QString(),
+         {QStringLiteral("01/03/2026|20/04/2026"), QStringLiteral("01/03/2026|20/04/2026")}},
+    };
+    for (const Caso& c : casos) {
+        exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET dtRegistro = :r, dtVencimento = :d WHERE idVenda = :v"),
+             {{QStringLiteral("r"), QDateTime(QDate(2026, 3, 1), QTime(9, 0))}, {QStringLiteral("d"), QDateTime(QDate(2026, 4, 10), QTime(0, 0))},
+              {QStringLiteral("v"), v}});
+        const int u = usuario(c.direito ? QList<int>{OpAlterarFormaPagamento} : QList<int>{}, QStringLiteral("RETAGUARDA"));
+        if (c.direito && !c.direitoBanco) exec(QStringLiteral("DELETE FROM segUsuarioGrupo WHERE idPessoa = :u"), {{QStringLiteral("u"), u}});
+        TfrmAlterarFormaPagamento f;
+        f.show();
+        f.edtCodigo->setText(*c.venda ? QString::fromLatin1(c.venda) : codigo);
+        if (*c.venda) dialogs->answer(mrOk, c.mensagem);
+        f.MontaPagamentos();
+        if (*c.venda) {
+            dialogs->verifyConsumed();
+            EXPECT_EQ(f.lsvFaturas->topLevelItemCount(), 0) << c.nome;
+            EXPECT_EQ(datas(), c.depois) << c.nome;
+            continue;
+        }
+        ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 2) << c.nome;
+        EXPECT_EQ(f.lsvFaturas->topLevelItem(1)->text(1), QStringLiteral("R$ 60,00")) << c.nome;
+        if (c.marca == Todas) {
+            f.chkMarca->setChecked(true);
+            f.chkMarcaClick();
+        } else if (c.marca == Primeira) {
+            f.lsvFaturas->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        }
+        QLineEdit* data = c.registro ? f.medtNovoRegistro : f.medtNovoVencimento;
+        data->setText(QString::fromLatin1(c.data));
+        if (c.resposta) dialogs->answer(c.resposta, c.registro ? QStringLiteral("data de registro") : QStringLiteral("vencimento das faturas"));
+        if (!c.mensagem.isEmpty()) dialogs->answer(mrOk, c.mensagem);
+        if (c.registro) f.btnAlteraRegistroClick();
+        else f.btnAlteraVencimentoClick();
+        dialogs->verifyConsumed();
+        EXPECT_EQ(datas(), c.depois) << c.nome;
+    }
 }
 
 TEST_F(Controles, TheWaiversReportCoversOnlyTheUsersStoresWhenNoneIsTicked) {

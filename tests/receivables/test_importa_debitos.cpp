@@ -129,6 +129,29 @@ TEST_F(ImportaDebitosTest, UmaLinhaIlegivelDesfazTudoEVaiParaOArquivoDeErros) {
     EXPECT_TRUE(erros.readAll().startsWith("Linha 9: nenhum leiaute"));
 }
 
+// A copy that stopped inside its last line: that line is named and nothing is written.
+TEST_F(ImportaDebitosTest, UmArquivoCortadoNaUltimaLinhaDesfazTudo) {
+    QFile f(arquivoSemErro());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray corpo = f.readAll();
+    f.close();
+    while (corpo.endsWith('\n') || corpo.endsWith('\r')) corpo.chop(1);
+    corpo.chop(3);
+    const QString destino = dir.filePath(QStringLiteral("debitos_cortado.csv"));
+    QFile o(destino);
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write(corpo);
+    o.close();
+    auto form = abre(destino);
+    dialogs->answer(mrNo, QStringLiteral("Importação concluída com erros."));
+    form->Button1->click();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(contaLinhas(QStringLiteral("finDuplicata")), 0);
+    EXPECT_EQ(contaLinhas(QStringLiteral("tbgFatura")), 0);
+    EXPECT_TRUE(form->mmoLog->toPlainText().contains(QStringLiteral("a última linha do arquivo termina sem quebra de linha")))
+        << s(form->mmoLog->toPlainText());
+}
+
 TEST_F(ImportaDebitosTest, ClienteDesconhecidoDesfazTudo) {
     exec(QStringLiteral("UPDATE tbgPessoa SET cdPessoa = 99 WHERE cdPessoa = 25"));
     auto f = abre(arquivoSemErro());

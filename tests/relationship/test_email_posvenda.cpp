@@ -201,6 +201,8 @@ TEST(NomeArquivoPosVenda, KeepsTheFileInItsFolder) {
         {"1002", "../../etc/passwd", "1002 - . . etc passwd.pdf"},
         {"1003", "JOSÉ\\C:\\X", "1003 - JOSÉ C X.pdf"},
         {"1004", "A\tB\nC", "1004 - A B C.pdf"},
+        {"1005", "MARIA\u202e\u200bFDP.EXE", "1005 - MARIAFDP.EXE.pdf"},
+        {"", "", "AtendimentoPosVenda.pdf"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -209,6 +211,11 @@ TEST(NomeArquivoPosVenda, KeepsTheFileInItsFolder) {
         EXPECT_FALSE(nome.contains(u'/'));
         EXPECT_FALSE(nome.contains(u".."_s));
     }
+    // A long name is cut, its extension kept.
+    const QString longo = posvenda::NomeArquivoPosVenda(u"1006"_s, QString(300, u'J'));
+    EXPECT_EQ(longo.size(), 100);
+    EXPECT_TRUE(longo.startsWith(u"1006 - JJJ"_s));
+    EXPECT_TRUE(longo.endsWith(u"J.pdf"_s));
 }
 
 } // namespace

@@ -91,6 +91,30 @@ TEST_F(AnaliseReceitaTest, TwoMonthsSideBySide) {
     }
 }
 
+// The fee is that of the document's live plan: an instalment an agreement
+// replaced is no longer part of it.
+TEST_F(AnaliseReceitaTest, AReplacedInstalmentLeavesThePlanAndTheFeeStays) {
+    struct Caso {
+        const char* nome;
+        const char* marca;
+        QString linha;
+    };
+    const Caso casos[] = {
+        {"an open instalment replaced by an agreement", "flExcluida = 1", u"CENTRO|CARTÃO DE CRÉDITO|100.00|100.00|6.00|94.00|100.00|100.00|6.00|94.00"_s},
+    };
+    for (const Caso& k : casos) {
+        // A fourth card instalment of 5001, no longer live.
+        parcela(s1, {}, visa, 100, {});
+        exec(u"UPDATE tbgFatura SET "_s + QString::fromLatin1(k.marca) +
+             u" WHERE idFatura = (SELECT MAX(idFatura) FROM tbgFatura WHERE idVenda = :v)"_s,
+             {{u"v"_s, s1}});
+        TfrmImpAnaliseResultadoReceita f;
+        junhoJulho(f);
+        marca(f.clbFormaPagamento, u"VISA TESTE"_s);
+        EXPECT_EQ(resultado(f), QStringList{k.linha}) << k.nome;
+    }
+}
+
 TEST_F(AnaliseReceitaTest, YearlyAndThePeriodChecks) {
     TfrmImpAnaliseResultadoReceita f;
     f.show();

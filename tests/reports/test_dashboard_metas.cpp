@@ -2,6 +2,7 @@
 // goals, the totals row, the colours and the chart.
 #include "RelatoriosTest.h"
 #include "core/ModalResult.h"
+#include "reports/metas/Metas.h"
 #include "reports/metas/ufrmGrafico.h"
 #include "reports/metas/ufrmdashBoardMeta.h"
 
@@ -102,6 +103,34 @@ TEST_F(DashboardMetasTest, CellsAreColouredByHowFarEachGoalIs) {
         EXPECT_EQ(texto.isValid() ? texto.value<QBrush>().color() : QColor(), k.texto) << k.nome;
         EXPECT_EQ(fundo.isValid() ? fundo.value<QBrush>().color() : QColor(), k.fundo) << k.nome;
         EXPECT_EQ(it->font(k.coluna).bold(), k.negrito) << k.nome;
+    }
+}
+
+// Each share is the expression rounded once, half away from zero, and its
+// colour follows the figure shown.
+TEST(DashboardMetasCalculo, SharesAreRoundedOnceAndColouredAsShown) {
+    const QColor verde(0, 128, 0), laranja(255, 128, 0), vermelho(Qt::red);
+    struct Caso {
+        const char* nome;
+        int realizado, meta;
+        const char* aAtingir;
+        const char* atingido;
+        QColor cor;
+    };
+    const Caso casos[] = {
+        {"15,999 of 20,000: 20.005 missing", 15999, 20000, "20,01", "80,00", vermelho},
+        {"16,000 of 20,000: exactly 20", 16000, 20000, "20,00", "80,00", laranja},
+        {"16,001 of 20,000: 19.995 missing", 16001, 20000, "20,00", "80,01", laranja},
+        {"85 %", 85, 100, "15,00", "85,00", laranja},
+        {"79 %", 79, 100, "21,00", "79,00", vermelho},
+        {"2 of 3", 2, 3, "33,33", "66,67", vermelho},
+        {"reached", 100, 100, "0,00", "100,00", verde},
+    };
+    for (const Caso& k : casos) {
+        const metas::TAtingimento a = metas::Atingimento(Currency::fromInt(k.realizado), Currency::fromInt(k.meta));
+        EXPECT_EQ(metas::TextoPercentual(a.aAtingir), QString::fromLatin1(k.aAtingir)) << k.nome;
+        EXPECT_EQ(metas::TextoPercentual(a.atingido), QString::fromLatin1(k.atingido)) << k.nome;
+        EXPECT_EQ(metas::EstiloPercentual(a.aAtingir).texto, k.cor) << k.nome;
     }
 }
 

@@ -46,7 +46,7 @@ protected:
     int l123 = 0, l012 = 0;
 };
 
-TEST_F(TabelaPrecosTest, SearchesTakeTheTextAsTyped) {
+TEST_F(TabelaPrecosTest, SearchesTakeTheTextAsTypedWildcardsIncluded) {
     struct Caso {
         const char* nome;
         int busca;
@@ -57,8 +57,11 @@ TEST_F(TabelaPrecosTest, SearchesTakeTheTextAsTyped) {
         {"a code begins with the text", TfrmTabelaPrecos::Codigo, u"12"_s, {u"123"_s}},
         {"a name anywhere, case and accents aside", TfrmTabelaPrecos::NomeProduto, u"comum"_s, {u"012"_s}},
         {"an apostrophe is only a character", TfrmTabelaPrecos::NomeProduto, u"ANTI'R"_s, {u"123"_s}},
-        {"a typed % is a wildcard", TfrmTabelaPrecos::NomeProduto, u"LENTE%M"_s, {u"012"_s}},
-        {"a typed _ is a wildcard", TfrmTabelaPrecos::Referencia, u"R_7"_s, {u"123"_s}},
+        {"a typed % matches only itself", TfrmTabelaPrecos::NomeProduto, u"LENTE%M"_s, {}},
+        {"a typed _ matches only itself", TfrmTabelaPrecos::Referencia, u"R_7"_s, {}},
+        {"a code with a typed _ matches only itself", TfrmTabelaPrecos::Codigo, u"_2"_s, {}},
+        {"a reference holding a _ is found by it", TfrmTabelaPrecos::Referencia, u"X_"_s, {u"012"_s}},
+        {"a NUL typed is left out", TfrmTabelaPrecos::NomeProduto, u"CO"_s + QChar(0) + u"MUM"_s, {u"012"_s}},
         {"a maker", TfrmTabelaPrecos::Fabricante, u"otica"_s, {u"123"_s}},
         {"a supplier: the lens once", TfrmTabelaPrecos::Fornecedor, u"ALFA"_s, {u"123"_s}},
         {"no supplier text: every lens with a supplier", TfrmTabelaPrecos::Fornecedor, QString(), {u"123"_s}},

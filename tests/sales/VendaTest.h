@@ -41,9 +41,10 @@ protected:
 
     // Logs a new user in with these operation codes, working in shops 1 and 2,
     // at shop 1, logged in at the server's current time. Every user of these
-    // tests may generate a sale's invoices.
+    // tests may sell ("VENDAS", which lets a product without stock control go
+    // below zero) and generate a sale's invoices.
     void usuario(const QList<int>& codigos) {
-        logaCom(QList<int>(codigos) << 100000098);
+        logaCom(QList<int>(codigos) << 100000042 << 100000098);
         for (int l : {loja1, loja2})
             exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
                  {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), l}});

@@ -267,3 +267,33 @@ TEST_F(GeraFaturasTest, GeneratingNeedsTheRightWhereTheInvoicesAreWritten) {
 }
 
 } // namespace
+
+namespace {
+
+// What the shop receives after the terminal's fee is value - value / 100 x
+// fee, rounded once to the cent, half away from zero.
+TEST_F(GeraFaturasTest, TheFeeNetIsTheWholeExpressionRoundedOnce) {
+    const int crediario = forma(3, false);
+    struct Caso {
+        const char* nome;
+        const char* parcela;
+        double taxa;
+        const char* liquido;
+    };
+    const Caso casos[] = {
+        {"100.20 at 2.5 %: 97.695", "100.20", 2.5, "97.70"},
+        {"100.00 at 2.5 %", "100", 2.5, "97.50"},
+        {"33.33 at 3 %: 32.3301", "33.33", 3, "32.33"},
+        {"0.10 at 5 %: 0.095", "0.10", 5, "0.10"},
+        {"no fee", "100", 0, ""},
+    };
+    int codigo = 600;
+    for (const Caso& c : casos) {
+        venda = criaVenda(++codigo);
+        linha(crediario, 1, QString::fromLatin1(c.parcela), QDate(2027, 1, 31), c.taxa);
+        ASSERT_EQ(gera(), 1) << c.nome;
+        EXPECT_EQ(faturas().first().taxa, QString::fromLatin1(c.liquido)) << c.nome;
+    }
+}
+
+} // namespace

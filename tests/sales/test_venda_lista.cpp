@@ -54,15 +54,16 @@ TEST_F(VendaTest, EachSearchOptionFindsItsSaleAndHostileTextFindsNothing) {
         {"Cód. Loja", QStringLiteral("2"), {alvo}},
         {"Vendedor", nomeVendedor, {alvo}},
         {"Nº da OS", QStringLiteral("7788"), {alvo}},
-        // The code and the lens order match as typed: a wildcard typed is a wildcard.
-        {"Código", QStringLiteral("%"), {std::min(alvo, outraVenda), std::max(alvo, outraVenda)}},
+        // The code and the lens order match whole, as typed: a "%" or "_" typed is itself.
+        {"Código", QStringLiteral("%"), nada},
+        {"Código", codigo.left(codigo.size() - 1) + QStringLiteral("_"), nada},
         {"Código", QStringLiteral("' OR '1'='1"), nada},
         {"Cliente", QStringLiteral("' OR 1=1 --"), nada},
         {"Favorecido", QStringLiteral("%'; DELETE FROM tbgVenda; --"), nada},
         {"CPF", QStringLiteral("_"), nada},
         {"Cód. Loja", QStringLiteral("2 OR 1=1"), nada},
         {"Vendedor", QStringLiteral("\\"), nada},
-        {"Nº da OS", QStringLiteral("7%"), {alvo}},
+        {"Nº da OS", QStringLiteral("7%"), nada},
         {"Nº da OS", QStringLiteral("7788' OR '1'='1"), nada},
     };
     TfrmVendaProdutos f;

@@ -549,3 +549,68 @@ TEST_F(PagamentoVendaTest, ALineBelowOneCentPerInstalmentIsRefusedAtEntry) {
     EXPECT_GT(insereDireto(conn(), venda, crediario, 12, QStringLiteral("0.01")), 0);
     EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaFormaPagamento"), venda), 1);
 }
+
+// A payment line's discount is its method's as registered: a percentage the
+// caller sends is refused when it differs (a forged 100 % would make every
+// instalment of the line settle for nothing), and an instalment generated from
+// the line carries the line's.
+TEST_F(PagamentoVendaTest, TheLineDiscountIsTheMethodsNeverTheCallers) {
+    exec(QStringLiteral("UPDATE finFormaPagamento SET prcDesconto = 5 WHERE idFormaPagamento = :f"), {{QStringLiteral("f"), crediario}});
+    struct Caso {
+        const char* nome;
+        int forma;
+        QVariant prcDesconto;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {"100 % on a method without discount", 0, 100.0, false},
+        {"the method's 5 % raised to 100 %", 1, 100.0, false},
+        {"no discount on a method without one", 0, QVariant(), true},
+        {"the method's own 5 %", 1, 5.0, true},
+    };
+    for (const Caso& c : casos) {
+        const int v = vendaComTotal(100);
+        db::StoredProc sp(&conn(), QStringLiteral("SPItbgVendaFormaPagamento2"));
+        sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Direction = db::ParamDirection::Output;
+        sp.ParamByName(QStringLiteral("@idVenda")).Value = v;
+        sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = c.forma == 0 ? dinheiro : crediario;
+        sp.ParamByName(QStringLiteral("@dtVencimento")).Value = QDateTime(QDate(2026, 4, 10), QTime(0, 0));
+        sp.ParamByName(QStringLiteral("@qtParcela")).Value = 1;
+        sp.ParamByName(QStringLiteral("@vlParcela")).Value = QStringLiteral("100");
+        sp.ParamByName(QStringLiteral("@prcDesconto")).Value = c.prcDesconto;
+        sp.ParamByName(QStringLiteral("@idUsuario")).Value = 1;
+        QString erro;
+        try {
+            sp.ExecProc();
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(erro.isEmpty(), c.aceita) << c.nome << ": " << erro.toStdString();
+        if (!c.aceita) EXPECT_TRUE(erro.contains(QStringLiteral("difere do cadastrado"))) << c.nome;
+        EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaFormaPagamento"), v), c.aceita ? 1 : 0) << c.nome;
+        if (!c.aceita) continue;
+        // An instalment of the line with another percentage than the line's is refused too.
+        const int linha = sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value.toInt();
+        for (const QVariant& prc : {QVariant(100.0), c.prcDesconto}) {
+            db::StoredProc ins(&conn(), QStringLiteral("SPItbgFatura"));
+            ins.ParamByName(QStringLiteral("@idFatura")).Direction = db::ParamDirection::Output;
+            ins.ParamByName(QStringLiteral("@idVenda")).Value = v;
+            ins.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value = linha;
+            ins.ParamByName(QStringLiteral("@idFormaPagamento")).Value = c.forma == 0 ? dinheiro : crediario;
+            ins.ParamByName(QStringLiteral("@cdReferencia")).Value = QStringLiteral("01/01");
+            ins.ParamByName(QStringLiteral("@dtVencimento")).Value = QDateTime(QDate(2026, 4, 10), QTime(0, 0));
+            ins.ParamByName(QStringLiteral("@vlFatura")).Value = QStringLiteral("100");
+            ins.ParamByName(QStringLiteral("@prcDesconto")).Value = prc;
+            ins.ParamByName(QStringLiteral("@nmLoginConectado")).Value = QStringLiteral("caixa1");
+            QString recusa;
+            try {
+                ins.ExecProc();
+            } catch (const std::exception& e) {
+                recusa = QString::fromUtf8(e.what());
+            }
+            const bool forjado = prc.toDouble() == 100.0;
+            EXPECT_EQ(recusa.isEmpty(), !forjado) << c.nome << ": " << recusa.toStdString();
+        }
+        EXPECT_EQ(contaDaVenda(QStringLiteral("tbgFatura"), v), 1) << c.nome;
+    }
+}

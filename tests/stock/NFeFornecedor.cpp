@@ -84,6 +84,10 @@ struct Signatarios {
     std::unique_ptr<QTemporaryDir> pasta = std::make_unique<QTemporaryDir>();
     QString raiz, chave;
     QHash<int, QString> certificados;
+    // The tax authorities' side: their root, the authoriser's key, and its
+    // certificates by AutorizadorTeste.
+    QString raizAutorizador, chaveAutorizador;
+    QHash<int, QString> autorizadores;
     bool ok = false;
 };
 
@@ -91,7 +95,8 @@ const Signatarios& signatarios() {
     static const Signatarios s = [] {
         Signatarios r;
         Chave chaveRaiz(EVP_RSA_gen(2048)), chaveEstranha(EVP_RSA_gen(2048)), chaveEmitente(EVP_RSA_gen(2048));
-        if (!chaveRaiz || !chaveEstranha || !chaveEmitente) return r;
+        Chave chaveRaizAutorizador(EVP_RSA_gen(2048)), chaveAutorizador(EVP_RSA_gen(2048));
+        if (!chaveRaiz || !chaveEstranha || !chaveEmitente || !chaveRaizAutorizador || !chaveAutorizador) return r;
         const QDateTime de = utc(2026, 1, 1), ate = utc(2030, 1, 1);
         const Cert raiz = emite(chaveRaiz.get(), "AC RAIZ TESTE", nullptr, nullptr, de, ate, {}, true);
         const Cert estranha = emite(chaveEstranha.get(), "AC DESCONHECIDA", nullptr, nullptr, de, ate, {}, true);
@@ -108,7 +113,27 @@ const Signatarios& signatarios() {
                    QStringLiteral("99888777000166"), false)},
             {SignatarioTeste::RaizDesconhecida,
              emite(chaveEmitente.get(), "FORNECEDOR TESTE LTDA:11222333000181", estranha.get(), chaveEstranha.get(), de, ate, cnpj, false)},
+            {SignatarioTeste::EmitenteAlfanumerico,
+             emite(chaveEmitente.get(), "FORNECEDOR ALFA LTDA:12ABC34501DE35", raiz.get(), chaveRaiz.get(), de, ate,
+                   QStringLiteral("12ABC34501DE35"), false)},
         };
+        const Cert raizAutorizador = emite(chaveRaizAutorizador.get(), "AC AUTORIZADORES TESTE", nullptr, nullptr, de, ate, {}, true);
+        const QString cnpjSefaz = QStringLiteral("46377222000129");
+        const std::pair<AutorizadorTeste, Cert> autorizadores[] = {
+            {AutorizadorTeste::Autorizador, emite(chaveAutorizador.get(), "SEFAZ TESTE:46377222000129", raizAutorizador.get(),
+                                                  chaveRaizAutorizador.get(), de, ate, cnpjSefaz, false)},
+            {AutorizadorTeste::Desconhecido, emite(chaveAutorizador.get(), "SEFAZ TESTE:46377222000129", estranha.get(),
+                                                   chaveEstranha.get(), de, ate, cnpjSefaz, false)},
+        };
+        r.raizAutorizador = r.pasta->filePath(QStringLiteral("raiz-autorizadores.pem"));
+        r.chaveAutorizador = r.pasta->filePath(QStringLiteral("autorizador.key"));
+        if (!gravaPem(r.raizAutorizador, raizAutorizador.get(), nullptr) || !gravaPem(r.chaveAutorizador, nullptr, chaveAutorizador.get()))
+            return r;
+        for (const auto& [quem, cert] : autorizadores) {
+            const QString p = r.pasta->filePath(QStringLiteral("autorizador%1.pem").arg(static_cast<int>(quem)));
+            if (!gravaPem(p, cert.get(), nullptr)) return r;
+            r.autorizadores.insert(static_cast<int>(quem), p);
+        }
         r.raiz = r.pasta->filePath(QStringLiteral("raiz.pem"));
         r.chave = r.pasta->filePath(QStringLiteral("emitente.key"));
         r.ok = gravaPem(r.raiz, raiz.get(), nullptr) && gravaPem(r.chave, nullptr, chaveEmitente.get());
@@ -122,10 +147,11 @@ const Signatarios& signatarios() {
     return s;
 }
 
+// Each character counts its code minus 48 (the letters of an alphanumeric CNPJ too).
 QString digitoVerificador(const QString& base43) {
     int soma = 0, peso = 2;
     for (int i = base43.size() - 1; i >= 0; --i) {
-        soma += base43.at(i).digitValue() * peso;
+        soma += (base43.at(i).unicode() - '0') * peso;
         peso = peso == 9 ? 2 : peso + 1;
     }
     const int resto = soma % 11;
@@ -139,6 +165,8 @@ qint64 centavos(const QString& v) { return Currency::fromVariant(v).raw() / 100;
 } // namespace
 
 QString RaizConfiavelTeste() { return signatarios().ok ? signatarios().raiz : QString(); }
+
+QString RaizAutorizadorTeste() { return signatarios().ok ? signatarios().raizAutorizador : QString(); }
 
 QString NFeTeste::chave() const {
     const QString cnpj = cnpjChave.isEmpty() ? cnpjEmitente : cnpjChave;
@@ -155,7 +183,7 @@ QByteArray NFeTeste::xml() const {
     qint64 total = 0;
     int n = 0;
     for (const ItemNFeTeste& i : itens) {
-        const qint64 vProd = (Currency::fromVariant(i.qCom).raw() * centavos(i.vUnCom) + 5000) / 10000;
+        const qint64 vProd = i.vProd.isEmpty() ? (Currency::fromVariant(i.qCom).raw() * centavos(i.vUnCom) + 5000) / 10000 : centavos(i.vProd);
         total += vProd;
         det += QStringLiteral("<det nItem=\"%1\"><prod><cProd>%2</cProd><cEAN>%3</cEAN><xProd>%4</xProd><NCM>90041000</NCM>"
                               "<CFOP>6102</CFOP><uCom>UN</uCom><qCom>%5</qCom><vUnCom>%6</vUnCom><vProd>%7</vProd>"
@@ -170,7 +198,7 @@ QByteArray NFeTeste::xml() const {
         "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe%1\" versao=\"4.00\">"
         "<ide><cUF>35</cUF><cNF>12345678</cNF><natOp>VENDA</natOp><mod>55</mod><serie>%2</serie><nNF>%3</nNF>"
         "<dhEmi>2026-12-10T10:00:00-03:00</dhEmi><tpNF>1</tpNF><tpAmb>%12</tpAmb><finNFe>1</finNFe></ide>"
-        "<emit><CNPJ>%4</CNPJ><xNome>FORNECEDOR TESTE LTDA</xNome><xFant>FORNECEDOR TESTE</xFant><enderEmit>"
+        "<emit><CNPJ>%4</CNPJ><xNome>%13</xNome><xFant>FORNECEDOR TESTE</xFant><enderEmit>"
         "<xLgr>AVENIDA PAULISTA</xLgr><nro>1000</nro><xBairro>BELA VISTA</xBairro><cMun>%5</cMun><xMun>SAO PAULO</xMun>"
         "<UF>SP</UF><CEP>%6</CEP><fone>1133334444</fone></enderEmit><IE>111222333444</IE><CRT>3</CRT></emit>"
         "<dest><CNPJ>%7</CNPJ><xNome>OTICA TESTE</xNome></dest>%8"
@@ -179,14 +207,15 @@ QByteArray NFeTeste::xml() const {
         "<vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>%11</vNF></ICMSTot></total>"
         "<infAdic><infCpl></infCpl></infAdic></infNFe></NFe>")
                               .arg(chave(), serie, nNF, cnpjEmitente, cMunEmitente, cepEmitente, cnpjDestino, det)
-                              .arg(dinheiro(total), dinheiro(frete), dinheiro(total + frete), tpAmb);
+                              .arg(dinheiro(total), dinheiro(frete), dinheiro(total + frete), tpAmb, xNomeEmitente.toHtmlEscaped());
     return texto.toUtf8();
 }
 
 QByteArray NFeTeste::assinada() const {
     const QByteArray nfe = AssinaNFeTeste(xml(), QStringLiteral("NFe") + chave(), signatario, transformacaoXPath);
     if (nfe.isEmpty()) return {};
-    return ComProtocoloTeste(nfe, chaveProtocolo.isEmpty() ? chave() : chaveProtocolo, tpAmb, cStat);
+    const QByteArray proc = ComProtocoloTeste(nfe, chaveProtocolo.isEmpty() ? chave() : chaveProtocolo, tpAmb, cStat);
+    return autorizador == AutorizadorTeste::Nenhum ? proc : AssinaProtocoloTeste(proc, autorizador);
 }
 
 QByteArray NFeTeste::semAssinatura() const { return ComProtocoloTeste(xml(), chave(), tpAmb, cStat); }
@@ -239,6 +268,47 @@ QByteArray AssinaNFeTeste(const QByteArray& xml, const QString& idInfNFe, Signat
         xmlFree(buf);
     }
     xmlSecDSigCtxDestroy(ctx);
+    xmlFreeDoc(doc);
+    return saida;
+}
+
+QByteArray AssinaProtocoloTeste(const QByteArray& nfeProc, AutorizadorTeste autorizador) {
+    const Signatarios& s = signatarios();
+    if (!s.ok || !IniciaSegurancaXml() || autorizador == AutorizadorTeste::Nenhum) return {};
+    // The protocol gets the Id its signature names, as the authorities write it.
+    QByteArray texto = nfeProc;
+    const QByteArray id = "ID135260000000001";
+    texto.replace("<infProt>", "<infProt Id=\"" + id + "\">");
+    xmlDoc* doc = xmlReadMemory(texto.constData(), static_cast<int>(texto.size()), "nfeProc.xml", nullptr, XML_PARSE_NONET);
+    if (!doc) return {};
+    xmlNode* prot = nullptr;
+    for (xmlNode* n = xmlDocGetRootElement(doc)->children; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>("protNFe"))) prot = n;
+    xmlNode* inf = prot ? prot->children : nullptr;
+    QByteArray saida;
+    if (inf) {
+        xmlAddID(nullptr, doc, reinterpret_cast<const xmlChar*>(id.constData()), xmlHasProp(inf, reinterpret_cast<const xmlChar*>("Id")));
+        xmlNode* sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+        xmlAddChild(prot, sig);
+        xmlNode* ref = xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr,
+                                                       reinterpret_cast<const xmlChar*>(QByteArray("#" + id).constData()), nullptr);
+        xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
+        xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
+        xmlSecTmplX509DataAddCertificate(xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr)));
+        xmlSecDSigCtx* ctx = xmlSecDSigCtxCreate(nullptr);
+        ctx->signKey = xmlSecCryptoAppKeyLoad(s.chaveAutorizador.toLocal8Bit().constData(), xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
+        if (ctx->signKey &&
+            xmlSecCryptoAppKeyCertLoad(ctx->signKey, s.autorizadores.value(static_cast<int>(autorizador)).toLocal8Bit().constData(),
+                                       xmlSecKeyDataFormatPem) >= 0 &&
+            xmlSecDSigCtxSign(ctx, sig) >= 0) {
+            xmlChar* buf = nullptr;
+            int tamanho = 0;
+            xmlDocDumpMemoryEnc(doc, &buf, &tamanho, "UTF-8");
+            saida = QByteArray(reinterpret_cast<const char*>(buf), tamanho);
+            xmlFree(buf);
+        }
+        xmlSecDSigCtxDestroy(ctx);
+    }
     xmlFreeDoc(doc);
     return saida;
 }

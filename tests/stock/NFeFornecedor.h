@@ -12,7 +12,8 @@
 struct ItemNFeTeste {
     QString cProd, cEAN, xProd;
     QString qCom;      // as the file writes it: "3.0000"
-    QString vUnCom;    // "10.50"
+    QString vUnCom;    // "10.50", up to ten decimals
+    QString vProd = {};  // the item's total as the supplier's program wrote it; qCom x vUnCom when empty
 };
 
 // Who signs: the emitter's certificate from the test authority, or a forger's.
@@ -22,10 +23,20 @@ enum class SignatarioTeste {
     Vencido,           // expired before the issue date
     OutroCnpj,         // another company's certificate from the test authority
     RaizDesconhecida,  // the emitter's CNPJ from an authority nobody trusts
+    EmitenteAlfanumerico, // the test authority's certificate for the alphanumeric CNPJ 12.ABC.345/01DE-35
+};
+
+// Who signs a protocol: the test authoriser (a tax authority's certificate
+// from the authorisers' test root), or one from a root nobody trusts.
+enum class AutorizadorTeste {
+    Nenhum,            // the protocol carries no signature
+    Autorizador,
+    Desconhecido,
 };
 
 struct NFeTeste {
     QString cnpjEmitente = QStringLiteral("11222333000181");
+    QString xNomeEmitente = QStringLiteral("FORNECEDOR TESTE LTDA");
     QString cnpjChave;                       // the CNPJ inside the key; the emitter's when empty
     QString cnpjDestino = QStringLiteral("44555666000199");
     QString nNF = QStringLiteral("1234");
@@ -41,6 +52,7 @@ struct NFeTeste {
     bool transformacaoXPath = false;         // a reference whose XPath transform selects nothing
     QString chaveProtocolo;                  // the key the protocol names; this note's when empty
     QString cStat = QStringLiteral("100");
+    AutorizadorTeste autorizador = AutorizadorTeste::Nenhum;
 
     QString chave() const;
     QByteArray xml() const;                  // the NFe element, unsigned
@@ -51,6 +63,8 @@ struct NFeTeste {
 // The trusted root of the test authority (a PEM file), for the trust-store
 // setting; empty when the certificates could not be made.
 QString RaizConfiavelTeste();
+// The root of the test tax authorities that sign protocols (a PEM file).
+QString RaizAutorizadorTeste();
 
 // Signs infNFe of the NFe text; empty on failure.
 QByteArray AssinaNFeTeste(const QByteArray& xml, const QString& idInfNFe, SignatarioTeste signatario = SignatarioTeste::Emitente,
@@ -59,3 +73,6 @@ QByteArray AssinaNFeTeste(const QByteArray& xml, const QString& idInfNFe, Signat
 // protocol naming `chave` and the signature's digest.
 QByteArray ComProtocoloTeste(const QByteArray& nfe, const QString& chave, const QString& tpAmb = QStringLiteral("1"),
                              const QString& cStat = QStringLiteral("100"));
+// Signs the protocol (infProt, given an Id) of an nfeProc as its tax
+// authority does: the Signature right after infProt. Empty on failure.
+QByteArray AssinaProtocoloTeste(const QByteArray& nfeProc, AutorizadorTeste autorizador = AutorizadorTeste::Autorizador);

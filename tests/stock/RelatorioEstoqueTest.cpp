@@ -1,5 +1,5 @@
 #include "RelatorioEstoqueTest.h"
-#include "stock/ufrmCadMovimento.h"
+#include "stock/Movimentos.h"
 
 #include <QCheckBox>
 
@@ -18,12 +18,16 @@ void RelatorioEstoqueTest::SetUp() {
 }
 
 void RelatorioEstoqueTest::mov(int idTipo, int idLoja, int idProduto, int qt, const char* valor, const QDateTime& quando) {
-    TfrmCadMovimento m;
     Currency v;
     Currency::parse(QString::fromLatin1(valor), v);
-    const int id = m.InsereMovimento(0, 0, 0, idLoja, 0, QStringLiteral("Movimento de teste"), idTipo, v * static_cast<int64_t>(qt),
-                                     quando.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    m.InsereProdutosMovimento(id, idProduto, qt, v, QString(), 0);
+    movimentos::Movimento m;
+    m.idLoja = idLoja;
+    m.descricao = QStringLiteral("Movimento de teste");
+    m.idTipo = idTipo;
+    m.valor = v * static_cast<int64_t>(qt);
+    m.data = quando;
+    m.linhas << movimentos::Linha{idProduto, qt, ValorUnitario::fromCurrency(v)};
+    movimentos::Grava(conn(), Local->idUsuario, m);
 }
 
 QStringList RelatorioEstoqueTest::linhas(const report::DataSource& ds, const QStringList& colunas) {

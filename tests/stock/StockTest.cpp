@@ -1,5 +1,5 @@
 #include "StockTest.h"
-#include "stock/ufrmCadMovimento.h"
+#include "stock/Movimentos.h"
 
 void StockTest::SetUp() {
     IveloTest::SetUp();
@@ -12,6 +12,22 @@ int StockTest::criaUsuario(const QString& nome) {
     exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, :l)"),
          {{QStringLiteral("id"), id}, {QStringLiteral("l"), QStringLiteral("usuario%1").arg(id)}});
     return id;
+}
+
+void StockTest::concede(const QList<int>& codigos) {
+    const int g = scalar(QStringLiteral("INSERT INTO segGrupo (nmGrupo) VALUES (:n) RETURNING idGrupo"),
+                         {{QStringLiteral("n"), QStringLiteral("ESTOQUE %1-%2").arg(idUsuario).arg(contaLinhas(QStringLiteral("segGrupo")))}})
+                      .toInt();
+    for (int c : codigos) {
+        QVariant op = scalar(QStringLiteral("SELECT idOperacao FROM segOperacao WHERE cdOperacao = :c"), {{QStringLiteral("c"), c}});
+        if (op.isNull())
+            op = scalar(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (:c, 'teste') RETURNING idOperacao"),
+                        {{QStringLiteral("c"), c}});
+        exec(QStringLiteral("INSERT INTO segOperacaoGrupo (idOperacao, idGrupo) VALUES (:o, :g)"), {{QStringLiteral("o"), op}, {QStringLiteral("g"), g}});
+    }
+    exec(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:u, :g)"),
+         {{QStringLiteral("u"), idUsuario}, {QStringLiteral("g"), g}});
+    Local->SelecionaOperacoes();
 }
 
 int StockTest::criaLoja(const QString& nome, bool doUsuario) {
@@ -70,11 +86,15 @@ int StockTest::criaNota(const QString& cdNota, int idLoja, const QDateTime& emis
 }
 
 int StockTest::movimenta(int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas, int idNota, int idVenda) {
-    TfrmCadMovimento m;
-    const int id = m.InsereMovimento(idVenda, idNota, 0, idLoja, 0, QStringLiteral("Movimento de teste"), idTipo,
-                                     Currency::fromInt(10), QString());
-    for (const auto& [produto, qt] : linhas) m.InsereProdutosMovimento(id, produto, qt, Currency::fromInt(10), QString(), 0);
-    return id;
+    movimentos::Movimento m;
+    m.idVenda = idVenda;
+    m.idNota = idNota;
+    m.idLoja = idLoja;
+    m.descricao = QStringLiteral("Movimento de teste");
+    m.idTipo = idTipo;
+    m.valor = Currency::fromInt(10);
+    for (const auto& [produto, qt] : linhas) m.linhas << movimentos::Linha{produto, qt, ValorUnitario::fromInt(10)};
+    return static_cast<int>(movimentos::Grava(conn(), Local->idUsuario, m).idMovimento);
 }
 
 int StockTest::contaLinhas(const QString& tabela) {

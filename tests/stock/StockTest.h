@@ -13,6 +13,8 @@ protected:
     void SetUp() override;
 
     int criaUsuario(const QString& nome);
+    // Gives the fixture's user these operation codes (a group of its own).
+    void concede(const QList<int>& codigos);
     // A shop; the fixture's user may act for it unless doUsuario is false.
     int criaLoja(const QString& nome, bool doUsuario = true);
     // A row of one of the classification tables (the tests' own table names).

@@ -308,6 +308,30 @@ TEST_F(Balanco, ASaleBeforeTheShelfIsScannedIsNotTakenTwice) {
     EXPECT_EQ(estoque(b, loja).toInt(), 0); // not found on the shelf
 }
 
+// System 3, shelf counted 1, then 3 sold since the scan: the finishing would
+// leave -2. It is refused with the product named, the stock stays and the
+// count stays open to be scanned again.
+TEST_F(Balanco, AFinishingThatWouldLeaveAProductBelowZeroNamesItAndChangesNothing) {
+    TfrmBalancoEstoque f;
+    comeca(f);
+    escaneia(f, QStringLiteral("123456"));
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    const int id = f.ChaveID;
+    ASSERT_GT(id, 0);
+    movimenta(3, loja, {{a, 3}});
+    ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idBalanco"), id));
+    dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja marcar o balanço como finalizado ?"));
+    dialogs->answer(mrOk, QStringLiteral("Erro ao finalizar o balanço!"));
+    f.tbFinalizarClick();
+    dialogs->verifyConsumed();
+    const QString texto = dialogs->messages.back().text;
+    EXPECT_TRUE(texto.contains(QStringLiteral("123456 - ARMACAO A na loja CENTRO"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("ficaria -2"))) << texto.toStdString();
+    EXPECT_EQ(estoque(a, loja).toInt(), 0);
+    EXPECT_EQ(estoque(b, loja).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flPendente FROM estBalanco WHERE idBalanco = :b"), {{QStringLiteral("b"), id}}).toInt(), 1);
+}
+
 TEST_F(Balanco, AProductAtZeroOrBelowCanBeCounted) {
     exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = -2 WHERE idProduto = :p"), {{QStringLiteral("p"), b}});
     TfrmBalancoEstoque f;

@@ -178,6 +178,7 @@ class AlteraEstoque : public StockTest {
 protected:
     void SetUp() override {
         StockTest::SetUp();
+        concede({100000045}); // "Alterar Estoque"
         loja = criaLoja(QStringLiteral("CENTRO"));
         norte = criaLoja(QStringLiteral("NORTE"));
         produto = criaProduto({QStringLiteral("300"), QStringLiteral("ARMAÇÃO"), QStringLiteral("AR-300")});

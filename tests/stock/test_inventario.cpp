@@ -97,8 +97,10 @@ TEST_F(Inventario, NothingIsStoredWithoutAccountantCrcGroupOrStore) {
 TEST_F(Inventario, StockSetWithoutAPurchaseIsInTheInventory) {
     const int d = criaProduto({QStringLiteral("400"), QStringLiteral("ARMACAO D"), {}, armacoes, 70, 25});
     const int e = criaProduto({QStringLiteral("500"), QStringLiteral("ARMACAO E"), {}, armacoes, 60, 10});
+    concede({100000018, 100000045}); // the stock file and the corrections by hand
     {
         db::StoredProc sp(&conn(), QStringLiteral("SPUestProdutoLoja_IMPORTACAO2"));
+        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
         sp.ParamByName(QStringLiteral("@cdProduto")).Value = QStringLiteral("300");
         sp.ParamByName(QStringLiteral("@idLoja")).Value = centro;
         sp.ParamByName(QStringLiteral("@qtAtual")).Value = 6; // on top of the 4 bought after the date
@@ -112,6 +114,7 @@ TEST_F(Inventario, StockSetWithoutAPurchaseIsInTheInventory) {
         sp.ParamByName(QStringLiteral("@idLoja")).Value = centro;
         sp.ParamByName(QStringLiteral("@qtAtual")).Value = 2;
         sp.ParamByName(QStringLiteral("@qtIdeal")).Value = 0;
+        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
         sp.ExecProc();
         sp.ParamByName(QStringLiteral("@idProduto")).Value = e;
         sp.ParamByName(QStringLiteral("@qtAtual")).Value = 0;

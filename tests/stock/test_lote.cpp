@@ -90,6 +90,7 @@ TEST_F(Lote, TheChecksComeInTheirOrder) {
 }
 
 TEST_F(Lote, StockRowsOfOneProductInManyStoresComeThroughAMovement) {
+    concede({100000236}); // "Alterar Estoque Lote"
     const int l1 = criaLoja(QStringLiteral("LOJA 1")), l2 = criaLoja(QStringLiteral("LOJA 2")), l3 = criaLoja(QStringLiteral("LOJA 3"));
     const int comEstoque = criaLoja(QStringLiteral("LOJA COM ESTOQUE"));
     criaLoja(QStringLiteral("ALHEIA"), false);

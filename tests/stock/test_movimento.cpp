@@ -3,9 +3,13 @@
 #include "Concurrently.h"
 #include "StockTest.h"
 #include "platform/ui/EditMask.h"
+#include "stock/Movimentos.h"
 #include "stock/ufrmCadMovimento.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +20,7 @@ class Movimento : public StockTest {
 protected:
     void SetUp() override {
         StockTest::SetUp();
+        concede({100000045}); // adjustment lines set the stock: a right of their own
         loja = criaLoja(QStringLiteral("CENTRO"));
         produto = criaProduto({QStringLiteral("1000"), QStringLiteral("ARMAÇÃO")});
     }
@@ -41,8 +46,8 @@ TEST_F(Movimento, EachTypeChangesTheShopStockAsItsMeaningSays) {
     const Caso casos[] = {
         {"supplier note entry waits for the receipt", 2, 5, 3, 5},
         {"sale takes units away", 3, 5, 3, 2},
-        {"a sale beyond the stock goes negative", 3, 1, 3, -2},
-        {"a sale creates the missing row", 3, -1, 2, -2},
+        {"a sale beyond the stock is refused", 3, 1, 3, 1},
+        {"a sale of a product the shop has no row of is refused", 3, -1, 2, QVariant()},
         {"stock count sets the counted quantity", 4, 5, 12, 12},
         {"stock count creates the missing row", 4, -1, 7, 7},
         {"entry NF-e adds", 9, 5, 3, 8},
@@ -54,7 +59,12 @@ TEST_F(Movimento, EachTypeChangesTheShopStockAsItsMeaningSays) {
         exec(QStringLiteral("DELETE FROM estMovimentoProduto"));
         exec(QStringLiteral("DELETE FROM estProdutoLoja"));
         if (c.inicial >= 0) criaEstoque(produto, loja, c.inicial);
-        movimenta(c.tipo, loja, {{produto, c.quantidade}});
+        try {
+            movimenta(c.tipo, loja, {{produto, c.quantidade}});
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(ivelo::exceptionMessage(e).startsWith(QStringLiteral("Estoque insuficiente: o produto 1000 - ARMAÇÃO")))
+                << c.nome << ": " << ivelo::exceptionMessage(e).toStdString();
+        }
         EXPECT_EQ(estoque(produto, loja), c.esperado) << c.nome;
     }
 }
@@ -73,6 +83,7 @@ TEST_F(Movimento, SeveralLinesOfTheSameProductAddUp) {
 TEST_F(Movimento, RemovingTheMovementsOfASaleGivesTheStockBack) {
     criaEstoque(produto, loja, 10);
     const int outro = criaProduto({QStringLiteral("1001"), QStringLiteral("ESTOJO")});
+    criaEstoque(outro, loja, 1);
     movimenta(3, loja, {{produto, 2}, {outro, 1}}, 0, 55);
     movimenta(3, loja, {{produto, 1}}, 0, 56);
     ASSERT_EQ(estoque(produto, loja).toInt(), 7);
@@ -82,7 +93,7 @@ TEST_F(Movimento, RemovingTheMovementsOfASaleGivesTheStockBack) {
     spd.ExecProc();
     EXPECT_EQ(spd.Retorno().toInt(), 1);
     EXPECT_EQ(estoque(produto, loja).toInt(), 9);
-    EXPECT_EQ(estoque(outro, loja).toInt(), 0);
+    EXPECT_EQ(estoque(outro, loja).toInt(), 1);
     EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 1);
     EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), 1);
 
@@ -96,33 +107,48 @@ TEST_F(Movimento, RemovingTheMovementsOfASaleGivesTheStockBack) {
 
 TEST_F(Movimento, ParametersOfZeroAndEmptyAreStoredAsNull) {
     setClock(QDateTime(QDate(2024, 6, 1), QTime(14, 30)));
-    TfrmCadMovimento m;
-    const int id = m.InsereMovimento(0, 0, 0, loja, 0, QStringLiteral("Venda de produtos Nº 12"), 3, Currency::fromDouble(150.75),
-                                     QStringLiteral("  "));
+    criaEstoque(produto, loja, 1);
+    movimentos::Movimento m;
+    m.idLoja = loja;
+    m.descricao = QStringLiteral("Venda de produtos Nº 12");
+    m.idTipo = 3;
+    m.valor = Currency::fromDouble(150.75);
+    m.linhas << movimentos::Linha{produto, 1, ValorUnitario::fromCurrency(Currency::fromDouble(150.75)), {}, QStringLiteral("   "), 0};
+    const movimentos::Gravado g = movimentos::Grava(conn(), idUsuario, m);
+    const int id = static_cast<int>(g.idMovimento);
     ASSERT_GT(id, 0);
     for (const char* c : {"idVenda", "idNota", "idNFe", "idCFOP"}) EXPECT_TRUE(campoMovimento(id, QLatin1String(c)).isNull()) << c;
     EXPECT_EQ(campoMovimento(id, QStringLiteral("idUsuario")).toInt(), idUsuario);
     EXPECT_EQ(dataMovimento(id), QDateTime(QDate(2024, 6, 1), QTime(14, 30)));
     EXPECT_EQ(Currency::fromVariant(campoMovimento(id, QStringLiteral("vlMovimento"))), Currency::fromDouble(150.75));
-    m.InsereProdutosMovimento(id, produto, 1, Currency::fromDouble(150.75), QStringLiteral("   "), 0);
     const db::ResultSet linha = conn().execute(QStringLiteral("SELECT cdProdutoFornecedor, idFornecedor, idProdutoFornecedor "
                                                               "FROM estMovimentoProduto"));
     ASSERT_EQ(linha.rowCount(), 1);
     for (int c = 0; c < 3; ++c) EXPECT_TRUE(linha.cell(0, c).isNull()) << c;
 
     // A date given as the NF-e emission writes it.
-    const int nfe = m.InsereMovimento(0, 0, 31, loja, 0, QStringLiteral("Emissão da NFe 31"), 11, Currency::fromInt(10),
-                                      QStringLiteral("2024-05-30 09:15"));
+    movimentos::Movimento emissao;
+    emissao.idNFe = 31;
+    emissao.idLoja = loja;
+    emissao.descricao = QStringLiteral("Emissão da NFe 31");
+    emissao.idTipo = 11;
+    emissao.valor = Currency::fromInt(10);
+    emissao.data = QDateTime(QDate(2024, 5, 30), QTime(9, 15));
+    const int nfe = static_cast<int>(movimentos::Grava(conn(), idUsuario, emissao).idMovimento);
     EXPECT_EQ(dataMovimento(nfe), QDateTime(QDate(2024, 5, 30), QTime(9, 15)));
     EXPECT_EQ(campoMovimento(nfe, QStringLiteral("idNFe")).toInt(), 31);
 }
 
 TEST_F(Movimento, ASupplierCodeOnALineIsRememberedForTheProduct) {
     const int forn = criaFornecedor(QStringLiteral("DISTRIBUIDORA"), QStringLiteral("11222333000181"));
-    TfrmCadMovimento m;
-    const int id = m.InsereMovimento(0, 0, 0, loja, 0, QStringLiteral("Entrada"), 2, Currency::fromInt(10), QString());
-    m.InsereProdutosMovimento(id, produto, 1, Currency::fromInt(10), QStringLiteral(" AB-12 "), forn);
-    m.InsereProdutosMovimento(id, produto, 1, Currency::fromInt(10), QStringLiteral("AB-12"), forn);
+    movimentos::Movimento m;
+    m.idLoja = loja;
+    m.descricao = QStringLiteral("Entrada");
+    m.idTipo = 2;
+    m.valor = Currency::fromInt(10);
+    m.linhas << movimentos::Linha{produto, 1, ValorUnitario::fromInt(10), {}, QStringLiteral(" AB-12 "), forn}
+             << movimentos::Linha{produto, 1, ValorUnitario::fromInt(10), {}, QStringLiteral("AB-12"), forn};
+    movimentos::Grava(conn(), idUsuario, m);
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgProdutoFornecedor")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT idProdutoFornecedor) FROM estMovimentoProduto "
                                     "WHERE cdProdutoFornecedor = 'AB-12' AND idFornecedor = :f"),
@@ -133,14 +159,30 @@ TEST_F(Movimento, ASupplierCodeOnALineIsRememberedForTheProduct) {
 
 TEST_F(Movimento, AMovementInsideTheCallersTransactionGoesWithItsRollback) {
     criaEstoque(produto, loja, 10);
-    TfrmCadMovimento m;
+    auto saida = [this](int nfe, QList<movimentos::Linha> linhas) {
+        movimentos::Movimento m;
+        m.idNFe = nfe;
+        m.idLoja = loja;
+        m.descricao = QStringLiteral("Emissão da NFe %1").arg(nfe);
+        m.idTipo = 11;
+        m.valor = Currency::fromInt(10);
+        m.linhas = linhas;
+        return m;
+    };
     {
         db::TransactionGuard tx(DM->ADOConnection1);
-        const int id = m.InsereMovimento(0, 0, 7, loja, 0, QStringLiteral("Emissão da NFe 7"), 11, Currency::fromInt(10), QString());
-        m.InsereProdutosMovimento(id, produto, 4, Currency::fromInt(10), QString(), 0);
+        movimentos::Grava(conn(), idUsuario, saida(7, {{produto, 4, ValorUnitario::fromInt(10)}}));
         EXPECT_EQ(estoque(produto, loja).toInt(), 6);
-        // A failing line reaches the caller as an exception...
-        EXPECT_THROW(m.InsereProdutosMovimento(id, 999999, 1, Currency::fromInt(10), QString(), 0), std::exception);
+        // A failing line reaches the caller as an exception naming the line's product...
+        try {
+            movimentos::Grava(conn(), idUsuario, saida(9, {{produto, 1, ValorUnitario::fromInt(10)}, {999999, 1, ValorUnitario::fromInt(10), QStringLiteral("PRODUTO INEXISTENTE")}}));
+            ADD_FAILURE() << "a line of no product was written";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(ivelo::exceptionMessage(e).contains(QStringLiteral("PRODUTO INEXISTENTE"))) << ivelo::exceptionMessage(e).toStdString();
+        }
+        // ...leaving nothing of its own movement...
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estMovimento WHERE idNFe = 9")).toInt(), 0);
+        EXPECT_EQ(estoque(produto, loja).toInt(), 6);
         // ...and the caller rolls everything back.
     }
     EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 0);
@@ -149,18 +191,57 @@ TEST_F(Movimento, AMovementInsideTheCallersTransactionGoesWithItsRollback) {
 
     {
         db::TransactionGuard tx(DM->ADOConnection1);
-        const int id = m.InsereMovimento(0, 0, 8, loja, 0, QStringLiteral("Emissão da NFe 8"), 11, Currency::fromInt(10), QString());
-        m.InsereProdutosMovimento(id, produto, 4, Currency::fromInt(10), QString(), 0);
+        movimentos::Grava(conn(), idUsuario, saida(8, {{produto, 4, ValorUnitario::fromInt(10)}}));
         tx.Commit();
     }
     EXPECT_EQ(estoque(produto, loja).toInt(), 6);
+}
+
+// The stock service is the one writer of movements: no other code of the
+// program names the procedures that write or remove movements or bring a
+// note's goods into a shop's stock, and no form is created to write one.
+TEST(EscritorDeMovimentos, OnlyTheStockServiceRunsTheMovementProcedures) {
+    const QDir raiz(qEnvironmentVariable("IVELO_SOURCE_DIR"));
+    ASSERT_TRUE(raiz.exists(QStringLiteral("stock/Movimentos.cpp"))) << raiz.path().toStdString();
+    const QStringList procedimentos{QStringLiteral("SPIestMovimento6"), QStringLiteral("SPIestMovimentoProduto"),
+                                    QStringLiteral("SPDestMovimento"), QStringLiteral("SPUestMovimento_TipoMovimento"),
+                                    QStringLiteral("SPIestAlteraEstoqueLoja"), QStringLiteral("SPIestAlteraEstoqueImportacao")};
+    // Writers a form used to offer, called on a form created only for the call.
+    const QStringList escritoresDeFormulario{QStringLiteral("InsereMovimento("), QStringLiteral("InsereProdutosMovimento("),
+                                             QStringLiteral(".InsereHistorico(")};
+    const QString servico = raiz.filePath(QStringLiteral("stock/Movimentos.cpp"));
+    QStringList achados;
+    int lidos = 0;
+    for (const char* pasta : {"app", "core", "admin", "registrations", "stock", "sales", "fiscal", "receivables", "laboratory",
+                              "banking", "relationship", "reports", "platform"}) {
+        QDirIterator it(raiz.filePath(QLatin1String(pasta)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString arquivo = it.next();
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+            const QString texto = QString::fromUtf8(f.readAll());
+            ++lidos;
+            if (arquivo != servico)
+                for (const QString& p : procedimentos)
+                    if (texto.contains(QLatin1Char('"') + p + QLatin1Char('"'))) achados << raiz.relativeFilePath(arquivo) + QStringLiteral(": ") + p;
+            for (const QString& e : escritoresDeFormulario)
+                if (texto.contains(e)) achados << raiz.relativeFilePath(arquivo) + QStringLiteral(": ") + e;
+        }
+    }
+    EXPECT_GT(lidos, 100);
+    EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
     if (!TestDatabase::isPostgres()) GTEST_SKIP() << "several writers at once are a server matter";
     const int outroProduto = criaProduto({QStringLiteral("1002"), QStringLiteral("LENTE")});
     criaEstoque(produto, loja, 1000);
-    // outroProduto starts without a row: the writers race to create it.
+    // outroProduto starts without a row: the writers race to create it. It
+    // allows negative stock and the writers may sell, so the sales that come
+    // before the receipts go through.
+    exec(QStringLiteral("UPDATE tbgProduto SET flSemContagem = 1 WHERE idProduto = :p"), {{QStringLiteral("p"), outroProduto}});
+    concede({100000042});
     constexpr int escritores = 8;
     constexpr int rodadas = 15;
     const QStringList erros = runConcurrently(settings, escritores, [&](db::Connection& c, int i) {
@@ -170,6 +251,7 @@ TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
             mov.ParamByName(QStringLiteral("@dsMovimento")).Value = QStringLiteral("concorrente");
             mov.ParamByName(QStringLiteral("@idTipoMovimento")).Value = i % 2 == 0 ? 3 : 9;
             mov.ParamByName(QStringLiteral("@idLoja")).Value = loja;
+            mov.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
             mov.ExecProc();
             const QVariant id = mov.ParamByName(QStringLiteral("@idMovimento")).Value;
             for (int p : {produto, outroProduto}) {
@@ -221,6 +303,10 @@ TEST_F(Movimento, AMovementRemovedByManyClientsAtOnceIsUndoneOnce) {
 
 class BrowserMovimento : public Movimento {
 protected:
+    void SetUp() override {
+        Movimento::SetUp();
+        criaEstoque(produto, loja, 10);
+    }
     QList<int> ids(TfrmCadMovimento& f) {
         QList<int> out;
         for (int r = 0; r < f.QRY->RecordCount(); ++r) out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("idMovimento"))).toInt();
@@ -245,6 +331,7 @@ protected:
 
 TEST_F(BrowserMovimento, ListsEveryMovementOfTheUsersShopsWithOrWithoutANote) {
     const int alheia = criaLoja(QStringLiteral("LOJA DE OUTRO"), false);
+    criaEstoque(produto, alheia, 1);
     const int nota = criaNota(QStringLiteral("4321"), loja, QDateTime(QDate(2024, 1, 5), QTime(8, 0)));
     setClock(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
     const int venda = movimenta(3, loja, {{produto, 2}}, 0, 10);
@@ -324,6 +411,7 @@ TEST_F(BrowserMovimento, TheDateSearchTakesWholeDaysAndChecksBothDates) {
 
 TEST_F(BrowserMovimento, ProductSearchesSumOnlyTheMatchingLines) {
     const int estojo = criaProduto({QStringLiteral("2000"), QStringLiteral("ESTOJO")});
+    criaEstoque(estojo, loja, 6);
     const int ambos = movimenta(3, loja, {{produto, 2}, {estojo, 5}});
     const int soEstojo = movimenta(3, loja, {{estojo, 1}});
     TfrmCadMovimento f;

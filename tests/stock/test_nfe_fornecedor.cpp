@@ -3,10 +3,13 @@
 // product association confirmed into stock.
 #include "NFeFornecedor.h"
 #include "NotaPortalTest.h"
+#include "ReportTestUtil.h"
 #include "platform/nfe/AssinaturaNFe.h"
+#include "platform/nfe/Danfe.h"
 #include "platform/nfe/LeituraNFe.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/TestCertificates.h"
+#include "stock/nfe/ImportacaoNFe.h"
 #include "stock/nfe/ufrmControleNFe.h"
 #include "stock/nfe/ufrmImportaXMLNFe.h"
 #include "stock/nfe/ufrmVisualizaXML.h"
@@ -45,6 +48,24 @@ TEST(AssinaturaNFe, TheSignedNoteIsReadWithItsProtocolAndTheChainAsConfigured) {
     EXPECT_FALSE(ilegivel.valida);
     EXPECT_TRUE(ilegivel.motivo.contains(QStringLiteral("não pôde ser lido"))) << ilegivel.motivo.toStdString();
 
+    // The authoriser's signature of the protocol: checked against the
+    // authorisers' roots when they are given, otherwise not looked at.
+    NFeTeste protocoloEstranho = boa;
+    protocoloEstranho.autorizador = AutorizadorTeste::Desconhecido;
+    const QByteArray estranho = protocoloEstranho.assinada();
+    const VerificacaoNFe semAutorizadores = VerificaNFe(estranho, RaizConfiavelTeste());
+    EXPECT_TRUE(semAutorizadores.valida) << semAutorizadores.motivo.toStdString();
+    EXPECT_FALSE(semAutorizadores.protocoloVerificado);
+    const VerificacaoNFe comAutorizadores = VerificaNFe(estranho, RaizConfiavelTeste(), RaizAutorizadorTeste());
+    EXPECT_FALSE(comAutorizadores.valida);
+    EXPECT_TRUE(comAutorizadores.motivo.contains(QStringLiteral("autoridade confiável"))) << comAutorizadores.motivo.toStdString();
+    NFeTeste protocoloAssinado = boa;
+    protocoloAssinado.autorizador = AutorizadorTeste::Autorizador;
+    const VerificacaoNFe verificado = VerificaNFe(protocoloAssinado.assinada(), RaizConfiavelTeste(), RaizAutorizadorTeste());
+    EXPECT_TRUE(verificado.valida) << verificado.motivo.toStdString();
+    EXPECT_TRUE(verificado.protocoloVerificado);
+    EXPECT_EQ(verificado.nota.nProt, QStringLiteral("135260000000001"));
+
     NFeTeste outroCnpj;
     outroCnpj.cnpjChave = QStringLiteral("99888777000166");
     NFeTeste digito;
@@ -62,8 +83,10 @@ protected:
         NotaPortalTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_FALSE(RaizConfiavelTeste().isEmpty());
-        // The installation trusts the test authority's root.
+        // The installation trusts the test authority's root, and the test
+        // tax authorities' for the protocols they sign.
         ambiente("IVELO_NFETRUSTSTORE", QFile::encodeName(RaizConfiavelTeste()));
+        ambiente("IVELO_NFEAUTHORIZERTRUSTSTORE", QFile::encodeName(RaizAutorizadorTeste()));
         Local->DiretorioTemp = pasta.filePath(QStringLiteral("Temp")) + QLatin1Char('/');
         // The portal keeps what it receives and serves it back by the uploaded name.
         portal.setHandler([this](const fakes::HttpRequestRecord& r) {
@@ -173,6 +196,48 @@ TEST_F(NFeFornecedorTest, NoForgedOrUnauthenticatedNoteReachesSuppliersOrStockAn
         {"no protocol", AssinaNFeTeste(boa.xml(), QStringLiteral("NFe") + boa.chave()), "protocolo de autorização"},
         {"homologation note", variante([](NFeTeste& n) { n.tpAmb = QStringLiteral("2"); }), "homologação"},
         {"unsigned", boa.semAssinatura(), "não está assinada"},
+        // The protocol's own signature: the authoriser's, over the protocol, after infProt.
+        {"protocol changed after the authoriser signed it",
+         variante([](NFeTeste& n) { n.autorizador = AutorizadorTeste::Autorizador; })
+             .replace("<xMotivo>Autorizado o uso da NF-e</xMotivo>", "<xMotivo>Autorizado o uso da NF-e!</xMotivo>"),
+         "protocolo de autorização da NF-e não pôde ser autenticado"},
+        {"protocol signed by an authority nobody trusts", variante([](NFeTeste& n) { n.autorizador = AutorizadorTeste::Desconhecido; }),
+         "protocolo de autorização da NF-e não pôde ser autenticado"},
+        {"a signature in the protocol before infProt",
+         [&] {
+             QByteArray x = variante([](NFeTeste& n) { n.autorizador = AutorizadorTeste::Autorizador; });
+             const qsizetype i = x.lastIndexOf("<Signature xmlns");
+             const QByteArray assinatura = x.mid(i, x.indexOf("</Signature>", i) + 12 - i);
+             x.remove(i, assinatura.size());
+             return x.insert(x.indexOf("<infProt"), assinatura);
+         }(),
+         "mais de uma assinatura"},
+        {"a third signature beside the note and the protocol",
+         [&] {
+             QByteArray x = variante([](NFeTeste& n) { n.autorizador = AutorizadorTeste::Autorizador; });
+             const qsizetype i = x.lastIndexOf("<Signature xmlns");
+             const QByteArray assinatura = x.mid(i, x.indexOf("</Signature>", i) + 12 - i);
+             return x.insert(x.indexOf("</nfeProc>"), assinatura);
+         }(),
+         "mais de uma assinatura"},
+        {"the note's signature moved into the protocol",
+         [&] {
+             QByteArray x = boa.assinada();
+             const qsizetype i = x.indexOf("<Signature");
+             const QByteArray assinatura = x.mid(i, x.indexOf("</Signature>", i) + 12 - i);
+             x.remove(i, assinatura.size());
+             return x.insert(x.indexOf("</protNFe>"), assinatura);
+         }(),
+         "não está assinada"},
+        {"a second reference in the protocol's signature",
+         [&] {
+             QByteArray x = variante([](NFeTeste& n) { n.autorizador = AutorizadorTeste::Autorizador; });
+             const qsizetype assinatura = x.lastIndexOf("<Signature xmlns");
+             const qsizetype i = x.indexOf("<Reference", assinatura);
+             const QByteArray referencia = x.mid(i, x.indexOf("</Reference>", i) + 12 - i);
+             return x.insert(i, referencia);
+         }(),
+         "referência"},
     };
     auto contagens = [this] {
         return QList<int>{contaLinhas(QStringLiteral("fisNotaFiscal")), contaLinhas(QStringLiteral("tbgPessoa")),
@@ -314,7 +379,7 @@ TEST_F(NFeFornecedorTest, ConfirmationBringsTheNoteIntoStockOnceAndRemovalTakesI
     auto abre = [&](TfrmImportaXMLNFe& f, bool validado) {
         controle.MontaNota(idNota);
         controle.CarregarXML();
-        f.Arquivo = controle.Arquivo;
+        f.Nota = controle.Nota;
         f.idNota = idNota;
         f.idLoja = idLoja;
         f.idFornecedor = idFornecedor;
@@ -390,7 +455,7 @@ TEST_F(NFeFornecedorTest, FractionalQuantityIsRefusedBeforeAnythingIsWritten) {
     controle.MontaNota(idNota);
     controle.CarregarXML();
     TfrmImportaXMLNFe f;
-    f.Arquivo = controle.Arquivo;
+    f.Nota = controle.Nota;
     f.idNota = idNota;
     f.idLoja = idLoja;
     f.idFornecedor = idFornecedor;
@@ -433,4 +498,251 @@ TEST_F(NFeFornecedorTest, AuthorisationNeedsItsOwnOperationAndAValidatedNote) {
     dialogs->answer(mrOk, QStringLiteral("Você não pode desautorizar esse envio!"));
     controle.AutorizaEnvio();
     EXPECT_FALSE(scalar(QStringLiteral("SELECT idUsuarioAutoriza FROM fisNotaFiscal")).isNull());
+}
+
+namespace {
+
+ItemNFeTeste item(const char* codigo, const char* descricao, const char* qCom, const char* vUnCom, const char* vProd) {
+    return {QString::fromUtf8(codigo), QStringLiteral("SEM GTIN"), QString::fromUtf8(descricao), QString::fromUtf8(qCom),
+            QString::fromUtf8(vUnCom), QString::fromUtf8(vProd)};
+}
+
+} // namespace
+
+// Notes as suppliers' programs really make them: the protocol signed by its
+// tax authority, unit values with four and ten decimals, large quantities,
+// lines each rounded to the cent, accented names, an alphanumeric CNPJ. Each
+// is imported, confirmed into the shop's stock, kept with its exact values
+// and printed with them.
+TEST_F(NFeFornecedorTest, GenuineNotesImportConfirmIntoStockAndPrintWithTheirValues) {
+    struct Caso {
+        const char* nome;
+        NFeTeste nota;
+        int tipo;                 // 0 Normal (the shop confirms the receipt), 1 Personalizada
+        QStringList quantidades;  // as the DANFE prints them
+        QStringList unitarios;
+        QStringList totais;
+        const char* vProd;        // the lines' total, as the note gives it
+    };
+    auto nota = [](const char* numero, QList<ItemNFeTeste> itens, auto muda) {
+        NFeTeste n;
+        n.nNF = QString::fromUtf8(numero);
+        n.itens = std::move(itens);
+        muda(n);
+        return n;
+    };
+    const auto nada = [](NFeTeste&) {};
+    const Caso casos[] = {
+        // 2 x 16,6667 = 33,3334: each line 33,33, the note 99,99 (not 100,00).
+        {"three lines of a four-decimal price, protocol signed by the authoriser",
+         nota("501",
+              {item("F-1", "ARMACAO A", "2.0000", "16.6667", "33.33"), item("F-2", "ARMACAO B", "2.0000", "16.6667", "33.33"),
+               item("F-3", "ARMACAO C", "2.0000", "16.6667", "33.33")},
+              [](NFeTeste& n) { n.autorizador = AutorizadorTeste::Autorizador; }),
+         1,
+         {QStringLiteral("2,00"), QStringLiteral("2,00"), QStringLiteral("2,00")},
+         {QStringLiteral("16,6667"), QStringLiteral("16,6667"), QStringLiteral("16,6667")},
+         {QStringLiteral("33,33"), QStringLiteral("33,33"), QStringLiteral("33,33")},
+         "99.99"},
+        // 250.000 x 0,0123456789 = 3.086,419725 (not 3.075,00 at four
+        // decimals); 3 x 33,3333333333 = 99,9999999999.
+        {"ten-decimal unit values and a large quantity, received by the shop",
+         nota("502",
+              {item("F-4", "PARAFUSO DE HASTE", "250000.0000", "0.0123456789", "3086.42"),
+               item("F-5", "LENTE MULTIFOCAL", "3.0000", "33.3333333333", "100.00")},
+              nada),
+         0,
+         {QStringLiteral("250.000,00"), QStringLiteral("3,00")},
+         {QStringLiteral("0,0123456789"), QStringLiteral("33,3333333333")},
+         {QStringLiteral("3.086,42"), QStringLiteral("100,00")},
+         "3186.42"},
+        // 0,005 + 0,005 + 2,3331 = 2,3431 at once, but 0,01 + 0,01 + 2,33 = 2,35 line by line.
+        {"lines whose rounding matters, accented names",
+         nota("503",
+              {item("F-6", "ARMAÇÃO ACETATO ÂMBAR", "1.0000", "0.005", "0.01"), item("F-7", "LENTE ÓPTICA", "1.0000", "0.005", "0.01"),
+               item("F-8", "ESTOJO DE VERÃO", "7.0000", "0.3333", "2.33")},
+              [](NFeTeste& n) {
+                  // Another branch of the same company: a supplier of its own.
+                  n.cnpjEmitente = QStringLiteral("11222333000262");
+                  n.xNomeEmitente = QStringLiteral("ÓTICAS SÃO JOÃO DISTRIBUIDORA LTDA");
+              }),
+         1,
+         {QStringLiteral("1,00"), QStringLiteral("1,00"), QStringLiteral("7,00")},
+         {QStringLiteral("0,005"), QStringLiteral("0,005"), QStringLiteral("0,3333")},
+         {QStringLiteral("0,01"), QStringLiteral("0,01"), QStringLiteral("2,33")},
+         "2.35"},
+        {"a supplier with an alphanumeric CNPJ",
+         nota("504", {item("F-9", "ARMACAO TITANIO", "4.0000", "12.3456", "49.38")},
+              [](NFeTeste& n) {
+                  n.cnpjEmitente = QStringLiteral("12ABC34501DE35");
+                  n.signatario = SignatarioTeste::EmitenteAlfanumerico;
+                  n.autorizador = AutorizadorTeste::Autorizador;
+              }),
+         1, {QStringLiteral("4,00")}, {QStringLiteral("12,3456")}, {QStringLiteral("49,38")}, "49.38"},
+    };
+    TfrmControleNFe controle;
+    int codigo = 1000;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray xml = c.nota.assinada();
+        ASSERT_FALSE(xml.isEmpty());
+        const VerificacaoNFe v = VerificaNFe(xml, RaizConfiavelTeste(), RaizAutorizadorTeste());
+        ASSERT_TRUE(v.valida) << v.motivo.toStdString();
+        EXPECT_EQ(v.protocoloVerificado, c.nota.autorizador == AutorizadorTeste::Autorizador);
+
+        // Imported: the note with its supplier, registered from the emitter as the note names it.
+        const qsizetype mensagens = dialogs->texts().size();
+        importa(controle, arquivo(QStringLiteral("genuina.xml"), xml), c.tipo);
+        ASSERT_EQ(dialogs->texts().size(), mensagens) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        const int idNota = scalar(QStringLiteral("SELECT idNota FROM fisNotaFiscal WHERE chNota = :c"), {{QStringLiteral("c"), c.nota.chave()}}).toInt();
+        ASSERT_GT(idNota, 0);
+        const int idFornecedor = scalar(QStringLiteral("SELECT idEmitente FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt();
+        const db::ResultSet emitente = conn().execute(QStringLiteral("SELECT cdCNPJ, nmRazaoSocial FROM tbgPessoaJuridica WHERE idPessoa = :p"),
+                                                      [&] { db::Params p; p.ParamByName(QStringLiteral("p")).Value = idFornecedor; return p; }());
+        ASSERT_EQ(emitente.rowCount(), 1);
+        EXPECT_EQ(emitente.cell(0, 0).toString(), c.nota.cnpjEmitente);
+        EXPECT_EQ(emitente.cell(0, 1).toString(), c.nota.xNomeEmitente);
+        controle.MontaNota(idNota);
+        ASSERT_NE(controle.lsvNotas->currentItem(), nullptr);
+        EXPECT_EQ(controle.lsvNotas->currentItem()->text(TfrmControleNFe::colCNPJ), TGeral::FormataCNPJ(c.nota.cnpjEmitente));
+
+        // Each item a product of ours, its supplier code remembered.
+        QList<int> produtos;
+        for (const ItemNFeTeste& i : c.nota.itens) {
+            const int p = criaProduto({QString::number(++codigo), i.xProd});
+            exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, cdProdutoFornecedor, cEAN) VALUES (:p, :f, :c, 'SEM GTIN')"),
+                 {{QStringLiteral("p"), p}, {QStringLiteral("f"), idFornecedor}, {QStringLiteral("c"), i.cProd}});
+            produtos << p;
+        }
+
+        // Confirmed: the lines shown with the note's values add up to its vProd.
+        controle.CarregarXML();
+        {
+            TfrmImportaXMLNFe f;
+            f.Nota = controle.Nota;
+            f.idNota = idNota;
+            f.idLoja = idLoja;
+            f.idFornecedor = idFornecedor;
+            f.flPersonalizada = c.tipo == 1;
+            f.show();
+            ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), c.nota.itens.size());
+            for (int r = 0; r < f.lsvProdutos->topLevelItemCount(); ++r) {
+                EXPECT_EQ(f.lsvProdutos->topLevelItem(r)->text(TfrmImportaXMLNFe::colVlU), c.unitarios.at(r));
+                EXPECT_EQ(f.lsvProdutos->topLevelItem(r)->text(TfrmImportaXMLNFe::colVlT), c.totais.at(r));
+            }
+            Currency vProd;
+            Currency::parse(QString::fromUtf8(c.vProd), vProd);
+            EXPECT_EQ(f.Total(), vProd);
+            f.EscolheCFOP(1);
+            dialogs->answer(mrOk, QStringLiteral("Associação concluída!"));
+            f.Confirmar();
+            ASSERT_EQ(f.ModalResult(), mrOk) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            dialogs->verifyConsumed();
+        }
+        if (c.tipo == 0) {
+            // The shop receives it: its lines enter the shop's stock.
+            const notafornecedor::Agente agente{Local->idUsuario, QDateTime::currentDateTime()};
+            ASSERT_TRUE(notafornecedor::AutorizaEnvio(conn(), agente, idNota).ok);
+            QList<notafornecedor::Recebido> recebidos;
+            for (int k = 0; k < produtos.size(); ++k)
+                recebidos << notafornecedor::Recebido{produtos.at(k), Currency::fromVariant(c.nota.itens.at(k).qCom).raw() / Currency::Scale,
+                                                      c.nota.itens.at(k).xProd};
+            const qint64 idMovimento = scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toLongLong();
+            const notafornecedor::Resultado r = notafornecedor::ConfirmaRecebimento(conn(), agente, idNota, idMovimento, idLoja, recebidos);
+            ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
+        }
+        // In stock, with every decimal of the unit values kept.
+        for (int k = 0; k < produtos.size(); ++k) {
+            const ItemNFeTeste& i = c.nota.itens.at(k);
+            EXPECT_EQ(estoque(produtos.at(k), idLoja).toLongLong(), Currency::fromVariant(i.qCom).raw() / Currency::Scale) << i.cProd.toStdString();
+            ValorUnitario esperado;
+            ASSERT_TRUE(ValorUnitario::parse(i.vUnCom, esperado));
+            const Binds chave{{QStringLiteral("p"), produtos.at(k)}, {QStringLiteral("n"), idNota}};
+            EXPECT_EQ(ValorUnitario::fromVariant(scalar(QStringLiteral("SELECT MP.vlProduto FROM estMovimentoProduto MP JOIN estMovimento M "
+                                                                       "ON M.idMovimento = MP.idMovimento WHERE MP.idProduto = :p AND M.idNota = :n"),
+                                                        chave))
+                          .toPlainString(),
+                      esperado.toPlainString());
+            EXPECT_EQ(ValorUnitario::fromVariant(
+                          scalar(QStringLiteral("SELECT vlBruto FROM tbgTributacaoProduto WHERE idProduto = :p AND idNota = :n"), chave))
+                          .toPlainString(),
+                      esperado.toPlainString());
+        }
+        EXPECT_EQ(scalar(QStringLiteral("SELECT idTipoMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt(), 2);
+
+        // Printed with the decimals the note carries, each line multiplying to its total.
+        TDanfe danfe(controle.Nota);
+        const report::Document& doc = danfe.Relatorio().prepare();
+        EXPECT_EQ(rt::texts(doc, QStringLiteral("qCom")), c.quantidades);
+        EXPECT_EQ(rt::texts(doc, QStringLiteral("vUnCom")), c.unitarios);
+        EXPECT_EQ(rt::texts(doc, QStringLiteral("vProd")).mid(1), c.totais) << "the first is the note's total";
+        for (const auto& achado : rt::items(doc, QStringLiteral("vUnCom"))) EXPECT_EQ(achado.item->lines.size(), 1) << "one line each";
+    }
+}
+
+// What cannot be confirmed is named: the line without a product, the totals
+// that differ (both shown), a quantity the stock cannot hold; a failure while
+// writing keeps its reason after "Associação falhou!".
+TEST_F(NFeFornecedorTest, EveryRefusalOfAConfirmationNamesItsReason) {
+    NFeTeste nota;
+    nota.itens = {item("F-1", "ARMACAO A", "2.0000", "16.6667", "33.33"), item("F-2", "LENTE B", "1.0000", "10.00", "10.00")};
+    TfrmControleNFe controle;
+    importa(controle, arquivo(QStringLiteral("n.xml"), nota.assinada()), 1);
+    const int idNota = scalar(QStringLiteral("SELECT idNota FROM fisNotaFiscal")).toInt();
+    const int idFornecedor = scalar(QStringLiteral("SELECT idEmitente FROM fisNotaFiscal")).toInt();
+    const int a = criaProduto({QStringLiteral("100"), QStringLiteral("ARMACAO DA CASA")});
+    exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, cdProdutoFornecedor, cEAN) VALUES (:p, :f, 'F-1', 'SEM GTIN')"),
+         {{QStringLiteral("p"), a}, {QStringLiteral("f"), idFornecedor}});
+    const VerificacaoNFe v = VerificaNFe(nota.assinada(), RaizConfiavelTeste());
+    ASSERT_TRUE(v.valida);
+    const notafornecedor::NotaRegistrada registro{idNota, idLoja, idFornecedor, false, true};
+    QList<notafornecedor::Linha> linhas = notafornecedor::Linhas(conn(), v.nota, registro);
+    ASSERT_EQ(linhas.size(), 2);
+    for (notafornecedor::Linha& l : linhas) l.cdCFOP = QStringLiteral("2101");
+
+    QString motivo = notafornecedor::RecusaConfirmacao(v.nota, linhas);
+    EXPECT_TRUE(motivo.startsWith(QStringLiteral("Existem produtos não associados!"))) << motivo.toStdString();
+    EXPECT_TRUE(motivo.contains(QStringLiteral("linha 2 (F-2 - LENTE B)"))) << motivo.toStdString();
+
+    const int b = criaProduto({QStringLiteral("200"), QStringLiteral("LENTE DA CASA")});
+    linhas[1].idProduto = b;
+    linhas[1].cdProduto = QStringLiteral("200");
+    linhas[1].cdReferencia = QStringLiteral("REF 200");
+    linhas[1].dsProduto = QStringLiteral("LENTE DA CASA");
+    linhas[1].valorUnitario = ValorUnitario::fromInt(11);
+    motivo = notafornecedor::RecusaConfirmacao(v.nota, linhas);
+    EXPECT_TRUE(motivo.startsWith(QStringLiteral("O valor total dos produtos não bate com o total presente na nota!"))) << motivo.toStdString();
+    EXPECT_TRUE(motivo.contains(QStringLiteral("R$ 44,33")) && motivo.contains(QStringLiteral("R$ 43,33"))) << motivo.toStdString();
+
+    linhas[1].valorUnitario = ValorUnitario::fromInt(10);
+    EXPECT_TRUE(notafornecedor::RecusaConfirmacao(v.nota, linhas).isEmpty());
+    QList<notafornecedor::Linha> enormes = linhas;
+    enormes[1].quantidade = Currency::fromInt(3000000000LL);
+    enormes[1].valorUnitario = ValorUnitario();
+    enormes[0].valorUnitario = ValorUnitario();
+    NFeXml semValor = v.nota;
+    semValor.vProd = Currency();
+    motivo = notafornecedor::RecusaConfirmacao(semValor, enormes);
+    EXPECT_TRUE(motivo.contains(QStringLiteral("LENTE B")) && motivo.contains(QStringLiteral("não cabe no estoque"))) << motivo.toStdString();
+
+    // A write that fails inside the confirmation: nothing stays, and the reason is shown.
+    const db::ProcRegistry::Entry original = *db::ProcRegistry::find(QStringLiteral("SPItbgTributacaoProduto"));
+    db::ProcRegistry::add(original.name, original.params,
+                          [](db::ProcContext&) { throw db::DbError(db::ErrorKind::Other, QStringLiteral("falha provocada")); });
+    TfrmImportaXMLNFe f;
+    f.Nota = v.nota;
+    f.idNota = idNota;
+    f.idLoja = idLoja;
+    f.idFornecedor = idFornecedor;
+    f.flPersonalizada = true;
+    f.show();
+    f.Linhas = linhas;
+    dialogs->answer(mrOk, QStringLiteral("Associação falhou!"));
+    f.Confirmar();
+    db::ProcRegistry::add(original.name, original.params, original.body);
+    dialogs->verifyConsumed();
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("falha provocada"))) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(f.ModalResult(), mrOk);
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 0);
+    EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), 0);
 }

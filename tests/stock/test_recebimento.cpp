@@ -491,7 +491,7 @@ TEST_F(Recebimento, TheStoreStockProcedureBringsEachLineInOnce) {
     const Caso casos[] = {
         {"the line of that quantity first", a, 1, false, false, 6, {0, 1}},
         {"then the other line", a, 2, false, false, 8, {2, 1}},
-        {"never a line twice", a, 2, false, false, 8, {2, 1}},
+        {"never a line twice: refused", a, 2, false, true, 8, {2, 1}},
         {"a product the note does not carry", b, 1, false, true, 8, {2, 1}},
         {"another shop than the note's", a, 1, true, true, 8, {2, 1}},
         {"a fractional quantity", a, 1.5, false, true, 8, {2, 1}},

@@ -18,6 +18,10 @@ protected:
         cinco = criaProduto({QStringLiteral("500"), QStringLiteral("PRODUTO CINCO"), {}, armacoes, 100, 1});
         zero = criaProduto({QStringLiteral("600"), QStringLiteral("PRODUTO ZERO"), {}, armacoes, 100, 1});
         negativo = criaProduto({QStringLiteral("700"), QStringLiteral("PRODUTO NEGATIVO"), {}, armacoes, 100, 1});
+        // A product registered to allow negative stock, sent out by an NF-e of
+        // a user who may issue one: the only way a shop's stock goes below zero.
+        exec(QStringLiteral("UPDATE tbgProduto SET flSemContagem = 1 WHERE idProduto = :p"), {{QStringLiteral("p"), negativo}});
+        concede({100000088});
         // Two entries of 10 (50.00 and 60.00) and an exit of 5 by the end of 2024; another entry the next day.
         mov(9, centro, cinco, 10, "5.00", QDateTime(QDate(2024, 12, 1), QTime(10, 0)));
         mov(9, centro, cinco, 10, "6.00", QDateTime(QDate(2024, 12, 15), QTime(10, 0)));

@@ -5,7 +5,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/report/Document.h"
 #include "platform/ui/RadioGroup.h"
-#include "stock/ufrmCadMovimento.h"
+#include "stock/Movimentos.h"
 #include "stock/ufrmImpEntradaProdutos.h"
 #include "stock/ufrmImpMovimentoProduto.h"
 
@@ -29,10 +29,15 @@ protected:
         // A supplier note received at Centro (its type leaves the stock alone).
         criaEstoque(b, centro, 0);
         const int nota = criaNota(QStringLiteral("5512"), centro, QDateTime(QDate(2025, 3, 3), QTime(8, 0)));
-        TfrmCadMovimento m;
-        const int id = m.InsereMovimento(0, nota, 0, centro, 0, QStringLiteral("NF FORNECEDOR"), 2, Currency::fromInt(20),
-                                         QStringLiteral("2025-03-03 08:00:00"));
-        m.InsereProdutosMovimento(id, b, 2, Currency::fromInt(10), QString(), 0);
+        movimentos::Movimento m;
+        m.idNota = nota;
+        m.idLoja = centro;
+        m.descricao = QStringLiteral("NF FORNECEDOR");
+        m.idTipo = 2;
+        m.valor = Currency::fromInt(20);
+        m.data = QDateTime(QDate(2025, 3, 3), QTime(8, 0));
+        m.linhas << movimentos::Linha{b, 2, ValorUnitario::fromInt(10)};
+        movimentos::Grava(conn(), Local->idUsuario, m);
         // A sale of B at Norte with no stock movement yet.
         const int plNorte = scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"),
                                    {{QStringLiteral("p"), b}, {QStringLiteral("l"), norte}})

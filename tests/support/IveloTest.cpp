@@ -50,9 +50,18 @@ void IveloTest::logaCom(const QList<int>& codigos, const QString& nome) {
                       .toInt();
     exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, :l)"),
          {{QStringLiteral("id"), u}, {QStringLiteral("l"), QStringLiteral("teste%1").arg(u)}});
-    const int g = scalar(QStringLiteral("INSERT INTO segGrupo (nmGrupo) VALUES (:n) RETURNING idGrupo"),
-                         {{QStringLiteral("n"), QStringLiteral("GRUPO %1").arg(u)}})
-                      .toInt();
+    concedeNoGrupo(u, codigos, QStringLiteral("GRUPO %1").arg(u));
+    Local->idUsuario = u;
+    Local->Nome = nome;
+    Local->SelecionaOperacoes();
+}
+
+void IveloTest::concede(int idUsuario, const QList<int>& codigos) {
+    concedeNoGrupo(idUsuario, codigos, QStringLiteral("GRUPO %1 %2").arg(idUsuario).arg(contaLinhas(QStringLiteral("segGrupo"))));
+}
+
+void IveloTest::concedeNoGrupo(int idUsuario, const QList<int>& codigos, const QString& grupo) {
+    const int g = scalar(QStringLiteral("INSERT INTO segGrupo (nmGrupo) VALUES (:n) RETURNING idGrupo"), {{QStringLiteral("n"), grupo}}).toInt();
     for (int c : codigos) {
         QVariant idOp = scalar(QStringLiteral("SELECT idOperacao FROM segOperacao WHERE cdOperacao = :c"), {{QStringLiteral("c"), c}});
         if (idOp.isNull())
@@ -61,8 +70,5 @@ void IveloTest::logaCom(const QList<int>& codigos, const QString& nome) {
         exec(QStringLiteral("INSERT INTO segOperacaoGrupo (idOperacao, idGrupo) VALUES (:o, :g)"),
              {{QStringLiteral("o"), idOp}, {QStringLiteral("g"), g}});
     }
-    exec(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:u, :g)"), {{QStringLiteral("u"), u}, {QStringLiteral("g"), g}});
-    Local->idUsuario = u;
-    Local->Nome = nome;
-    Local->SelecionaOperacoes();
+    exec(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:u, :g)"), {{QStringLiteral("u"), idUsuario}, {QStringLiteral("g"), g}});
 }

@@ -26,6 +26,10 @@ protected:
     int contaLinhas(const QString& tabela);
     // Logs a new user in holding exactly these operation codes (one group of its own).
     void logaCom(const QList<int>& codigos, const QString& nome = QStringLiteral("USUARIO TESTE"));
+    // Gives an existing user these operation codes (one group of their own),
+    // as the database's own checks read them.
+    void concede(int idUsuario, const QList<int>& codigos);
+    void concedeNoGrupo(int idUsuario, const QList<int>& codigos, const QString& grupo);
 
     db::ConnectionSettings settings;
     std::unique_ptr<ScriptedResponder> dialogs;

@@ -1,9 +1,13 @@
 // Text, number and date routines of TGeral that need no database.
 #include "TestTexto.h"
+#include "core/CamposCadastro.h"
 #include "core/Geral.h"
+#include "platform/ui/EditMask.h"
 #include "platform/db/Exception.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(Formatacao, RetornaNulo) {
@@ -92,6 +96,78 @@ TEST(Formatacao, Documents) {
         EXPECT_EQ(TGeral::ValidaCPF(u(c.text)), c.cpf) << c.name;
         EXPECT_EQ(TGeral::ValidaCNPJ(u(c.text)), c.cnpj) << c.name;
     }
+}
+
+// Numeric and alphanumeric CNPJs (letters in the registration part, check
+// digits from each character's code minus 48), formatted and bare, typed
+// through the CNPJ mask.
+TEST(Formatacao, CnpjNumericAndAlphanumeric) {
+    struct Case {
+        const char* name;
+        const char* text;      // as typed or read
+        bool valid;            // ValidaCNPJ of the text itself
+        const char* clean;     // LimpaCNPJ of the text
+        bool cleanValid;       // ValidaCNPJ of the clean form
+        const char* formatted; // FormataCNPJ of the clean form
+    };
+    const Case cases[] = {
+        {"numeric", "11222333000181", true, "11222333000181", true, "11.222.333/0001-81"},
+        {"numeric formatted", "11.222.333/0001-81", false, "11222333000181", true, "11.222.333/0001-81"},
+        {"numeric wrong first digit", "11222333000191", false, "11222333000191", false, "11.222.333/0001-91"},
+        {"numeric wrong second digit", "11222333000180", false, "11222333000180", false, "11.222.333/0001-80"},
+        {"alphanumeric", "12ABC34501DE35", true, "12ABC34501DE35", true, "12.ABC.345/01DE-35"},
+        {"alphanumeric formatted", "12.ABC.345/01DE-35", false, "12ABC34501DE35", true, "12.ABC.345/01DE-35"},
+        {"alphanumeric typed in lower case", "12.abc.345/01de-35", false, "12ABC34501DE35", true, "12.ABC.345/01DE-35"},
+        {"alphanumeric wrong first digit", "12ABC34501DE45", false, "12ABC34501DE45", false, "12.ABC.345/01DE-45"},
+        {"alphanumeric wrong second digit", "12ABC34501DE36", false, "12ABC34501DE36", false, "12.ABC.345/01DE-36"},
+        {"a letter where a check digit goes", "12ABC34501DE3A", false, "12ABC34501DE3A", false, "12.ABC.345/01DE-3A"},
+        {"letters only in the registration part", "ABCDEFGHIJKL80", true, "ABCDEFGHIJKL80", true, "AB.CDE.FGH/IJKL-80"},
+        {"a symbol is no letter", "12@BC34501DE35", false, "12BC34501DE35", false, nullptr},
+        {"all the same character", "00000000000000", false, "00000000000000", false, "00.000.000/0000-00"},
+        {"too short", "12ABC34501DE3", false, "12ABC34501DE3", false, nullptr},
+        {"empty", "", false, "", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TGeral::ValidaCNPJ(u(c.text)), c.valid);
+        const QString limpo = TGeral::LimpaCNPJ(u(c.text));
+        EXPECT_EQ(limpo, u(c.clean));
+        EXPECT_EQ(TGeral::ValidaCNPJ(limpo), c.cleanValid);
+        if (c.formatted) {
+            EXPECT_EQ(TGeral::FormataCNPJ(limpo), u(c.formatted));
+        }
+        // A CNPJ is never taken for a CPF, nor the other way round.
+        EXPECT_FALSE(TGeral::ValidaCPF(limpo));
+    }
+    // The check letters: the official example, computed by hand: the first
+    // twelve characters give 1,2,17,18,19,3,4,5,0,1,20,21 (code minus 48).
+    EXPECT_TRUE(TGeral::ValidaCNPJ(u("12ABC34501DE35")));
+    EXPECT_FALSE(TGeral::ValidaCNPJ(u("12abc34501de35"))) << "kept in upper case";
+}
+
+TEST(Formatacao, CnpjMaskTakesLettersInUpperCase) {
+    QLineEdit formatado;
+    ui::setEditMask(&formatado, TGeral::MascaraCNPJ);
+    QLineEdit bare;
+    ui::setEditMask(&bare, TGeral::MascaraCNPJSemPontuacao);
+    struct Case { const char* typed; const char* value; };
+    const Case cases[] = {
+        {"12abc34501de35", "12ABC34501DE35"},
+        {"11222333000181", "11222333000181"},
+        // The check digits take digits only.
+        {"12abc34501dexy", "12ABC34501DE"},
+    };
+    for (const Case& c : cases) {
+        for (QLineEdit* e : {&formatado, &bare}) {
+            e->clear();
+            e->setFocus();
+            e->setCursorPosition(0);
+            QTest::keyClicks(e, u(c.typed));
+            EXPECT_EQ(TextoMascara(e), u(c.value)) << c.typed;
+        }
+    }
+    formatado.setText(u("12ABC34501DE35"));
+    EXPECT_EQ(formatado.text(), u("12.ABC.345/01DE-35"));
 }
 
 TEST(Formatacao, Email) {

@@ -68,8 +68,8 @@ QString MensagemBalancoPendente(qint64 cdBalanco) {
 
 // The operations that let a user finish a count and correct a line's system
 // quantity during one; checked here, where the stock is written.
-constexpr int OperacaoFinalizaBalanco = 100000079;
-constexpr int OperacaoCorrigeEstoqueBalanco = 100000770;
+using estoque::OperacaoCorrigeEstoqueBalanco;
+using estoque::OperacaoFinalizaBalanco;
 
 void registerEstBalanco() {
     using db::ProcContext;
@@ -252,7 +252,9 @@ void registerEstBalanco() {
     // scan) stays; a line never scanned was not found and goes to what was
     // counted. One adjustment movement kept with the count carries it all. A
     // count finished already is an error, never a second adjustment; so is a
-    // user without the right.
+    // user without the right. A line that would end below zero (more sold
+    // since its scan than was counted) cannot be right: the count is refused,
+    // naming every such product, to be scanned again.
     db::ProcRegistry::add(QStringLiteral("prFinalzaBalanco"), {idBalanco, idUsuario}, [](ProcContext& c) {
         const QVariant id = c.in(idBalanco);
         const QVariant quem = chave(c.in(idUsuario));
@@ -271,12 +273,22 @@ void registerEstBalanco() {
         for (int i = 0; i < linhas.rowCount(); ++i) travar.append({linhas.cell(i, 0), cab.cell(0, 0)});
         estoque::travaEmOrdem(c, travar);
         QList<std::pair<QVariant, qint64>> novos;
+        QStringList negativos;
         for (int i = 0; i < linhas.rowCount(); ++i) {
             const qint64 atual = estoque::quantidadeTravada(c, linhas.cell(i, 0), cab.cell(0, 0));
             const qint64 contado = linhas.cell(i, 1).toLongLong();
             const qint64 base = linhas.cell(i, 2).isNull() ? atual : linhas.cell(i, 2).toLongLong();
             novos.append({linhas.cell(i, 0), atual + contado - base});
+            if (novos.last().second < 0)
+                negativos << QStringLiteral("%1 (contado %2, estoque %3 na contagem e %4 agora: ficaria %5)")
+                                 .arg(estoque::descreveEstoque(c, linhas.cell(i, 0), cab.cell(0, 0)), QString::number(contado),
+                                      QString::number(base), QString::number(atual), QString::number(novos.last().second));
         }
+        if (!negativos.isEmpty())
+            throw db::DbError(db::ErrorKind::Constraint,
+                              QStringLiteral("O balanço %1 não pode ser finalizado: o estoque ficaria negativo em %2. Conte esses "
+                                             "produtos novamente (Zerar Contagem e escanear) antes de finalizar.")
+                                  .arg(cab.cell(0, 1).toString(), negativos.join(QStringLiteral("; "))));
         const QVariant movimento =
             estoque::ajustaEstoque(c, cab.cell(0, 0), quem, QStringLiteral("BALANÇO %1").arg(cab.cell(0, 1).toString()), novos);
         c.exec(QStringLiteral("UPDATE estBalanco SET flPendente = 0, dtFim = ") + c.dialect().now() +

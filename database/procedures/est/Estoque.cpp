@@ -1,4 +1,5 @@
 #include "Estoque.h"
+#include "database/procedures/seg/Operacoes.h"
 #include "platform/db/Currency.h"
 #include "platform/db/DbError.h"
 
@@ -23,18 +24,97 @@ void garanteLinha(db::ProcContext& c, const QVariant& idProduto, const QVariant&
                           "ON CONFLICT (idProduto, idLoja) DO NOTHING"),
            {{P, idProduto}, {L, idLoja}});
 }
-} // namespace
 
-QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade) {
-    garanteLinha(c, idProduto, idLoja);
-    return c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual + :q "
-                                 "WHERE idProduto = :p AND idLoja = :l RETURNING idProdutoLoja"),
-                  {{Q, quantidade}, {P, idProduto}, {L, idLoja}})
-        .cell(0, 0);
+// The movement types whose lines may leave a product below zero, as the
+// product's registration allows it, and the lens group the sale orders.
+constexpr int TipoVenda = 3;
+constexpr int TipoSaidaNFe = 11;
+constexpr int GrupoLentes = 2;
+
+db::DbError recusa(const QString& texto) { return db::DbError(db::ErrorKind::Constraint, texto); }
+
+QString descreveLinha(db::ProcContext& c, const QVariant& idProdutoLoja) {
+    const db::ResultSet r = c.exec(QStringLiteral("SELECT idProduto, idLoja FROM estProdutoLoja WHERE idProdutoLoja = :id"),
+                                   {{QStringLiteral("id"), idProdutoLoja}});
+    return r.rowCount() == 0 ? QStringLiteral("estoque %1").arg(idProdutoLoja.toString())
+                             : descreveEstoque(c, r.cell(0, 0), r.cell(0, 1));
 }
 
-EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto, qint64 qtProduto) {
-    const db::ResultSet mov = c.exec(QStringLiteral("SELECT M.idLoja, T.tpEstoque FROM estMovimento M "
+[[noreturn]] void recusaNegativo(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 tinha, qint64 ficaria,
+                                 const QString& motivo = {}) {
+    throw recusa(QStringLiteral("Estoque insuficiente: o produto %1 tem %2 unidade(s) e ficaria com %3.%4")
+                     .arg(descreveLinha(c, idProdutoLoja), QString::number(tinha), QString::number(ficaria),
+                          motivo.isEmpty() ? QString() : QLatin1Char(' ') + motivo));
+}
+
+// Adds to a row, the product's row in the shop created when missing; the row
+// and what it holds afterwards.
+std::pair<QVariant, qint64> soma(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade) {
+    garanteLinha(c, idProduto, idLoja);
+    const db::ResultSet r = c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual + :q "
+                                                  "WHERE idProduto = :p AND idLoja = :l RETURNING idProdutoLoja, qtAtual"),
+                                   {{Q, quantidade}, {P, idProduto}, {L, idLoja}});
+    return {r.cell(0, 0), r.cell(0, 1).toLongLong()};
+}
+
+bool possuiAlguma(db::ProcContext& c, const QVariant& idUsuario, std::initializer_list<int> operacoes) {
+    if (idUsuario.isNull() || idUsuario.toLongLong() <= 0) return false;
+    for (int op : operacoes)
+        if (UsuarioPossuiOperacao(c, idUsuario.toLongLong(), op)) return true;
+    return false;
+}
+
+} // namespace
+
+QString descreveEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja) {
+    const db::ResultSet p = c.exec(QStringLiteral("SELECT cdProduto, dsProduto FROM tbgProduto WHERE idProduto = :p"), {{P, idProduto}});
+    const QString produto = p.rowCount() == 0 ? idProduto.toString()
+                                              : QStringLiteral("%1 - %2").arg(p.cell(0, 0).toString().trimmed(),
+                                                                              p.cell(0, 1).toString().trimmed());
+    const QVariant loja = c.scalar(QStringLiteral("SELECT nmLoja FROM tbgLoja WHERE idLoja = :l"), {{L, idLoja}});
+    return QStringLiteral("%1 na loja %2").arg(produto, loja.isNull() ? idLoja.toString() : loja.toString().trimmed());
+}
+
+void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario, std::initializer_list<int> operacoes, const QString& acao,
+                   const QVariant& idProduto, const QVariant& idLoja) {
+    if (possuiAlguma(c, idUsuario, operacoes)) return;
+    QStringList codigos;
+    for (int op : operacoes) codigos << QString::number(op);
+    throw db::DbError(db::ErrorKind::Other, QStringLiteral("Usuário sem permissão para %1 (produto %2): é preciso a operação %3.")
+                                                .arg(acao, descreveEstoque(c, idProduto, idLoja),
+                                                     codigos.join(QStringLiteral(" ou "))));
+}
+
+int OperacaoEstoqueNegativo(db::ProcContext& c, int idTipoMovimento, const QVariant& idProduto) {
+    if (idTipoMovimento != TipoVenda && idTipoMovimento != TipoSaidaNFe) return 0;
+    const db::ResultSet p = c.exec(QStringLiteral("SELECT COALESCE(flSemContagem, 0), COALESCE(idGrupo, 0) FROM tbgProduto "
+                                                  "WHERE idProduto = :p"),
+                                   {{P, idProduto}});
+    if (p.rowCount() == 0) return 0;
+    const bool semContagem = p.cell(0, 0).toInt() != 0;
+    if (idTipoMovimento == TipoVenda) return semContagem || p.cell(0, 1).toInt() == GrupoLentes ? OperacaoVenda : 0;
+    return semContagem ? OperacaoNotaFiscal : 0;
+}
+
+QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade, bool podeFicarNegativo) {
+    const auto [linha, depois] = soma(c, idProduto, idLoja, quantidade);
+    if (quantidade < 0 && depois < 0 && !podeFicarNegativo) recusaNegativo(c, linha, depois - quantidade, depois);
+    return linha;
+}
+
+void somaNaLinha(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 quantidade) {
+    if (quantidade == 0) return;
+    const db::ResultSet r = c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual + :q WHERE idProdutoLoja = :id "
+                                                  "RETURNING qtAtual"),
+                                   {{Q, quantidade}, {QStringLiteral("id"), idProdutoLoja}});
+    if (r.rowCount() == 0) return;
+    const qint64 depois = r.cell(0, 0).toLongLong();
+    if (quantidade < 0 && depois < 0) recusaNegativo(c, idProdutoLoja, depois - quantidade, depois);
+}
+
+EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto, qint64 qtProduto,
+                        const QVariant& idUsuario) {
+    const db::ResultSet mov = c.exec(QStringLiteral("SELECT M.idLoja, T.tpEstoque, M.idTipoMovimento, M.idUsuario FROM estMovimento M "
                                                     "JOIN estTipoMovimento T ON T.idTipoMovimento = M.idTipoMovimento "
                                                     "WHERE M.idMovimento = :m"),
                                      {{QStringLiteral("m"), idMovimento}});
@@ -43,10 +123,20 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
                           QStringLiteral("Movimento %1 não encontrado.").arg(idMovimento.toString()));
     const QVariant idLoja = mov.cell(0, 0);
     const QString tipo = mov.cell(0, 1).toString().trimmed();
+    const QVariant quem = idUsuario.isNull() || idUsuario.toLongLong() <= 0 ? mov.cell(0, 3) : idUsuario;
     EfeitoLinha efeito;
     if (idLoja.isNull() || tipo == QLatin1String("N")) return efeito;
 
     if (tipo == QLatin1String("A")) {
+        // Setting a shop's stock is a correction by hand, in a batch, from the
+        // old system's file or from a count: one of their operations.
+        exigeOperacao(c, quem,
+                      {OperacaoAlterarEstoque, OperacaoAlterarEstoqueLote, OperacaoImportacao, OperacaoFinalizaBalanco,
+                       OperacaoCorrigeEstoqueBalanco},
+                      QStringLiteral("acertar o estoque"), idProduto, idLoja);
+        if (qtProduto < 0)
+            throw recusa(QStringLiteral("O estoque do produto %1 não pode ficar negativo (%2).")
+                             .arg(descreveEstoque(c, idProduto, idLoja), QString::number(qtProduto)));
         garanteLinha(c, idProduto, idLoja);
         // A count: the stock becomes the counted quantity; the line keeps the difference.
         const db::ResultSet atual = c.exec(QStringLiteral("SELECT idProdutoLoja, qtAtual FROM estProdutoLoja "
@@ -60,7 +150,17 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
         return efeito;
     }
     efeito.qtEstoque = tipo == QLatin1String("S") ? -qtProduto : qtProduto;
-    efeito.idProdutoLoja = somaEstoque(c, idProduto, idLoja, efeito.qtEstoque);
+    const auto [linha, depois] = soma(c, idProduto, idLoja, efeito.qtEstoque);
+    efeito.idProdutoLoja = linha;
+    if (efeito.qtEstoque < 0 && depois < 0) {
+        const int operacao = OperacaoEstoqueNegativo(c, mov.cell(0, 2).toInt(), idProduto);
+        if (operacao == 0) recusaNegativo(c, linha, depois - efeito.qtEstoque, depois);
+        if (!possuiAlguma(c, quem, {operacao}))
+            recusaNegativo(c, linha, depois - efeito.qtEstoque, depois,
+                           QStringLiteral("O produto permite estoque negativo, mas só para quem tem a operação %1.").arg(operacao));
+        // Below zero as the product allows: the line keeps the right it was written under.
+        efeito.cdOperacaoNegativo = operacao;
+    }
     return efeito;
 }
 
@@ -76,23 +176,50 @@ qint64 quantidadeInteira(const db::ProcContext& c, const QString& p) {
 QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVariant& idProduto, const QVariant& idLoja,
                          qint64 quantidade) {
     const db::ResultSet linhas = c.exec(
-        QStringLiteral("SELECT MP.idMovimentoProduto, MP.qtProduto, MP.idProdutoLoja FROM estMovimentoProduto MP "
-                       "JOIN estMovimento M ON M.idMovimento = MP.idMovimento "
+        QStringLiteral("SELECT MP.idMovimentoProduto, MP.qtProduto, CASE WHEN MP.idProdutoLoja IS NULL THEN 0 ELSE MP.qtEstoque END "
+                       "FROM estMovimentoProduto MP JOIN estMovimento M ON M.idMovimento = MP.idMovimento "
                        "WHERE M.idNota = :n AND MP.idProduto = :p ORDER BY MP.idMovimentoProduto") +
             c.dialect().forUpdate(),
         {{QStringLiteral("n"), idNota}, {P, idProduto}});
+    const QString nota = c.scalar(QStringLiteral("SELECT cdNota FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}})
+                             .toString()
+                             .trimmed();
     if (linhas.rowCount() == 0)
-        throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O produto %1 não está no movimento da nota %2.")
-                                                         .arg(idProduto.toString(), idNota.toString()));
-    int escolhida = -1;
-    for (int i = 0; i < linhas.rowCount() && escolhida < 0; ++i)
-        if (linhas.cell(i, 2).isNull() && linhas.cell(i, 1).toLongLong() == quantidade) escolhida = i;
-    for (int i = 0; i < linhas.rowCount() && escolhida < 0; ++i)
-        if (linhas.cell(i, 2).isNull()) escolhida = i;
-    if (escolhida < 0) return linhas.cell(0, 2);
+        throw recusa(QStringLiteral("O produto %1 não está no movimento da nota %2.")
+                         .arg(descreveEstoque(c, idProduto, idLoja), nota.isEmpty() ? idNota.toString() : nota));
+    qint64 naNota = 0, recebidas = 0;
+    QList<qint64> faltam;
+    for (int i = 0; i < linhas.rowCount(); ++i) {
+        const qint64 quantidadeLinha = linhas.cell(i, 1).toLongLong();
+        const qint64 jaRecebida = linhas.cell(i, 2).toLongLong();
+        naNota += quantidadeLinha;
+        recebidas += jaRecebida;
+        faltam << std::max<qint64>(0, quantidadeLinha - jaRecebida);
+    }
+    if (quantidade < 0 || quantidade > naNota - recebidas)
+        throw recusa(QStringLiteral("O recebimento de %1 unidade(s) do produto %2 passa do que a nota %3 traz: %4 na nota, %5 já recebida(s).")
+                         .arg(QString::number(quantidade), descreveEstoque(c, idProduto, idLoja),
+                              nota.isEmpty() ? idNota.toString() : nota, QString::number(naNota), QString::number(recebidas)));
+    if (quantidade == 0) return somaEstoque(c, idProduto, idLoja, 0);
+    // A line of exactly that quantity still to come takes it whole; otherwise
+    // the lines are filled in order.
+    QList<std::pair<int, qint64>> partes;
+    for (int i = 0; i < faltam.size() && partes.isEmpty(); ++i)
+        if (faltam[i] == quantidade && linhas.cell(i, 2).toLongLong() == 0) partes << std::pair<int, qint64>{i, quantidade};
+    if (partes.isEmpty()) {
+        qint64 falta = quantidade;
+        for (int i = 0; i < faltam.size() && falta > 0; ++i) {
+            const qint64 parte = std::min(falta, faltam[i]);
+            if (parte > 0) partes << std::pair<int, qint64>{i, parte};
+            falta -= parte;
+        }
+    }
     const QVariant linhaEstoque = somaEstoque(c, idProduto, idLoja, quantidade);
-    c.exec(QStringLiteral("UPDATE estMovimentoProduto SET idProdutoLoja = :pl, qtEstoque = :q WHERE idMovimentoProduto = :id"),
-           {{QStringLiteral("pl"), linhaEstoque}, {Q, quantidade}, {QStringLiteral("id"), linhas.cell(escolhida, 0)}});
+    for (const auto& [i, parte] : partes)
+        c.exec(QStringLiteral("UPDATE estMovimentoProduto SET idProdutoLoja = :pl, "
+                              "qtEstoque = CASE WHEN idProdutoLoja IS NULL THEN 0 ELSE qtEstoque END + :q "
+                              "WHERE idMovimentoProduto = :id"),
+               {{QStringLiteral("pl"), linhaEstoque}, {Q, parte}, {QStringLiteral("id"), linhas.cell(i, 0)}});
     return linhaEstoque;
 }
 
@@ -177,6 +304,7 @@ QVariant ajustaEstoque(db::ProcContext& c, const QVariant& idLoja, const QVarian
         linha.ParamByName(QStringLiteral("@idMovimento")).Value = movimento;
         linha.ParamByName(QStringLiteral("@idProduto")).Value = produto;
         linha.ParamByName(QStringLiteral("@qtProduto")).Value = quantidade;
+        linha.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
         linha.ExecProc();
     }
     return movimento;
@@ -195,11 +323,7 @@ void desfazLinhas(db::ProcContext& c, const QList<qint64>& ids) {
         if (!linha.isNull()) efeitos[linha.toLongLong()] += removidas.cell(i, 1).toLongLong();
     }
     // In key order, so two removals touching the same rows lock them alike.
-    for (const auto& [idProdutoLoja, delta] : efeitos) {
-        if (delta == 0) continue;
-        c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual - :q WHERE idProdutoLoja = :id"),
-               {{Q, delta}, {QStringLiteral("id"), idProdutoLoja}});
-    }
+    for (const auto& [idProdutoLoja, delta] : efeitos) somaNaLinha(c, idProdutoLoja, -delta);
 }
 
 } // namespace database::estoque

@@ -5,44 +5,82 @@
 #include "platform/db/StoredProc.h"
 
 #include <QList>
+#include <initializer_list>
 
 namespace database::estoque {
 
-// What one line did to the stock: the stock row it touched (null when none)
-// and the signed quantity it added to qtAtual.
+// What one line did to the stock: the stock row it touched (null when none),
+// the signed quantity it added to qtAtual and, when it left the stock below
+// zero, the operation that allowed it (null otherwise).
 struct EfeitoLinha {
     QVariant idProdutoLoja;
     qint64 qtEstoque = 0;
+    QVariant cdOperacaoNegativo;
 };
 
 // Adds `quantidade` (negative to take units away) to the stock of a product
 // in a shop, creating the shop's row when it has none, and returns the row's
 // key. The only way quantities change by a difference: one statement on the
 // locked row, never a value read and written back, so writers at the same
-// moment lose nothing.
-QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade);
+// moment lose nothing. Units taken away never leave the row below zero
+// (refused naming the product and the shop) unless `podeFicarNegativo`.
+QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade,
+                     bool podeFicarNegativo = false);
+// The same on a stock row named by its key; a row that is gone is left alone.
+void somaNaLinha(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 quantidade);
 
 // Applies a line of `qtProduto` units of a product to the stock of the
 // movement's shop, as the movement's type says (estTipoMovimento.tpEstoque),
-// creating the shop's stock row when it has none.
-EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto, qint64 qtProduto);
+// creating the shop's stock row when it has none. `idUsuario` is who writes
+// the line (null: the movement's user). An adjustment line needs an
+// adjustment operation of that user; a line that would leave the stock below
+// zero is refused, except an exit the product allows it for (see
+// OperacaoEstoqueNegativo), written by a user holding that operation.
+EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto, qint64 qtProduto,
+                        const QVariant& idUsuario = {});
+
+// The operation under which a line of movement type `idTipoMovimento` may
+// take the stock of `idProduto` below zero, or 0 when nothing allows it: a
+// sale of a product registered with "Permite estoque negativo" (or of a lens,
+// which the sale orders) and an exit NF-e of such a product.
+int OperacaoEstoqueNegativo(db::ProcContext& c, int idTipoMovimento, const QVariant& idProduto);
+
+// "123 - ARMAÇÃO X na loja CENTRO": how every refusal of a stock write names
+// the stock row it is about.
+QString descreveEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja);
+
+// Refuses, naming the row, a user who holds none of `operacoes`; `acao` says
+// what was refused ("alterar o estoque").
+void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario, std::initializer_list<int> operacoes, const QString& acao,
+                   const QVariant& idProduto, const QVariant& idLoja);
 
 // A quantity of stock in parameter `p`: whole units only. A fraction (or
 // nothing) is refused by name instead of being cut by a conversion below.
 qint64 quantidadeInteira(const db::ProcContext& c, const QString& p);
 
 // Brings `quantidade` units of a product of a supplier note into the stock of
-// `idLoja` through one of the note's movement lines for the product that has
-// not been brought in yet (the first of that quantity, else the first); the
-// line keeps the stock row and the quantity, so removing the movement takes
-// exactly that back. A product whose lines were all brought in is not brought
-// in twice. Returns the shop's stock row of the product.
+// `idLoja` through the note's movement lines for the product: at most what
+// they hold less what was already brought in (more is refused, naming the
+// product and the note), into a line of exactly that quantity still to come
+// when there is one, else filling the lines in order. Each line keeps the
+// stock row and what it brought in, so removing the movement takes exactly
+// that back. Returns the shop's stock row of the product.
 QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVariant& idProduto, const QVariant& idLoja,
                          qint64 quantidade);
 
 // The stock adjustment movement type: its lines set the shop's stock to
 // their quantity and keep the difference.
 constexpr int TipoAcertoEstoque = 4;
+
+// The operations of the stock writers, checked where they write.
+constexpr int OperacaoAlterarEstoque = 100000045;     // corrections by hand ("Alterar Estoque")
+constexpr int OperacaoAlterarEstoqueLote = 100000236; // stock rows of a product in many shops
+constexpr int OperacaoImportacao = 100000018;         // the stock file of the old system
+constexpr int OperacaoFinalizaBalanco = 100000079;    // finishing a count
+constexpr int OperacaoCorrigeEstoqueBalanco = 100000770; // a line's system quantity during a count
+constexpr int OperacaoConfirmaRemessa = 100000040;    // a shop confirming a supplier note's goods
+constexpr int OperacaoVenda = 100000042;              // a sale
+constexpr int OperacaoNotaFiscal = 100000088;         // an NF-e issued by a shop
 
 // The most units of one product a shop can hold: a figure past it in a file
 // or a form is a mistake (a code in the quantity column, a unit typed as
@@ -77,7 +115,9 @@ void travaEmOrdem(db::Connection& conn, const QList<std::pair<QVariant, QVariant
 // them; a code of no product is left to the write that refuses it.
 void travaEmOrdemPorCodigo(db::Connection& conn, const QVariant& idLoja, const QStringList& codigos);
 
-// Undoes what the given lines did to the stock and deletes them.
+// Undoes what the given lines did to the stock and deletes them. Taking back
+// units a line brought in never leaves the stock below zero: refused, naming
+// the product.
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& idsMovimentoProduto);
 
 } // namespace database::estoque

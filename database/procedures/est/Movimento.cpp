@@ -79,12 +79,14 @@ void registerEstMovimento() {
         });
 
     // Writes one product line and brings it into the shop's stock as the
-    // movement's type says. With a supplier and its product code, the line
-    // is tied to that supplier's code for the product (created on first use),
-    // returned in @idProdutoFornecedor.
+    // movement's type says, never below zero unless the product allows it
+    // for that movement and the writer (@idUsuario, else the movement's user)
+    // holds its operation, which the line then keeps. With a supplier and its
+    // product code, the line is tied to that supplier's code for the product
+    // (created on first use), returned in @idProdutoFornecedor.
     db::ProcRegistry::add(QStringLiteral("SPIestMovimentoProduto"),
         {idMovimentoProduto, idMovimento, idProduto, qtProduto, vlProduto, cdProdutoFornecedor, idFornecedor,
-         idProdutoFornecedor},
+         idProdutoFornecedor, idUsuario},
         [](ProcContext& c) {
             const QVariant fornecedor = chave(c.in(idFornecedor));
             const QString codigo = c.inText(cdProdutoFornecedor).trimmed();
@@ -102,11 +104,12 @@ void registerEstMovimento() {
                                   .cell(0, 0);
             }
             const qint64 qt = c.inInt(qtProduto);
-            const estoque::EfeitoLinha efeito = estoque::aplicaLinha(c, c.in(idMovimento), c.in(idProduto), qt);
+            const estoque::EfeitoLinha efeito = estoque::aplicaLinha(c, c.in(idMovimento), c.in(idProduto), qt, chave(c.in(idUsuario)));
             const db::ResultSet r = c.exec(
                 QStringLiteral("INSERT INTO estMovimentoProduto (idMovimento, idProduto, qtProduto, vlProduto, "
-                               "cdProdutoFornecedor, idFornecedor, idProdutoFornecedor, idProdutoLoja, qtEstoque) "
-                               "VALUES (:m, :p, :q, :vl, :cd, :f, :pf, :pl, :qe) RETURNING idMovimentoProduto"),
+                               "cdProdutoFornecedor, idFornecedor, idProdutoFornecedor, idProdutoLoja, qtEstoque, "
+                               "cdOperacaoNegativo) VALUES (:m, :p, :q, :vl, :cd, :f, :pf, :pl, :qe, :op) "
+                               "RETURNING idMovimentoProduto"),
                 {{QStringLiteral("m"), c.in(idMovimento)},
                  {QStringLiteral("p"), c.in(idProduto)},
                  {QStringLiteral("q"), qt},
@@ -115,7 +118,8 @@ void registerEstMovimento() {
                  {QStringLiteral("f"), fornecedor},
                  {QStringLiteral("pf"), vinculo},
                  {QStringLiteral("pl"), efeito.idProdutoLoja},
-                 {QStringLiteral("qe"), efeito.qtEstoque}});
+                 {QStringLiteral("qe"), efeito.qtEstoque},
+                 {QStringLiteral("op"), efeito.cdOperacaoNegativo}});
             const qint64 id = r.cell(0, 0).toLongLong();
             c.out(idMovimentoProduto, id);
             c.out(idProdutoFornecedor, vinculo);

@@ -41,6 +41,14 @@ Linha leLinha(db::ProcContext& c, const QVariant& id) {
     return {r.cell(0, 0), r.cell(0, 1), r.cell(0, 2), r.cell(0, 3), r.cell(0, 4)};
 }
 
+// A shop never holds fewer than no units: a figure below zero is refused,
+// naming the product.
+void recusaNegativo(db::ProcContext& c, qint64 quantidade, const QVariant& produto, const QVariant& loja) {
+    if (quantidade < 0)
+        throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O estoque do produto %1 não pode ficar negativo (%2).")
+                                                         .arg(estoque::descreveEstoque(c, produto, loja), QString::number(quantidade)));
+}
+
 // The record of a change made by hand: who, when, from what to what and why.
 void registraHistorico(db::ProcContext& c, const QString& operacao, const Linha& antes, const Linha& depois) {
     const Linha& chaves = antes.idProdutoLoja.isNull() ? depois : antes;
@@ -87,6 +95,12 @@ void registerEstProdutoLoja() {
                 return;
             }
             Linha nova{{}, produto, loja, c.inInt(qtAtual), c.inInt(qtIdeal)};
+            // Units on hand come in as a correction by hand or in a batch; an
+            // empty row (a lens picked for a sale) needs no right.
+            if (nova.qtAtual.toLongLong() != 0)
+                estoque::exigeOperacao(c, chave(c.in(idUsuario)), {estoque::OperacaoAlterarEstoque, estoque::OperacaoAlterarEstoqueLote},
+                                       QStringLiteral("alterar o estoque"), produto, loja);
+            recusaNegativo(c, nova.qtAtual.toLongLong(), produto, loja);
             // Created empty; the units it starts with come in through a
             // movement line, so the fiscal inventory sees them.
             const db::ResultSet r = c.exec(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) "
@@ -117,11 +131,13 @@ void registerEstProdutoLoja() {
         c.setRetorno(n == 1 ? c.in(idProdutoLoja) : QVariant(-1));
     });
 
-    // Corrects the units on hand and the ideal quantity by hand, recording
-    // the user, the values before and after and the justification. The caller
-    // sends in @qtAtualAnterior the units it showed the user: when a sale or
-    // any other movement has changed them since, the correction would undo
-    // that movement, so it is refused and the user reloads the row.
+    // Corrects the units on hand and the ideal quantity by hand, for a user
+    // holding the stock correction's operation, recording the user, the
+    // values before and after and the justification. The units never go
+    // below zero. The caller sends in @qtAtualAnterior the units it showed
+    // the user: when a sale or any other movement has changed them since, the
+    // correction would undo that movement, so it is refused and the user
+    // reloads the row.
     db::ProcRegistry::add(QStringLiteral("SPUestProdutoLoja_MANUAL2"),
         {idProdutoLoja, qtAtual, qtIdeal, idUsuario, descricao, qtAtualAnterior},
         [](ProcContext& c) {
@@ -130,6 +146,9 @@ void registerEstProdutoLoja() {
                 c.setRetorno(-1);
                 return;
             }
+            estoque::exigeOperacao(c, chave(c.in(idUsuario)), {estoque::OperacaoAlterarEstoque}, QStringLiteral("alterar o estoque"),
+                                   antes.idProduto, antes.idLoja);
+            recusaNegativo(c, c.inInt(qtAtual), antes.idProduto, antes.idLoja);
             const QVariant exibido = c.in(qtAtualAnterior);
             if (exibido.isNull())
                 throw db::DbError(db::ErrorKind::Other,
@@ -153,16 +172,39 @@ void registerEstProdutoLoja() {
             c.setRetorno(antes.idProdutoLoja);
         });
 
-    // Deletes a stock row, recording who did it and why. Movement lines that
-    // had touched the row keep their quantities but no longer point at it.
+    // Deletes a stock row, for a user holding the stock correction's
+    // operation, recording who did it and why. A row that movements or
+    // documents refer to is history (past inventories are summed from its
+    // lines): it is refused, naming the product, and the units are set to zero
+    // by a correction instead, which writes the adjustment.
     db::ProcRegistry::add(QStringLiteral("SPDestProdutoLoja"), {idProdutoLoja, idUsuario, descricao}, [](ProcContext& c) {
         const Linha antes = leLinha(c, c.in(idProdutoLoja));
         if (antes.idProdutoLoja.isNull()) {
             c.setRetorno(-1);
             return;
         }
-        c.exec(QStringLiteral("UPDATE estMovimentoProduto SET idProdutoLoja = NULL, qtEstoque = 0 WHERE idProdutoLoja = :id"),
-               {{QStringLiteral("id"), antes.idProdutoLoja}});
+        estoque::exigeOperacao(c, chave(c.in(idUsuario)), {estoque::OperacaoAlterarEstoque}, QStringLiteral("excluir o estoque"),
+                               antes.idProduto, antes.idLoja);
+        static const struct {
+            const char* tabela;
+            const char* oQue;
+        } referencias[] = {{"estMovimentoProduto", "movimentos de estoque"},
+                           {"tbgVendaProduto", "vendas"},
+                           {"estBalancoProduto", "balanços"},
+                           {"fisInventarioProduto", "inventários"},
+                           {"fisProdutoNFe", "notas fiscais"}};
+        QStringList usos;
+        for (const auto& r : referencias)
+            // The table names are this procedure's own constants.
+            if (!c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE idProdutoLoja = :id").arg(QLatin1String(r.tabela)) + db::Dialect::limit(1),
+                          {{QStringLiteral("id"), antes.idProdutoLoja}})
+                     .isNull())
+                usos << QLatin1String(r.oQue);
+        if (!usos.isEmpty())
+            throw db::DbError(db::ErrorKind::Constraint,
+                              QStringLiteral("O estoque do produto %1 tem %2 e não pode ser excluído: para zerá-lo, altere a "
+                                             "quantidade para 0 com a justificativa.")
+                                  .arg(estoque::descreveEstoque(c, antes.idProduto, antes.idLoja), usos.join(QStringLiteral(", "))));
         c.exec(QStringLiteral("DELETE FROM estProdutoLoja WHERE idProdutoLoja = :id"), {{QStringLiteral("id"), antes.idProdutoLoja}});
         registraHistorico(c, QStringLiteral("D"), antes, Linha{});
         c.setRetorno(antes.idProdutoLoja);

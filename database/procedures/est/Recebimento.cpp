@@ -38,7 +38,9 @@ void registerEstRecebimento() {
     });
 
     // Brings the received quantity of a product of a note into the stock of
-    // the note's shop through the note's movement lines (see entradaPelaNota).
+    // the note's shop through the note's movement lines (see entradaPelaNota):
+    // never more than the note holds less what was already received, and only
+    // for a user holding the receipt confirmation's operation.
     // @idProdutoLoja and @Retorno: the shop's stock row of the product.
     db::ProcRegistry::add(QStringLiteral("SPIestAlteraEstoqueLoja"), {idProdutoLoja, idProduto, qtAtual, idLoja, idNota, idUsuario},
         [](ProcContext& c) {
@@ -47,6 +49,8 @@ void registerEstRecebimento() {
                                                {{QStringLiteral("n"), c.in(idNota)}});
             if (lojaNota.isNull() || lojaNota.toLongLong() != c.inInt(idLoja))
                 throw recusa(QStringLiteral("A nota %1 não é da loja %2.").arg(c.inText(idNota), c.inText(idLoja)));
+            estoque::exigeOperacao(c, c.isNull(idUsuario) ? QVariant() : QVariant(c.inInt(idUsuario)), {estoque::OperacaoConfirmaRemessa},
+                                   QStringLiteral("confirmar o recebimento"), c.in(idProduto), lojaNota);
             const QVariant linhaEstoque = estoque::entradaPelaNota(c, c.in(idNota), c.in(idProduto), lojaNota, quantidade);
             c.out(idProdutoLoja, linhaEstoque);
             c.setRetorno(linhaEstoque);

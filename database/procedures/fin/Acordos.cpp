@@ -134,8 +134,10 @@ void registerFinAcordo() {
             const Currency total = devido.original + devido.multa;
             const qint64 usuario = chave(c, QStringLiteral("@idUsuarioGrava"));
             const Currency acrescimo = Currency::fromVariant(c.in(QStringLiteral("@vlAcrescimo")));
-            if (acrescimo < Currency() || (acrescimo > Currency() && !UsuarioPossuiOperacao(c, usuario, ::recebiveis::OpAcrescimoAcordo)))
-                Recusa(QStringLiteral("Verifique o valor do acréscimo!"));
+            if (const QString r = ::recebiveis::RecusaAcrescimoAcordo(
+                    acrescimo, devido.multa, acrescimo > Currency() && UsuarioPossuiOperacao(c, usuario, ::recebiveis::OpAcrescimoAcordo));
+                !r.isEmpty())
+                Recusa(r);
             const ::recebiveis::RecusaDesconto recusa = ::recebiveis::VerificaDescontoAcordo(
                 Currency::fromVariant(c.in(QStringLiteral("@vlDesconto"))), total,
                 [&c, usuario](int op) { return UsuarioPossuiOperacao(c, usuario, op); });

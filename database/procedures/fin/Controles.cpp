@@ -101,9 +101,19 @@ void registraEstorno() {
             p.ParamByName(QStringLiteral("f")).Value = fatura;
             if (c.conn.ExecSQL(QStringLiteral("UPDATE tbgFatura SET dtPago = NULL, vlPago = NULL, vlJuros = NULL, vlDesconto = NULL, "
                                               "idFormaPagamentoBaixa = NULL, cdAutorizacaoMaquineta = NULL, idLojaBaixa = NULL, "
-                                              "idUnidadeBaixa = NULL, idPessoaBaixa = NULL WHERE idFatura = :f AND vlPago IS NOT NULL"),
+                                              "idUnidadeBaixa = NULL, idPessoaBaixa = NULL, dtRegistroBaixa = NULL "
+                                              "WHERE idFatura = :f AND vlPago IS NOT NULL"),
                                p) != 1)
                 Recusa(QStringLiteral("A parcela %1 não está paga.").arg(fatura));
+            // A boleto the bank paid is open again with its instalment: the
+            // payment it recorded is what was reversed (the bank's occurrences
+            // stay in the return files' history), and the instalment is then
+            // posted and checked like any other.
+            c.exec(QStringLiteral("UPDATE finBoleto SET dtPago = NULL, dtCredito = NULL, vlLiquido = NULL, dtTarifa = NULL, vlTarifa = NULL, "
+                                  "flPagoParcial = 0 WHERE idFatura = :f AND dtPago IS NOT NULL"),
+                   {{QStringLiteral("f"), fatura}});
+            c.exec(QStringLiteral("UPDATE braBoleto SET dtPago = NULL, dtCredito = NULL, vlLiquido = NULL WHERE idFatura = :f AND dtPago IS NOT NULL"),
+                   {{QStringLiteral("f"), fatura}});
             AtualizaAcordos(c, e.cell(0, 0).toLongLong(), e.cell(0, 1).toLongLong(), 0);
             c.setRetorno(1);
         });

@@ -26,4 +26,13 @@ RecusaDesconto VerificaDescontoAcordo(Currency desconto, Currency total, const s
     return {};
 }
 
+QString RecusaAcrescimoAcordo(Currency acrescimos, Currency juros, bool possuiOperacao) {
+    if (acrescimos < Currency() || (acrescimos > Currency() && !possuiOperacao)) return QStringLiteral("Verifique o valor do acréscimo!");
+    if (acrescimos.roundedToCents() > juros.roundedToCents())
+        return QStringLiteral("Verifique o valor do acréscimo! O acréscimo (%1) não pode passar dos juros do acordo (%2).")
+            .arg(acrescimos.roundedToCents().toPlainString(2).replace(QLatin1Char('.'), QLatin1Char(',')),
+                 juros.roundedToCents().toPlainString(2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    return {};
+}
+
 } // namespace recebiveis

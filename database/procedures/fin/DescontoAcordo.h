@@ -28,4 +28,12 @@ struct RecusaDesconto {
 // the total without the surcharge's right).
 RecusaDesconto VerificaDescontoAcordo(Currency desconto, Currency total, const std::function<bool(int)>& possui);
 
+// Whether an agreement's surcharges (all entries together) may be added on
+// top of what is renegotiated: never negative, only by a holder of
+// OpAcrescimoAcordo, and never more than the agreement's interest (the late
+// interest of the replaced instalments by the store's rule), so a surcharge
+// re-charges at most what the debt carries in interest. The refusal's
+// message, or empty.
+QString RecusaAcrescimoAcordo(Currency acrescimos, Currency juros, bool possuiOperacao);
+
 } // namespace recebiveis

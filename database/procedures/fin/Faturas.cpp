@@ -1,8 +1,10 @@
 // Instalments: creation, posting (one method or several), due-date moves and
 // exclusion by an agreement. A posting re-checks inside its transaction that
 // the instalment is still open, so two cash desks never settle it twice.
+#include "Encargos.h"
 #include "Recebiveis.h"
 #include "database/Procedures.h"
+#include "database/procedures/seg/Operacoes.h"
 #include "database/procedures/tbg/ParametrosPessoa.h"
 #include "platform/db/Currency.h"
 #include "platform/db/ResultSet.h"
@@ -45,15 +47,36 @@ QDateTime dataHora(const QVariant& v) {
     return db::parseIsoDateTime(v.toString());
 }
 
-// What a posting checks of its instalment: owner, value, due date, discount,
-// whether a bank already settled its boleto, and the discount of the method
-// it is posted with (the largest of all when several methods pay it).
+// The bank's method: what a bank return posts a paid boleto with.
+constexpr int FormaPagamentoBoleto = 117;
+// Posting with a payment date other than the server's day.
+constexpr int OpBaixaRetroativa = 100000057;
+
+// A boleto the bank paid, as the return recorded it.
+struct BoletoPago {
+    bool existe = false;
+    QDateTime dtPago;
+    Currency vlLiquido;
+};
+
+// What a posting checks of its instalment, all read from the database in the
+// posting's transaction: owner, value, due date, early-payment percentage,
+// the interest rule of the owner's store, whether its method settles by
+// itself, a boleto the bank paid, the waiver requests it is in, and the
+// discount of the method it is posted with (the largest of all when several
+// methods pay it).
 struct Parcela {
     Dono dono;
     Currency vlFatura;
     QDateTime dtVencimento;
     Currency prcDesconto;
-    bool boletoPago = false;
+    Currency taxaJuros;
+    int diasCarencia = 0;
+    qint64 idFormaPagamento = 0;
+    bool baixaAutomatica = false;
+    BoletoPago boleto;
+    qint64 dispensaAberta = 0;      // code of an open request holding it
+    qint64 dispensaAutorizada = 0;  // an authorised request whose settlement is still to be made
     Currency prcDescontoForma;
 };
 
@@ -67,10 +90,17 @@ Parcela leParcela(ProcContext& c, qint64 idFatura) {
         p.ParamByName(QStringLiteral("forma")).Value = forma;
     }
     const QString sql = QStringLiteral(
-        "SELECT F.idVenda, F.idDuplicata, F.vlFatura, F.dtVencimento, F.prcDesconto, "
-        "(SELECT COUNT(*) FROM finBoleto B WHERE B.idFatura = F.idFatura AND B.dtPago IS NOT NULL) + "
-        "(SELECT COUNT(*) FROM braBoleto B WHERE B.idFatura = F.idFatura AND B.dtPago IS NOT NULL), %1 "
-        "FROM tbgFatura F WHERE F.idFatura = :f").arg(descontoForma);
+        "SELECT F.idVenda, F.idDuplicata, F.vlFatura, F.dtVencimento, F.prcDesconto, E.vlJuros, E.qtDiasJuros, F.idFormaPagamento, "
+        "FP.flBaixaAutomatica, %1, "
+        "(SELECT MIN(D.cdDispensa) FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+        " WHERE L.idFatura = F.idFatura AND D.idStatusDispensa = 1), "
+        "(SELECT MIN(L.idDispensa) FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+        " WHERE L.idFatura = F.idFatura AND D.idStatusDispensa = 3 AND L.dtBaixa IS NULL) "
+        "FROM tbgFatura F "
+        "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
+        "LEFT JOIN vwParametroLoja E ON E.idLoja = COALESCE(V.idLoja, D.idLoja) "
+        "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+        "WHERE F.idFatura = :f").arg(descontoForma);
     const auto le = [&] {
         const db::ResultSet r = c.conn.execute(sql, p);
         if (r.rowCount() == 0) Recusa(QStringLiteral("Parcela %1 não encontrada.").arg(idFatura));
@@ -79,8 +109,21 @@ Parcela leParcela(ProcContext& c, qint64 idFatura) {
         out.vlFatura = Currency::fromVariant(r.cell(0, 2));
         out.dtVencimento = dataHora(r.cell(0, 3));
         out.prcDesconto = Currency::fromVariant(r.cell(0, 4));
-        out.boletoPago = r.cell(0, 5).toLongLong() > 0;
-        out.prcDescontoForma = Currency::fromVariant(r.cell(0, 6));
+        out.taxaJuros = Currency::fromVariant(r.cell(0, 5));
+        out.diasCarencia = r.cell(0, 6).toInt();
+        out.idFormaPagamento = r.cell(0, 7).toLongLong();
+        out.baixaAutomatica = r.cell(0, 8).toInt() != 0;
+        out.prcDescontoForma = Currency::fromVariant(r.cell(0, 9));
+        out.dispensaAberta = r.cell(0, 10).toLongLong();
+        out.dispensaAutorizada = r.cell(0, 11).toLongLong();
+        // The latest payment a bank return recorded for a boleto of the
+        // instalment (a reversal of the posting clears it).
+        const db::ResultSet b = c.exec(
+            QStringLiteral("SELECT dtPago, vlLiquido FROM (SELECT dtPago, vlLiquido FROM finBoleto WHERE idFatura = :f AND dtPago IS NOT NULL "
+                           "UNION ALL SELECT dtPago, vlLiquido FROM braBoleto WHERE idFatura = :f2 AND dtPago IS NOT NULL) X "
+                           "ORDER BY dtPago DESC") + db::Dialect::limit(1),
+            {{QStringLiteral("f"), idFatura}, {QStringLiteral("f2"), idFatura}});
+        if (b.rowCount() > 0) out.boleto = BoletoPago{true, dataHora(b.cell(0, 0)), Currency::fromVariant(b.cell(0, 1))};
         return out;
     };
     // An engine without row locks holds the whole database for the writing
@@ -104,39 +147,84 @@ bool existe(ProcContext& c, const QString& sql, qint64 id) {
     return !c.scalar(sql, {{QStringLiteral("id"), id}}).isNull();
 }
 
-// The amounts of a posting checked against the instalment they settle: the
-// client sends interest, discount and amount paid, and none of them is
-// trusted. The discount follows the cash desk's rule (early-payment or the
-// method's discount while not overdue; once overdue, no more than the
-// interest) and the amount paid is value + interest - discount to the cent.
-// A boleto already settled by a bank return is posted with the bank's paid
-// amount, which the return processing compares with the boleto; an
-// instalment of a waiver request being decided is settled at nothing (the
-// decision's own procedure checks who decides it).
-void confereValores(ProcContext& c, qint64 idFatura, const Parcela& f) {
+QString dia(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+// The login a posting is made under, as a user key (0 when unknown).
+qint64 usuarioDoLogin(ProcContext& c) {
+    return c.scalar(QStringLiteral("SELECT idPessoa FROM segUsuario WHERE nmLogin = :l"), {{QStringLiteral("l"), c.inText(pLogin).trimmed()}})
+        .toLongLong();
+}
+
+// The amounts and the date of a posting checked against the instalment they
+// settle. Nothing the client sends is trusted: the date is the server's day
+// (another day only for a holder of the retroactive posting right, never a
+// day to come), the interest is the store's rule on that day, the discount
+// follows the cash desk's rule (early-payment or the method's discount while
+// not overdue; once overdue, no more than the interest) and the amount paid
+// is value + interest - discount to the cent. No mark switches this off:
+// - a boleto the bank paid is posted only as the bank paid it (its method,
+//   its day, its amount); a reversal of the posting clears the mark;
+// - an instalment of a waiver request is settled at nothing only once the
+//   request is authorised, and once; while the request is open it is paid
+//   like any other;
+// - an instalment of a method that settles by itself is posted on its due
+//   day at its value, as the sale's invoicing does.
+// Returns the link of the waiver the posting settles (0 for none).
+qint64 confereValores(ProcContext& c, qint64 idFatura, const Parcela& f) {
     const Currency juros = valor(c, QStringLiteral("@vlJuros"));
     const Currency desconto = valor(c, QStringLiteral("@vlDesconto"));
-    if (juros < Currency() || desconto < Currency())
-        Recusa(QStringLiteral("Baixa da parcela %1 recusada: juros e desconto não podem ser negativos.").arg(idFatura));
-    if (f.boletoPago) return;
-    if (valor(c, QStringLiteral("@vlPago")) == Currency() && juros == Currency() && desconto == Currency() &&
-        !c.scalar(QStringLiteral("SELECT 1 FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
-                                 "WHERE L.idFatura = :f AND D.idStatusDispensa = 1") + db::Dialect::limit(1),
-                  {{QStringLiteral("f"), idFatura}})
-             .isNull())
-        return;
-    const bool vencida = f.dtVencimento <= dataHora(c.in(QStringLiteral("@dtPago")));
-    Currency permitido = juros;
-    if (!vencida) permitido = std::max(f.vlFatura.percent(f.prcDesconto), f.vlFatura.percent(f.prcDescontoForma));
+    const Currency pago = valor(c, QStringLiteral("@vlPago"));
+    const qint64 forma = chave(c, QStringLiteral("@idFormaPagamentoBaixa"));
+    const QDateTime quando = dataHora(c.in(QStringLiteral("@dtPago")));
+    const QString recusada = QStringLiteral("Baixa da parcela %1 recusada: ").arg(idFatura);
+    if (juros < Currency() || desconto < Currency()) Recusa(recusada + QStringLiteral("juros e desconto não podem ser negativos."));
+    if (!quando.isValid()) Recusa(recusada + QStringLiteral("data de pagamento inválida."));
+
+    if (f.boleto.existe) {
+        if (forma != FormaPagamentoBoleto || pago.roundedToCents() != f.boleto.vlLiquido.roundedToCents() ||
+            quando.date() != f.boleto.dtPago.date() || juros != Currency() || desconto != Currency())
+            Recusa(recusada + QStringLiteral("o boleto desta parcela foi pago no banco (%1 em %2); ela só é baixada com esse pagamento. "
+                                             "Se o pagamento do banco não vale, estorne-o antes.")
+                                  .arg(f.boleto.vlLiquido.toPlainString(), dia(f.boleto.dtPago)));
+        return 0;
+    }
+    const QDateTime agora = dataHora(c.scalar(QStringLiteral("SELECT ivelo_now()")));
+    if (pago == Currency() && juros == Currency() && desconto == Currency()) {
+        if (f.dispensaAutorizada > 0 && quando.date() == agora.date()) return f.dispensaAutorizada;
+        if (f.dispensaAberta > 0)
+            Recusa(recusada + QStringLiteral("a parcela está na solicitação de dispensa nº %1, ainda em aberto; "
+                                             "só uma dispensa autorizada a baixa sem pagamento.")
+                                  .arg(f.dispensaAberta));
+    }
+
+    if (quando.date() != agora.date()) {
+        const bool automatica = f.baixaAutomatica && forma == f.idFormaPagamento && quando.date() == f.dtVencimento.date() &&
+                                pago.roundedToCents() == f.vlFatura.roundedToCents() && juros == Currency() && desconto == Currency();
+        if (!automatica) {
+            if (quando > agora)
+                Recusa(recusada + QStringLiteral("a data do pagamento (%1) é posterior à data do servidor (%2).").arg(dia(quando), dia(agora)));
+            if (!UsuarioPossuiOperacao(c, usuarioDoLogin(c), OpBaixaRetroativa))
+                Recusa(recusada + QStringLiteral("a data do pagamento (%1) difere da data do servidor (%2); uma baixa retroativa exige a "
+                                                 "operação %3.")
+                                      .arg(dia(quando), dia(agora))
+                                      .arg(OpBaixaRetroativa));
+        }
+    }
+
+    const ::recebiveis::Encargos e =
+        ::recebiveis::EncargosNaData(f.vlFatura, f.dtVencimento, f.prcDesconto, f.taxaJuros, f.diasCarencia, quando);
+    if (juros.roundedToCents() != e.juros)
+        Recusa(recusada + QStringLiteral("os juros informados (%1) diferem dos juros da parcela pela regra da loja em %2 (%3).")
+                              .arg(juros.toPlainString(), dia(quando), e.juros.toPlainString()));
+    Currency permitido = e.juros;
+    if (!e.vencida) permitido = std::max(e.desconto, f.vlFatura.percent(f.prcDescontoForma));
     if (desconto.roundedToCents() > permitido.roundedToCents())
-        Recusa(QStringLiteral("Baixa da parcela %1 recusada: o desconto de %2 passa do permitido (%3).")
-                   .arg(idFatura)
-                   .arg(desconto.toPlainString(), permitido.toPlainString()));
+        Recusa(recusada + QStringLiteral("o desconto de %1 passa do permitido (%2).").arg(desconto.toPlainString(), permitido.toPlainString()));
     const Currency devido = f.vlFatura + juros - desconto;
-    if (valor(c, QStringLiteral("@vlPago")).roundedToCents() != devido.roundedToCents())
-        Recusa(QStringLiteral("Baixa da parcela %1 recusada: o valor pago (%2) difere de valor + juros - desconto (%3).")
-                   .arg(idFatura)
-                   .arg(valor(c, QStringLiteral("@vlPago")).toPlainString(), devido.toPlainString()));
+    if (pago.roundedToCents() != devido.roundedToCents())
+        Recusa(recusada + QStringLiteral("o valor pago (%1) difere de valor + juros - desconto (%2).")
+                              .arg(pago.toPlainString(), devido.toPlainString()));
+    return 0;
 }
 
 } // namespace
@@ -152,6 +240,27 @@ qint64 InsereFatura(ProcContext& c, qint64 idAcordo) {
     if (duplicata > 0 && !existe(c, QStringLiteral("SELECT 1 FROM finDuplicata WHERE idDuplicata = :id"), duplicata)) return -1;
     if (c.isNull(QStringLiteral("@dtVencimento")) || valor(c, QStringLiteral("@vlFatura")) <= Currency()) return -1;
     if (texto(c, QStringLiteral("@cdReferencia")).size() > 7) return -1;
+    // An instalment created already settled (a card or cash instalment of an
+    // agreement, a method that settles by itself) is settled at its value on
+    // a day given: never at less, which would be a posting no check saw.
+    if (!c.isNull(QStringLiteral("@vlPago")) || !c.isNull(QStringLiteral("@dtPago"))) {
+        if (c.isNull(QStringLiteral("@vlPago")) || c.isNull(QStringLiteral("@dtPago")) ||
+            valor(c, QStringLiteral("@vlPago")).roundedToCents() != valor(c, QStringLiteral("@vlFatura")).roundedToCents())
+            Recusa(QStringLiteral("Uma parcela criada já paga é paga pelo seu valor: o valor pago (%1) difere do valor da parcela (%2).")
+                       .arg(valor(c, QStringLiteral("@vlPago")).toPlainString(), valor(c, QStringLiteral("@vlFatura")).toPlainString()));
+    }
+    // An instalment generated from a payment line carries that line's
+    // early-payment percentage (the method's): the caller's is only compared.
+    const QVariant linha = venda > 0 ? chaveOuNula(c, QStringLiteral("@idVendaFormaPagamento")) : QVariant();
+    if (!linha.isNull()) {
+        const db::ResultSet l = c.exec(QStringLiteral("SELECT prcDesconto FROM tbgVendaFormaPagamento WHERE idVendaFormaPagamento = :l AND idVenda = :v"),
+                                       {{QStringLiteral("l"), linha}, {QStringLiteral("v"), venda}});
+        if (l.rowCount() == 0) return -1;
+        if (Currency::fromVariant(c.in(QStringLiteral("@prcDesconto"))) != Currency::fromVariant(l.cell(0, 0)))
+            Recusa(QStringLiteral("O desconto da parcela (%1%) difere do desconto da forma de pagamento da venda (%2%).")
+                       .arg(Currency::fromVariant(c.in(QStringLiteral("@prcDesconto"))).toPlainString(),
+                            Currency::fromVariant(l.cell(0, 0)).toPlainString()));
+    }
     AtuaComo(c, c.inText(pLogin));
     Valores v;
     v(QStringLiteral("venda"), venda > 0 ? QVariant(venda) : QVariant())
@@ -206,7 +315,7 @@ void registerFinFatura() {
                 Recusa(QStringLiteral("Baixa da parcela %1 sem valor ou data de pagamento.").arg(id));
             const Parcela parcela = leParcela(c, id);
             const Dono dono = parcela.dono;
-            confereValores(c, id, parcela);
+            const qint64 dispensa = confereValores(c, id, parcela);
             AtuaComo(c, c.inText(pLogin));
             const QString aut = texto(c, QStringLiteral("@cdAutorizacaoMaquineta"));
             Valores v;
@@ -224,12 +333,15 @@ void registerFinFatura() {
             const qint64 n = c.conn.ExecSQL(
                 QStringLiteral("UPDATE tbgFatura SET idFormaPagamentoBaixa = :forma, dtPago = :dt, vlJuros = :juros, "
                                "vlDesconto = :desc, vlPago = :pago, cdAutorizacaoMaquineta = :aut, idUsuario = :usuario, "
-                               "idLojaBaixa = :loja, idUnidadeBaixa = :unidade, cdNSUMaquineta = :nsu "
+                               "idLojaBaixa = :loja, idUnidadeBaixa = :unidade, cdNSUMaquineta = :nsu, dtRegistroBaixa = ivelo_now() "
                                "WHERE idFatura = :id AND vlPago IS NULL AND flExcluida = 0"),
                 v.params());
             if (n != 1)
                 Recusa(QStringLiteral("A parcela %1 não está mais em aberto: já foi paga ou substituída por acordo. "
                                       "Nenhuma baixa foi feita.").arg(id));
+            if (dispensa > 0)
+                c.exec(QStringLiteral("UPDATE finFaturaDispensa SET dtBaixa = ivelo_now() WHERE idDispensa = :d AND idFatura = :f"),
+                       {{QStringLiteral("d"), dispensa}, {QStringLiteral("f"), id}});
             AtualizaAcordos(c, dono.venda, dono.duplicata, chave(c, pIdUsuario));
             c.setRetorno(1);
         });

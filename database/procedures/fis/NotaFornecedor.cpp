@@ -8,6 +8,7 @@
 #include "database/procedures/tbg/ParametrosPessoa.h"
 #include "platform/db/Currency.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ValorUnitario.h"
 
 namespace database {
 
@@ -82,6 +83,21 @@ const QString qtAtual = QStringLiteral("@qtAtual");
 QVariant valor(const ProcContext& c, const QString& p) {
     const QVariant v = c.in(p);
     return v.isNull() ? QVariant() : Currency::fromVariant(v).toVariant();
+}
+
+// A unit value: Null stays Null; its ten decimals kept.
+QVariant unitario(const ProcContext& c, const QString& p) {
+    const QVariant v = c.in(p);
+    return v.isNull() ? QVariant() : ValorUnitario::fromVariant(v).toVariant();
+}
+
+// A CNPJ as it is kept: its digits and letters (an alphanumeric CNPJ's), in
+// upper case, without punctuation.
+QVariant cnpjLimpo(const QString& t) {
+    QString d;
+    for (const QChar ch : t)
+        if ((ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z')) d += ch.toUpper();
+    return d.isEmpty() ? QVariant() : QVariant(d);
 }
 
 QVariant apenasDigitos(const QString& t) {
@@ -216,7 +232,7 @@ void registerFisNotaFornecedor() {
             c.exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial, cdIE, cdIM, idCRT) "
                                   "VALUES (:p, :cnpj, :razao, :ie, :im, :crt)"),
                    {{QStringLiteral("p"), pessoa},
-                    {QStringLiteral("cnpj"), apenasDigitos(texto(c, cdCNPJ))},
+                    {QStringLiteral("cnpj"), cnpjLimpo(texto(c, cdCNPJ))},
                     {QStringLiteral("razao"), razao.isEmpty() ? QVariant() : QVariant(razao.left(150))},
                     {QStringLiteral("ie"), textoOuNulo(c, nnIE)},
                     {QStringLiteral("im"), textoOuNulo(c, nnIM)},
@@ -285,14 +301,14 @@ void registerFisNotaFornecedor() {
                  {QStringLiteral("orig"), textoOuNulo(c, cdOrigem)},
                  {QStringLiteral("un"), textoOuNulo(c, sgUnidade)},
                  {QStringLiteral("ncm"), textoOuNulo(c, NCM)},
-                 {QStringLiteral("bruto"), valor(c, vlBruto)},
+                 {QStringLiteral("bruto"), unitario(c, vlBruto)},
                  {QStringLiteral("desc"), valor(c, vlDesconto)},
                  {QStringLiteral("aipi"), valor(c, aliqIPI)},
                  {QStringLiteral("ipi"), valor(c, vlIPI)},
                  {QStringLiteral("aicms"), valor(c, aliqICMS)},
                  {QStringLiteral("icms"), valor(c, vlICMS)},
                  {QStringLiteral("bc"), valor(c, vlBcICMS)},
-                 {QStringLiteral("custo"), valor(c, vlCustoNota)}});
+                 {QStringLiteral("custo"), unitario(c, vlCustoNota)}});
             const qint64 id = r.cell(0, 0).toLongLong();
             c.out(idTributacaoProduto, id);
             c.setRetorno(id);

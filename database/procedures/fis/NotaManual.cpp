@@ -114,8 +114,8 @@ void mudaLojaDasLinhas(ProcContext& c, const QVariant& movimento, const QVariant
     estoque::travaEmOrdem(c, travar);
     for (int i = 0; i < linhas.rowCount(); ++i) {
         const qint64 quantidade = linhas.cell(i, 3).toLongLong();
-        c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual - :q WHERE idProdutoLoja = :id"),
-               {{QStringLiteral("q"), quantidade}, {QStringLiteral("id"), linhas.cell(i, 2)}});
+        // Never below zero in the shop the units leave (sold there meanwhile).
+        estoque::somaNaLinha(c, linhas.cell(i, 2), -quantidade);
         const QVariant nova = estoque::somaEstoque(c, linhas.cell(i, 1), lojaNova, quantidade);
         c.exec(QStringLiteral("UPDATE estMovimentoProduto SET idProdutoLoja = :pl WHERE idMovimentoProduto = :id"),
                {{QStringLiteral("pl"), nova}, {QStringLiteral("id"), linhas.cell(i, 0)}});

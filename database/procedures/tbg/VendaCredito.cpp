@@ -1,26 +1,102 @@
-// The credit granted on a sale: set, changed or cleared, with who did it in
-// the sale's change history.
+// The credit granted on a sale: given by a warranty request or taken back,
+// with who did it in the sale's change history. The procedure checks the
+// rights of the login it is called with and the limits itself, with the sale
+// locked, so no caller gives more than the request's product line is worth
+// over the credit's whole life.
+#include "VendaCredito.h"
 #include "database/Procedures.h"
+#include "database/procedures/seg/Operacoes.h"
 #include "platform/db/Currency.h"
+#include "platform/db/ResultSet.h"
+#include "platform/db/StoredProc.h"
 
 namespace database {
 
+LimitesCreditoVenda LimitesCreditoGarantia(db::Connection& conn, qint64 idSolicitacao) {
+    db::Params p;
+    p.ParamByName(QStringLiteral("s")).Value = idSolicitacao;
+    const db::ResultSet r = conn.execute(
+        QStringLiteral("SELECT S.idVenda, "
+                       "(SELECT VP.qtProduto * VP.vlVenda - COALESCE(VP.vlDesconto, 0) FROM tbgVendaProduto VP "
+                       " JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
+                       " WHERE VP.idVenda = S.idVenda AND PL.idProduto = S.idProduto ORDER BY VP.idVendaProduto LIMIT 1), "
+                       "(SELECT SUM(VP.qtProduto * VP.vlVenda) - SUM(COALESCE(VP.vlDesconto, 0)) FROM tbgVendaProduto VP WHERE VP.idVenda = S.idVenda), "
+                       "(SELECT SUM(L.vlCredito) FROM tbgVendaFormaPagamento L WHERE L.idVendaCredito = S.idVenda) "
+                       "FROM comSolicitacaoGarantia S WHERE S.idSolicitacao = :s AND S.idVenda IS NOT NULL"),
+        p);
+    if (r.rowCount() == 0) return {};
+    return {r.cell(0, 0).toLongLong(), Currency::fromVariant(r.cell(0, 1)).roundedToCents(),
+            Currency::fromVariant(r.cell(0, 2)).roundedToCents(), Currency::fromVariant(r.cell(0, 3)).roundedToCents()};
+}
+
+namespace {
+
+[[noreturn]] void recusa(const QString& m) { throw db::Recusa(m); }
+
+QString valor(Currency v) { return v.roundedToCents().toPlainString(2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+
+// The request a credit is given for: the one named, or the sale's only one.
+qint64 solicitacaoDaVenda(db::ProcContext& c, qint64 venda) {
+    const qint64 nomeada = c.isNull(QStringLiteral("@idSolicitacao")) ? 0 : c.in(QStringLiteral("@idSolicitacao")).toLongLong();
+    const db::ResultSet r = c.exec(QStringLiteral("SELECT idSolicitacao FROM comSolicitacaoGarantia WHERE idVenda = :v ORDER BY idSolicitacao"),
+                                   {{QStringLiteral("v"), venda}});
+    for (int i = 0; i < r.rowCount(); ++i)
+        if (nomeada == 0 ? r.rowCount() == 1 : r.cell(i, 0).toLongLong() == nomeada) return r.cell(i, 0).toLongLong();
+    recusa(r.rowCount() == 0 ? QStringLiteral("Somente Solicitação de Venda pode Ser Aberta Aqui")
+                             : QStringLiteral("Informe a solicitação de garantia que dá o crédito à venda."));
+}
+
+} // namespace
+
 void registerTbgVendaCredito() {
     using db::ProcContext;
-    // @vlCredito Null clears the credit. @Retorno 1, or -1 when the sale does
-    // not exist or the value is negative.
+    // @vlCredito Null takes the credit back (operation 100000270); a value
+    // gives it (100000269) to a sale without one, for the warranty request
+    // @idSolicitacao (the sale's only request when not sent). The credit
+    // given, plus what payment lines already spent of the sale's credit,
+    // stays within the request's product line and the sale's total.
+    // @Retorno 1; -1 when the sale does not exist; a refusal otherwise.
     db::ProcRegistry::add(QStringLiteral("SPUVenda_vlCredito"),
-        {QStringLiteral("@idVenda"), QStringLiteral("@nmLogin"), QStringLiteral("@vlCredito")}, [](ProcContext& c) {
-            const QVariant id = c.in(QStringLiteral("@idVenda"));
+        {QStringLiteral("@idVenda"), QStringLiteral("@nmLogin"), QStringLiteral("@vlCredito"), QStringLiteral("@idSolicitacao")},
+        [](ProcContext& c) {
+            const qint64 id = c.in(QStringLiteral("@idVenda")).toLongLong();
             const QVariant entrada = c.in(QStringLiteral("@vlCredito"));
-            const Currency valor = Currency::fromVariant(entrada).roundedToCents();
             const db::ResultSet atual =
                 c.exec(QStringLiteral("SELECT vlCredito FROM tbgVenda WHERE idVenda = :id") + c.dialect().forUpdate(), {{QStringLiteral("id"), id}});
-            if (atual.rowCount() == 0 || valor < Currency()) {
+            if (atual.rowCount() == 0) {
                 c.setRetorno(-1);
                 return;
             }
-            const QVariant novo = entrada.isNull() ? QVariant() : valor.toVariant();
+            const QString login = c.inText(QStringLiteral("@nmLogin")).trimmed();
+            const qint64 usuario =
+                c.scalar(QStringLiteral("SELECT idPessoa FROM segUsuario WHERE nmLogin = :l"), {{QStringLiteral("l"), login}}).toLongLong();
+            const bool cancela = entrada.isNull();
+            if (usuario <= 0 || !UsuarioPossuiOperacao(c, usuario, cancela ? OpCancelarCreditoVenda : OpGerarCreditoVenda))
+                recusa(QStringLiteral("Sem permissão para esta operação!"));
+            QVariant novo;
+            if (cancela) {
+                if (atual.cell(0, 0).isNull()) recusa(QStringLiteral("A venda Selecionada NÃO possui um Crédito Cadastrado!"));
+            } else {
+                // A credit is given once and then spent by payment lines; a
+                // new value only after it was taken back.
+                if (!atual.cell(0, 0).isNull()) recusa(QStringLiteral("A venda Selecionada Já possui um Crédito Cadastrado!"));
+                const Currency v = Currency::fromVariant(entrada).roundedToCents();
+                if (v <= Currency()) recusa(QStringLiteral("O Valor é Obrigatório"));
+                const LimitesCreditoVenda l = LimitesCreditoGarantia(c.conn, solicitacaoDaVenda(c, id));
+                if (v > l.restanteProduto())
+                    recusa(l.vlGasto == Currency()
+                               ? QStringLiteral(" o Crédito Não pode ser Maior que o Valor Vendido do Produto")
+                               : QStringLiteral(" o Crédito Não pode ser Maior que o Valor Vendido do Produto: %1 menos %2 já usados "
+                                                "do crédito desta venda deixam %3.")
+                                     .arg(valor(l.vlProduto), valor(l.vlGasto), valor(l.restanteProduto())));
+                if (v > l.restanteVenda())
+                    recusa(l.vlGasto == Currency()
+                               ? QStringLiteral(" o Crédito Não pode ser Maior que o Valor Total da Venda")
+                               : QStringLiteral(" o Crédito Não pode ser Maior que o Valor Total da Venda: %1 menos %2 já usados "
+                                                "do crédito desta venda deixam %3.")
+                                     .arg(valor(l.vlVenda), valor(l.vlGasto), valor(l.restanteVenda())));
+                novo = v.toVariant();
+            }
             c.exec(QStringLiteral("UPDATE tbgVenda SET vlCredito = :v WHERE idVenda = :id"), {{QStringLiteral("v"), novo}, {QStringLiteral("id"), id}});
             auto texto = [](const QVariant& v) {
                 return v.isNull() ? QStringLiteral("-") : Currency::fromVariant(v).roundedToCents().toPlainString(2);
@@ -29,7 +105,7 @@ void registerTbgVendaCredito() {
                                   "VALUES (:id, :d, :l, ivelo_now())"),
                    {{QStringLiteral("id"), id},
                     {QStringLiteral("d"), QStringLiteral("vlCredito: %1 -> %2").arg(texto(atual.cell(0, 0)), texto(novo))},
-                    {QStringLiteral("l"), c.inText(QStringLiteral("@nmLogin")).left(20)}});
+                    {QStringLiteral("l"), login.left(20)}});
             c.setRetorno(1);
         });
 }

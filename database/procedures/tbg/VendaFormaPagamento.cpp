@@ -70,7 +70,7 @@ void insereLinha(ProcContext& c) {
     c.out(idVendaFormaPagamento, QVariant());
     const qint64 venda = chave(c, idVenda);
     const qint64 cliente = clienteDaVendaBloqueada(c, venda);
-    const db::ResultSet forma = c.exec(QStringLiteral("SELECT idTipoVenda, COALESCE(idTipoForma, 0), flHabilitaNSU, idRede "
+    const db::ResultSet forma = c.exec(QStringLiteral("SELECT idTipoVenda, COALESCE(idTipoForma, 0), flHabilitaNSU, idRede, prcDesconto "
                                                       "FROM finFormaPagamento WHERE idFormaPagamento = :f AND flDesativada = 0"),
                                        {{QStringLiteral("f"), chave(c, idFormaPagamento)}});
     if (cliente == 0 || forma.rowCount() == 0) return c.setRetorno(-1);
@@ -106,7 +106,14 @@ void insereLinha(ProcContext& c) {
                              .rowsAffected;
         if (n != 1) return c.setRetorno(-1);
     }
-    const QVariant prc = c.in(prcDesconto).toDouble() == 0 ? QVariant() : c.in(prcDesconto);
+    // The line's discount is the method's as registered; a percentage the
+    // caller sends is only compared with it (it becomes the early-payment
+    // discount of every instalment of the line).
+    const Currency prcForma = Currency::fromVariant(forma.cell(0, 4));
+    if (Currency::fromVariant(c.in(prcDesconto)) != prcForma)
+        throw ivelo::Exception(QStringLiteral("O desconto da forma de pagamento (%1%) difere do cadastrado para a forma (%2%).")
+                                   .arg(Currency::fromVariant(c.in(prcDesconto)).toPlainString(), prcForma.toPlainString()));
+    const QVariant prc = prcForma == Currency() ? QVariant() : prcForma.toVariant();
     const QVariant taxa = c.in(vlTaxaMaquineta).toDouble() <= 0 ? QVariant() : c.in(vlTaxaMaquineta);
     const qint64 id =
         c.exec(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, dtVencimento, qtParcela, vlParcela, "

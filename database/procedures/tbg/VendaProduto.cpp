@@ -90,15 +90,17 @@ constexpr int GrupoLentes = 2;
 // Refuses a line of more units than the shop holds, checked on the locked
 // stock row where the line is written: two workstations selling the last
 // unit at once cannot both take it. A product without counted stock
-// (flSemContagem) and lenses pass for any quantity.
+// (flSemContagem) and lenses pass here; the stock line then takes them below
+// zero only for a user holding the sale's operation.
 void verificaEstoque(ProcContext& c, qint64 loja, qint64 produto, qint64 qt) {
     const db::ResultSet p = c.exec(QStringLiteral("SELECT COALESCE(flSemContagem, 0), idGrupo FROM tbgProduto WHERE idProduto = :p"),
                                    {{QStringLiteral("p"), produto}});
     if (p.rowCount() == 0 || p.cell(0, 0).toInt() != 0 || p.cell(0, 1).toInt() == GrupoLentes) return;
     const qint64 atual = estoque::quantidadeTravada(c, produto, loja);
     if (atual < qt)
-        throw db::DbError(db::ErrorKind::Constraint,
-                          QStringLiteral("Estoque insuficiente: a loja tem %1 unidade(s) do produto e a linha pede %2.").arg(atual).arg(qt));
+        throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("Estoque insuficiente: a loja tem %1 unidade(s) do produto %2 e a linha pede %3.")
+                                                         .arg(QString::number(atual), estoque::descreveEstoque(c, produto, loja),
+                                                              QString::number(qt)));
 }
 
 // Takes the units from the shop's stock as a line of the sale's movement; the movement line's key.
@@ -123,6 +125,7 @@ QVariant tiraDoEstoque(ProcContext& c, qint64 venda, qint64 loja, qint64 produto
     l.ParamByName(QStringLiteral("@idProduto")).Value = produto;
     l.ParamByName(QStringLiteral("@qtProduto")).Value = qt;
     l.ParamByName(QStringLiteral("@vlProduto")).Value = valor.toVariant();
+    l.ParamByName(QStringLiteral("@idUsuario")).Value = c.in(idUsuario);
     l.ExecProc();
     return l.ParamByName(QStringLiteral("@idMovimentoProduto")).Value;
 }

@@ -81,6 +81,13 @@ AssinaturaVerificada recusa(const QString& motivo) {
     return r;
 }
 
+// The file is not an XML note at all (rather than a note that fails a check).
+AssinaturaVerificada ilegivel(const QString& motivo) {
+    AssinaturaVerificada r = recusa(motivo);
+    r.ilegivel = true;
+    return r;
+}
+
 bool elemento(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
 
 bool nomeIgual(const xmlNode* n, const char* nome) {
@@ -192,8 +199,9 @@ Certificado certificadoDer(const QByteArray& der) {
     return Certificado(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
 }
 
-// The 14 digits of the CNPJ that an ICP-Brasil certificate of a legal person
-// carries; empty when it carries none.
+// The CNPJ that an ICP-Brasil certificate of a legal person carries (14
+// digits, or twelve digits or upper-case letters and two check digits for an
+// alphanumeric CNPJ); empty when it carries none.
 QString cnpjDoCertificado(X509* c) {
     std::unique_ptr<GENERAL_NAMES, LiberaNomes> nomes(
         static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(c, NID_subject_alt_name, nullptr, nullptr)));
@@ -208,7 +216,12 @@ QString cnpjDoCertificado(X509* c) {
             continue;
         const ASN1_STRING* s = v->value.asn1_string;
         const QString valor = QString::fromLatin1(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)), ASN1_STRING_length(s)).trimmed();
-        if (valor.size() == 14 && std::all_of(valor.cbegin(), valor.cend(), [](QChar ch) { return ch.isDigit(); })) return valor;
+        bool formato = valor.size() == 14;
+        for (qsizetype k = 0; formato && k < valor.size(); ++k) {
+            const QChar ch = valor.at(k);
+            formato = (ch >= u'0' && ch <= u'9') || (k < 12 && ch >= u'A' && ch <= u'Z');
+        }
+        if (formato) return valor;
     }
     return {};
 }
@@ -250,6 +263,97 @@ QString cadeiaRecusada(const QString& caminho, X509* assinante, STACK_OF(X509)* 
         .arg(QString::fromLatin1(X509_verify_cert_error_string(erro)));
 }
 
+// Every element of that local name inside `n` (not `n` itself nor its siblings).
+QList<xmlNode*> dentro(xmlNode* n, const char* nome) {
+    QList<xmlNode*> l;
+    if (n) coleta(n->children, nome, l);
+    return l;
+}
+
+// The Signature a tax authority puts in its authorisation protocol: a child
+// of the file's protNFe, right after infProt. Nothing else may carry one.
+bool assinaturaDoProtocolo(xmlNode* s, xmlNode* raiz) {
+    xmlNode* prot = s->parent;
+    if (!nomeIgual(prot, "protNFe") || !noNamespace(prot, kNsNFe) || prot->parent != raiz) return false;
+    xmlNode* anterior = s->prev;
+    while (anterior && !elemento(anterior)) anterior = anterior->prev;
+    return nomeIgual(anterior, "infProt") && noNamespace(anterior, kNsNFe);
+}
+
+// The certificates of a signature's KeyInfo: the signer's first, any further
+// ones its authorities.
+struct Assinante {
+    QByteArray der;
+    Certificado certificado;
+    std::unique_ptr<STACK_OF(X509), LiberaPilha> intermediarios{sk_X509_new_null()};
+};
+
+bool leAssinante(xmlNode* assinatura, Assinante& a) {
+    QList<xmlNode*> certificados;
+    coleta(filhoUnico(assinatura, "KeyInfo"), "X509Certificate", certificados);
+    if (certificados.isEmpty()) return false;
+    a.der = QByteArray::fromBase64(textoDoNo(certificados.first()).simplified().replace(' ', ""));
+    a.certificado = certificadoDer(a.der);
+    if (a.der.isEmpty() || !a.certificado || !a.intermediarios) return false;
+    for (qsizetype i = 1; i < certificados.size(); ++i) {
+        Certificado c = certificadoDer(QByteArray::fromBase64(textoDoNo(certificados.at(i)).simplified().replace(' ', "")));
+        if (!c || !sk_X509_push(a.intermediarios.get(), c.get())) return false;
+        c.release();
+    }
+    return true;
+}
+
+// The mathematics of a signature whose one reference names `alvo` by its Id
+// attribute: only same-document references, only the standard's transforms.
+bool assinaturaConfere(xmlDoc* doc, xmlNode* alvo, const QString& valorId, xmlNode* assinatura, const QByteArray& der) {
+    xmlAttr* id = xmlHasProp(alvo, reinterpret_cast<const xmlChar*>("Id"));
+    if (!id) return false;
+    if (!xmlIsID(doc, alvo, id) &&
+        xmlAddID(nullptr, doc, reinterpret_cast<const xmlChar*>(valorId.toUtf8().constData()), id) == nullptr)
+        return false;
+    std::unique_ptr<xmlSecKey, LiberaChave> chave(xmlSecCryptoAppKeyLoadMemory(
+        reinterpret_cast<const xmlSecByte*>(der.constData()), static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer,
+        nullptr, nullptr, nullptr));
+    if (!chave) return false;
+    std::unique_ptr<xmlSecDSigCtx, LiberaCtx> ctx(xmlSecDSigCtxCreate(nullptr));
+    if (!ctx) return false;
+    ctx->signKey = chave.release();
+    ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    for (xmlSecTransformId t : {xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, xmlSecTransformRsaSha256Id})
+        xmlSecDSigCtxEnableSignatureTransform(ctx.get(), t);
+    for (xmlSecTransformId t : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId, xmlSecTransformSha1Id, xmlSecTransformSha256Id})
+        xmlSecDSigCtxEnableReferenceTransform(ctx.get(), t);
+    return xmlSecDSigCtxVerify(ctx.get(), assinatura) >= 0 && ctx->status == xmlSecDSigStatusSucceeded &&
+           xmlSecPtrListGetSize(&ctx->signedInfoReferences) == 1;
+}
+
+bool validoEm(X509* c, const QDateTime& quando) {
+    time_t instante = static_cast<time_t>(quando.toSecsSinceEpoch());
+    return X509_cmp_time(X509_get0_notBefore(c), &instante) == -1 && X509_cmp_time(X509_get0_notAfter(c), &instante) == 1;
+}
+
+// The authoriser's signature of its protocol: over infProt, by a certificate
+// valid when the note was authorised and chained to the authorisers' roots.
+// Empty when it holds; otherwise why not.
+QString protocoloRecusado(xmlDoc* doc, xmlNode* infProt, xmlNode* assinatura, const QString& confianca) {
+    const QString valorId = atributo(infProt, "Id").trimmed();
+    if (valorId.isEmpty()) return QStringLiteral("o protocolo não tem identificador (Id)");
+    xmlNode* signedInfo = filhoUnico(assinatura, "SignedInfo");
+    xmlNode* referencia = filhoUnico(signedInfo, "Reference");
+    if (!referencia || atributo(referencia, "URI") != QLatin1Char('#') + atributo(infProt, "Id"))
+        return QStringLiteral("a assinatura não se refere ao protocolo");
+    if (const QString motivo = algoritmosRecusados(signedInfo, referencia); !motivo.isEmpty())
+        return QStringLiteral("a assinatura usa o que o padrão da NF-e não permite (%1)").arg(motivo);
+    Assinante a;
+    if (!leAssinante(assinatura, a)) return QStringLiteral("o certificado da assinatura é inválido ou falta");
+    if (!assinaturaConfere(doc, infProt, atributo(infProt, "Id"), assinatura, a.der))
+        return QStringLiteral("a assinatura do protocolo não confere");
+    const QDateTime quando = QDateTime::fromString(texto(infProt, "dhRecbto"), Qt::ISODate);
+    if (!quando.isValid()) return QStringLiteral("o protocolo não tem data de recebimento");
+    if (!validoEm(a.certificado.get(), quando)) return QStringLiteral("o certificado do autorizador não era válido na data da autorização");
+    return cadeiaRecusada(confianca, a.certificado.get(), a.intermediarios.get(), quando);
+}
+
 // The signed element alone, as a document of its own (its namespaces
 // declared), for the reader.
 QByteArray elementoAssinado(xmlNode* infNFe) {
@@ -272,45 +376,56 @@ bool inicia() {
     return iniciaXmlSec();
 }
 
-AssinaturaVerificada verifica(const QByteArray& xml, const QString& confianca) {
+AssinaturaVerificada verifica(const QByteArray& xml, const QString& confianca, const QString& confiancaAutorizador) {
     QMutexLocker trava(&travaXmlSec());
     if (!iniciaXmlSec()) return recusa(QStringLiteral("Não foi possível verificar a assinatura da nota (biblioteca de segurança XML indisponível)."));
-    if (xml.size() > TamanhoMaximo) return recusa(QStringLiteral("Arquivo XML grande demais para uma NF-e."));
+    if (xml.size() > TamanhoMaximo) return ilegivel(QStringLiteral("Arquivo XML grande demais para uma NF-e."));
 
     // No network, no entities, no DTD: the file comes from outside.
     std::unique_ptr<xmlDoc, LiberaDoc> doc(xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "nfe.xml", nullptr,
                                                          XML_PARSE_NONET));
     xmlNode* raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!raiz) return recusa(QStringLiteral("O arquivo não é um XML válido."));
+    if (!raiz) return ilegivel(QStringLiteral("O arquivo não é um XML válido."));
     if (doc->intSubset || doc->extSubset) return recusa(QStringLiteral("O arquivo XML traz declarações de documento não aceitas."));
 
-    // One note, one signature, one reference, one protocol in the whole
-    // file, whatever namespace a look-alike claims.
+    // One note, one signature of it with one reference, one protocol in the
+    // whole file, whatever namespace a look-alike claims. The only other
+    // signature a file may carry is the tax authority's, in its protocol.
     const QList<xmlNode*> infs = todos(raiz, "infNFe");
-    if (infs.isEmpty()) return recusa(QStringLiteral("O arquivo não é uma NF-e (sem infNFe)."));
+    if (infs.isEmpty()) return ilegivel(QStringLiteral("O arquivo não é uma NF-e (sem infNFe)."));
     if (infs.size() != 1) return recusa(QStringLiteral("O arquivo traz mais de um elemento infNFe: só a nota assinada pode estar nele."));
-    const QList<xmlNode*> assinaturas = todos(raiz, "Signature");
-    if (assinaturas.isEmpty()) return recusa(QStringLiteral("A NF-e não está assinada."));
-    if (assinaturas.size() != 1) return recusa(QStringLiteral("A NF-e traz mais de uma assinatura."));
-    if (todos(raiz, "Reference").size() != 1) return recusa(QStringLiteral("A assinatura da NF-e deve ter exatamente uma referência."));
+    xmlNode* infNFe = infs.first();
+    xmlNode* nfe = infNFe->parent;
+    QList<xmlNode*> daNota;
+    xmlNode* assinaturaProtocolo = nullptr;
+    int outras = 0;
+    for (xmlNode* s : todos(raiz, "Signature")) {
+        if (s->parent == nfe) daNota << s;
+        else if (!assinaturaProtocolo && assinaturaDoProtocolo(s, raiz)) assinaturaProtocolo = s;
+        else ++outras;
+    }
+    if (daNota.isEmpty() && outras == 0) return recusa(QStringLiteral("A NF-e não está assinada."));
+    if (daNota.size() + outras > 1) return recusa(QStringLiteral("A NF-e traz mais de uma assinatura."));
+    if (daNota.isEmpty()) return recusa(QStringLiteral("A assinatura não é a da NF-e (fora do elemento NFe)."));
+    xmlNode* assinatura = daNota.first();
+    if (todos(raiz, "Reference").size() != 1 + (assinaturaProtocolo ? 1 : 0) || dentro(assinatura, "Reference").size() != 1)
+        return recusa(QStringLiteral("A assinatura da NF-e deve ter exatamente uma referência."));
     if (todos(raiz, "protNFe").size() > 1 || todos(raiz, "infProt").size() > 1)
         return recusa(QStringLiteral("O arquivo traz mais de um protocolo de autorização."));
 
     // nfeProc > NFe > (infNFe, Signature), nfeProc > protNFe > infProt, all in place.
-    xmlNode* infNFe = infs.first();
-    xmlNode* assinatura = assinaturas.first();
-    xmlNode* nfe = infNFe->parent;
     if (!noNamespace(infNFe, kNsNFe) || !nomeIgual(nfe, "NFe") || !noNamespace(nfe, kNsNFe))
         return recusa(QStringLiteral("A NF-e não segue o leiaute nacional (infNFe fora do elemento NFe)."));
-    if (assinatura->parent != nfe || !noNamespace(assinatura, xmlSecDSigNs))
+    if (!noNamespace(assinatura, xmlSecDSigNs))
         return recusa(QStringLiteral("A assinatura não é a da NF-e (fora do elemento NFe)."));
     if (nfe->parent != reinterpret_cast<xmlNode*>(doc.get()) &&
         !(nfe->parent == raiz && nomeIgual(raiz, "nfeProc") && noNamespace(raiz, kNsNFe) && filhos(raiz, "NFe").size() == 1))
         return recusa(QStringLiteral("A NF-e não segue o leiaute nacional (nfeProc)."));
+    if (assinaturaProtocolo && !noNamespace(assinaturaProtocolo, xmlSecDSigNs))
+        return recusa(QStringLiteral("A NF-e traz mais de uma assinatura."));
 
     const QString valorId = atributo(infNFe, "Id");
-    xmlAttr* id = xmlHasProp(infNFe, reinterpret_cast<const xmlChar*>("Id"));
-    if (!id || valorId.trimmed().isEmpty()) return recusa(QStringLiteral("A NF-e não tem identificador (Id)."));
+    if (valorId.trimmed().isEmpty()) return recusa(QStringLiteral("A NF-e não tem identificador (Id)."));
     QString chave = valorId.trimmed();
     if (chave.startsWith(QLatin1String("NFe"))) chave = chave.mid(3);
     if (!ValidarChaveNFe(chave)) return recusa(QStringLiteral("A chave de acesso da NF-e é inválida."));
@@ -326,56 +441,27 @@ AssinaturaVerificada verifica(const QByteArray& xml, const QString& confianca) {
         return recusa(QStringLiteral("A assinatura da NF-e usa o que o padrão da NF-e não permite (%1).").arg(motivo));
     const QByteArray resumo = textoDoNo(filhoUnico(referencia, "DigestValue")).simplified().replace(' ', "");
 
-    // The signer's certificate first; any further ones may be its authorities.
-    QList<xmlNode*> certificados;
-    coleta(filhoUnico(assinatura, "KeyInfo"), "X509Certificate", certificados);
-    if (certificados.isEmpty()) return recusa(QStringLiteral("A assinatura da NF-e não traz o certificado do emitente."));
-    const QByteArray der = QByteArray::fromBase64(textoDoNo(certificados.first()).simplified().replace(' ', ""));
-    Certificado assinante = certificadoDer(der);
-    if (der.isEmpty() || !assinante) return recusa(QStringLiteral("O certificado da assinatura da NF-e é inválido."));
-    std::unique_ptr<STACK_OF(X509), LiberaPilha> intermediarios(sk_X509_new_null());
-    for (qsizetype i = 1; i < certificados.size(); ++i) {
-        Certificado c = certificadoDer(QByteArray::fromBase64(textoDoNo(certificados.at(i)).simplified().replace(' ', "")));
-        if (!c || !sk_X509_push(intermediarios.get(), c.get()))
-            return recusa(QStringLiteral("O certificado da assinatura da NF-e é inválido."));
-        c.release();
-    }
-
+    Assinante assinante;
+    if (filhoUnico(assinatura, "KeyInfo") == nullptr || dentro(filhoUnico(assinatura, "KeyInfo"), "X509Certificate").isEmpty())
+        return recusa(QStringLiteral("A assinatura da NF-e não traz o certificado do emitente."));
+    if (!leAssinante(assinatura, assinante)) return recusa(QStringLiteral("O certificado da assinatura da NF-e é inválido."));
     // The reference finds infNFe by its Id attribute, and only it.
-    if (!xmlIsID(doc.get(), infNFe, id) &&
-        xmlAddID(nullptr, doc.get(), reinterpret_cast<const xmlChar*>(valorId.toUtf8().constData()), id) == nullptr)
-        return recusa(QStringLiteral("A NF-e não tem identificador (Id)."));
-    std::unique_ptr<xmlSecKey, LiberaChave> chaveAssinante(xmlSecCryptoAppKeyLoadMemory(
-        reinterpret_cast<const xmlSecByte*>(der.constData()), static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer,
-        nullptr, nullptr, nullptr));
-    if (!chaveAssinante) return recusa(QStringLiteral("O certificado da assinatura da NF-e é inválido."));
-    std::unique_ptr<xmlSecDSigCtx, LiberaCtx> ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!ctx) return recusa(QStringLiteral("Não foi possível verificar a assinatura da nota."));
-    ctx->signKey = chaveAssinante.release();
-    // Only same-document references, and only the standard's transforms.
-    ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
-    for (xmlSecTransformId t : {xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, xmlSecTransformRsaSha256Id})
-        xmlSecDSigCtxEnableSignatureTransform(ctx.get(), t);
-    for (xmlSecTransformId t : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId, xmlSecTransformSha1Id, xmlSecTransformSha256Id})
-        xmlSecDSigCtxEnableReferenceTransform(ctx.get(), t);
-    if (xmlSecDSigCtxVerify(ctx.get(), assinatura) < 0 || ctx->status != xmlSecDSigStatusSucceeded ||
-        xmlSecPtrListGetSize(&ctx->signedInfoReferences) != 1)
+    if (!assinaturaConfere(doc.get(), infNFe, valorId, assinatura, assinante.der))
         return recusa(QStringLiteral("A assinatura digital da NF-e não confere: o arquivo foi alterado ou não foi assinado pelo emitente."));
 
     // The signer: valid on the issue date, the emitter itself, of a trusted authority.
     const QDateTime quando = emissao(infNFe);
     if (!quando.isValid()) return recusa(QStringLiteral("A NF-e não tem data de emissão."));
-    time_t instante = static_cast<time_t>(quando.toSecsSinceEpoch());
-    if (X509_cmp_time(X509_get0_notBefore(assinante.get()), &instante) != -1 ||
-        X509_cmp_time(X509_get0_notAfter(assinante.get()), &instante) != 1)
+    if (!validoEm(assinante.certificado.get(), quando))
         return recusa(QStringLiteral("O certificado que assinou a NF-e não era válido na data de emissão da nota."));
-    const QString cnpjCertificado = cnpjDoCertificado(assinante.get());
+    const QString cnpjCertificado = cnpjDoCertificado(assinante.certificado.get());
     if (cnpjCertificado.isEmpty()) return recusa(QStringLiteral("O certificado que assinou a NF-e não traz o CNPJ do emitente."));
     if (cnpjCertificado.left(8) != cnpjEmitente.left(8))
         return recusa(QStringLiteral("O certificado que assinou a NF-e é de outra empresa (CNPJ %1).").arg(cnpjCertificado));
     const bool comCadeia = !confianca.trimmed().isEmpty();
     if (comCadeia) {
-        if (const QString motivo = cadeiaRecusada(confianca.trimmed(), assinante.get(), intermediarios.get(), quando); !motivo.isEmpty())
+        if (const QString motivo = cadeiaRecusada(confianca.trimmed(), assinante.certificado.get(), assinante.intermediarios.get(), quando);
+            !motivo.isEmpty())
             return recusa(QStringLiteral("A assinatura da NF-e não pôde ser autenticada: ") + motivo + QLatin1Char('.'));
     }
 
@@ -393,6 +479,20 @@ AssinaturaVerificada verifica(const QByteArray& xml, const QString& confianca) {
     const QString cStat = texto(prot, "cStat");
     if (cStat != QLatin1String("100") && cStat != QLatin1String("150"))
         return recusa(QStringLiteral("A NF-e não foi autorizada pela SEFAZ (situação %1).").arg(cStat.isEmpty() ? QStringLiteral("?") : cStat));
+    // The tax authority's signature of its protocol: checked against the
+    // authorisers' roots when the installation names them; otherwise the
+    // protocol is taken as the file says, as for a protocol without one.
+    bool protocoloVerificado = false;
+    if (assinaturaProtocolo) {
+        if (dentro(assinaturaProtocolo, "Reference").size() != 1)
+            return recusa(QStringLiteral("A assinatura do protocolo de autorização deve ter exatamente uma referência."));
+        if (!confiancaAutorizador.trimmed().isEmpty()) {
+            if (const QString motivo = protocoloRecusado(doc.get(), prot, assinaturaProtocolo, confiancaAutorizador.trimmed());
+                !motivo.isEmpty())
+                return recusa(QStringLiteral("O protocolo de autorização da NF-e não pôde ser autenticado: ") + motivo + QLatin1Char('.'));
+            protocoloVerificado = true;
+        }
+    }
 
     AssinaturaVerificada v;
     v.infNFe = elementoAssinado(infNFe);
@@ -402,12 +502,13 @@ AssinaturaVerificada verifica(const QByteArray& xml, const QString& confianca) {
     v.dhRecbto = texto(prot, "dhRecbto");
     v.valida = true;
     v.cadeiaVerificada = comCadeia;
+    v.protocoloVerificado = protocoloVerificado;
     return v;
 }
 
-void verificaEm(const QByteArray& xml, const QString& confianca, AssinaturaVerificada& saida) {
+void verificaEm(const QByteArray& xml, const QString& confianca, const QString& confiancaAutorizador, AssinaturaVerificada& saida) {
     try {
-        saida = verifica(xml, confianca);
+        saida = verifica(xml, confianca, confiancaAutorizador);
     } catch (const std::exception&) {
         // Nothing may unwind across the module's edge.
         saida = recusa(QStringLiteral("Não foi possível verificar a assinatura da nota."));

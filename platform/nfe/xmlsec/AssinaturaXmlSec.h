@@ -11,18 +11,26 @@
 struct AssinaturaVerificada {
     bool valida = false;
     QString motivo;                 // why it was refused, in the user's words
+    bool ilegivel = false;          // refused because the file is no XML note at all
     bool cadeiaVerificada = false;  // the signer's chain was checked against a trust store
     QByteArray infNFe;              // the signed element alone, as a document of its own
     QString nProt, cStat, xMotivo, dhRecbto; // the authorisation protocol
+    // The authoriser's own signature of the protocol was checked against the
+    // authorisers' trust store (false when the file carries none or no store
+    // was given: the protocol is then taken as the file says).
+    bool protocoloVerificado = false;
 };
 
 struct ImplementacaoAssinaturaNFe {
     // Changed whenever this table or AssinaturaVerificada changes: a module
     // left from another build is refused instead of called.
-    static constexpr int VersaoAtual = 1;
+    static constexpr int VersaoAtual = 2;
     int versao;
     bool (*inicia)();
-    void (*verifica)(const QByteArray& xml, const QString& confianca, AssinaturaVerificada& saida);
+    // `confianca`: the emitters' trusted roots; `confiancaAutorizador`: the
+    // tax authorities' (checks the protocol's own signature when given).
+    void (*verifica)(const QByteArray& xml, const QString& confianca, const QString& confiancaAutorizador,
+                     AssinaturaVerificada& saida);
 };
 
 // The module's one entry point.
