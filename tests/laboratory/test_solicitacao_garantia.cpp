@@ -564,7 +564,8 @@ TEST_F(SolicitacaoGarantia, EnterOnTheSaleFoundMovesOnToItsProducts) {
     loga({OpRegistrar});
     TfrmCadSolicitacaoGarantia f;
     f.show();
-    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::i);
     TDadosSolicitacaoGarantia& d = *f.fraDados;

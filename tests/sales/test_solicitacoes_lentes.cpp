@@ -109,6 +109,8 @@ TEST_F(SolicitacoesLentes, EnterOrADoubleClickOpensTheOrderOfTheRowReadOnly) {
         {"Enter", 0, [](QTreeWidget* l, QTreeWidgetItem*) { QTest::keyClick(l, Qt::Key_Return); }},
         {"double click", 1,
          [](QTreeWidget* l, QTreeWidgetItem* it) {
+             // As a user's: the first press picks the row the second opens.
+             QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(it).center());
              QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(it).center());
          }},
     };

@@ -499,7 +499,8 @@ TEST_F(ProdutosDaVendaTest, EnterOnTheProductFoundMovesOnAndANewCodeIsLookedUp) 
     const int venda = vendaDireta(loja1, cliente);
     TfrmVendaProdutos f;
     abre(f, venda);
-    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     TVendaProdutosAba& aba = *f.tbsProduto;
     aba.bedtcdProduto->setFocus();
     aba.bedtcdProduto->setText(QStringLiteral("970"));
