@@ -93,7 +93,6 @@ std::unique_ptr<QWidget> TSolicitacoesLentesVenda::formularioLentes() {
     std::unique_ptr<QWidget> w(FormRegistry::instance().create(QLatin1String(FormularioLentes), window()));
     if (!qobject_cast<QDialog*>(w.get()) || !dynamic_cast<ISolicitacaoLentes*>(w.get()))
         throw ivelo::Exception(QStringLiteral("O formulário de solicitação de lentes não pôde ser aberto."));
-    w->setWindowTitle(QStringLiteral("Solicitação de Lentes"));
     return w;
 }
 
@@ -108,7 +107,8 @@ void TSolicitacoesLentesVenda::btnAdicionarClick() {
     d.paciente = Venda.Cliente;
     d.dtConsulta = Local->dtServidor;
     d.idLojaOS = Venda.idLoja;
-    lentes->IniciaInclusao(d);
+    if (!lentes->IniciaInclusao(d)) return;
+    form->setWindowTitle(QStringLiteral("Solicitação de Lentes"));
     if (Local->ShowModal(*form) == mrOk) MontaSolicitacoes();
 }
 
@@ -116,5 +116,6 @@ void TSolicitacoesLentesVenda::AbreSolicitacao(QTreeWidgetItem* item) {
     if (!item) return;
     std::unique_ptr<QWidget> w = formularioLentes();
     dynamic_cast<ISolicitacaoLentes*>(w.get())->IniciaVisualizacao(item->data(0, Qt::UserRole).toInt());
+    w->setWindowTitle(QStringLiteral("Solicitação de Lentes"));
     Local->ShowModal(*qobject_cast<QDialog*>(w.get()));
 }

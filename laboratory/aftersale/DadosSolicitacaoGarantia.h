@@ -89,6 +89,8 @@ private:
     void MontaChecklists(int idSolicitacao);
     void MarcaItens(QListWidget* lista, const QString& sql, const QString& coluna, int idSolicitacao);
     void MontaOcorrencias();
+    // Offers to register what a new request needs and the shop lacks.
+    void OfereceCadastrosFaltantes();
     void preencheConsulta();
 
     TfrmCad& m_form;

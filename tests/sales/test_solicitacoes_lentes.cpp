@@ -17,7 +17,10 @@ namespace {
 class FormLentesDeTeste : public TfrmSimples, public ISolicitacaoLentes {
 public:
     explicit FormLentesDeTeste(QWidget* parent) : TfrmSimples(parent) { setObjectName(QStringLiteral("frmLentesTeste")); }
-    void IniciaInclusao(const NovaSolicitacaoLentes& d) override { recebido = d; }
+    bool IniciaInclusao(const NovaSolicitacaoLentes& d) override {
+        recebido = d;
+        return true;
+    }
     void IniciaVisualizacao(int idOS) override { visto = idOS; }
     static inline NovaSolicitacaoLentes recebido;
     static inline int visto = 0;
