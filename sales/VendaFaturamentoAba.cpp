@@ -11,7 +11,7 @@
 #include "platform/db/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 #include <QAction>
 #include <QColor>
@@ -533,7 +533,7 @@ void TVendaFaturamentoAba::GravaMovimento(const vendas::ProdutosVenda& linhas) {
     solta.SQL.setText(u"UPDATE tbgVendaProduto SET idMovimentoProduto = NULL WHERE idVenda = :v"_s);
     solta.ParamByName(u"v"_s).Value = idVenda;
     solta.ExecSQL();
-    movimentos::DesfazVenda(*DM->ADOConnection1, idVenda);
+    movimentos::DesfazVenda(*DM->ADOConnection1, Local->idUsuario, idVenda);
 
     movimentos::Movimento mov;
     mov.idVenda = idVenda;

@@ -27,8 +27,11 @@ void garanteLinha(db::ProcContext& c, const QVariant& idProduto, const QVariant&
 
 // The movement types whose lines may leave a product below zero, as the
 // product's registration allows it, and the lens group the sale orders.
+constexpr int TipoEntradaNota = 2;
 constexpr int TipoVenda = 3;
+constexpr int TipoEntradaNFe = 9;
 constexpr int TipoSaidaNFe = 11;
+constexpr int TipoImportacaoNota = 14;
 constexpr int GrupoLentes = 2;
 
 db::DbError recusa(const QString& texto) { return db::DbError(db::ErrorKind::Constraint, texto); }
@@ -66,11 +69,17 @@ bool possuiAlguma(db::ProcContext& c, const QVariant& idUsuario, std::initialize
 
 } // namespace
 
-QString descreveEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja) {
+namespace {
+// "123 - ARMAÇÃO X"
+QString descreveProduto(db::ProcContext& c, const QVariant& idProduto) {
     const db::ResultSet p = c.exec(QStringLiteral("SELECT cdProduto, dsProduto FROM tbgProduto WHERE idProduto = :p"), {{P, idProduto}});
-    const QString produto = p.rowCount() == 0 ? idProduto.toString()
-                                              : QStringLiteral("%1 - %2").arg(p.cell(0, 0).toString().trimmed(),
-                                                                              p.cell(0, 1).toString().trimmed());
+    return p.rowCount() == 0 ? idProduto.toString()
+                             : QStringLiteral("%1 - %2").arg(p.cell(0, 0).toString().trimmed(), p.cell(0, 1).toString().trimmed());
+}
+} // namespace
+
+QString descreveEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja) {
+    const QString produto = descreveProduto(c, idProduto);
     const QVariant loja = c.scalar(QStringLiteral("SELECT nmLoja FROM tbgLoja WHERE idLoja = :l"), {{L, idLoja}});
     return QStringLiteral("%1 na loja %2").arg(produto, loja.isNull() ? idLoja.toString() : loja.toString().trimmed());
 }
@@ -83,6 +92,41 @@ void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario, std::initializ
     throw db::DbError(db::ErrorKind::Other, QStringLiteral("Usuário sem permissão para %1 (produto %2): é preciso a operação %3.")
                                                 .arg(acao, descreveEstoque(c, idProduto, idLoja),
                                                      codigos.join(QStringLiteral(" ou "))));
+}
+
+QList<int> OperacoesDoMovimento(int idTipoMovimento) {
+    switch (idTipoMovimento) {
+    case TipoEntradaNota:
+    case TipoImportacaoNota: return {OperacaoImportacaoNota};
+    case TipoVenda: return {OperacaoVenda, OperacaoAlteraProdutoVenda};
+    case TipoAcertoEstoque:
+        return {OperacaoAlterarEstoque, OperacaoAlterarEstoqueLote, OperacaoImportacao, OperacaoFinalizaBalanco,
+                OperacaoCorrigeEstoqueBalanco};
+    case TipoEntradaNFe:
+    case TipoSaidaNFe: return {OperacaoNotaFiscal};
+    default: return {};
+    }
+}
+
+void exigeOperacaoDoMovimento(db::ProcContext& c, const QVariant& idUsuario, int idTipoMovimento, const QString& acao,
+                              const QVariant& idProduto, const QVariant& idLoja) {
+    const QList<int> operacoes = OperacoesDoMovimento(idTipoMovimento);
+    QStringList codigos;
+    for (int op : operacoes) {
+        if (!idUsuario.isNull() && idUsuario.toLongLong() > 0 && UsuarioPossuiOperacao(c, idUsuario.toLongLong(), op)) return;
+        codigos << QString::number(op);
+    }
+    const QString tipo = c.scalar(QStringLiteral("SELECT dsTipoMovimento FROM estTipoMovimento WHERE idTipoMovimento = :t"),
+                                  {{QStringLiteral("t"), idTipoMovimento}})
+                             .toString()
+                             .trimmed();
+    QString oQue = QStringLiteral("%1 (%2)").arg(acao, tipo.isEmpty() ? QStringLiteral("tipo %1").arg(idTipoMovimento) : tipo);
+    if (!idProduto.isNull())
+        oQue += QStringLiteral(", produto ") + (idLoja.isNull() ? descreveProduto(c, idProduto) : descreveEstoque(c, idProduto, idLoja));
+    if (codigos.isEmpty())
+        throw db::DbError(db::ErrorKind::Other, QStringLiteral("Nenhuma operação permite %1.").arg(oQue));
+    throw db::DbError(db::ErrorKind::Other, QStringLiteral("Usuário sem permissão para %1: é preciso a operação %2.")
+                                                .arg(oQue, codigos.join(QStringLiteral(" ou "))));
 }
 
 int OperacaoEstoqueNegativo(db::ProcContext& c, int idTipoMovimento, const QVariant& idProduto) {
@@ -124,21 +168,22 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
     const QVariant idLoja = mov.cell(0, 0);
     const QString tipo = mov.cell(0, 1).toString().trimmed();
     const QVariant quem = idUsuario.isNull() || idUsuario.toLongLong() <= 0 ? mov.cell(0, 3) : idUsuario;
+    // Every line is written under its document's operation: a sale line that
+    // leaves the stock at or above zero as much as one that takes it below,
+    // and a supplier note's line that waits for its receipt.
+    exigeOperacaoDoMovimento(c, quem, mov.cell(0, 2).toInt(),
+                             tipo == QLatin1String("A") ? QStringLiteral("acertar o estoque") : QStringLiteral("gravar o movimento"),
+                             idProduto, idLoja);
     EfeitoLinha efeito;
     if (idLoja.isNull() || tipo == QLatin1String("N")) return efeito;
 
     if (tipo == QLatin1String("A")) {
-        // Setting a shop's stock is a correction by hand, in a batch, from the
-        // old system's file or from a count: one of their operations.
-        exigeOperacao(c, quem,
-                      {OperacaoAlterarEstoque, OperacaoAlterarEstoqueLote, OperacaoImportacao, OperacaoFinalizaBalanco,
-                       OperacaoCorrigeEstoqueBalanco},
-                      QStringLiteral("acertar o estoque"), idProduto, idLoja);
+        // A count: the stock becomes the counted quantity.
         if (qtProduto < 0)
             throw recusa(QStringLiteral("O estoque do produto %1 não pode ficar negativo (%2).")
                              .arg(descreveEstoque(c, idProduto, idLoja), QString::number(qtProduto)));
         garanteLinha(c, idProduto, idLoja);
-        // A count: the stock becomes the counted quantity; the line keeps the difference.
+        // The line keeps the difference.
         const db::ResultSet atual = c.exec(QStringLiteral("SELECT idProdutoLoja, qtAtual FROM estProdutoLoja "
                                                           "WHERE idProduto = :p AND idLoja = :l") +
                                                c.dialect().forUpdate(),

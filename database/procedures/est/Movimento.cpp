@@ -50,12 +50,14 @@ QVariant dataMovimento(const QVariant& v) {
 void registerEstMovimento() {
     using db::ProcContext;
 
-    // Writes a movement header; @idMovimento and @Retorno return its key. A
+    // Writes a movement header, for a writer (@idUsuario) holding the
+    // operation of its type; @idMovimento and @Retorno return its key. A
     // movement without a date takes the server's clock.
     db::ProcRegistry::add(QStringLiteral("SPIestMovimento6"),
         {idMovimento, dsMovimento, dtMovimento, vlMovimento, idCFOP, idTipoMovimento, idNota, idVenda, idNFe, idLoja,
          idUsuario},
         [](ProcContext& c) {
+            estoque::exigeOperacaoDoMovimento(c, chave(c.in(idUsuario)), c.inInt(idTipoMovimento), QStringLiteral("gravar o movimento"));
             const QVariant data = dataMovimento(c.in(dtMovimento));
             const QString dataSql = data.isNull() ? c.dialect().now() : QStringLiteral(":dt");
             const db::ResultSet r = c.exec(
@@ -128,8 +130,9 @@ void registerEstMovimento() {
 
     // Removes the movements of a supplier note (@idNota) or of a sale
     // (@idVenda) with their lines, giving the shops back the stock the lines
-    // took or taking back what they added. @Retorno: the movements removed.
-    db::ProcRegistry::add(QStringLiteral("SPDestMovimento"), {idNota, idVenda}, [](ProcContext& c) {
+    // took or taking back what they added, for a user (@idUsuario) holding the
+    // operation of each movement's type. @Retorno: the movements removed.
+    db::ProcRegistry::add(QStringLiteral("SPDestMovimento"), {idNota, idVenda, idUsuario}, [](ProcContext& c) {
         const QVariant nota = chave(c.in(idNota));
         const QVariant venda = chave(c.in(idVenda));
         QStringList condicoes;
@@ -143,11 +146,15 @@ void registerEstMovimento() {
         // ones waits here and then finds them gone, instead of undoing their
         // lines a second time.
         const db::ResultSet movimentos =
-            c.exec(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE ") + condicoes.join(QStringLiteral(" OR ")) +
+            c.exec(QStringLiteral("SELECT idMovimento, idTipoMovimento FROM estMovimento WHERE ") + condicoes.join(QStringLiteral(" OR ")) +
                        QStringLiteral(" ORDER BY idMovimento") + c.dialect().forUpdate(),
                    {{QStringLiteral("nota"), nota}, {QStringLiteral("venda"), venda}});
         QList<qint64> ids;
-        for (int i = 0; i < movimentos.rowCount(); ++i) ids << movimentos.cell(i, 0).toLongLong();
+        for (int i = 0; i < movimentos.rowCount(); ++i) {
+            estoque::exigeOperacaoDoMovimento(c, chave(c.in(idUsuario)), movimentos.cell(i, 1).toInt(),
+                                              QStringLiteral("desfazer o movimento %1").arg(movimentos.cell(i, 0).toLongLong()));
+            ids << movimentos.cell(i, 0).toLongLong();
+        }
         if (!ids.isEmpty()) {
             const db::ResultSet linhas = c.exec(QStringLiteral("SELECT idMovimentoProduto FROM estMovimentoProduto "
                                                                "WHERE idMovimento IN ") +

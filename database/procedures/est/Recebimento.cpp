@@ -4,6 +4,7 @@
 // movement (SPDestMovimento) then takes back exactly what the receipt added.
 #include "Estoque.h"
 #include "database/Procedures.h"
+#include "database/procedures/seg/Operacoes.h"
 #include "platform/db/DbError.h"
 
 namespace database {
@@ -21,17 +22,34 @@ const QString idLoja = QStringLiteral("@idLoja");
 const QString idNota = QStringLiteral("@idNota");
 const QString idUsuario = QStringLiteral("@idUsuario");
 
+// The type of a supplier note's movement once its goods are received.
+constexpr int TipoNotaRecebida = 2;
+
 db::DbError recusa(const QString& texto) { return db::DbError(db::ErrorKind::Constraint, texto); }
 
 } // namespace
 
 void registerEstRecebimento() {
     // Changes a movement's type; the stock its lines moved stays recorded on
-    // them. @Retorno: the movement's key, or -1 when there is no such movement.
-    db::ProcRegistry::add(QStringLiteral("SPUestMovimento_TipoMovimento"), {idMovimento, idTipoMovimento}, [](ProcContext& c) {
+    // them. The writer (@idUsuario) holds the operation of both the old and
+    // the new type, except a supplier note's movement becoming the received
+    // note's, which is the shop's receipt confirmation (its operation will do).
+    // @Retorno: the movement's key, or -1 when there is no such movement.
+    db::ProcRegistry::add(QStringLiteral("SPUestMovimento_TipoMovimento"), {idMovimento, idTipoMovimento, idUsuario}, [](ProcContext& c) {
         const QVariant tipo = c.scalar(QStringLiteral("SELECT idTipoMovimento FROM estTipoMovimento WHERE idTipoMovimento = :t"),
                                        {{QStringLiteral("t"), c.in(idTipoMovimento)}});
         if (tipo.isNull()) throw recusa(QStringLiteral("Tipo de movimento %1 não cadastrado.").arg(c.inText(idTipoMovimento)));
+        const db::ResultSet atual = c.exec(QStringLiteral("SELECT idTipoMovimento, idNota FROM estMovimento WHERE idMovimento = :m"),
+                                           {{QStringLiteral("m"), c.in(idMovimento)}});
+        if (atual.rowCount() == 1) {
+            const QVariant quem = c.isNull(idUsuario) ? QVariant() : QVariant(c.inInt(idUsuario));
+            const bool recebimento = !atual.cell(0, 1).isNull() && tipo.toInt() == TipoNotaRecebida;
+            if (!recebimento || quem.isNull() ||
+                !UsuarioPossuiOperacao(c, quem.toLongLong(), estoque::OperacaoConfirmaRemessa)) {
+                estoque::exigeOperacaoDoMovimento(c, quem, atual.cell(0, 0).toInt(), QStringLiteral("mudar o tipo do movimento"));
+                estoque::exigeOperacaoDoMovimento(c, quem, tipo.toInt(), QStringLiteral("mudar o tipo do movimento"));
+            }
+        }
         const db::ResultSet r = c.exec(QStringLiteral("UPDATE estMovimento SET idTipoMovimento = :t WHERE idMovimento = :m"),
                                        {{QStringLiteral("t"), tipo}, {QStringLiteral("m"), c.in(idMovimento)}});
         c.setRetorno(r.rowsAffected == 1 ? c.in(idMovimento) : QVariant(-1));

@@ -111,13 +111,19 @@ void validaCabecalho(ProcContext& c) {
 }
 
 // The stock movements of a note undone (what their lines did to the stock
-// given back) and removed; how many there were.
+// given back) and removed, by a user (@idUsuario) holding each one's
+// operation; how many there were.
 qint64 removeMovimentos(ProcContext& c, qint64 idNFe) {
-    const db::ResultSet movimentos = c.exec(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idNFe = :n ORDER BY idMovimento") +
-                                                c.dialect().forUpdate(),
-                                            {{QStringLiteral("n"), idNFe}});
+    const db::ResultSet movimentos =
+        c.exec(QStringLiteral("SELECT idMovimento, idTipoMovimento FROM estMovimento WHERE idNFe = :n ORDER BY idMovimento") +
+                   c.dialect().forUpdate(),
+               {{QStringLiteral("n"), idNFe}});
     QList<qint64> ids;
-    for (int i = 0; i < movimentos.rowCount(); ++i) ids << movimentos.cell(i, 0).toLongLong();
+    for (int i = 0; i < movimentos.rowCount(); ++i) {
+        estoque::exigeOperacaoDoMovimento(c, chaveOuNula(c, pIdUsuario), movimentos.cell(i, 1).toInt(),
+                                          QStringLiteral("desfazer o movimento %1").arg(movimentos.cell(i, 0).toLongLong()));
+        ids << movimentos.cell(i, 0).toLongLong();
+    }
     if (ids.isEmpty()) return 0;
     const db::ResultSet linhas =
         c.exec(QStringLiteral("SELECT idMovimentoProduto FROM estMovimentoProduto WHERE idMovimento IN ") + db::Dialect::inList(ids));
@@ -192,8 +198,9 @@ void registerFisNotaFiscalEletronicaTela() {
 
     // An unsent note with everything that hangs on it: items, referenced
     // document, its link to a sale, and stock movements generated for it
-    // (their units given back), so nothing is left pointing at it.
-    db::ProcRegistry::add(QStringLiteral("SPDfisNotaFiscalEletronica"), {pIdNFe}, [](ProcContext& c) {
+    // (their units given back, for a user (@idUsuario) holding their
+    // operation), so nothing is left pointing at it.
+    db::ProcRegistry::add(QStringLiteral("SPDfisNotaFiscalEletronica"), {pIdNFe, pIdUsuario}, [](ProcContext& c) {
         const qint64 id = chave(c, pIdNFe);
         travaNaoEnviada(c, id);
         removeMovimentos(c, id);
@@ -357,9 +364,10 @@ void registerFisNotaFiscalEletronicaTela() {
     });
 
     // A note cancelled at SEFAZ: its cancellation date and the removal of
-    // its stock movements (their units given back). Run again after a
+    // its stock movements (their units given back, for a user (@idUsuario)
+    // holding their operation). Run again after a
     // failure, it finishes what is left; @Retorno is the movements removed.
-    db::ProcRegistry::add(QStringLiteral("SPUfisNotaFiscalEletronica_DataCancelamento_RemoveMovimentos"), {pIdNFe}, [](ProcContext& c) {
+    db::ProcRegistry::add(QStringLiteral("SPUfisNotaFiscalEletronica_DataCancelamento_RemoveMovimentos"), {pIdNFe, pIdUsuario}, [](ProcContext& c) {
         const qint64 nota = chave(c, pIdNFe);
         const qint64 n = c.exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET dtCancelamento = COALESCE(dtCancelamento, ") +
                                     c.dialect().now() + QStringLiteral(") WHERE idNFe = :n"),

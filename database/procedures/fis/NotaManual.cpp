@@ -166,14 +166,15 @@ void registerFisNotaManual() {
     // The header of a note typed in by hand and of its movement. A note of
     // the XML route, a movement of another note or a key another note
     // carries is refused (-1). When the shop changes, what the lines brought
-    // into the stock moves to the new shop.
+    // into the stock moves to the new shop, for a user (@idUsuario) holding
+    // the movement's operation.
     db::ProcRegistry::add(QStringLiteral("SPUimportacaoManual"),
         {idNota, idMovimento, vlMovimento, idFornecedorPJ, idLoja, idCFOP, dtEmissao, dtRegistro, cdNota, cdSerie, chNota,
-         dsInfAdicionais, vlFrete, vlSeguro, vlDesconto, vlOutrosCustos, vlTotalNota},
+         dsInfAdicionais, vlFrete, vlSeguro, vlDesconto, vlOutrosCustos, vlTotalNota, idUsuario},
         [](ProcContext& c) {
             const qint64 nota = chave(c, idNota);
             const QVariant loja = chaveOuNula(c, idLoja);
-            const db::ResultSet mov = c.exec(QStringLiteral("SELECT idLoja FROM estMovimento WHERE idMovimento = :m AND idNota = :n") +
+            const db::ResultSet mov = c.exec(QStringLiteral("SELECT idLoja, idTipoMovimento FROM estMovimento WHERE idMovimento = :m AND idNota = :n") +
                                                  c.dialect().forUpdate(),
                                              {{QStringLiteral("m"), c.in(idMovimento)}, {QStringLiteral("n"), nota}});
             if (nota <= 0 || loja.isNull() || mov.rowCount() != 1 || chaveEmOutraNota(c, texto(c, chNota, 44), nota)) {
@@ -192,7 +193,11 @@ void registerFisNotaManual() {
                 c.setRetorno(-1);
                 return;
             }
-            if (mov.cell(0, 0).toLongLong() != loja.toLongLong()) mudaLojaDasLinhas(c, c.in(idMovimento), loja);
+            if (mov.cell(0, 0).toLongLong() != loja.toLongLong()) {
+                estoque::exigeOperacaoDoMovimento(c, chaveOuNula(c, idUsuario), mov.cell(0, 1).toInt(),
+                                                  QStringLiteral("mudar a loja da nota"));
+                mudaLojaDasLinhas(c, c.in(idMovimento), loja);
+            }
             c.exec(QStringLiteral("UPDATE estMovimento SET vlMovimento = :vl, idCFOP = :cfop, idLoja = :l WHERE idMovimento = :m"),
                    {{QStringLiteral("vl"), valor(c, vlMovimento)},
                     {QStringLiteral("cfop"), chaveOuNula(c, idCFOP)},
@@ -202,8 +207,14 @@ void registerFisNotaManual() {
         });
 
     // Removes a product's lines from a movement, taking back from the stock
-    // what they brought in. @Retorno: the lines removed.
-    db::ProcRegistry::add(QStringLiteral("SPDestMovimentoPorProduto"), {idMovimento, idProduto}, [](ProcContext& c) {
+    // what they brought in, for a user (@idUsuario) holding the movement's
+    // operation. @Retorno: the lines removed.
+    db::ProcRegistry::add(QStringLiteral("SPDestMovimentoPorProduto"), {idMovimento, idProduto, idUsuario}, [](ProcContext& c) {
+        const db::ResultSet tipo = c.exec(QStringLiteral("SELECT idTipoMovimento, idLoja FROM estMovimento WHERE idMovimento = :m"),
+                                          {{QStringLiteral("m"), c.in(idMovimento)}});
+        if (tipo.rowCount() == 1)
+            estoque::exigeOperacaoDoMovimento(c, chaveOuNula(c, idUsuario), tipo.cell(0, 0).toInt(), QStringLiteral("remover o produto da nota"),
+                                              c.in(idProduto), tipo.cell(0, 1));
         const db::ResultSet linhas = c.exec(QStringLiteral("SELECT idMovimentoProduto FROM estMovimentoProduto "
                                                            "WHERE idMovimento = :m AND idProduto = :p ORDER BY idMovimentoProduto"),
                                             {{QStringLiteral("m"), c.in(idMovimento)}, {QStringLiteral("p"), c.in(idProduto)}});
