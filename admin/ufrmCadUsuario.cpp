@@ -53,6 +53,7 @@ TAbaAtribuicao::Config abaGrupos() {
     // own, checked where they are written, whoever opened this form and how.
     c.autoriza = [] { Seguranca::ExigeAlterarGruposDosUsuarios(); };
     c.tagGravar = Seguranca::OperacaoUsuariosDosGrupos;
+    c.alteraPermissoes = true;
     return c;
 }
 
@@ -99,6 +100,7 @@ TAbaAtribuicao::Config abaCentros() {
     c.procedimentoExcluiTodos = QStringLiteral("SPDlabUsuarioCentroTodos");
     c.procedimentoInsere = QStringLiteral("SPIlabUsuarioCentro");
     c.parametroChave = QStringLiteral("@idCentroResponsabilidade");
+    c.alteraPermissoes = true; // a centre's laboratory operations
     return c;
 }
 

@@ -1,4 +1,5 @@
 #include "AbaAtribuicao.h"
+#include "Seguranca.h"
 #include "DM.h"
 #include "Local.h"
 #include "ufrmCad_SP.h"
@@ -108,6 +109,7 @@ void TAbaAtribuicao::btnGravarClick() {
     } aoFinal{this};
     try {
         grava();
+        if (m_config.alteraPermissoes) Seguranca::AtualizaPermissoes();
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {

@@ -58,6 +58,10 @@ public:
         // may refuse (abort) the write.
         std::function<void()> autoriza;
         int tagGravar = 0;                 // operation code the Gravar button needs
+        // The assignments grant rights (groups, centres, their operations):
+        // after Gravar the logged-in user's are read again, so what changed
+        // for oneself counts at once.
+        bool alteraPermissoes = false;
     };
 
     TAbaAtribuicao(const Config& config, QWidget* parent = nullptr);

@@ -237,6 +237,17 @@ void criaAdministrador(db::Connection& c, database::InstallResult& r) {
     c.ExecSQL(QStringLiteral("INSERT INTO segOperacaoGrupo (idOperacao, idGrupo) SELECT idOperacao, :g FROM segOperacao"), g);
     c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:id, :g)"), g);
 
+    // Likewise in the laboratory: the administrator belongs to every
+    // responsibility centre there is (those of the demo data), so it holds
+    // their laboratory operations from the first login, and it made the
+    // workflows it finds.
+    db::Params a;
+    a.ParamByName(QStringLiteral("id")).Value = idPessoa;
+    c.ExecSQL(QStringLiteral("INSERT INTO labUsuarioCentro (idPessoa, idCentroResponsabilidade) "
+                             "SELECT :id, idCentroResponsabilidade FROM labCentroResponsabilidade"),
+              a);
+    c.ExecSQL(QStringLiteral("UPDATE labWorkflow SET idUsuario = :id WHERE idUsuario IS NULL"), a);
+
     r.adminLogin = LoginAdministrador;
     r.generatedPassword = gerada;
 }

@@ -2,6 +2,9 @@
 #include "EAbort.h"
 #include "Local.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Seguranca {
 
 bool PossuiOperacaoAgora(int cdOperacao) {
@@ -22,9 +25,31 @@ void ExigeOperacao(int cdOperacao, const QString& acao) {
     Abort();
 }
 
-void AtualizaPermissoes() {
+namespace {
+// A list as a set: its rows come one per granting group or centre, in no fixed order.
+QStringList ordenada(const StringList& l) {
+    QStringList out = l;
+    out.sort();
+    out.removeDuplicates();
+    return out;
+}
+} // namespace
+
+bool AtualizaPermissoes() {
+    if (Local->idUsuario <= 0) return false;
+    const QStringList antes[] = {ordenada(Local->Permissoes), ordenada(Local->OperacoesLaboratorio), ordenada(Local->CentrosUsuario)};
     Local->SelecionaOperacoes();
+    Local->SelecionaOperacoesLaboratorio();
+    const QStringList depois[] = {ordenada(Local->Permissoes), ordenada(Local->OperacoesLaboratorio), ordenada(Local->CentrosUsuario)};
+    if (std::equal(std::begin(antes), std::end(antes), std::begin(depois))) return false;
     Local->DesabilitaOperacoes(Local->JanelaPrincipal);
+    emit Aviso().alteradas();
+    return true;
+}
+
+AvisoPermissoes& Aviso() {
+    static AvisoPermissoes aviso;
+    return aviso;
 }
 
 } // namespace Seguranca

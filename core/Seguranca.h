@@ -1,5 +1,6 @@
 #pragma once
 // Who may change the permission scheme, checked where the change is written.
+#include <QObject>
 #include <QString>
 
 namespace Seguranca {
@@ -23,8 +24,20 @@ inline void ExigeAlterarGruposDosUsuarios() {
     ExigeOperacao(OperacaoUsuariosDosGrupos, QStringLiteral("alterar os grupos dos usuários"));
 }
 
-// Reloads the logged-in user's operation codes and applies them to the main
-// window's menu, so a change to one's own rights shows at once.
-void AtualizaPermissoes();
+// Reads the logged-in user's operation codes and laboratory operations and
+// centres again. When they changed (here or at another workstation), keeps the
+// new ones, applies them to the main window's menu and tells the open windows
+// (Aviso().alteradas), so a right granted or taken counts at once, without
+// logging in again. Returns whether they changed.
+bool AtualizaPermissoes();
+
+// Tells open windows that the logged-in user's rights changed: a window that
+// enables its buttons by them connects to `alteradas` and enables them again.
+class AvisoPermissoes : public QObject {
+    Q_OBJECT
+signals:
+    void alteradas();
+};
+AvisoPermissoes& Aviso();
 
 } // namespace Seguranca

@@ -15,9 +15,11 @@ struct NovaSolicitacaoLentes {
 };
 
 // Implemented by the lens-order form: prepares it for inserting a new order of
-// the sale. The caller then shows it modally; OK means an order was saved.
+// the sale. False when no order can be started yet (the user was told what to
+// register and where, before typing anything); otherwise the caller shows it
+// modally, and OK means an order was saved.
 class ISolicitacaoLentes {
 public:
     virtual ~ISolicitacaoLentes() = default;
-    virtual void IniciaInclusao(const NovaSolicitacaoLentes& dados) = 0;
+    virtual bool IniciaInclusao(const NovaSolicitacaoLentes& dados) = 0;
 };

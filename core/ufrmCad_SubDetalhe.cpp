@@ -1,4 +1,5 @@
 #include "ufrmCad_SubDetalhe.h"
+#include "Seguranca.h"
 #include "DM.h"
 #include "Local.h"
 
@@ -181,8 +182,7 @@ void TfrmCad_SubDetalhe::BtnGravarClick() {
         tx.Commit();
     }
     // The change may concern the logged-in user's own rights.
-    Local->SelecionaOperacoes();
-    Local->DesabilitaOperacoes(Local->JanelaPrincipal);
+    Seguranca::AtualizaPermissoes();
     MontaSubDetalhes(ChbSomenteSelecionados->isChecked());
 }
 

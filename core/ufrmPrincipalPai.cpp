@@ -5,6 +5,7 @@
 #include "DM.h"
 #include "FormRegistry.h"
 #include "Local.h"
+#include "Seguranca.h"
 #include "ufrmBoasVindas.h"
 #include "ufrmAlteraSenha.h"
 #include "ufrmErro.h"
@@ -24,6 +25,7 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -275,6 +277,16 @@ TfrmPrincipalPai::TfrmPrincipalPai(QWidget* parent) : QMainWindow(parent) {
     LayoutCorpo->addWidget(MDI, 1);
     central->addLayout(LayoutCorpo, 1);
     setCentralWidget(AreaCentral);
+
+    // Rights granted or taken, here or at another workstation, count without
+    // logging in again: they are read again when the user turns to a window
+    // and every minute, and applied where they changed.
+    connect(MDI, &QMdiArea::subWindowActivated, this, [] { RelePermissoes(); });
+    tmrPermissoes = new QTimer(this);
+    tmrPermissoes->setObjectName(QStringLiteral("tmrPermissoes"));
+    tmrPermissoes->setInterval(60000);
+    connect(tmrPermissoes, &QTimer::timeout, this, [] { RelePermissoes(); });
+    tmrPermissoes->start();
 
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -580,7 +592,17 @@ void TfrmPrincipalPai::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && !Local->AplicacaoEncerrada()) FormActivate();
 }
 
+void TfrmPrincipalPai::RelePermissoes() {
+    if (!Local->Logado || Local->AplicacaoEncerrada()) return;
+    try {
+        Seguranca::AtualizaPermissoes();
+    } catch (const std::exception& e) {
+        TfrmSimples::TrataExcecao(e);
+    }
+}
+
 void TfrmPrincipalPai::FormActivate() {
+    RelePermissoes();
     if (!PrimeiraExecucao) return;
     PrimeiraExecucao = false;
     MostraProtocolosConcluidos();

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <exception>
 #include <functional>
@@ -117,6 +118,11 @@ public:
     // Every activation of the window (the first one shows the user's
     // concluded or rejected support tickets).
     virtual void FormActivate();
+    // Reads the logged-in user's rights again and applies them when they
+    // changed (Seguranca::AtualizaPermissoes); on every activation, every
+    // window turned to, and every minute (tmrPermissoes).
+    static void RelePermissoes();
+    QTimer* tmrPermissoes;
 
 protected:
     void MostraProtocolosConcluidos();

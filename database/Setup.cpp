@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <vector>
 
 namespace database {
@@ -36,13 +37,31 @@ void addInstallStep(const QString& name, InstallStep step) {
     steps().push_back({name, std::move(step)});
 }
 
+// A statement of the demo data may take a file shipped beside it, written
+// {ARQUIVO:folder/name.png}: its bytes are bound in its place, so pictures
+// stay files anyone can open and replace.
+static void execSeed(db::Connection& conn, const QDir& dir, QString stmt) {
+    static const QRegularExpression arquivo(QStringLiteral("\\{ARQUIVO:([^}]+)\\}"));
+    db::Params params;
+    int n = 0;
+    for (QRegularExpressionMatch m = arquivo.match(stmt); m.hasMatch(); m = arquivo.match(stmt)) {
+        QFile f(dir.filePath(m.captured(1)));
+        if (!f.open(QIODevice::ReadOnly))
+            throw db::DbError(db::ErrorKind::Other, QStringLiteral("Arquivo dos dados de demonstração ausente: %1").arg(m.captured(1)));
+        const QString nome = QStringLiteral("arquivo%1").arg(++n);
+        params.ParamByName(nome).Value = f.readAll();
+        stmt.replace(m.capturedStart(), m.capturedLength(), QLatin1Char(':') + nome);
+    }
+    conn.ExecSQL(stmt, params);
+}
+
 static void runSeed(db::Connection& conn) {
     QDir dir(QStringLiteral(":/seed"));
     for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(f));
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QString script = translate(QString::fromUtf8(file.readAll()), conn.engine());
-        for (const QString& stmt : db::splitStatements(script)) conn.ExecSQL(stmt);
+        for (const QString& stmt : db::splitStatements(script)) execSeed(conn, dir, stmt);
     }
 }
 

@@ -98,7 +98,7 @@ void TSolicitacoesLentesVenda::btnAdicionarClick() {
     d.paciente = Venda.Cliente;
     d.dtConsulta = Local->dtServidor;
     d.idLojaOS = Venda.idLoja;
-    lentes->IniciaInclusao(d);
+    if (!lentes->IniciaInclusao(d)) return;
     form->setWindowTitle(QStringLiteral("Solicitação de Lentes"));
     if (Local->ShowModal(*form) == mrOk) MontaSolicitacoes();
 }

@@ -38,18 +38,18 @@ void exigeQuantidade(int idProduto, const QString& descricao, qint64 quantidade)
         throw db::Recusa(u"A quantidade de %1 (%2) não cabe no estoque."_s.arg(nomeProduto(idProduto, descricao)).arg(quantidade));
 }
 
-// Runs a line's write; a failure names the line's product (a database
-// error keeps its kind, so a lost connection is still one).
+// Runs a line's write; a database failure names the line's product (and keeps
+// its kind, so a lost connection is still one). The stock procedures' own
+// refusals already name the product and the shop, and pass as they are.
 template <typename F>
 void naLinha(int idProduto, const QString& descricao, F&& escreve) {
-    const QString prefixo = u"O estoque de %1 não pôde ser gravado: "_s.arg(nomeProduto(idProduto, descricao));
     try {
         escreve();
     } catch (const db::DbError& e) {
         if (e.connectionLost()) throw;
-        throw db::DbError(e.kind(), prefixo + e.Message(), e.nativeCode());
-    } catch (const db::Recusa& e) {
-        throw db::Recusa(prefixo + e.Message());
+        throw db::DbError(e.kind(),
+                          u"O estoque de %1 não pôde ser gravado: "_s.arg(nomeProduto(idProduto, descricao)) + e.Message(),
+                          e.nativeCode());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "LigacoesSolicitacaoGarantia.h"
 #include "ufrmCadStatusSolicitacao.h"
 #include "ufrmGerarCreditoGarantia.h"
+#include "core/CadastroNecessario.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -550,7 +551,28 @@ void TfrmCadSolicitacaoGarantia::tbtIncluiClick() {
     lblTipoOcorrencia->show();
     cbbTipoOcorrencia->show();
     MontaOcorrencias();
+    OfereceCadastrosFaltantes();
     Foco();
+}
+
+// What a new request needs that a new shop may still lack, said before
+// anything is typed; one registered over the form counts at once.
+void TfrmCadSolicitacaoGarantia::OfereceCadastrosFaltantes() {
+    using cadastros::Abertura;
+    if (cbbTipoOcorrencia->count() <= 1 &&
+        cadastros::OfereceCadastro(u"Nenhum tipo de ocorrência marcado para garantia está cadastrado: toda solicitação nova "
+                                   "registra uma ocorrência de um desses tipos."_s,
+                                   u"TfrmCadTipoOcorrencia"_s, Abertura::Modal))
+        MontaOcorrencias();
+    const struct {
+        QListWidget* lista;
+        QString falta, classe;
+    } listas[] = {
+        {chkPartesOculos, u"Nenhuma parte de óculos está cadastrada: uma solicitação de venda marca ao menos uma."_s, u"TfrmCadPartesOculos"_s},
+        {chkTiposAvarias, u"Nenhum tipo de avaria está cadastrado: uma solicitação de venda marca ao menos um."_s, u"TfrmCadAvaria"_s},
+    };
+    for (const auto& l : listas)
+        if (l.lista->count() == 0 && cadastros::OfereceCadastro(l.falta, l.classe, Abertura::Modal)) MontaChecklists(false);
 }
 
 void TfrmCadSolicitacaoGarantia::tbtAlteraClick() {

@@ -133,6 +133,7 @@ private:
     void MarcaItens(QListWidget* lista, const QString& sql, const QString& coluna);
     void MontaChecklists(bool comMarcas);
     void MontaOcorrencias();
+    void OfereceCadastrosFaltantes();
     void MostraBotoesStatus(bool visiveis);
     bool TipoVenda() const;
     garantias::Dados DadosDaTela() const;

@@ -84,6 +84,10 @@ QList<PassoOS> PassoInicial(db::Connection& conn, qint64 idLoja) {
                   u"idLoja"_s, idLoja);
 }
 
+bool HaImagemTipoLente(db::Connection& conn) {
+    return !conn.scalar(u"SELECT 1 FROM tbgImagem LIMIT 1"_s).isNull();
+}
+
 int TipoEvento(const QList<PassoOS>& lista, qint64 destino, qint64 primeira, qint64 ultima, bool existente) {
     const PassoOS* d = busca(lista, destino);
     if (!d) return 0;

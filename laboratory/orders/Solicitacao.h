@@ -59,6 +59,12 @@ QList<PassoOS> PassoInicial(db::Connection& conn, qint64 idLoja);
 // among `passos` or there is no current step to compare with.
 int TipoEvento(const QList<PassoOS>& passos, qint64 destino, qint64 primeira, qint64 ultima, bool existente);
 
+// ------------------------------------------------------------ lens-type pictures
+// The registration of the lens-type pictures a new order chooses from.
+inline const QString CadastroImagemTipoLente = QStringLiteral("TfrmCadImagemTipoLente");
+// Whether there is at least one picture to choose.
+bool HaImagemTipoLente(db::Connection& conn);
+
 // ------------------------------------------------------------ the save
 // The product groups whose sale lines an order names as frame and as lenses.
 inline const QList<int> GruposArmacao = {1, 4};

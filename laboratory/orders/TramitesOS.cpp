@@ -58,6 +58,15 @@ void passo(db::Connection& conn, qint64 idOS, qint64 destino) {
     sp.ExecProc();
     sp.ExigeAceite(u"A atividade da OS não pôde ser alterada."_s);
 }
+// The OS at `ultima`, its workflow's last step, concluded.
+void finaliza(db::Connection& conn, const OSListada& os, qint64 ultima) {
+    db::StoredProc sp(&conn, u"SPUlabOS_FinalizaOS"_s);
+    sp.ParamByName(u"@idOS"_s).Value = os.idOS;
+    sp.ParamByName(u"@idWorkflowAtividade"_s).Value = ultima;
+    sp.ParamByName(u"@idStatusOS"_s).Value = StatusOSConcluida;
+    sp.ExecProc();
+    sp.ExigeAceite(u"A OS %1 não pôde ser finalizada."_s.arg(os.cdOS));
+}
 } // namespace
 
 void MoveOS(db::Connection& conn, const OSListada& os, qint64 destino, int tipo, const QString& dsEvento, const QString& semDestino,
@@ -78,7 +87,10 @@ void EntregaOS(db::Connection& conn, const OSListada& os, const QString& nome, c
     const auto ultima = UltimaEtapa(conn, loja);
     if (!ultima) throw db::Recusa(u"A loja da OS %1 não tem workflow de laboratório."_s.arg(os.cdOS));
     evento(conn, os.idOS, EventoFinalizacao, TextoEntrega(nome), os.idWorkflowAtividade, ultima->idWorkflowAtividade, quem);
-    passo(conn, os.idOS, ultima->idWorkflowAtividade);
+    // Delivered is done: the OS goes to the workflow's last step concluded,
+    // so it leaves the delivery list and its sale shows it attended, also
+    // where the delivery step is itself the last one.
+    finaliza(conn, os, ultima->idWorkflowAtividade);
     tx.Commit();
 }
 
@@ -109,12 +121,7 @@ void FinalizaOS(db::Connection& conn, const QList<OSListada>& lista, const Opera
         const qint64 loja = releOS(conn, os);
         const auto ultima = UltimaEtapa(conn, loja);
         if (!ultima) throw db::Recusa(u"A loja da OS %1 não tem workflow de laboratório."_s.arg(os.cdOS));
-        db::StoredProc sp(&conn, u"SPUlabOS_FinalizaOS"_s);
-        sp.ParamByName(u"@idOS"_s).Value = os.idOS;
-        sp.ParamByName(u"@idWorkflowAtividade"_s).Value = ultima->idWorkflowAtividade;
-        sp.ParamByName(u"@idStatusOS"_s).Value = StatusOSConcluida;
-        sp.ExecProc();
-        sp.ExigeAceite(u"A OS %1 não pôde ser finalizada."_s.arg(os.cdOS));
+        finaliza(conn, os, ultima->idWorkflowAtividade);
         evento(conn, os.idOS, EventoFinalizacao, TextoFinalizacaoMultipla, os.idWorkflowAtividade, ultima->idWorkflowAtividade, quem);
     }
     tx.Commit();

@@ -40,7 +40,8 @@ struct Operador {
 void MoveOS(db::Connection& conn, const OSListada& os, qint64 destino, int tipo, const QString& dsEvento, const QString& semDestino,
             const Operador& quem);
 // "Realizada Entrega :  ( name )": the delivery to `nome`, moving the OS to
-// the last step of its store's workflow.
+// the last step of its store's workflow, concluded (it leaves the delivery
+// list and its sale shows it concluded).
 QString TextoEntrega(const QString& nome);
 void EntregaOS(db::Connection& conn, const OSListada& os, const QString& nome, const Operador& quem);
 // The rejection event and the requester's notice.

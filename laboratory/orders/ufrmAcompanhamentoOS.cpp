@@ -7,6 +7,7 @@
 #include "core/DM.h"
 #include "core/Icones.h"
 #include "core/Local.h"
+#include "core/Seguranca.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "database/procedures/lab/Laboratorio.h"
 #include "platform/ui/NumericEdits.h"
@@ -107,23 +108,40 @@ TfrmAcompanhamentoOS::TfrmAcompanhamentoOS(QWidget* parent) : TfrmSimples(parent
     Liga(Visualizar, &QAction::triggered, &TfrmAcompanhamentoOS::VisualizarClick);
     Liga(Alterar, &QAction::triggered, &TfrmAcompanhamentoOS::AlterarClick);
     connect(LSV, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) { pmnLista->popup(LSV->viewport()->mapToGlobal(p)); });
+    Liga(&Seguranca::Aviso(), &Seguranca::AvisoPermissoes::alteradas, [this] {
+        const bool agencia = SomenteAtividadeAgencia;
+        AplicaPermissoes();
+        // An agency user sees only the agency's orders: the list follows.
+        if (agencia != SomenteAtividadeAgencia) {
+            MontaAtividades();
+            MontaSolicitacao();
+        }
+    });
 }
 
 void TfrmAcompanhamentoOS::FormShow() {
     TfrmSimples::FormShow();
-    SomenteAtividadeAgencia = Local->PossuiOperacao(OperacaoAgencia);
-    Alterar->setEnabled(Local->PossuiOperacao(OperacaoAlterar));
     lab::MontaLojasDoUsuario(&qrySolicitacoes, cmbLoja, u"- TODAS AS LOJAS -"_s);
     lab::MontaUnidades(&qrySolicitacoes, cmbUnidade, u"- TODAS AS UNIDADES -"_s, 0);
+    AplicaPermissoes();
+    MontaAtividades();
+    MontaSolicitacao();
+}
+
+void TfrmAcompanhamentoOS::AplicaPermissoes() {
+    SomenteAtividadeAgencia = Local->PossuiOperacao(OperacaoAgencia);
+    Alterar->setEnabled(Local->PossuiOperacao(OperacaoAlterar));
+    for (QToolButton* b : {tbModificar, tbRejeitar, tbAgencia}) b->setEnabled(!SomenteAtividadeAgencia);
+    tbConfirmar->setEnabled(true);
+}
+
+void TfrmAcompanhamentoOS::MontaAtividades() {
     if (SomenteAtividadeAgencia)
         MontaComboSQL(&qrySolicitacoes, u"SELECT idAtividade, nmAtividade FROM labAtividade WHERE idAtividade = :a"_s, QString(),
                       u"idAtividade"_s, u"nmAtividade"_s, cmbAtividade, lab::AtividadeAgencia, {{u"a"_s, lab::AtividadeAgencia}});
     else
         MontaComboSQL(&qrySolicitacoes, u"SELECT idAtividade, nmAtividade FROM labAtividade ORDER BY nmAtividade"_s, u"- ATIVIDADES -"_s,
                       u"idAtividade"_s, u"nmAtividade"_s, cmbAtividade);
-    MontaSolicitacao();
-    for (QToolButton* b : {tbModificar, tbRejeitar, tbAgencia}) b->setEnabled(!SomenteAtividadeAgencia);
-    tbConfirmar->setEnabled(true);
 }
 
 void TfrmAcompanhamentoOS::MontaSolicitacao() {

@@ -63,6 +63,10 @@ public:
 
 protected:
     void FormShow() override;
+    // What the user's operations allow here (agency user or not, "Alterar",
+    // the moves); run again when they change while the form is open.
+    void AplicaPermissoes();
+    void MontaAtividades();
 
 private:
     void AbreSolicitacao(bool altera);

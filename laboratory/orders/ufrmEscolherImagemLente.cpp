@@ -1,17 +1,24 @@
 #include "ufrmEscolherImagemLente.h"
+#include "Solicitacao.h"
+#include "core/CadastroNecessario.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/LabelClicavel.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const QSize TamanhoLista(96, 96);
+const QString ComoEscolher = u"Duplo clique na imagem (ou clique na imagem ampliada) para selecioná-la."_s;
 
 // The picture scaled to fit and centred on a square of the list's size, so
 // every entry lines up whatever the picture's proportions.
@@ -45,14 +52,31 @@ TfrmEscolherImagemLente::TfrmEscolherImagemLente(QWidget* parent) : TfrmSimples(
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setFrameShape(QFrame::StyledPanel);
 
-    auto* lay = new QHBoxLayout(this);
-    lay->addWidget(lsvImagens, 1);
-    lay->addWidget(Image1);
-    resize(640, 320);
+    lblAviso = new QLabel(ComoEscolher, this);
+    lblAviso->setObjectName(u"lblAviso"_s);
+    lblAviso->setWordWrap(true);
+    btnCadastrar = NovoBotaoAcao(this, "btnCadastrar", u"Cadastrar Imagem"_s);
+    btnSelecionar = NovoBotaoAcao(this, "btnSelecionar", u"Selecionar"_s);
+    btnSelecionar->setDefault(true);
+
+    auto* imagens = new QHBoxLayout;
+    imagens->addWidget(lsvImagens, 1);
+    imagens->addWidget(Image1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnCadastrar);
+    botoes->addStretch();
+    botoes->addWidget(btnSelecionar);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(lblAviso);
+    lay->addLayout(imagens, 1);
+    lay->addLayout(botoes);
+    resize(640, 360);
 
     Liga(lsvImagens, &QListWidget::itemSelectionChanged, &TfrmEscolherImagemLente::lsvImagensSelectItem);
     Liga(lsvImagens, &QListWidget::itemDoubleClicked, &TfrmEscolherImagemLente::Seleciona);
     Liga(Image1, &TLabelClicavel::clicked, &TfrmEscolherImagemLente::Seleciona);
+    Liga(btnSelecionar, &QPushButton::clicked, &TfrmEscolherImagemLente::Seleciona);
+    Liga(btnCadastrar, &QPushButton::clicked, &TfrmEscolherImagemLente::btnCadastrarClick);
 }
 
 void TfrmEscolherImagemLente::FormShow() {
@@ -72,6 +96,16 @@ void TfrmEscolherImagemLente::MontaImagens() {
         item->setData(Qt::UserRole, q.FieldByName(u"idImagem"_s).AsInteger());
         item->setData(Qt::UserRole + 1, p);
     }
+    const bool vazia = lsvImagens->count() == 0;
+    lblAviso->setText(vazia ? cadastros::TextoFalta(u"Nenhuma imagem de tipo de lente está cadastrada."_s, lab::CadastroImagemTipoLente)
+                            : ComoEscolher);
+    btnCadastrar->setEnabled(cadastros::PodeAbrir(lab::CadastroImagemTipoLente));
+    btnSelecionar->setEnabled(!vazia);
+}
+
+void TfrmEscolherImagemLente::btnCadastrarClick() {
+    Local->CriaForm(lab::CadastroImagemTipoLente, nullptr, true);
+    MontaImagens();
 }
 
 void TfrmEscolherImagemLente::lsvImagensSelectItem() {

@@ -3,10 +3,14 @@
 
 #include <QPixmap>
 
+class QLabel;
 class QListWidget;
+class QPushButton;
 class TLabelClicavel;
 
-// Picks the picture of a lens type among those kept in the database.
+// Picks the picture of a lens type among those kept in the database. It says
+// how to pick one, and when there is none, where pictures are registered, with
+// a button that registers one over it (the order under it keeps what was typed).
 class TfrmEscolherImagemLente : public TfrmSimples {
     Q_OBJECT
 public:
@@ -14,6 +18,9 @@ public:
 
     QListWidget* lsvImagens;
     TLabelClicavel* Image1;
+    QLabel* lblAviso;
+    QPushButton* btnSelecionar;
+    QPushButton* btnCadastrar;
 
     // The picture chosen when the form closed with OK (0: none).
     int idImagem() const { return m_idImagem; }
@@ -21,6 +28,8 @@ public:
 
     // Closes with OK when a picture is selected, else says so.
     void Seleciona();
+    // Opens the pictures' registration over the chooser, then lists them again.
+    void btnCadastrarClick();
 
 protected:
     void FormShow() override;

@@ -6,6 +6,7 @@
 #include "core/DM.h"
 #include "core/Icones.h"
 #include "core/Local.h"
+#include "core/Seguranca.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "database/procedures/lab/Laboratorio.h"
 #include "laboratory/Permissoes.h"
@@ -133,13 +134,22 @@ TfrmMonitoramentoSolicitacoes::TfrmMonitoramentoSolicitacoes(QWidget* parent) : 
     Liga(btnObservacao, &QToolButton::clicked, &TfrmMonitoramentoSolicitacoes::btnObservacaoClick);
     Liga(LSV, &QTreeWidget::currentItemChanged, &TfrmMonitoramentoSolicitacoes::LSVChange);
     Liga(LSV->header(), &QHeaderView::sectionClicked, [this](int c) { LSVColumnClick(c); });
+    Liga(&Seguranca::Aviso(), &Seguranca::AvisoPermissoes::alteradas, [this] {
+        AplicaPermissoes();
+        lab::MontaCentrosDoUsuario(&qryDados, cmbCentro, u"- CENTRO DE RESPONSABILIDADE -"_s);
+    });
+}
+
+void TfrmMonitoramentoSolicitacoes::AplicaPermissoes() {
+    tbVisualizar->setEnabled(lab::PossuiOperacao(lab::OperacaoVisualizar));
+    tbProduto->setEnabled(lab::PossuiOperacao(lab::OperacaoProduto));
+    tbRejeitar->setEnabled(lab::PossuiOperacao(lab::OperacaoRejeitar));
+    LSVChange();
 }
 
 void TfrmMonitoramentoSolicitacoes::FormShow() {
     TfrmSimples::FormShow();
-    tbVisualizar->setEnabled(lab::PossuiOperacao(lab::OperacaoVisualizar));
-    tbProduto->setEnabled(lab::PossuiOperacao(lab::OperacaoProduto));
-    tbRejeitar->setEnabled(lab::PossuiOperacao(lab::OperacaoRejeitar));
+    AplicaPermissoes();
     tbModificar->setEnabled(false);
     btnObservacao->setEnabled(true);
     lab::MontaLojasDoUsuario(&qryDados, cmbLoja, u"- TODAS AS LOJAS -"_s);

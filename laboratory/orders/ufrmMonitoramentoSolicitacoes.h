@@ -61,6 +61,9 @@ protected:
 
 private:
     void LSVChange();
+    // The buttons the user's laboratory operations open; run again when
+    // they change while the form is open.
+    void AplicaPermissoes();
     // The selected order as listed, or nothing (after saying so).
     std::optional<lab::OSListada> Selecionada(const QString& semSelecao);
     void AbreSolicitacao(bool altera);

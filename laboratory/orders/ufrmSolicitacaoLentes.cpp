@@ -2,11 +2,13 @@
 #include "AbasSolicitacao.h"
 #include "LayoutsLaboratorio.h"
 #include "ufrmEscolherImagemLente.h"
+#include "core/CadastroNecessario.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/FormRegistry.h"
 #include "core/LabelClicavel.h"
 #include "core/Local.h"
+#include "core/Seguranca.h"
 #include "core/SelecaoCadastro.h"
 #include "core/ufrmCad_SP.h"
 #include "database/procedures/lab/Laboratorio.h"
@@ -199,9 +201,10 @@ TfrmSolicitacaoLentes::TfrmSolicitacaoLentes(QWidget* parent)
     Liga(Abas->btnAlterarProdutos, &QPushButton::clicked, &TfrmSolicitacaoLentes::btnAlterarProdutosClick);
     Liga(ImprimirSolicitacao, &QAction::triggered, &TfrmSolicitacaoLentes::ImprimirSolicitacaoExecute);
     Liga(pgcSolicitacao, &QTabWidget::currentChanged, [this](int i) { AbaMudou(i); });
+    Liga(&Seguranca::Aviso(), &Seguranca::AvisoPermissoes::alteradas, &TfrmSolicitacaoLentes::MostraAbasPorOperacao);
 }
 
-void TfrmSolicitacaoLentes::IniciaInclusao(const NovaSolicitacaoLentes& d) {
+bool TfrmSolicitacaoLentes::IniciaInclusao(const NovaSolicitacaoLentes& d) {
     Ope = TOpe::Inserindo;
     ChaveID = 0;
     idVenda = d.idVenda;
@@ -210,6 +213,26 @@ void TfrmSolicitacaoLentes::IniciaInclusao(const NovaSolicitacaoLentes& d) {
     edtComprador->setText(d.comprador);
     edtPaciente->setText(d.paciente);
     dedtConsulta->setDate(d.dtConsulta.date());
+    // A new order starts at the first step of its store's workflow: without
+    // one nothing could be sent. Setting one up takes a centre, its activities
+    // and the workflow, so it opens beside the sale.
+    m_passos = lab::PassoInicial(*DM->ADOConnection1, idLojaOS);
+    m_passosLidos = true;
+    if (m_passos.isEmpty()) {
+        const QString loja = Local->Volte(u"SELECT nmLoja FROM tbgLoja WHERE idLoja = :l"_s, u"nmLoja"_s, {{u"l"_s, idLojaOS}}).toString();
+        cadastros::OfereceCadastro(u"A loja %1 não tem workflow de laboratório: uma solicitação de lentes começa no primeiro "
+                                   "passo do workflow da loja (marque a loja na aba \"Lojas\" do workflow)."_s.arg(loja.trimmed()),
+                                   u"TfrmCadWorkFlow"_s, cadastros::Abertura::Janela);
+        return false;
+    }
+    // Every new order names its lens type: a picture registered over the
+    // sale lets this order go on.
+    if (!lab::HaImagemTipoLente(*DM->ADOConnection1)) {
+        cadastros::OfereceCadastro(u"Nenhuma imagem de tipo de lente está cadastrada: toda solicitação de lentes nova escolhe uma."_s,
+                                   lab::CadastroImagemTipoLente, cadastros::Abertura::Modal);
+        if (!lab::HaImagemTipoLente(*DM->ADOConnection1)) return false;
+    }
+    return true;
 }
 
 void TfrmSolicitacaoLentes::OcultaAlteracaoProdutos() { Abas->Panel2->setVisible(false); }

@@ -78,7 +78,10 @@ public:
     TAbasSolicitacao* Abas;
     report::Report frxSolicitacao;
 
-    void IniciaInclusao(const NovaSolicitacaoLentes& dados) override;
+    // Says, before anything is typed, what the sale's store still needs: a
+    // workflow (false: the order cannot start) and a lens-type picture to
+    // choose (offered to register over the sale, then the order starts).
+    bool IniciaInclusao(const NovaSolicitacaoLentes& dados) override;
     // Hides "ALTERAÇÂO DOS PRODUTOS" (the tracking form opens the order without it).
     void OcultaAlteracaoProdutos();
 

@@ -66,6 +66,7 @@ TAbaAtribuicao::Config abaOperacoes() {
     c.procedimentoInsere = u"SPIlabOperacaoCentro"_s;
     c.procedimentoExclui = u"SPDlabOperacaoCentro"_s;
     c.parametroChave = u"@idOperacao"_s;
+    c.alteraPermissoes = true;
     return c;
 }
 } // namespace

@@ -1,8 +1,10 @@
 #include "ufrmAgendaAtendimento.h"
 #include "GeraVendaAgendamento.h"
+#include "core/CadastroNecessario.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
+#include "core/Seguranca.h"
 #include "database/procedures/com/Agenda.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -146,6 +148,7 @@ TfrmAgendaAtendimento::TfrmAgendaAtendimento(QWidget* parent) : TfrmSimples(pare
     Liga(btnDesmarcar, &QPushButton::clicked, &TfrmAgendaAtendimento::btnDesmarcarClick);
     Liga(ReMarcar1, &QAction::triggered, &TfrmAgendaAtendimento::ReMarcar1Click);
     Liga(btnGerarVenda, &QPushButton::clicked, &TfrmAgendaAtendimento::btnGerarVendaClick);
+    Liga(&Seguranca::Aviso(), &Seguranca::AvisoPermissoes::alteradas, &TfrmAgendaAtendimento::AplicaPermissoes);
     resize(960, 560);
 }
 
@@ -156,14 +159,18 @@ void TfrmAgendaAtendimento::FormShow() {
     MontaUnidade();
     MontaRegional();
     MontaAgenda();
-    const auto permite = [](int codigo) { return Local->Permissoes.contains(QString::number(codigo)); };
+    AplicaPermissoes();
+    PGC->setCurrentWidget(tbsAgenda);
+}
+
+void TfrmAgendaAtendimento::AplicaPermissoes() {
+    const auto permite = [](int codigo) { return Local->PossuiOperacao(codigo); };
     btnIncluir->setEnabled(permite(OpNovaData));
     btnAlterar->setEnabled(permite(OpAlterarData));
     btnCancelar->setEnabled(permite(OpCancelarData));
     btnRemover->setEnabled(permite(OpExcluirData));
     btnDesmarcar->setEnabled(permite(OpExcluirAtendimento));
     btnGerarVenda->setEnabled(permite(OpGerarVenda));
-    PGC->setCurrentWidget(tbsAgenda);
 }
 
 void TfrmAgendaAtendimento::MontaLoja() {
@@ -333,6 +340,13 @@ void TfrmAgendaAtendimento::ExecutaDia(const QString& procedimento,
 }
 
 void TfrmAgendaAtendimento::btnIncluirClick() {
+    // Said before the day's dialog offers an empty unit list.
+    if (!TfrmAgendarAtendimento::HaPostoNasLojas(Local->idUsuario)) {
+        cadastros::OfereceCadastro(u"Nenhuma das suas lojas tem posto de atendimento cadastrado: um dia da agenda é de um posto "
+                                   "(unidade) de uma loja."_s,
+                                   TfrmAgendarAtendimento::CadastroPostos, cadastros::Abertura::Janela);
+        return;
+    }
     ExecutaDia(u"SPItbgAgendaAtendimento2"_s, [](TfrmAgendarAtendimento*) {}, 0);
 }
 

@@ -68,6 +68,9 @@ protected:
     void FormShow() override;
 
 private:
+    // The buttons the user's operations open; run again when they change
+    // while the screen is open.
+    void AplicaPermissoes();
     void MontaLoja();
     void MontaUnidade();
     void MontaRegional();

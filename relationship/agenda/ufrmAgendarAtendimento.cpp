@@ -1,4 +1,5 @@
 #include "ufrmAgendarAtendimento.h"
+#include "core/CadastroNecessario.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -77,8 +78,25 @@ QString TfrmAgendarAtendimento::Observacao() const { return edtObservacao->toPla
 int TfrmAgendarAtendimento::Loja() const { return TGeral::ChaveComboBox(cmbLoja); }
 int TfrmAgendarAtendimento::Unidade() const { return TGeral::ChaveComboBox(cmbUnidade); }
 
+bool TfrmAgendarAtendimento::HaPostoNasLojas(int idUsuario) {
+    return !Local->Volte(u"SELECT U.idUnidade FROM tbgUnidade U JOIN segUsuarioLoja S ON S.idLoja = U.idLoja "
+                         "WHERE S.idPessoa = :u LIMIT 1"_s,
+                         u"idUnidade"_s, {{u"u"_s, idUsuario}})
+                .isNull();
+}
+
 void TfrmAgendarAtendimento::btnGravarClick() {
     if (Unidade() == 0) {
+        // A store without attendance places offers nothing to choose: the
+        // message says where they are registered, and one registered over
+        // this dialog is offered at once, with the date and goal as typed.
+        if (cmbUnidade->count() <= 1) {
+            const QString falta = u"Selecione ao menos uma unidade!\n\nA loja %1 não tem posto de atendimento cadastrado."_s.arg(
+                cmbLoja->currentText().trimmed());
+            if (cadastros::OfereceCadastro(falta, CadastroPostos, cadastros::Abertura::Modal)) MontaUnidade();
+            cmbUnidade->setFocus();
+            return;
+        }
         RecusaCampo(u"Selecione ao menos uma unidade!"_s, cmbUnidade);
         return;
     }

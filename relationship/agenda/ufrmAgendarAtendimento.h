@@ -39,6 +39,12 @@ public:
 
     void btnGravarClick();
 
+    // A day belongs to an attendance place (a unit of a store) registered in
+    // "Postos de Atendimento".
+    static inline const QString CadastroPostos = QStringLiteral("TfrmCadUnidade");
+    // Whether any store of the user has an attendance place.
+    static bool HaPostoNasLojas(int idUsuario);
+
 protected:
     void FormShow() override;
 

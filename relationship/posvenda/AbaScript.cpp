@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,10 @@ const QString TextoDespedida =
     u"- Óticas Zorvi se colocam a sua disposição para o que for necessário, agradecemos seu tempo e atenção, tenha um bom dia."_s;
 const QString SemNota = u"CLIQUE NA NOTA"_s;
 const QString TextoAvaliacaoFinal = u"Registro via atendimento Pós-Venda"_s;
+const QString TextoInsatisfacao =
+    u"Atendimento finalizado com insatisfação do cliente.\n\n"
+    "O e-mail de insatisfação para a loja é enviado quando a avaliação final da venda for gravada: "
+    "escolha o feedback em \"QUAL A AVALIAÇÃO FINAL DA VENDA ?\" e clique em \"Gravar\"."_s;
 const QStringList NiveisSatisfacao = {u"Muito Insatisfeito"_s, u"Insatisfeito      "_s, u"Satisfeito        "_s, u"Muito Satisfeito  "_s};
 const char* const CoresNota[11] = {"#BD0927", "#C41824", "#E54522", "#EA6224", "#F19E1D", "#FAC425",
                                    "#EAD815", "#EAD61B", "#C0D137", "#A8CD31", "#65A653"};
@@ -53,6 +58,15 @@ QString substituiPrimeiro(QString texto, const QString& de, const QString& por) 
     const qsizetype i = texto.indexOf(de);
     if (i >= 0) texto.replace(i, de.size(), por);
     return texto;
+}
+
+// A question's title keeps its colour on the answered call's disabled
+// panels too, where the program's style sheet greys disabled captions.
+void pintaTitulo(QLabel* titulo, const QColor& cor) {
+    QPalette p = titulo->palette();
+    p.setColor(QPalette::WindowText, cor);
+    titulo->setPalette(p);
+    titulo->setStyleSheet(u"QLabel { color: %1; }"_s.arg(cor.name()));
 }
 
 QPlainTextEdit* textoLeitura(QWidget* pai, const char* nome) {
@@ -105,11 +119,25 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
     auto* resposta = new QHBoxLayout(gbResposta);
     resposta->addWidget(btnSim);
     resposta->addWidget(btnNao);
-    auto* apresentacao = new QVBoxLayout(tbsApresentacao);
-    apresentacao->addWidget(comTitulo(tbsApresentacao, u"1 - Passo: Apresentação"_s, memApresentacao));
-    apresentacao->addWidget(comTitulo(tbsApresentacao, u"2 - Passo: Crie um relacionamento e empatia"_s, memRelacionamento));
-    apresentacao->addWidget(comTitulo(tbsApresentacao, u"2.1 - Passo: Desenvolvimento do Diálogo"_s, memDesenvolvimento));
+    // The customer's panel and the script's texts keep their own height and
+    // scroll together on a short screen, instead of squeezing each other.
+    for (const auto& [memo, linhas] : {std::pair{memApresentacao, 1}, std::pair{memRelacionamento, 2}, std::pair{memDesenvolvimento, 4}})
+        memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * (linhas + 1) + 2 * memo->frameWidth() + 4);
+    sbxApresentacao = new QScrollArea(tbsApresentacao);
+    sbxApresentacao->setObjectName(u"sbxApresentacao"_s);
+    sbxApresentacao->setWidgetResizable(true);
+    sbxApresentacao->setFrameShape(QFrame::NoFrame);
+    pnlApresentacao = new QWidget;
+    pnlApresentacao->setObjectName(u"pnlApresentacao"_s);
+    auto* apresentacao = new QVBoxLayout(pnlApresentacao);
+    apresentacao->addWidget(comTitulo(pnlApresentacao, u"1 - Passo: Apresentação"_s, memApresentacao));
+    apresentacao->addWidget(comTitulo(pnlApresentacao, u"2 - Passo: Crie um relacionamento e empatia"_s, memRelacionamento));
+    apresentacao->addWidget(comTitulo(pnlApresentacao, u"2.1 - Passo: Desenvolvimento do Diálogo"_s, memDesenvolvimento), 1);
     apresentacao->addWidget(gbResposta, 0, Qt::AlignRight);
+    sbxApresentacao->setWidget(pnlApresentacao);
+    auto* pagina = new QVBoxLayout(tbsApresentacao);
+    pagina->setContentsMargins(0, 0, 0, 0);
+    pagina->addWidget(sbxApresentacao);
 
     // ------------------------------------------------------------ PERGUNTAS
     sbxPerguntas = new QScrollArea(tbsPerguntas);
@@ -233,8 +261,8 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
 TAbaScript::~TAbaScript() { qDeleteAll(AvaliacaoResposta); }
 
 void TAbaScript::ColocaCliente(QWidget* painel) {
-    painel->setParent(tbsApresentacao);
-    static_cast<QVBoxLayout*>(tbsApresentacao->layout())->insertWidget(0, painel);
+    painel->setParent(pnlApresentacao);
+    static_cast<QVBoxLayout*>(pnlApresentacao->layout())->insertWidget(0, painel);
 }
 
 void TAbaScript::mudaPasso(int passo) {
@@ -320,7 +348,6 @@ TPergunta* TAbaScript::criaPergunta(int idScript, int idScriptPergunta, int nnOr
     auto* painel = new QFrame;
     painel->setObjectName(u"pnlPergunta"_s + QString::number(idScriptPergunta));
     painel->setFrameShape(QFrame::StyledPanel);
-    painel->setFixedHeight(135);
     p->pnlPergunta = painel;
     p->lblPergunta = new QLabel(QString::number(nnOrdem).rightJustified(2, u'0') + u" - "_s + dsPergunta.toUpper(), painel);
     p->lblPergunta->setObjectName(u"lblPergunta"_s);
@@ -329,9 +356,7 @@ TPergunta* TAbaScript::criaPergunta(int idScript, int idScriptPergunta, int nnOr
     QFont f = p->lblPergunta->font();
     f.setBold(true);
     p->lblPergunta->setFont(f);
-    QPalette cor = p->lblPergunta->palette();
-    cor.setColor(QPalette::WindowText, CorTitulo);
-    p->lblPergunta->setPalette(cor);
+    pintaTitulo(p->lblPergunta, CorTitulo);
     p->rgSatisfacao = new RadioGroup(u"Satisfação do Cliente "_s, painel);
     p->rgSatisfacao->setObjectName(u"rgSatisfacao"_s);
     p->rgSatisfacao->setItems(NiveisSatisfacao);
@@ -348,25 +373,40 @@ TPergunta* TAbaScript::criaPergunta(int idScript, int idScriptPergunta, int nnOr
     l->addWidget(p->lblPergunta);
     l->addLayout(corpo);
 
-    // Each new question is placed above the one read before it: read in
-    // descending order, they stand in ascending order, the NPS questions
-    // under the NPS block.
-    const int npsIndice = m_questionario->indexOf(pnlNPS);
-    m_questionario->insertWidget(nps ? npsIndice + 1 : 0, painel);
+    // Read in the script's order, each question goes after the ones before
+    // it: the others above the NPS block, the NPS ones under it. Made in the
+    // order they stand, the panels are also the order Tab walks.
+    m_questionario->insertWidget(m_questionario->indexOf(nps ? pnlAvaliacao : pnlNPS), painel);
     AvaliacaoResposta.insert(idScriptPergunta, p);
     return p;
+}
+
+void TAbaScript::OrdenaTabulacao() {
+    // The NPS block was made with the tab, before the questions: Tab is set
+    // to walk the panels as they stand, each one's controls in turn.
+    QList<QWidget*> ordem;
+    for (int i = 0; i < m_questionario->count(); ++i) {
+        QWidget* painel = m_questionario->itemAt(i)->widget();
+        if (!painel) continue;
+        if (painel->focusPolicy() & Qt::TabFocus) ordem << painel;
+        // A combo's list is a window of its own: it takes no place in the walk.
+        for (QWidget* w : painel->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->window() == painel->window()) ordem << w;
+    }
+    for (qsizetype i = 1; i < ordem.size(); ++i) QWidget::setTabOrder(ordem[i - 1], ordem[i]);
 }
 
 void TAbaScript::MontaQuestionario() {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(u"SELECT P.idScript, P.idScriptPergunta, P.nnOrdem, P.dsPergunta, P.flNPS "
                   "FROM comScriptAtendimento S JOIN vwScriptPergunta P ON P.idScript = S.idScript "
-                  "WHERE S.flDesativado = 0 ORDER BY P.nnOrdem DESC, P.idScriptPergunta DESC"_s);
+                  "WHERE S.flDesativado = 0 ORDER BY P.nnOrdem, P.idScriptPergunta"_s);
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next())
         criaPergunta(q.FieldByName(u"idScript"_s).AsInteger(), q.FieldByName(u"idScriptPergunta"_s).AsInteger(),
                      q.FieldByName(u"nnOrdem"_s).AsInteger(), q.FieldByName(u"dsPergunta"_s).AsString().trimmed(),
                      q.FieldByName(u"flNPS"_s).AsBoolean());
+    OrdenaTabulacao();
 }
 
 void TAbaScript::MontaRespostas() {
@@ -377,7 +417,7 @@ void TAbaScript::MontaRespostas() {
                   "LEFT JOIN comPosVendaResposta R ON R.idPosVenda = PV.idPosVenda "
                   "LEFT JOIN comScriptPergunta P ON P.idScriptPergunta = R.idScriptPergunta "
                   "LEFT JOIN comScriptAtendimento S ON S.idScript = P.idScript "
-                  "WHERE PV.idVenda = :venda ORDER BY P.nnOrdem DESC, R.idPosVendaResposta DESC"_s);
+                  "WHERE PV.idVenda = :venda ORDER BY P.nnOrdem, R.idPosVendaResposta"_s);
     q.ParamByName(u"venda"_s).Value = m_venda.idVenda;
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
@@ -389,11 +429,7 @@ void TAbaScript::MontaRespostas() {
         p->dsObservacao = q.FieldByName(u"dsObservacao"_s).AsString().trimmed();
         p->rgSatisfacao->setItemIndex(satisfacao);
         p->edtObservacao->setPlainText(p->dsObservacao);
-        if (satisfacao < posvenda::Satisfeito) {
-            QPalette cor = p->lblPergunta->palette();
-            cor.setColor(QPalette::WindowText, CorInsatisfeito);
-            p->lblPergunta->setPalette(cor);
-        }
+        if (satisfacao < posvenda::Satisfeito) pintaTitulo(p->lblPergunta, CorInsatisfeito);
         p->pnlPergunta->setEnabled(false);
     }
     if (q.RecordCount() > 0) {
@@ -403,6 +439,7 @@ void TAbaScript::MontaRespostas() {
     }
     edtNPS->setEnabled(false);
     for (QPushButton* n : pnlNota) n->setEnabled(false);
+    OrdenaTabulacao();
 }
 
 void TAbaScript::SelecionaNota(int nota) {
@@ -514,12 +551,27 @@ void TAbaScript::btnFinalizarClick() {
         return;
     }
     if (Local->MSG_SIM_NAO(u"Tem certeza que deseja finalizar o atendimento ?"_s) != mrYes) return;
+    const bool insatisfeito = std::any_of(perguntas.cbegin(), perguntas.cend(), [](const TPergunta* p) {
+        return p->rgSatisfacao->ItemIndex() < posvenda::Satisfeito;
+    });
+    const int venda = m_venda.idVenda;
     if (!FinalizaAtendimento()) {
         // The call stays open with its answers, to be finished again or cancelled.
         Local->MSG_OK(u"Não foi possível gravar o atendimento!"_s, true);
         return;
     }
+    if (!insatisfeito) {
+        EncerraAtendimento();
+        return;
+    }
+    // The store learns of a dissatisfied customer by the e-mail that goes
+    // with the sale's final evaluation: the operator is told and taken there.
     EncerraAtendimento();
+    Local->MSG_OK(TextoInsatisfacao);
+    if (!aoInsatisfacao || !aoInsatisfacao(venda)) return;
+    pgcScript->setCurrentIndex(PassoPerguntas);
+    sbxPerguntas->ensureWidgetVisible(pnlAvaliacao);
+    cmbTipoFeedback->setFocus();
 }
 
 void TAbaScript::btnCancelarClick() {

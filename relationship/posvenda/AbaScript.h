@@ -76,11 +76,18 @@ public:
     // (back to the list, reloaded).
     std::function<posvenda::VendaAtendimento()> vendaAtual;
     std::function<void()> aoEncerrar;
+    // After a call finished with a dissatisfied answer (and aoEncerrar): the
+    // window makes the sale the current one again and shows this tab, now
+    // with its answers and the final evaluation; false when the list no
+    // longer holds it.
+    std::function<bool(int idVenda)> aoInsatisfacao;
 
     QTabWidget* pgcScript;
     QWidget* tbsApresentacao;
     QWidget* tbsPerguntas;
     QWidget* tbsDespedida;
+    QScrollArea* sbxApresentacao;
+    QWidget* pnlApresentacao; // the customer's panel, the texts and the consent
     QLabel* pnlPasso1;
     QLabel* pnlPasso2;
     QLabel* pnlPasso3;
@@ -140,6 +147,8 @@ public:
 private:
     TPergunta* criaPergunta(int idScript, int idScriptPergunta, int nnOrdem, const QString& dsPergunta, bool nps);
     void mudaPasso(int passo);
+    // Tab walks the questionnaire from top to bottom.
+    void OrdenaTabulacao();
     void pintaNotas(int escolhida);
     TfrmSimples* m_form;
     QVBoxLayout* m_questionario;

@@ -188,6 +188,11 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
         PGC->setCurrentWidget(tbsLista);
         MontaVendas();
     };
+    tbsScript->aoInsatisfacao = [this](int idVenda) {
+        if (!qryVendas->Locate(u"idVenda"_s, idVenda)) return false;
+        PGC->setCurrentWidget(tbsScript);
+        return PGC->currentWidget() == tbsScript;
+    };
     tbsFeedback->idVenda = [this] { return ChaveID; };
     tbsCobranca->idVenda = [this] { return ChaveID; };
     tbsCobranca->idStatusVenda = [this] {

@@ -5,6 +5,8 @@
 #include "core/ufrmPrincipal.h"
 #include "database/procedures/lab/Laboratorio.h"
 #include "laboratory/Permissoes.h"
+#include "core/Seguranca.h"
+#include "laboratory/orders/ufrmMonitoramentoSolicitacoes.h"
 #include "laboratory/workflow/ufrmCadCentroResponsabilidade.h"
 #include "laboratory/workflow/ufrmCadWorkFlow.h"
 #include "laboratory/workflow/ufrmSelecionaAtividade.h"
@@ -262,6 +264,43 @@ TEST_F(PermissoesLaboratorio, AUserHoldsTheOperationsOfTheCentresItBelongsToFrom
     for (const Case& c : casos) EXPECT_EQ(lab::PossuiOperacao(c.codigo), c.possui) << c.codigo;
     EXPECT_EQ(QSet<QString>(Local->CentrosUsuario.begin(), Local->CentrosUsuario.end()), QSet<QString>{QString::number(montagem)})
         << "a centre without operations is not listed";
+}
+
+// The work lists follow a right granted or taken while they are open:
+// another workstation's change counts when the rights are read again (as the
+// main window does when the user turns to a window, and every minute), one
+// saved here counts at once.
+TEST_F(PermissoesLaboratorio, OperationsGrantedOrTakenWhileTheUserWorksCountWithoutLoggingInAgain) {
+    const int montagem = novoCentro(u"MONTAGEM"_s);
+    auto operacao = [&](int codigo) {
+        return scalar(u"SELECT idOperacao FROM labOperacao WHERE cdOperacao = :c"_s, {{u"c"_s, codigo}}).toInt();
+    };
+    logaCom({100000105});
+    proc(u"SPIlabUsuarioCentro"_s, {{u"@idPessoa"_s, Local->idUsuario}, {u"@idCentroResponsabilidade"_s, montagem}});
+    Local->SelecionaOperacoesLaboratorio();
+    TfrmMonitoramentoSolicitacoes lista;
+    lista.show();
+    EXPECT_FALSE(lista.tbVisualizar->isEnabled());
+    EXPECT_FALSE(Seguranca::AtualizaPermissoes()) << "nothing changed";
+
+    // Another workstation grants "VISUALIZAR".
+    proc(u"SPIlabOperacaoCentro"_s, {{u"@idCentroResponsabilidade"_s, montagem}, {u"@idOperacao"_s, operacao(lab::OperacaoVisualizar)}});
+    EXPECT_TRUE(Seguranca::AtualizaPermissoes());
+    EXPECT_TRUE(lista.tbVisualizar->isEnabled());
+
+    // Here, the centre's "Operações" page grants "REJEITAR" and takes "VISUALIZAR" away.
+    TfrmCadCentroResponsabilidade f;
+    f.show();
+    ASSERT_TRUE(f.QRY->Locate(u"idCentroResponsabilidade"_s, montagem));
+    f.PGC->setCurrentWidget(f.tbsDados);
+    f.pgcDados->setCurrentWidget(f.tbsOperacoes);
+    TAbaAtribuicao& aba = *f.tbsOperacoes;
+    QTest::mouseClick(aba.chbExibirTodos, Qt::LeftButton);
+    item(aba.lista, u"REJEITAR"_s)->setCheckState(0, Qt::Checked);
+    item(aba.lista, u"VISUALIZAR"_s)->setCheckState(0, Qt::Unchecked);
+    QTest::mouseClick(aba.btnGravar, Qt::LeftButton);
+    EXPECT_TRUE(lista.tbRejeitar->isEnabled());
+    EXPECT_FALSE(lista.tbVisualizar->isEnabled());
 }
 
 } // namespace

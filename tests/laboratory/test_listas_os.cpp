@@ -202,12 +202,39 @@ TEST_F(ListasOSTest, AMoveWritesItsEventAndStepTogetherAndRefusesAStaleRowOrAMis
     EXPECT_EQ(eventos(), 1);
 }
 
-TEST_F(ListasOSTest, ADeliveryGoesToTheLastStepWithTheNameAsTyped) {
-    const int id = os("A", "conferir", 401);
-    lab::EntregaOS(conn(), listada(id), u" Maria  da Silva"_s, quem());
-    EXPECT_EQ(daOS(id, u"idWorkflowAtividade"_s).toInt(), etapa["retirada"]);
-    EXPECT_EQ(scalar(u"SELECT dsEvento FROM labEventoOS"_s).toString(), u"Realizada Entrega :  (  Maria  da Silva )"_s);
-    EXPECT_EQ(scalar(u"SELECT idTipoEventoOS FROM labEventoOS"_s).toInt(), lab::EventoFinalizacao);
+// A delivered order is done, whether the pick-up is its workflow's last step
+// or a step comes after it: it goes to that last step concluded, leaves the
+// delivery list and its sale shows it concluded.
+TEST_F(ListasOSTest, ADeliveryConcludesTheOrderAtTheLastStepWithTheNameAsTyped) {
+    const int wf = scalar(u"SELECT idWorkflow FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s, {{u"e"_s, etapa["lab"]}}).toInt();
+    const struct Case {
+        const char* nome;
+        bool passoDepois; // a step after the pick-up
+    } casos[] = {
+        {"the pick-up is the last step", false},
+        {"a step after the pick-up", true},
+    };
+    int codigo = 400;
+    for (const Case& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.passoDepois) etapa["arquivo"] = novaEtapa(wf, 4, atividadeDoCentro(centroLab, novaAtividade(u"ARQUIVO"_s)));
+        const int id = os("A", "retirada", ++codigo);
+        lab::EntregaOS(conn(), listada(id), u" Maria  da Silva"_s, quem());
+        EXPECT_EQ(daOS(id, u"idWorkflowAtividade"_s).toInt(), etapa[c.passoDepois ? "arquivo" : "retirada"]);
+        EXPECT_EQ(daOS(id, u"idStatusOS"_s).toInt(), lab::StatusOSConcluida);
+        EXPECT_FALSE(daOS(id, u"dtAtendida"_s).isNull());
+        EXPECT_EQ(scalar(u"SELECT dsEvento FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, id}}).toString(),
+                  u"Realizada Entrega :  (  Maria  da Silva )"_s);
+        EXPECT_EQ(scalar(u"SELECT idTipoEventoOS FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, id}}).toInt(), lab::EventoFinalizacao);
+        lab::FiltroOS entregas;
+        entregas.visibilidade = lab::VisibilidadeOS::LojasDoUsuario;
+        entregas.idUsuario = usuario;
+        EXPECT_FALSE(listadas(entregas).contains(QString::number(codigo)));
+        EXPECT_EQ(scalar(u"SELECT S.nmStatusOS FROM labOS O JOIN labStatusOS S ON S.idStatusOS = O.idStatusOS WHERE O.idOS = :os"_s,
+                         {{u"os"_s, id}})
+                      .toString(),
+                  u"Concluída"_s);
+    }
 }
 
 TEST_F(ListasOSTest, ARejectionAndItsNoticeAreOneWrite) {
@@ -289,6 +316,11 @@ TEST_F(ListasOSTest, TrackingSendsAnOrderOnToPickUpAndRecordsItsDelivery) {
     dialogs->answer(mrYes, u"Confirmar Entrega ?"_s);
     QTest::mouseClick(f.tbConfirmar, Qt::LeftButton);
     EXPECT_EQ(scalar(u"SELECT dsEvento FROM labEventoOS ORDER BY idEventoOS DESC LIMIT 1"_s).toString(), u"Realizada Entrega :  ( ANA )"_s);
+    // Delivered, it is no longer waiting: the list holds it only with the concluded ones.
+    EXPECT_EQ(f.LSV->topLevelItemCount(), 0);
+    f.ChkExibirConcluidas->setChecked(true);
+    QTest::mouseClick(f.btnFiltrar, Qt::LeftButton);
+    EXPECT_EQ(f.LSV->topLevelItemCount(), 1);
 }
 
 TEST(FigurasStatusOS, EachPictureNumberHasItsOwnPictureAndAnUnknownOneAFallback) {

@@ -8,7 +8,11 @@
 #include "laboratory/aftersale/AbaHistoricoGarantia.h"
 #include "laboratory/aftersale/ConsultasGarantia.h"
 #include "laboratory/aftersale/Garantias.h"
+#include "laboratory/aftersale/ufrmCadAvaria.h"
+#include "laboratory/aftersale/ufrmCadPartesOculos.h"
 #include "laboratory/aftersale/ufrmCadSolicitacaoGarantia.h"
+#include "laboratory/aftersale/ufrmCadTipoOcorrencia.h"
+#include "core/FormRegistry.h"
 #include "laboratory/aftersale/ufrmGerarCreditoGarantia.h"
 #include "laboratory/aftersale/ufrmHistoricoGarantia.h"
 #include "platform/ui/DBGrid.h"
@@ -472,6 +476,38 @@ TEST_F(SolicitacaoGarantia, AStockProductCarriesTheLatestInvoiceOfItsStore) {
     ConsultaProduto(q, idAtendente, u"L1"_s, outra, 0);
     q.Open();
     EXPECT_TRUE(q.IsEmpty()) << "a store the user does not work for";
+}
+
+// A new request says, before anything is typed, which registrations it
+// still lacks and where they are; one registered over the form counts at once.
+TEST_F(SolicitacaoGarantia, ANewRequestSaysWhichRegistrationsItStillLacks) {
+    FormRegistry& r = FormRegistry::instance();
+    r.add<TfrmCadTipoOcorrencia>(u"TfrmCadTipoOcorrencia"_s);
+    r.add<TfrmCadPartesOculos>(u"TfrmCadPartesOculos"_s);
+    r.add<TfrmCadAvaria>(u"TfrmCadAvaria"_s);
+    loga({OpRegistrar, 100000000, 100000228, 100000133, 100000128});
+    for (const char* tabela : {"tbgTipoOcorrencia", "comParteOculos", "comAvaria"})
+        exec(u"DELETE FROM "_s + QLatin1String(tabela));
+    TfrmCadSolicitacaoGarantia f;
+    f.show();
+    dialogs->answer(mrYes, u"Nenhum tipo de ocorrência marcado para garantia está cadastrado"_s);
+    dialogs->onModal(u"frmCadTipoOcorrencia"_s, [this](QDialog&) {
+        tipo(u"GARANTIA DE LENTE"_s, true);
+        return int(mrCancel);
+    });
+    dialogs->answer(mrNo, u"Nenhuma parte de óculos está cadastrada"_s);
+    dialogs->answer(mrNo, u"Nenhum tipo de avaria está cadastrado"_s);
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::i);
+    const QStringList onde = {u"O cadastro fica em Cadastro > Ocorrências > Tipo de Ocorrência."_s,
+                              u"O cadastro fica em Cadastro > Garantia > Partes de Óculos."_s,
+                              u"O cadastro fica em Cadastro > Garantia > Tipo de Avaria."_s};
+    ASSERT_EQ(dialogs->messages.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(dialogs->messages[i].text.contains(onde[i])) << dialogs->messages[i].text.toStdString();
+    // The type registered over the form is offered at once.
+    EXPECT_EQ(f.cbbTipoOcorrencia->count(), 2);
+    EXPECT_EQ(f.cbbTipoOcorrencia->itemText(1), u"GARANTIA DE LENTE"_s);
+    dialogs->verifyConsumed();
 }
 
 TEST_F(SolicitacaoGarantia, AStoreUserRegistersARequestAndTheDeskMovesItOn) {

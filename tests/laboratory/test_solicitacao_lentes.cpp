@@ -9,14 +9,18 @@
 #include "laboratory/orders/Solicitacao.h"
 #include "laboratory/orders/ufrmEscolherImagemLente.h"
 #include "laboratory/orders/ufrmSolicitacaoLentes.h"
+#include "laboratory/workflow/ufrmCadWorkFlow.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/TButtonedEdit.h"
 #include "sales/SolicitacoesLentesVenda.h"
+#include "stock/ufrmCadImagemTipoLente.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -300,6 +304,99 @@ protected:
         return f;
     }
 };
+
+// A new order says what its sale's store still lacks before anything is
+// typed: without a workflow nothing could be sent, and the workflow's set-up
+// (several registrations) opens beside the sale; without a lens-type picture
+// one is registered over the sale and the order goes on.
+TEST_F(FormSolicitacaoTest, ANewOrderSaysWhatItsStoreStillLacksBeforeAnythingIsTyped) {
+    FormRegistry::instance().add<TfrmCadWorkFlow>(u"TfrmCadWorkFlow"_s);
+    FormRegistry::instance().add<TfrmCadImagemTipoLente>(u"TfrmCadImagemTipoLente"_s);
+    logaCom({100000000, 100000103, 100000238});
+    const int semWorkflow = novaLoja(53, u"LOJA NOVA"_s);
+    const QString semFluxo = u"A loja LOJA NOVA não tem workflow de laboratório"_s;
+    const QString semImagem = u"Nenhuma imagem de tipo de lente está cadastrada"_s;
+    const struct Case {
+        const char* nome;
+        int loja;
+        bool imagem;       // a picture is registered
+        QString mensagem;  // the message shown, none when nothing lacks
+        QString caminho;   // where it says the registration is
+        int resposta;      // to "Deseja abrir esse cadastro agora?"
+        bool registraImagem;
+        QString janela;    // the registration opened beside the sale
+        bool inicia;
+    } casos[] = {
+        {"no workflow, set-up declined", semWorkflow, true, semFluxo, u"Cadastro > Laboratório > Definir Workflow"_s, mrNo, false, {}, false},
+        {"no workflow, set-up opened", semWorkflow, true, semFluxo, u"Cadastro > Laboratório > Definir Workflow"_s, mrYes, false,
+         u"frmCadWorkFlow"_s, false},
+        {"no picture, declined", loja, false, semImagem, u"Cadastro > Laboratório > Imagem Tipo Lente"_s, mrNo, false, {}, false},
+        {"no picture, one registered over the sale", loja, false, semImagem, u"Cadastro > Laboratório > Imagem Tipo Lente"_s, mrYes, true,
+         {}, true},
+        {"nothing lacks", loja, true, {}, {}, 0, false, {}, true},
+    };
+    for (const Case& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(u"DELETE FROM tbgImagem"_s);
+        if (c.imagem) exec(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('VISÃO SIMPLES', :i)"_s, {{u"i"_s, png(Qt::red)}});
+        dialogs->messages.clear();
+        if (!c.mensagem.isEmpty()) dialogs->answer(c.resposta, u"Deseja abrir esse cadastro agora?"_s);
+        if (c.registraImagem)
+            dialogs->onModal(u"frmCadImagemTipoLente"_s, [this](QDialog&) {
+                exec(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('BIFOCAL', :i)"_s, {{u"i"_s, png(Qt::green)}});
+                return int(mrCancel);
+            });
+        TfrmSolicitacaoLentes f;
+        EXPECT_EQ(f.IniciaInclusao({idVenda, u"900"_s, u"ANA"_s, u"ANA"_s, Local->dtServidor, c.loja}), c.inicia);
+        ASSERT_EQ(dialogs->messages.size(), c.mensagem.isEmpty() ? 0u : 1u);
+        if (!c.mensagem.isEmpty()) {
+            EXPECT_TRUE(dialogs->messages[0].text.contains(c.mensagem)) << dialogs->messages[0].text.toStdString();
+            EXPECT_TRUE(dialogs->messages[0].text.contains(u"O cadastro fica em "_s + c.caminho + u"."_s));
+        }
+        QWidget* aberta = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == u"frmCadWorkFlow"_s) aberta = w;
+        EXPECT_EQ(aberta != nullptr, !c.janela.isEmpty());
+        if (aberta) aberta->close();
+        dialogs->verifyConsumed();
+    }
+    // Without the right to open it, the message says who can.
+    logaCom({});
+    dialogs->answer(mrOk, u"Peça esse cadastro a quem tem acesso a ele."_s);
+    TfrmSolicitacaoLentes f;
+    EXPECT_FALSE(f.IniciaInclusao({idVenda, u"900"_s, u"ANA"_s, u"ANA"_s, Local->dtServidor, semWorkflow}));
+}
+
+TEST_F(FormSolicitacaoTest, ThePictureChooserSaysHowToPickAndRegistersOneOverTheOrder) {
+    FormRegistry::instance().add<TfrmCadImagemTipoLente>(u"TfrmCadImagemTipoLente"_s);
+    logaCom({100000000, 100000238});
+    exec(u"DELETE FROM tbgImagem"_s);
+    TfrmEscolherImagemLente e;
+    e.show();
+    EXPECT_EQ(e.lsvImagens->count(), 0);
+    EXPECT_TRUE(e.lblAviso->text().contains(u"Nenhuma imagem de tipo de lente está cadastrada."_s));
+    EXPECT_TRUE(e.lblAviso->text().contains(u"Cadastro > Laboratório > Imagem Tipo Lente"_s));
+    EXPECT_FALSE(e.btnSelecionar->isEnabled());
+    ASSERT_TRUE(e.btnCadastrar->isEnabled());
+    dialogs->onModal(u"frmCadImagemTipoLente"_s, [this](QDialog&) {
+        exec(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('BIFOCAL', :i)"_s, {{u"i"_s, png(Qt::green)}});
+        return int(mrCancel);
+    });
+    QTest::mouseClick(e.btnCadastrar, Qt::LeftButton);
+    ASSERT_EQ(e.lsvImagens->count(), 1);
+    EXPECT_TRUE(e.lblAviso->text().startsWith(u"Duplo clique"_s));
+    EXPECT_TRUE(e.btnSelecionar->isEnabled());
+    e.lsvImagens->setCurrentRow(0);
+    QTest::mouseClick(e.btnSelecionar, Qt::LeftButton);
+    EXPECT_EQ(e.result(), mrOk);
+    EXPECT_GT(e.idImagem(), 0);
+
+    // Without the right to register pictures, the button stays off.
+    logaCom({});
+    TfrmEscolherImagemLente g;
+    g.show();
+    EXPECT_FALSE(g.btnCadastrar->isEnabled());
+}
 
 TEST_F(FormSolicitacaoTest, EachModeEnablesWhatItMayChange) {
     const qint64 os = gravaNova();

@@ -451,3 +451,30 @@ TEST_F(PrincipalTest, TheUserNameLabelOpensTheDashboardOnlyForTheNamedHolder) {
     qunsetenv("IVELO_DASHBOARDUSER");
     EXPECT_FALSE(TfrmPrincipal::DashboardPeloNome(usuario, QString(), {QStringLiteral("100000248")})) << "no user named";
 }
+
+// A right granted at another workstation while the user works counts without
+// logging in again: it is read when the user turns to a window (and every
+// minute), and the menu follows.
+TEST_F(PrincipalTest, RightsGrantedMeanwhileCountWhenTheUserTurnsToAWindow) {
+    daOperacoes(usuario, {100000000, 100000001});
+    Local->Logado = true;
+    TfrmPrincipal w;
+    w.AplicaPermissoes();
+    w.show();
+    const QString regiao = QStringLiteral("Cadastro > Locais > Região");
+    EXPECT_FALSE(w.AcaoDoMenu(regiao)->isEnabled());
+    EXPECT_TRUE(w.tmrPermissoes->isActive());
+    EXPECT_EQ(w.tmrPermissoes->interval(), 60000);
+
+    daOperacoes(usuario, {100000003});
+    EXPECT_FALSE(w.AcaoDoMenu(regiao)->isEnabled()) << "nothing read yet";
+    Local->CriaForm(QStringLiteral("TfrmTesteA"));
+    EXPECT_TRUE(w.AcaoDoMenu(regiao)->isEnabled()) << "read when a window became the active one";
+
+    exec(QStringLiteral("DELETE FROM segUsuarioGrupo WHERE idPessoa = :u AND idGrupo = (SELECT MAX(idGrupo) FROM segGrupo)"),
+         {{QStringLiteral("u"), usuario}});
+    TfrmPrincipalPai::RelePermissoes();
+    EXPECT_FALSE(w.AcaoDoMenu(regiao)->isEnabled()) << "a right taken away goes too";
+    for (QMdiSubWindow* s : w.MDI->subWindowList()) s->close();
+    Local->Logado = false;
+}

@@ -1,6 +1,7 @@
 // The agenda screen: the days of a competence with their status by the
 // server's today, what each status allows, and moving a booking.
 #include "AgendaTest.h"
+#include "core/FormRegistry.h"
 #include "database/procedures/com/Agenda.h"
 #include "platform/ui/NumericEdits.h"
 #include "relationship/agenda/ufrmAgendaAtendimento.h"
@@ -14,6 +15,12 @@
 
 namespace {
 const QList<int> TodasOperacoes{100000121, 100000122, 100000123, 100000124, 100000137, 100000138, 100000244};
+
+// Stands for the attendance places' registration, which belongs to another subsystem.
+class TfrmFalsoPostos : public TfrmSimples {
+public:
+    explicit TfrmFalsoPostos(QWidget* parent = nullptr) : TfrmSimples(parent) { setObjectName(QStringLiteral("frmFalsoPostos")); }
+};
 }
 
 class AgendaAtendimento : public AgendaTest {
@@ -310,4 +317,52 @@ TEST_F(AgendaAtendimento, TheRegionalNarrowsTheDays) {
     QTest::mouseClick(f->btnLocalizar, Qt::LeftButton);
     ASSERT_EQ(f->lsvAgenda->topLevelItemCount(), 1);
     EXPECT_TRUE(seleciona(f->lsvAgenda, doSul));
+}
+
+// A new day belongs to an attendance place: without one in the user's stores
+// "Nova Data" says where they are registered before its dialog opens, and a
+// store without one says so at "Gravar", offering to register one over the
+// dialog with what was typed kept.
+TEST_F(AgendaAtendimento, ANewDaySaysWhereAttendancePlacesAreRegistered) {
+    FormRegistry::instance().add<TfrmFalsoPostos>(QStringLiteral("TfrmCadUnidade"));
+    logaAgenda(TodasOperacoes + QList<int>{100000000, 100000001, 100000002, 100000094});
+    dialogs->allowUnscriptedMessages = false;
+    const QString caminho = QStringLiteral("O cadastro fica em Cadastro > Locais > Atendimento > Postos de Atendimento.");
+    exec(QStringLiteral("DELETE FROM tbgUnidade"));
+    auto f = tela();
+    dialogs->answer(mrNo, QStringLiteral("Nenhuma das suas lojas tem posto de atendimento cadastrado"));
+    QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].text.contains(caminho)) << dialogs->messages[0].text.toStdString();
+    EXPECT_EQ(dialogs->modalsShown.size(), 0u) << "the day's dialog does not open";
+
+    // Another store of the user has one: the dialog opens; this store has none.
+    const int outra = novaLoja(72, QStringLiteral("LOJA SEM POSTO"), true);
+    novaUnidade(outra, QStringLiteral("POSTO DA OUTRA"));
+    dialogs->onModal(QStringLiteral("frmAgendarAtendimento"), [this, caminho](QDialog& d) {
+        auto& g = static_cast<TfrmAgendarAtendimento&>(d);
+        g.show();
+        escolhe(g.cmbLoja, loja);
+        emit g.cmbLoja->activated(g.cmbLoja->currentIndex());
+        g.dtInicio->setText(Hoje.addDays(5).toString(QStringLiteral("ddMMyyyy")));
+        g.edtMeta->setValor(1500);
+        EXPECT_EQ(g.cmbUnidade->count(), 1);
+        dialogs->answer(mrYes, QStringLiteral("A loja LOJA AGENDA não tem posto de atendimento cadastrado."));
+        dialogs->onModal(QStringLiteral("frmFalsoPostos"), [this](QDialog&) {
+            unidade = novaUnidade(loja, QStringLiteral("POSTO NOVO"));
+            return int(mrCancel);
+        });
+        QTest::mouseClick(g.btnGravar, Qt::LeftButton);
+        EXPECT_TRUE(dialogs->messages.back().text.startsWith(QStringLiteral("Selecione ao menos uma unidade!")));
+        EXPECT_TRUE(dialogs->messages.back().text.contains(caminho));
+        // Registered over the dialog, the place is offered with the date and goal as typed.
+        EXPECT_EQ(g.cmbUnidade->count(), 2);
+        EXPECT_DOUBLE_EQ(g.edtMeta->Valor(), 1500);
+        escolhe(g.cmbUnidade, unidade);
+        QTest::mouseClick(g.btnGravar, Qt::LeftButton);
+        return g.result();
+    });
+    QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgAgendaAtendimento WHERE idUnidade = :u"), {{QStringLiteral("u"), unidade}}).toInt(), 1);
+    dialogs->verifyConsumed();
 }

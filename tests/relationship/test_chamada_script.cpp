@@ -14,6 +14,9 @@
 #include <QLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -137,12 +140,18 @@ TEST_F(ChamadaScript, ACallFromConsentToTheFinalEvaluation) {
     EXPECT_TRUE(s->edtNPS->isEnabled());
     s->edtNPS->setPlainText(u"DEMOROU UM POUCO"_s);
     s->AvaliacaoResposta.value(perguntas["atendimento"])->edtObservacao->setPlainText(u"ESPEROU MUITO"_s);
+    const int reclamacao = novoTipoFeedback(u"ATENDIMENTO DEMORADO"_s, true);
+    // A dissatisfied answer: the operator learns that the store's e-mail goes
+    // with the final evaluation, and is taken to it.
     dialogs->answer(mrYes, u"Tem certeza que deseja finalizar o atendimento ?"_s);
+    dialogs->answer(mrOk, u"O e-mail de insatisfação para a loja é enviado quando a avaliação final da venda for gravada"_s);
     QTest::mouseClick(s->btnFinalizar, Qt::LeftButton);
 
     EXPECT_FALSE(s->flRespondendo);
-    EXPECT_EQ(f.PGC->currentWidget(), f.tbsLista);
-    EXPECT_TRUE(s->AvaliacaoResposta.isEmpty());
+    EXPECT_EQ(f.PGC->currentWidget(), f.tbsScript);
+    EXPECT_EQ(f.ChaveID, venda);
+    EXPECT_EQ(s->pgcScript->currentWidget(), s->tbsPerguntas);
+    EXPECT_FALSE(s->btnFinalizar->isVisibleTo(s));
     EXPECT_EQ(scalar(u"SELECT idStatusPosVenda FROM comPosVenda WHERE idVenda = :v"_s, {{u"v"_s, venda}}).toInt(), 2);
     EXPECT_EQ(scalar(u"SELECT nnNPS FROM comPosVenda"_s).toInt(), 9);
     EXPECT_EQ(scalar(u"SELECT dsObservacoes FROM comPosVenda"_s).toString(), u"DEMOROU UM POUCO"_s);
@@ -157,8 +166,6 @@ TEST_F(ChamadaScript, ACallFromConsentToTheFinalEvaluation) {
     EXPECT_EQ(contaLinhas(u"comPosVendaResposta"_s), 3);
 
     // Answered, the sale shows its answers read-only with the final evaluation.
-    const int reclamacao = novoTipoFeedback(u"ATENDIMENTO DEMORADO"_s, true);
-    abreScript(f, venda);
     EXPECT_FALSE(s->gbResposta->isVisibleTo(s));
     EXPECT_FALSE(s->pnlAvaliacao->isHidden());
     EXPECT_TRUE(s->btnProxima->isEnabled());
@@ -301,6 +308,68 @@ TEST_F(ChamadaScript, TheSecondCallInTheWindowStartsWithoutTheFirstOnesGrade) {
     QTest::mouseClick(s->btnFinalizar, Qt::LeftButton);
     EXPECT_TRUE(s->flRespondendo);
     EXPECT_EQ(contaLinhas(u"comPosVenda"_s), 1);
+}
+
+// The questions stand in the script's order and Tab walks them in that
+// order, the NPS block between the others and the NPS questions.
+TEST_F(ChamadaScript, TabWalksTheQuestionsInTheScriptsOrder) {
+    TfrmRelacionamentoCliente f;
+    abreScript(f, venda);
+    TAbaScript* s = f.tbsScript;
+    QTest::mouseClick(s->btnSim, Qt::LeftButton);
+    ASSERT_EQ(s->AvaliacaoResposta.size(), 3);
+    QApplication::processEvents();
+    // The panel (question or NPS block) each control that takes Tab belongs to, in the order Tab reaches them.
+    auto painelDe = [s](QWidget* w) -> QString {
+        for (; w && w != s; w = w->parentWidget())
+            if (w->objectName().startsWith(u"pnlPergunta"_s) || w == s->pnlNPS) return w->objectName();
+        return {};
+    };
+    QStringList ordem;
+    QWidget* inicio = s->pnlNPS->parentWidget();
+    for (QWidget* w = inicio->nextInFocusChain(); w != inicio; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        const QString p = painelDe(w);
+        if (!p.isEmpty() && (ordem.isEmpty() || ordem.last() != p) && !ordem.contains(p)) ordem << p;
+    }
+    const QString atendimento = u"pnlPergunta"_s + QString::number(perguntas["atendimento"]);
+    const QString produto = u"pnlPergunta"_s + QString::number(perguntas["produto"]);
+    const QString indicaria = u"pnlPergunta"_s + QString::number(perguntas["indicaria a loja"]);
+    EXPECT_EQ(ordem, (QStringList{atendimento, produto, u"pnlNPS"_s, indicaria}));
+    EXPECT_EQ(ordemDosPaineis(s), ordem);
+    dialogs->answer(mrYes, u"Tem certeza que deseja cancelar o atendimento ?"_s);
+    QTest::mouseClick(s->btnCancelar, Qt::LeftButton);
+}
+
+// In the work area of a 1366 x 768 screen (less the desktop's panel, the
+// main window's title, menu, toolbar and status bar, and the child's own
+// frame), the presentation with the consent question keeps the customer's
+// rows and the script's texts whole: the page scrolls instead.
+TEST_F(ChamadaScript, TheCustomersPanelKeepsItsRowsInTheWorkAreaOfAShopScreen) {
+    for (const bool maximizada : {true, false}) {
+        for (const int altura : {620, 560, 520}) {
+            SCOPED_TRACE(QStringLiteral("%1 px%2").arg(altura).arg(maximizada ? u", maximised"_s : QString()).toStdString());
+            QMdiArea area;
+            area.resize(1366, altura);
+            area.show();
+            auto* f = new TfrmRelacionamentoCliente;
+            QMdiSubWindow* sub = area.addSubWindow(f);
+            if (maximizada) sub->showMaximized();
+            else sub->show();
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            abreScript(*f, venda);
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            TAbaScript* s = f->tbsScript;
+            ASSERT_TRUE(s->gbResposta->isVisibleTo(s));
+            EXPECT_LE(sub->height(), area.viewport()->height());
+            for (QLineEdit* e : f->gbCliente->findChildren<QLineEdit*>())
+                EXPECT_GE(e->height(), e->minimumSizeHint().height()) << e->objectName().toStdString();
+            for (QPlainTextEdit* m : {s->memApresentacao, s->memRelacionamento, s->memDesenvolvimento})
+                EXPECT_GE(m->height(), m->minimumHeight()) << m->objectName().toStdString();
+            EXPECT_GE(s->btnSim->height(), s->btnSim->minimumSizeHint().height());
+            delete sub;
+        }
+    }
 }
 
 TEST_F(ChamadaScript, AMaleCustomerIsAddressedAsSuch) {

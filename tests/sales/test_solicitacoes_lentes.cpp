@@ -15,7 +15,10 @@ namespace {
 class FormLentesDeTeste : public TfrmSimples, public ISolicitacaoLentes {
 public:
     explicit FormLentesDeTeste(QWidget* parent) : TfrmSimples(parent) { setObjectName(QStringLiteral("frmLentesTeste")); }
-    void IniciaInclusao(const NovaSolicitacaoLentes& d) override { recebido = d; }
+    bool IniciaInclusao(const NovaSolicitacaoLentes& d) override {
+        recebido = d;
+        return true;
+    }
     static inline NovaSolicitacaoLentes recebido;
 };
 

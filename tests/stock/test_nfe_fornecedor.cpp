@@ -97,7 +97,8 @@ protected:
             if (r.method == "GET" && guardados.contains(r.path)) return FakeResponse::text(guardados.value(r.path));
             return FakeResponse::withStatus(404);
         });
-        // The receiving shop, found by its CNPJ.
+        // The receiving shop, found by its CNPJ; its clerk confirms receipts.
+        concede({100000040});
         idLoja = criaLoja(QStringLiteral("LOJA CENTRO"));
         const int pj = criaFornecedor(QStringLiteral("OTICA TESTE"), QStringLiteral("44555666000199"));
         exec(QStringLiteral("UPDATE tbgLoja SET idPessoaJuridica = :p WHERE idLoja = :l"), {{QStringLiteral("p"), pj}, {QStringLiteral("l"), idLoja}});
