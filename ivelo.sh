@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ivelo.sh deps | build | run | test
+# ivelo.sh deps | build | run | test | check | slowest | bench
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -38,7 +38,8 @@ build() {
   export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
   export CCACHE_PCH_EXTSUM=${CCACHE_PCH_EXTSUM:-1} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${IVELO_BUILD_TYPE:-RelWithDebInfo} >/dev/null
-  cmake --build "$BUILD_DIR" -j "$JOBS"
+  # Further arguments go to the build (e.g. --target ivelo); none builds everything.
+  cmake --build "$BUILD_DIR" -j "$JOBS" "$@"
 }
 
 PG_DIR=""
@@ -99,7 +100,9 @@ case "$cmd" in
   deps) deps ;;
   build) deps; build ;;
   run)
-    deps; build
+    # The program and what it loads beside itself, not the test programs and
+    # benchmarks: a newcomer's first run waits for a third of the build.
+    deps; build --target ivelo
     bin="$BUILD_DIR/app/ivelo"
     "$bin" --init-db
     shift
@@ -117,6 +120,18 @@ case "$cmd" in
     exit $status
     ;;
   slowest) shift; slowest "$@" ;;
+  bench)
+    # A benchmark already built (its name, e.g. bench_boleto), on SQLite and on
+    # a private PostgreSQL cluster of its own; further arguments and the
+    # IVELO_BENCH_* variables go to the benchmark.
+    shift
+    name=${1:-}
+    bin=$(find "$BUILD_DIR/bench" -type f -name "$name" -perm -u+x 2>/dev/null | head -n 1)
+    [ -n "$name" ] && [ -x "$bin" ] || { echo "ivelo: no benchmark '$name' built in $BUILD_DIR/bench" >&2; exit 2; }
+    shift
+    start_pg
+    "$bin" "$@"
+    ;;
   check)
     # The tests already built, on both engines, without building; further
     # arguments go to ctest (e.g. ./ivelo.sh check -R tests_stock).
@@ -127,5 +142,5 @@ case "$cmd" in
     run_tests postgres "$@" || status=1
     exit $status
     ;;
-  *) echo "usage: $0 deps|build|run|test|check [ctest options]|slowest [N]" >&2; exit 2 ;;
+  *) echo "usage: $0 deps|build|run|test|check [ctest options]|slowest [N]|bench NAME [options]" >&2; exit 2 ;;
 esac

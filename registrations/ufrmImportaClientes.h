@@ -18,9 +18,4 @@ public:
     QCheckBox* CheckBox1; // "Gerar CD": the database gives the codes
 
     void Button1Click();
-
-    // The code file's lines by name: each lookup takes the first line with
-    // that name (column 3) and removes it from the copy, so homonyms take
-    // successive lines. Nothing when no line is left or the code is no number.
-    static std::optional<qint64> TiraCodigo(QStringList& codigos, const QString& nome);
 };

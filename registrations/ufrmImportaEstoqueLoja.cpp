@@ -4,10 +4,12 @@
 #include "core/Local.h"
 #include "platform/db/StoredProc.h"
 #include "database/procedures/est/Estoque.h"
+#include "core/Movimentos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -255,41 +257,40 @@ void TfrmImportaEstoqueLoja::Button2Click() {
     }
     Avanca(ProgressBar1->maximum() - static_cast<int>(validas.size()));
     try {
+        // Every code must be a product of the catalogue; the lines of codes
+        // that are none are named and nothing is written.
+        QHash<QString, int> produtos;
+        for (const LinhaMovimento& l : validas) {
+            if (!produtos.contains(l.codigo)) {
+                db::Params p;
+                p.ParamByName(QStringLiteral("cd")).Value = l.codigo;
+                produtos.insert(l.codigo,
+                                DM->ADOConnection1->scalar(QStringLiteral("SELECT MIN(idProduto) FROM tbgProduto WHERE cdProduto = :cd"), p).toInt());
+            }
+            if (produtos.value(l.codigo) <= 0) motivos << QStringLiteral("Linha %1: Produto %2 não cadastrado").arg(l.numero).arg(l.codigo);
+        }
+        if (!motivos.isEmpty()) {
+            MostraMotivos(motivos);
+            throw ivelo::Exception(motivos.join(QLatin1Char('\n')) + QStringLiteral("\nNenhum movimento foi gerado."));
+        }
         db::TransactionGuard tx(*DM->ADOConnection1);
         // The same file twice would be a second movement of the same quantities.
         if (!RegistraArquivo(QStringLiteral("ESTOQUE_MOVIMENTO"), ChaveArquivo())) {
             ProgressBar1->setValue(0);
             return;
         }
-        db::StoredProc spiMovimento(DM->ADOConnection1, QStringLiteral("SPIestMovimento2"));
-        spiMovimento.ParamByName(QStringLiteral("@idMovimento")).Value = QVariant();
-        spiMovimento.ParamByName(QStringLiteral("@dsMovimento")).Value = DescricaoMovimentoEstoque;
-        spiMovimento.ParamByName(QStringLiteral("@idCFOP")).Value = QVariant();
-        spiMovimento.ParamByName(QStringLiteral("@idTipoMovimento")).Value = 4;
-        spiMovimento.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::ChaveComboBox(cmbLoja);
-        spiMovimento.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-        spiMovimento.ExecProc();
-        const QVariant idMovimento = spiMovimento.ParamByName(QStringLiteral("@idMovimento")).Value;
-        QStringList codigos;
-        for (const LinhaMovimento& l : validas) codigos << l.codigo;
-        database::estoque::travaEmOrdemPorCodigo(*DM->ADOConnection1, TGeral::ChaveComboBox(cmbLoja), codigos);
-        db::StoredProc spiMovimentoProduto(DM->ADOConnection1, QStringLiteral("SPIestMovimentoProduto2"));
-        for (const LinhaMovimento& l : validas) {
-            spiMovimentoProduto.ParamByName(QStringLiteral("@idMovimentoProduto")).Value = QVariant();
-            spiMovimentoProduto.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
-            spiMovimentoProduto.ParamByName(QStringLiteral("@qtProduto")).Value = l.quantidade;
-            spiMovimentoProduto.ParamByName(QStringLiteral("@cdReferencia")).Value = QVariant();
-            spiMovimentoProduto.ParamByName(QStringLiteral("@cdProduto")).Value = l.codigo;
-            spiMovimentoProduto.ParamByName(QStringLiteral("@flZeraLente")).Value = false;
-            try {
-                spiMovimentoProduto.ExecProc();
-            } catch (const std::exception& e) {
-                if (TGeral::ErroNaRede(e)) throw;
-                throw ivelo::Exception(QStringLiteral("Linha %1: %2. Nenhum movimento foi gerado.").arg(l.numero).arg(ivelo::exceptionMessage(e)));
-            }
-            ++resumo.gravadas;
-            Avanca();
-        }
+        // One adjustment movement of the file's lines, through the stock
+        // service: each line sets the shop's stock of its product.
+        movimentos::Movimento mov;
+        mov.idLoja = TGeral::ChaveComboBox(cmbLoja);
+        mov.descricao = DescricaoMovimentoEstoque;
+        mov.idTipo = movimentos::TipoAcerto;
+        for (const LinhaMovimento& l : validas)
+            mov.linhas << movimentos::Linha{produtos.value(l.codigo), l.quantidade, {},
+                                            QStringLiteral("%1 (linha %2)").arg(l.codigo).arg(l.numero)};
+        movimentos::Grava(*DM->ADOConnection1, Local->idUsuario, mov);
+        resumo.gravadas = static_cast<int>(validas.size());
+        Avanca(static_cast<int>(validas.size()));
         tx.Commit();
     } catch (const std::exception& e) {
         ProgressBar1->setValue(0);

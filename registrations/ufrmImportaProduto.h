@@ -25,7 +25,4 @@ protected:
 
 private:
     void MontaGrupos();
-    // Runs the line's procedure; why it refused the line, empty when it took
-    // it. A lost connection is restored and the call made once more.
-    QString GravaLinha(const QStringList& campos, const QString& codigo);
 };

@@ -16,7 +16,7 @@
 #include "platform/db/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 #include <QAction>
 #include <QColor>
@@ -522,7 +522,7 @@ void TfrmVendaProdutos::GravaMovimento() {
     solta.SQL.setText(QStringLiteral("UPDATE tbgVendaProduto SET idMovimentoProduto = NULL WHERE idVenda = :v"));
     solta.ParamByName(QStringLiteral("v")).Value = ChaveID;
     solta.ExecSQL();
-    movimentos::DesfazVenda(*DM->ADOConnection1, ChaveID);
+    movimentos::DesfazVenda(*DM->ADOConnection1, Local->idUsuario, ChaveID);
 
     movimentos::Movimento mov;
     mov.idVenda = ChaveID;

@@ -1,5 +1,5 @@
 #include "ufrmAlteraEstoqueLojaLote.h"
-#include "Movimentos.h"
+#include "core/Movimentos.h"
 #include "ufrmCadProduto.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"

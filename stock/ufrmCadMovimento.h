@@ -10,7 +10,7 @@ class QTreeWidget;
 
 // The read-only browser of the stock movements of the user's shops with
 // their products. Movements are written by the documents that cause them,
-// through the stock service (Movimentos.h), never by this form.
+// through the stock service (core/Movimentos.h), never by this form.
 class TfrmCadMovimento : public TfrmCad_SP {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "ufrmHistoricoProduto.h"
+#include "platform/db/ValorUnitario.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -28,6 +29,9 @@ public:
 QString numero(const db::Field& f) {
     return f.IsNull() ? QString() : regional::formatGrouped(f.AsFloat(), 2);
 }
+
+// The unit value the note billed, with every decimal it carries.
+QString unitario(const db::Field& f) { return f.IsNull() ? QString() : ValorUnitario::fromVariant(f.Value()).formatado(); }
 
 } // namespace
 
@@ -103,7 +107,7 @@ void TfrmHistoricoProduto::MontaHistorico() {
         const QString ipi = numero(campo("aliqIPI"));
         item->setText(2, ipi.isEmpty() ? ipi : ipi + QLatin1Char('%'));
         item->setText(3, numero(campo("vlIPI")));
-        item->setText(4, numero(campo("vlBruto")));
+        item->setText(4, unitario(campo("vlBruto")));
         item->setText(5, numero(campo("vlDesconto")));
         item->setText(6, numero(campo("vlBcICMS")));
         item->setText(7, numero(campo("vlICMS")));

@@ -2,10 +2,10 @@
 // customer line, three continuation lines and the "SubTotal:" line, so one
 // duplicata of four instalments per block), against the same rows inserted by
 // hand in one transaction, in the same run. Each iteration rolls its
-// transaction back, so every one starts from the same ledger (reports under
-// 10,000 lines run several times). Every instalment written refreshes its
-// duplicata's band through the ledger's trigger, which weighs on both sides
-// alike.
+// transaction back and starts from a new server's ledger (on PostgreSQL the
+// ledger is vacuumed and analysed empty first): reports under 10,000 lines
+// run several times. Every instalment written refreshes its duplicata's band
+// through the ledger's trigger, which weighs on both sides alike.
 // IVELO_BENCH_LINHAS=N[,M...] chooses the report's length in lines (rounded
 // up to whole blocks; 100,000 when not set); several lengths show whether the
 // time per line stays the same as the ledger grows.
@@ -100,11 +100,21 @@ bool importa(db::Connection& c, const Ambiente& a, int nBlocos) {
     return r.Erros.isEmpty() && r.Parcelas == nBlocos * 4 && rel.Recusadas.isEmpty();
 }
 
+// The ledger as on a new server's first day: no rows, no pages (the rows a
+// run rolled back are vacuumed away) and analysed empty, so that every run of
+// either side meets the plans a first import meets.
+void primeiroDia(db::Connection& c) {
+    if (c.engine() == db::Engine::Postgres) c.ExecSQL(QStringLiteral("VACUUM ANALYZE finDuplicata, tbgFatura, tbgImportacaoChave"));
+}
+
 void importacao(benchmark::State& st, Ambiente* a, int nBlocos) {
     a->ativa();
     db::Connection& c = *DM->ADOConnection1;
     relatorio(nBlocos);
     for (auto _ : st) {
+        st.PauseTiming();
+        primeiroDia(c);
+        st.ResumeTiming();
         db::TransactionGuard tx(c);
         if (!importa(c, *a, nBlocos)) st.SkipWithError("the report did not import whole");
         tx.Rollback();
@@ -131,6 +141,9 @@ void insereBruto(db::Connection& c, const Ambiente& a, int nBlocos) {
         "INSERT INTO tbgFatura (idDuplicata, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, idLojaLanca, flExcluida, dtRegistro) "
         "VALUES (:d, :f, :ref, :venc, :vl, :l, 0, ivelo_now())");
     const QDateTime emissao(QDate(2024, 1, 5), QTime(0, 0));
+    // A plain load into a new server's ledger must bring its statistics up
+    // to date as it grows too, or its foreign-key checks read the whole ledger.
+    db::GrowthStatistics estatisticas(c, {QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura"), QStringLiteral("tbgImportacaoChave")});
     for (int b = 0; b < nBlocos; ++b) {
         db::Params pd;
         pd.ParamByName(QStringLiteral("cd")).Value = 1000001 + b * 10;
@@ -153,6 +166,7 @@ void insereBruto(db::Connection& c, const Ambiente& a, int nBlocos) {
             pf.ParamByName(QStringLiteral("l")).Value = a.parametros.idLoja;
             c.execute(sqlFatura, pf);
         }
+        estatisticas.written(5);
     }
 }
 
@@ -160,6 +174,9 @@ void insercaoBruta(benchmark::State& st, Ambiente* a, int nBlocos) {
     a->ativa();
     db::Connection& c = *DM->ADOConnection1;
     for (auto _ : st) {
+        st.PauseTiming();
+        primeiroDia(c);
+        st.ResumeTiming();
         db::TransactionGuard tx(c);
         insereBruto(c, *a, nBlocos);
         tx.Rollback();

@@ -1,12 +1,14 @@
 // A 10,000-row grouped report to PDF through the engine, against the same rows
 // drawn straight with QPainter into a QPdfWriter (no engine), in the same run.
-// Prints both times, their ratio and the peak resident memory of one engine run.
+// Prints both times, their ratio, the peak resident memory of one engine run
+// and the size of the temporary file its pages went through against the PDF's.
 // IVELO_BENCH_LINHAS=N renders N rows instead.
 #include "platform/report/Format.h"
 #include "platform/report/Report.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -84,6 +86,7 @@ QString outFile(const char* name) {
 }
 
 int enginePages = 0;
+qint64 pageFileBytes = 0;
 
 void renderWithEngine() {
     report::Report rep;
@@ -92,6 +95,7 @@ void renderWithEngine() {
     rep.setVariable(QStringLiteral("LOJA"), report::Value(QStringLiteral("Ótica Centro")));
     rep.exportPdf(outFile("engine.pdf"));
     enginePages = rep.shownPageCount();
+    pageFileBytes = rep.pageFileSize();
 }
 
 // The same page drawn by hand: fixed rows per page, sums kept on the side.
@@ -223,7 +227,7 @@ int main(int argc, char** argv) {
     const double engine = collector.times["BM_Engine/real_time"];
     const double raw = collector.times["BM_QPainterOnly/real_time"];
     if (engine > 0 && raw > 0)
-        std::printf("\n%d rows, %d pages: engine %.0f ms, QPainter only %.0f ms, ratio %.2f (aim <= 3)\n", kRows, enginePages,
+        std::printf("\n%d rows, %d pages: engine %.0f ms, QPainter only %.0f ms, ratio %.2f (aim <= 1.3)\n", kRows, enginePages,
                     engine, raw, engine / raw);
     // Peak memory of one engine run alone: the high-water mark is reset first.
     {
@@ -232,6 +236,9 @@ int main(int argc, char** argv) {
     }
     renderWithEngine();
     std::printf("peak RSS of a %d-row engine run: %.1f MB\n", kRows, static_cast<double>(peakRssKb()) / 1024.0);
+    const double pdfMb = static_cast<double>(QFileInfo(outFile("engine.pdf")).size()) / 1e6;
+    std::printf("temporary page file %.1f MB for a PDF of %.1f MB (%.2f times)\n", static_cast<double>(pageFileBytes) / 1e6, pdfMb,
+                pdfMb > 0 ? static_cast<double>(pageFileBytes) / 1e6 / pdfMb : 0.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -55,6 +55,10 @@ void povoa(db::Connection& c) {
                   .arg(kGrupos));
     c.ExecSQL(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) "
                              "SELECT P.idProduto, L.idLoja, 1 + (P.idProduto % 9), 0 FROM tbgProduto P CROSS JOIN tbgLoja L"));
+    // As a server that has run a while has them: the sizes and values of the tables.
+    c.refreshStatistics({QStringLiteral("tbgPessoa"), QStringLiteral("segUsuario"), QStringLiteral("tbgLoja"),
+                         QStringLiteral("segUsuarioLoja"), QStringLiteral("tbgGrupo"), QStringLiteral("tbgProduto"),
+                         QStringLiteral("estProdutoLoja"), QStringLiteral("tbgPessoaJuridica")});
     Local->idUsuario = usuario;
     Local->SelecionaOperacoes();
     Local->Permissoes << QString::number(TfrmImpEstoqueLojas::OperacaoVerCusto);
@@ -300,12 +304,24 @@ void grupos(Paginas& pg, const std::vector<Linha>& r) {
     pg.y += 7;
 }
 
-// The form's query run raw, the rows read into plain values, put in the two
+QList<int> chaves(const QString& sql) {
+    db::Params p;
+    p.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
+    const db::ResultSet r = DM->ADOConnection1->execute(sql, p);
+    QList<int> ids;
+    for (int i = 0; i < r.rowCount(); ++i) ids << r.cell(i, 0).toInt();
+    return ids;
+}
+
+// The form's query run raw (every shop of the user and every group ticked,
+// as the form lists them), the rows read into plain values, put in the two
 // other orders and drawn by hand.
 void consultaEPintor(benchmark::State& st, bench::AmbienteBase* a) {
     a->ativa();
     int paginas = 0;
     for (auto _ : st) {
+        const QList<int> idLojas = chaves(QStringLiteral("SELECT idLoja FROM segUsuarioLoja WHERE idPessoa = :usuario"));
+        const QList<int> idGrupos = chaves(QStringLiteral("SELECT idGrupo FROM tbgGrupo"));
         db::Params p;
         p.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
         const db::ResultSet r = DM->ADOConnection1->execute(
@@ -315,7 +331,9 @@ void consultaEPintor(benchmark::State& st, bench::AmbienteBase* a) {
                            "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :usuario "
                            "LEFT JOIN tbgPessoaJuridica J ON J.idPessoa = L.idPessoaJuridica "
                            "JOIN tbgProduto P ON P.idProduto = PL.idProduto LEFT JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
-                           "WHERE 1 = 1 AND PL.qtAtual > 0 ORDER BY L.cdLoja, P.dsProduto"),
+                           "WHERE 1 = 1 AND L.idLoja IN ") +
+                db::Dialect::inList(idLojas) + QStringLiteral(" AND P.idGrupo IN ") + db::Dialect::inList(idGrupos) +
+                QStringLiteral(" AND PL.qtAtual > 0 ORDER BY L.cdLoja, P.dsProduto"),
             p);
         std::vector<Linha> linhas;
         linhas.reserve(static_cast<size_t>(r.rowCount()));

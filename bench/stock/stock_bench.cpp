@@ -1,6 +1,9 @@
 // Browsing a shop's stock tree of 50,000 products in 40 groups: opening the
-// form (shop list and tree) and finding a code in the tree, against the time
-// of the tree's query alone in the same run. SQLite always; PostgreSQL when
+// form (shop list and tree) and finding a code in the tree, against the same
+// work done by plain code in the same run: the shop list's query and the
+// tree's, the rows read into a table of products by key, and a tree widget
+// filled with a node per group (its count) and per product (colour, key and
+// code) and shown. SQLite always; PostgreSQL when
 // IVELO_TEST_PGHOST/PGPORT/PGUSER name a server (./ivelo.sh test starts one;
 // run this by hand with those variables set).
 #include "bench/support/ExecutaBench.h"
@@ -53,19 +56,84 @@ void povoa(db::Connection& c, Ambiente& a) {
                   .arg(a.idLoja));
     c.ExecSQL(QStringLiteral("INSERT INTO tbgTributacaoProduto (idProduto, vlBruto) SELECT idProduto, 5 FROM tbgProduto "
                              "WHERE idProduto % 10 = 0"));
-    if (c.engine() == db::Engine::Postgres)
-        for (const char* t : {"tbgProduto", "estProdutoLoja", "tbgTributacaoProduto", "tbgGrupo"})
-            c.ExecSQL(QStringLiteral("ANALYZE ") + QLatin1String(t));
+    c.refreshStatistics({QStringLiteral("tbgLoja"), QStringLiteral("segUsuarioLoja"), QStringLiteral("tbgProduto"),
+                         QStringLiteral("estProdutoLoja"), QStringLiteral("tbgTributacaoProduto"), QStringLiteral("tbgGrupo"),
+                         QStringLiteral("tbgMarca")});
     Local->idUsuario = usuario;
 }
 
-void consultaBruta(benchmark::State& st, Ambiente* a) {
+// A product as the plain code keeps it.
+struct Produto {
+    int idProduto = 0, qtAtual = 0, qtIdeal = 0;
+    QString dsProduto, cdProduto, cdReferencia, nmMarca, nmModelo, nmFabricante;
+    Currency vlVenda, vlBruto;
+};
+
+void arvoreBruta(benchmark::State& st, Ambiente* a) {
     a->ativa();
-    db::Params p;
-    p.ParamByName(QStringLiteral("l")).Value = a->idLoja;
+    db::Connection& c = *DM->ADOConnection1;
     for (auto _ : st) {
-        const db::ResultSet r = DM->ADOConnection1->execute(TfrmEstoqueLoja::SqlArvore(), p);
-        benchmark::DoNotOptimize(r.rowCount());
+        QTreeWidget arvore;
+        arvore.setHeaderHidden(true);
+        arvore.show();
+        db::Params pu;
+        pu.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
+        const db::ResultSet lojas = c.execute(QStringLiteral("SELECT L.idLoja, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS CNPJ, "
+                                                             "R.nmPessoa AS nmResponsavel, L.nmCidade AS Cidade FROM vwLoja L "
+                                                             "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
+                                                             "LEFT JOIN tbgPessoa R ON R.idPessoa = L.idResponsavel ORDER BY L.nmLoja"),
+                                              pu);
+        benchmark::DoNotOptimize(lojas.rowCount());
+        db::Params p;
+        p.ParamByName(QStringLiteral("l")).Value = a->idLoja;
+        const db::ResultSet r = c.execute(TfrmEstoqueLoja::SqlArvore(), p);
+        QHash<int, Produto> produtos;
+        produtos.reserve(r.rowCount());
+        QList<QTreeWidgetItem*> topo, filhos;
+        QTreeWidgetItem* grupo = nullptr;
+        QString anterior;
+        const auto fecha = [&] {
+            if (grupo) {
+                grupo->setText(0, anterior + QStringLiteral(" (") + QString::number(filhos.size()) + QLatin1Char(')'));
+                grupo->addChildren(filhos);
+            }
+            filhos.clear();
+        };
+        for (int i = 0; i < r.rowCount(); ++i) {
+            Produto x;
+            x.idProduto = r.cell(i, 3).toInt();
+            x.dsProduto = r.cell(i, 4).toString().trimmed();
+            x.cdProduto = r.cell(i, 5).toString().trimmed();
+            x.cdReferencia = r.cell(i, 6).toString().trimmed();
+            x.nmMarca = r.cell(i, 7).toString().trimmed();
+            x.nmModelo = r.cell(i, 8).toString().trimmed();
+            x.nmFabricante = r.cell(i, 9).toString().trimmed();
+            x.vlVenda = Currency::fromVariant(r.cell(i, 10));
+            x.vlBruto = Currency::fromVariant(r.cell(i, 11));
+            x.qtAtual = r.cell(i, 12).toInt();
+            x.qtIdeal = r.cell(i, 13).toInt();
+            const QString nomeGrupo = r.cell(i, 2).toString().toUpper();
+            if (nomeGrupo != anterior) {
+                fecha();
+                grupo = new QTreeWidgetItem;
+                grupo->setData(0, Qt::UserRole, 0);
+                topo << grupo;
+                anterior = nomeGrupo;
+            }
+            auto* no = new QTreeWidgetItem(QStringList{x.dsProduto});
+            no->setData(0, Qt::UserRole, r.cell(i, 0).toInt());
+            no->setData(0, Qt::UserRole + 1, x.cdProduto);
+            no->setForeground(0, x.qtAtual <= 0 ? QColor(Qt::red) : x.qtAtual < x.qtIdeal ? QColor(0xDA, 0xAF, 0x03) : QColor(Qt::black));
+            if (grupo) filhos << no;
+            else topo << no;
+            produtos.insert(r.cell(i, 0).toInt(), x);
+        }
+        fecha();
+        arvore.addTopLevelItems(topo);
+        if (produtos.size() != kProdutos) st.SkipWithError("the tree does not hold every product");
+        st.PauseTiming();
+        arvore.close();
+        st.ResumeTiming();
     }
 }
 
@@ -107,8 +175,8 @@ void buscaCodigo(benchmark::State& st, Ambiente* a) {
 
 void registra(Ambiente* a) {
     const std::string n = a->nome.toStdString();
-    benchmark::RegisterBenchmark((n + "/consulta_da_arvore").c_str(), consultaBruta, a)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((n + "/abre_formulario").c_str(), abreFormulario, a)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((n + "/arvore_bruta").c_str(), arvoreBruta, a)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark((n + "/abre_formulario").c_str(), abreFormulario, a)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark((n + "/busca_codigo").c_str(), buscaCodigo, a)->Unit(benchmark::kMillisecond);
 }
 
@@ -118,5 +186,5 @@ int main(int argc, char** argv) {
     return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_estoque"), [](Ambiente& a) {
         Local->idLoja = 1;
         povoa(a.c(), a);
-    }, registra, {{"abre_formulario", "consulta_da_arvore"}});
+    }, registra, {{"abre_formulario", "arvore_bruta"}});
 }

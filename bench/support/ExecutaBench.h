@@ -3,16 +3,24 @@
 // The run every database benchmark shares: a private settings and data folder,
 // the embedded engine always, PostgreSQL when the test server is given
 // (IVELO_TEST_PGPORT), a fresh database there, and the global connection
-// closed before the program ends.
+// closed before the program ends. Every benchmark runs in rounds
+// (IVELO_BENCH_RODADAS, 3 unless set): each round runs the program's work and
+// its raw reference one after the other, so a busy moment of a shared machine
+// falls on both sides of a pair; the table gives the medians of the rounds and
+// the machine's load average before and after.
 #include "core/DM.h"
 #include "core/Local.h"
 #include "database/Migrations.h"
 #include "database/Procedures.h"
+#include "database/UsuarioConectado.h"
 #include "platform/db/Connection.h"
 #include "platform/os/FusoHorario.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -23,17 +31,43 @@
 
 namespace bench {
 
-// The console's report, and the time of every run kept to print the ratios.
+inline double Mediana(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// The console's report, and the time of every run kept to print the ratios:
+// each round's in `rodadas`, their median in `ms`.
 class Coletor : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ms;
+    std::map<std::string, std::vector<double>> rodadas;
     void ReportRuns(const std::vector<Run>& runs) override {
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                ms[r.run_name.function_name] = r.GetAdjustedRealTime() * 1000.0 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+                std::vector<double>& v = rodadas[r.run_name.function_name];
+                v.push_back(r.GetAdjustedRealTime() * 1000.0 / benchmark::GetTimeUnitMultiplier(r.time_unit));
+                ms[r.run_name.function_name] = Mediana(v);
+            }
     }
 };
+
+// How many rounds each benchmark runs (IVELO_BENCH_RODADAS, 3 unless set).
+inline int Rodadas() {
+    const int n = qEnvironmentVariableIntValue("IVELO_BENCH_RODADAS");
+    return qEnvironmentVariableIsSet("IVELO_BENCH_RODADAS") && n > 0 ? n : 3;
+}
+
+// The machine's load average over the last minute, as the kernel gives it
+// ("?" where it does not): the figures of a shared machine are read with it.
+inline QByteArray CargaDaMaquina() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return "?";
+    return f.readLine().split(' ').value(0, "?");
+}
 
 // A benchmark of the program's work and the one of the same work done raw:
 // the names they were registered with after "<engine>/".
@@ -42,16 +76,22 @@ struct Par {
     std::string bruto;
 };
 
-// One line per engine and pair: both times and their ratio.
+// One line per engine and pair: the median times of the rounds, the median
+// of the rounds' ratios and their range.
 inline void ImprimeRazoes(const Coletor& c, const std::vector<std::string>& motores, const std::vector<Par>& pares) {
     if (pares.empty()) return;
-    std::printf("\n%-9s %-36s %12s %12s %7s\n", "engine", "work", "program ms", "raw ms", "ratio");
+    std::printf("\n%-9s %-36s %12s %12s %7s %6s %13s\n", "engine", "work", "program ms", "raw ms", "ratio", "rounds", "ratio range");
     for (const std::string& m : motores) {
         for (const Par& p : pares) {
-            const auto a = c.ms.find(m + "/" + p.programa), b = c.ms.find(m + "/" + p.bruto);
-            if (a == c.ms.end() || b == c.ms.end()) continue;
-            std::printf("%-9s %-36s %12.1f %12.1f %7.2f\n", m.c_str(), p.programa.c_str(), a->second, b->second,
-                        b->second > 0 ? a->second / b->second : 0.0);
+            const auto a = c.rodadas.find(m + "/" + p.programa), b = c.rodadas.find(m + "/" + p.bruto);
+            if (a == c.rodadas.end() || b == c.rodadas.end()) continue;
+            std::vector<double> razoes;
+            for (size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i)
+                if (b->second[i] > 0) razoes.push_back(a->second[i] / b->second[i]);
+            if (razoes.empty()) continue;
+            const auto [menor, maior] = std::minmax_element(razoes.begin(), razoes.end());
+            std::printf("%-9s %-36s %12.1f %12.1f %7.2f %6zu %6.2f-%-6.2f\n", m.c_str(), p.programa.c_str(), Mediana(a->second),
+                        Mediana(b->second), Mediana(razoes), razoes.size(), *menor, *maior);
         }
     }
     std::fflush(stdout);
@@ -115,6 +155,9 @@ int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Re
         a->nome = nome;
         Conecta(*a, servidor, database);
         povoa(*a);
+        // As a login does: the session names its user for the audit triggers
+        // of both sides.
+        if (!Local->nmLogin.isEmpty()) database::DefineUsuarioConectado(a->c(), Local->nmLogin);
         return a;
     };
     std::vector<std::unique_ptr<Ambiente>> ambientes;
@@ -136,12 +179,17 @@ int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Re
         admin.ExecSQL(QStringLiteral("CREATE DATABASE %1").arg(bancoPostgres));
         ambientes.push_back(prepara(QStringLiteral("postgres"), host + QLatin1Char(',') + porta, bancoPostgres));
     }
-    for (auto& a : ambientes) registra(a.get());
+    for (int r = 0; r < Rodadas(); ++r)
+        for (auto& a : ambientes) registra(a.get());
+    const QByteArray cargaAntes = CargaDaMaquina();
     Coletor coletor;
     benchmark::RunSpecifiedBenchmarks(&coletor);
     std::vector<std::string> motores;
     for (auto& a : ambientes) motores.push_back(a->nome.toStdString());
     ImprimeRazoes(coletor, motores, pares);
+    std::printf("load average (1 min): %s before, %s after, on %d cores\n", cargaAntes.constData(), CargaDaMaquina().constData(),
+                QThread::idealThreadCount());
+    std::fflush(stdout);
     benchmark::Shutdown();
     for (auto& a : ambientes) {
         a->ativa();

@@ -4,7 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 namespace nfe {
 
@@ -201,6 +201,7 @@ int DuplicaNota(int idNFe, int idUsuario) {
 bool ExcluiNota(int idNFe) {
     db::StoredProc sp(&conexao(), QStringLiteral("SPDfisNotaFiscalEletronica"));
     sp.ParamByName(QStringLiteral("@idNFe")).Value = idNFe;
+    sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ExecProc();
     return sp.Sucesso();
 }
@@ -274,6 +275,7 @@ int CancelaNotaData_RemoviMovimentos(int idNFe) {
     db::TransactionGuard tx(conexao());
     db::StoredProc sp(&conexao(), QStringLiteral("SPUfisNotaFiscalEletronica_DataCancelamento_RemoveMovimentos"));
     sp.ParamByName(QStringLiteral("@idNFe")).Value = idNFe;
+    sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ExecProc();
     tx.Commit();
     // This procedure answers how many movements it removed, not yes or no.

@@ -1005,10 +1005,13 @@ bool Connection::dropPendingFrom(int nivel) {
 
 void Connection::BeginTrans() {
     requireOpen();
-    // The outermost block starts at once: on the embedded engine that is where
-    // another station's write lock is waited for, and reported.
+    // The outermost block starts at once on the embedded engine: that is where
+    // another station's write lock is waited for, and reported. The server's
+    // BEGIN waits for nothing and travels with the first statement, as a
+    // savepoint does: a short transaction costs no round trip for it.
     if (m_txDepth == 0) {
-        execute(abertura(m_settings.engine, 0));
+        if (m_settings.engine == Engine::Sqlite) execute(abertura(m_settings.engine, 0));
+        else m_pending << abertura(m_settings.engine, 0);
         m_savepointOf.assign(1, 0);
     } else {
         // A block opened before anything ran in the block around it (a
@@ -1036,8 +1039,8 @@ void Connection::CommitTrans() {
     // A shared savepoint stays for the block that owns it.
     if (real != m_txDepth) return;
     if (m_txDepth == 0 && std::exchange(m_doomed, false)) {
-        m_pending.clear();
-        execute(QStringLiteral("ROLLBACK"));
+        // Nothing to undo on the server when its BEGIN was never sent.
+        if (!dropPendingFrom(0)) execute(QStringLiteral("ROLLBACK"));
         throw DbError(ErrorKind::Other, QStringLiteral("Nada foi gravado: uma etapa da transação falhou e foi desfeita."));
     }
     const bool vazio = dropPendingFrom(m_txDepth);
@@ -1074,6 +1077,13 @@ void Connection::RollbackTrans() {
     if (vazio) return;
     if (m_txDepth == 0) execute(QStringLiteral("ROLLBACK"));
     else execute(QStringLiteral("ROLLBACK TO SAVEPOINT ivelo_sp%1; RELEASE SAVEPOINT ivelo_sp%1").arg(m_txDepth));
+}
+
+void GrowthStatistics::written(qint64 rows) {
+    m_rows += rows;
+    if (m_rows < m_next) return;
+    m_c.refreshStatistics(m_tables);
+    while (m_next <= m_rows) m_next *= 2;
 }
 
 void Connection::refreshStatistics(const QStringList& tables) {

@@ -154,6 +154,32 @@ private:
     Connection& m_c;
 };
 
+// For a load that writes many rows into tables that may have been nearly
+// empty when the session first used them (an old system's data moved into a
+// new server). PostgreSQL keeps the plans of the statements it runs on the
+// session's behalf (each foreign-key check, each statement of a trigger) and,
+// after a few calls, settles on one plan made from the sizes it saw then: a
+// plan made while a table was nearly empty reads the whole table at every
+// later check, and a load of a hundred thousand rows took half an hour.
+// Refreshing the tables' statistics as they grow (after the first thousand
+// rows, then at every doubling) makes the session plan those statements again
+// for the rows there are, for the cost of a sample read a few times in the
+// whole load (planning at every call instead cost a sixth of a load's time).
+// Inside a transaction the statistics count its own rows. SQLite plans from
+// the tables as they are: nothing to do there.
+class GrowthStatistics {
+public:
+    GrowthStatistics(Connection& c, QStringList tables) : m_c(c), m_tables(std::move(tables)) {}
+    // Counts rows written; past the next mark the statistics are refreshed.
+    void written(qint64 rows = 1);
+
+private:
+    Connection& m_c;
+    QStringList m_tables;
+    qint64 m_rows = 0;
+    qint64 m_next = 1000;
+};
+
 // SQLite functions registered on every SQLite connection (fold, the clock,
 // sequences, and any a subsystem adds before connections open).
 using SqliteScalarFn = std::function<QVariant(const QVariantList& args)>;

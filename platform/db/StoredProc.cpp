@@ -98,6 +98,11 @@ void StoredProc::ExecProc() {
                           QStringLiteral("%1 is not a parameter for procedure %2.").arg(p.Name, e->name));
     }
     Parameters.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
+    // A procedure in a transaction of its own is undone whole when any part of
+    // it fails (no body catches a failure and goes on), so the procedures it
+    // calls need no savepoints of their own.
+    std::optional<AllOrNothing> inteiro;
+    if (m_conn->InTransaction() == 0) inteiro.emplace(*m_conn);
     TransactionGuard tx(*m_conn);
     ProcContext ctx(*m_conn, Parameters, e->name);
     e->body(ctx);

@@ -94,6 +94,12 @@ public:
         return d;
     }
     bool isZero() const { return m_raw == 0; }
+    // A unit value less another (a unit's discount), exactly.
+    ValorUnitario operator-(const ValorUnitario& o) const {
+        ValorUnitario r;
+        r.m_raw = m_raw - o.m_raw;
+        return r;
+    }
     constexpr auto operator<=>(const ValorUnitario&) const = default;
 
 private:
@@ -131,3 +137,9 @@ private:
 
     __int128 m_raw = 0;
 };
+
+// A document's quantity as the shops read it, with the decimals it carries
+// (up to Currency's four), trailing zeros dropped down to two: "3,00",
+// "250.000,00", "0,3333". With ValorUnitario::formatado, what every printout
+// of a note's lines shows.
+inline QString quantidadeFormatada(Currency quantidade) { return ValorUnitario::fromCurrency(quantidade).formatado(); }

@@ -152,7 +152,7 @@ TDanfe::TDanfe(NFeXml nota) : m_nota(std::move(nota)) {
         if (!i.infAdProd.isEmpty()) descricao += QStringLiteral("\n") + i.infAdProd;
         // Quantity and unit value with the decimals the note carries (up to
         // four and ten), so the printed line multiplies to its total.
-        itens->appendRow({i.cProd, descricao, i.NCM, i.orig + i.CST, i.CFOP, i.uCom, ValorUnitario::fromCurrency(i.qCom).formatado(),
+        itens->appendRow({i.cProd, descricao, i.NCM, i.orig + i.CST, i.CFOP, i.uCom, quantidadeFormatada(i.qCom),
                           i.vUnCom.formatado(), i.vProd, i.vBC, i.vICMS, i.vIPI, i.pICMS, i.pIPI});
     }
     m_rep.setDataset(QStringLiteral("Itens"), itens);

@@ -53,6 +53,11 @@ struct Item {
     // text
     QString text;
     QStringList lines;
+    // Each line's width as the engine measured it to break the text, in
+    // pixels at the layout resolution (kLayoutDpi), so that a painter at that
+    // resolution aligns the lines without measuring them again. Empty (or
+    // not one per line) when the lines were not measured.
+    std::vector<double> lineWidths;
     std::shared_ptr<const TextStyle> style;
     bool pendingTotalPages = false;
     // line and rectangle

@@ -435,6 +435,7 @@ private:
         it.name = QStringLiteral("semRegistros");
         it.text = SemRegistros;
         it.lines = QStringList{SemRegistros};
+        it.lineWidths = {m_metrics.widthPx(estilo->font, SemRegistros)};
         it.style = estilo;
         it.rect = QRectF(m_pageDef->margins.left(), m_y, m_pageDef->contentWidth(), altura);
         page().items.push_back(std::move(it));
@@ -921,8 +922,12 @@ Item Engine::buildText(const Band& band, const ReportObject& o, Instance& inst) 
     it.style = style;
     it.pendingTotalPages = pending;
     const double avail = std::max(0.1, o.rect.width() - 2 * o.padding);
-    if (o.wrap) it.lines = m_metrics.wrap(style->font, s, avail);
-    else it.lines = s.split(QLatin1Char('\n'));
+    if (o.wrap) {
+        it.lines = m_metrics.wrap(style->font, s, avail, &it.lineWidths);
+    } else {
+        it.lines = s.split(QLatin1Char('\n'));
+        for (const QString& l : std::as_const(it.lines)) it.lineWidths.push_back(m_metrics.widthPx(style->font, l));
+    }
     if (o.stretch == Stretch::Grow) {
         const double needed = static_cast<double>(it.lines.size()) * m_metrics.lineHeight(style->font) + 0.4;
         if (needed > it.rect.height()) it.rect.setHeight(needed);
@@ -1055,6 +1060,8 @@ void fillTotalPages(Page& page, int total) {
         if (!it.pendingTotalPages) continue;
         it.text.replace(kTotalPagesMark, text);
         for (QString& l : it.lines) l.replace(kTotalPagesMark, text);
+        // The count changed the lines: a painter measures them.
+        it.lineWidths.clear();
         it.pendingTotalPages = false;
     }
 }

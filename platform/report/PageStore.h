@@ -25,6 +25,8 @@ public:
     void finish(int totalPages) { m_total = totalPages; }
 
     int pageCount() const { return static_cast<int>(m_offsets.size()); }
+    // Bytes written to the temporary file so far.
+    qint64 fileSize() const { return m_end; }
     QSizeF pageSize(int index) const { return m_sizes[static_cast<size_t>(index)]; }
     // Page `index` (0-based) read back. Throws ReportError when the file
     // cannot be read.
@@ -36,12 +38,17 @@ private:
 
     mutable QTemporaryFile m_file;
     qint64 m_end = 0;
-    std::vector<qint64> m_offsets;
+    std::vector<qint64> m_offsets, m_lengths;
     std::vector<QSizeF> m_sizes;
     int m_total = 0;
     // Text styles are few and shared by many items: each is written once, by value.
     QHash<QByteArray, int> m_styleIds;
     std::vector<std::shared_ptr<const TextStyle>> m_styles;
+    // So are the names of objects and bands, and the colours of lines and
+    // rectangles: kept here, and written to the file as their numbers.
+    QHash<QString, int> m_nameIds;
+    QStringList m_names;
+    std::vector<QColor> m_colors;
     // A picture printed on every page (a logo) is written once: where its
     // bytes are, by the picture's identity.
     QHash<qint64, qint64> m_imageAt;

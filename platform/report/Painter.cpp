@@ -3,22 +3,76 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <deque>
+#include <optional>
 
 namespace report {
 
 namespace {
 
-void paintText(QPainter& p, const Item& it, const QRectF& r, double k) {
+// The fonts of one page's texts, each made and measured once for the page's
+// device: a page holds hundreds of texts in a handful of fonts.
+class Fonts {
+public:
+    Fonts(QPainter& p, double k) : m_painter(p), m_device(p.device()), m_layoutScale(k / kLayoutPxPerMm) {}
+
+    struct Font {
+        FontSpec spec;
+        QFont font;
+        double ascent, lineSpacing;
+    };
+
+    // The font of `spec`, made the painter's font.
+    const Font& use(const FontSpec& spec) {
+        const Font* f = nullptr;
+        for (const Font& c : m_fonts)
+            if (c.spec == spec) f = &c;
+        if (!f) {
+            QFont font = makeFont(spec);
+            const QFontMetricsF fm(font, m_device);
+            m_fonts.push_back({spec, font, fm.ascent(), fm.lineSpacing()});
+            f = &m_fonts.back();
+        }
+        if (f != m_current) {
+            m_painter.setFont(f->font);
+            m_current = f;
+        }
+        return *f;
+    }
+
+    // Something else set the painter's font (a barcode's caption, a chart).
+    void forget() { m_current = nullptr; }
+
+    // Whether the engine's measures of the item's lines hold on this device:
+    // it has the layout's resolution (a PDF file, a printer).
+    bool measured(const Item& it) const {
+        return m_layoutScale == 1.0 && it.lineWidths.size() == static_cast<size_t>(it.lines.size());
+    }
+    // A line's width on this device; `fm` measures lines the engine's measures do not hold for.
+    double width(const Item& it, int line, const QFontMetricsF* fm) const {
+        return measured(it) ? it.lineWidths[static_cast<size_t>(line)] : fm->horizontalAdvance(it.lines[line]);
+    }
+    QPaintDevice* device() const { return m_device; }
+
+private:
+    QPainter& m_painter;
+    QPaintDevice* m_device;
+    double m_layoutScale;
+    std::deque<Font> m_fonts;
+    const Font* m_current = nullptr;
+};
+
+void paintText(QPainter& p, Fonts& fonts, const Item& it, const QRectF& r, double k) {
     const TextStyle& st = *it.style;
     if (st.fill.isValid()) p.fillRect(r, st.fill);
     if (!it.lines.isEmpty() && !(it.lines.size() == 1 && it.lines.front().isEmpty())) {
-        const QFont font = makeFont(st.font);
-        p.setFont(font);
+        const Fonts::Font& font = fonts.use(st.font);
         p.setPen(st.color);
-        const QFontMetricsF fm(font, p.device());
+        std::optional<QFontMetricsF> fm;
+        if (!fonts.measured(it)) fm.emplace(font.font, fonts.device());
         const double pad = st.padding * k;
         const QRectF content = r.adjusted(pad, 0, -pad, 0);
-        const double lineH = fm.lineSpacing();
+        const double lineH = font.lineSpacing;
         const double total = lineH * static_cast<double>(it.lines.size());
         double top = content.top();
         if (st.align & Qt::AlignVCenter) top = content.top() + (content.height() - total) / 2;
@@ -26,8 +80,8 @@ void paintText(QPainter& p, const Item& it, const QRectF& r, double k) {
         bool clip = total > r.height() + 0.5;
         std::vector<double> widths;
         widths.reserve(static_cast<size_t>(it.lines.size()));
-        for (const QString& line : it.lines) {
-            const double w = fm.horizontalAdvance(line);
+        for (int i = 0; i < it.lines.size(); ++i) {
+            const double w = fonts.width(it, i, fm ? &*fm : nullptr);
             widths.push_back(w);
             if (w > content.width() + 0.5) clip = true;
         }
@@ -41,7 +95,7 @@ void paintText(QPainter& p, const Item& it, const QRectF& r, double k) {
             const double w = widths[static_cast<size_t>(i)];
             if (st.align & Qt::AlignHCenter) x = content.left() + (content.width() - w) / 2;
             else if (st.align & Qt::AlignRight) x = content.right() - w;
-            p.drawText(QPointF(x, top + fm.ascent() + lineH * i), line);
+            p.drawText(QPointF(x, top + font.ascent + lineH * i), line);
         }
         if (clip) p.restore();
     }
@@ -117,10 +171,11 @@ void paintPage(QPainter& p, const Page& page, double k) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    Fonts fonts(p, k);
     for (const Item& it : page.items) {
         const QRectF r(it.rect.x() * k, it.rect.y() * k, it.rect.width() * k, it.rect.height() * k);
         switch (it.kind) {
-        case Item::Kind::Text: paintText(p, it, r, k); break;
+        case Item::Kind::Text: paintText(p, fonts, it, r, k); break;
         case Item::Kind::Line: {
             QPen pen(it.color.isValid() ? it.color : QColor(Qt::black));
             pen.setWidthF(std::max(0.5, it.lineWidth * k));
@@ -141,9 +196,13 @@ void paintPage(QPainter& p, const Page& page, double k) {
             break;
         }
         case Item::Kind::Image: paintImage(p, it, r); break;
-        case Item::Kind::Barcode: paintBarcode(p, it, r); break;
+        case Item::Kind::Barcode:
+            paintBarcode(p, it, r);
+            fonts.forget();
+            break;
         case Item::Kind::Chart:
             if (it.chart) paintChart(p, r, *it.chart, k);
+            fonts.forget();
             break;
         }
     }

@@ -109,6 +109,9 @@ public:
     int shownPageCount();
     Page shownPage(int index);
     QSizeF shownPageSize(int index);
+    // Bytes of the temporary file those pages are kept in (0 when the
+    // document is prepared in memory or nothing was laid out yet).
+    qint64 pageFileSize() const { return m_store ? m_store->fileSize() : 0; }
 
     // Every output holds a bounded number of pages, whatever the length of the report.
     void exportPdf(const QString& path);

@@ -5,8 +5,6 @@
 namespace report {
 
 namespace {
-// Layout is measured at a printer's resolution so that widths stay true on paper.
-constexpr double kReferenceDpi = 1200.0;
 
 QString fontKey(const FontSpec& f) {
     return f.family + QLatin1Char('|') + QString::number(f.size) + QLatin1Char('|') + QLatin1Char(f.bold ? 'b' : '-') +
@@ -26,26 +24,30 @@ QFont makeFont(const FontSpec& spec) {
     return f;
 }
 
-TextMetrics::TextMetrics() : m_device(1, 1, QImage::Format_RGB32), m_pxPerMm(kReferenceDpi / 25.4) {
-    const int dpm = static_cast<int>(kReferenceDpi / 0.0254 + 0.5);
+TextMetrics::TextMetrics() : m_device(1, 1, QImage::Format_RGB32) {
+    const int dpm = static_cast<int>(kLayoutDpi / 0.0254 + 0.5);
     m_device.setDotsPerMeterX(dpm);
     m_device.setDotsPerMeterY(dpm);
 }
 
 const QFontMetricsF& TextMetrics::metrics(const FontSpec& f) {
+    if (m_last && f == m_lastSpec) return *m_last;
     const QString key = fontKey(f);
     auto it = m_cache.constFind(key);
-    if (it != m_cache.constEnd()) return **it;
-    m_owned.push_back(std::make_unique<QFontMetricsF>(makeFont(f), &m_device));
-    m_cache.insert(key, m_owned.back().get());
-    return *m_owned.back();
+    if (it == m_cache.constEnd()) {
+        m_owned.push_back(std::make_unique<QFontMetricsF>(makeFont(f), &m_device));
+        it = m_cache.insert(key, m_owned.back().get());
+    }
+    m_lastSpec = f;
+    m_last = *it;
+    return *m_last;
 }
 
-double TextMetrics::width(const FontSpec& f, const QString& text) {
-    return metrics(f).horizontalAdvance(text) / m_pxPerMm;
-}
+double TextMetrics::widthPx(const FontSpec& f, const QString& text) { return metrics(f).horizontalAdvance(text); }
 
-double TextMetrics::lineHeight(const FontSpec& f) { return metrics(f).lineSpacing() / m_pxPerMm; }
+double TextMetrics::width(const FontSpec& f, const QString& text) { return widthPx(f, text) / kLayoutPxPerMm; }
+
+double TextMetrics::lineHeight(const FontSpec& f) { return metrics(f).lineSpacing() / kLayoutPxPerMm; }
 
 namespace {
 
@@ -54,21 +56,38 @@ namespace {
 // never measured whole again for every line cut from it.
 
 // The longest prefix of `s` no wider than `w` (at least one character), or
-// the whole of `s` when it fits.
-qsizetype wrapFittingPrefix(const QFontMetricsF& fm, QStringView s, double w) {
+// the whole of `s` when it fits; `px` receives the prefix's width.
+qsizetype wrapFittingPrefix(const QFontMetricsF& fm, QStringView s, double w, double& px) {
     qsizetype good = 0, bad = -1;
+    double goodPx = 0;
     for (qsizetype probe = 16;; probe *= 2) {
         const qsizetype len = std::min(probe, s.size());
-        if (fm.horizontalAdvance(s.left(len).toString()) > w) { bad = len; break; }
+        const double lenPx = fm.horizontalAdvance(s.left(len).toString());
+        if (lenPx > w) { bad = len; break; }
         good = len;
-        if (len == s.size()) return len;
+        goodPx = lenPx;
+        if (len == s.size()) {
+            px = lenPx;
+            return len;
+        }
     }
     while (bad - good > 1) {
         const qsizetype mid = good + (bad - good) / 2;
-        if (fm.horizontalAdvance(s.left(mid).toString()) <= w) good = mid;
-        else bad = mid;
+        const double midPx = fm.horizontalAdvance(s.left(mid).toString());
+        if (midPx <= w) {
+            good = mid;
+            goodPx = midPx;
+        } else {
+            bad = mid;
+        }
     }
-    return std::max<qsizetype>(good, 1);
+    if (good == 0) {
+        // One character wider than the line: it takes a line of its own.
+        px = fm.horizontalAdvance(s.left(1).toString());
+        return 1;
+    }
+    px = goodPx;
+    return good;
 }
 
 // `current` followed by `count` words from `first`, blanks between them (a
@@ -84,49 +103,68 @@ QString wrapJoined(const QString& current, const QStringList& words, qsizetype f
 
 } // namespace
 
-QStringList TextMetrics::wrap(const FontSpec& f, const QString& text, double widthMm) {
+QStringList TextMetrics::wrap(const FontSpec& f, const QString& text, double widthMm, std::vector<double>* widths) {
     const QFontMetricsF& fm = metrics(f);
-    const double w = widthMm * m_pxPerMm + 0.01;
+    const double w = widthMm * kLayoutPxPerMm + 0.01;
     QStringList out;
+    auto line = [&](const QString& s, double px) {
+        out << s;
+        if (widths) widths->push_back(px);
+    };
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (QString para : paragraphs) {
         if (para.endsWith(QLatin1Char('\r'))) para.chop(1);
-        if (fm.horizontalAdvance(para) <= w) { out << para; continue; }
+        if (const double whole = fm.horizontalAdvance(para); whole <= w) {
+            line(para, whole);
+            continue;
+        }
         const QStringList words = para.split(QLatin1Char(' '));
         const qsizetype n = words.size();
         QString current;
+        double currentPx = 0;
         qsizetype i = 0;
         while (i < n) {
             // As many of the next words as still fit on the line.
             qsizetype good = 0, bad = -1;
+            double goodPx = currentPx;
             for (qsizetype probe = 1;; probe *= 2) {
                 const qsizetype k = std::min(probe, n - i);
-                if (fm.horizontalAdvance(wrapJoined(current, words, i, k)) > w) { bad = k; break; }
+                const double px = fm.horizontalAdvance(wrapJoined(current, words, i, k));
+                if (px > w) { bad = k; break; }
                 good = k;
+                goodPx = px;
                 if (k == n - i) break;
             }
             while (bad >= 0 && bad - good > 1) {
                 const qsizetype mid = good + (bad - good) / 2;
-                if (fm.horizontalAdvance(wrapJoined(current, words, i, mid)) <= w) good = mid;
-                else bad = mid;
+                const double px = fm.horizontalAdvance(wrapJoined(current, words, i, mid));
+                if (px <= w) {
+                    good = mid;
+                    goodPx = px;
+                } else {
+                    bad = mid;
+                }
             }
             current = wrapJoined(current, words, i, good);
+            currentPx = goodPx;
             i += good;
             if (i == n) break;
             // The next word starts a line of its own; a word wider than the line
             // is cut where it no longer fits.
-            if (!current.isEmpty()) out << current;
+            if (!current.isEmpty()) line(current, currentPx);
             QStringView rest(words[i]);
+            double restPx = 0;
             for (;;) {
-                const qsizetype len = wrapFittingPrefix(fm, rest, w);
+                const qsizetype len = wrapFittingPrefix(fm, rest, w, restPx);
                 if (len >= rest.size()) break;
-                out << rest.left(len).toString();
+                line(rest.left(len).toString(), restPx);
                 rest = rest.mid(len);
             }
             current = rest.toString();
+            currentPx = restPx;
             ++i;
         }
-        out << current;
+        line(current, currentPx);
     }
     return out;
 }

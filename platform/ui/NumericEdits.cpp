@@ -2,6 +2,7 @@
 #include "Regional.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QValidator>
 
 namespace {
@@ -24,6 +25,24 @@ public:
 private:
     int m_limite;
     int m_casas;
+};
+
+// Takes what reads as a unit value and what is on the way to one (nothing
+// yet, a trailing comma, a group of thousands being typed); anything else is
+// refused as it is typed.
+class ValidaValorUnitario : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        static const QRegularExpression grupoIncompleto(QStringLiteral("^\\d{1,3}(\\.\\d{3})*\\.\\d{0,2}$"));
+        ValorUnitario v;
+        if (TValorUnitarioEdt::Le(input, v)) return Acceptable;
+        const QString t = input.trimmed();
+        if (t.isEmpty() || (t.endsWith(regional::DecimalSeparator) && TValorUnitarioEdt::Le(t.chopped(1), v)) ||
+            grupoIncompleto.match(t).hasMatch())
+            return Intermediate;
+        return Invalid;
+    }
 };
 
 } // namespace
@@ -217,5 +236,55 @@ void TDecimalEdt::Change() {
         out = regional::formatGeneral(m_valor);
     }
     rewrite(out, caret);
+    Q_EMIT OnChange();
+}
+
+// -------------------------------------------------------------- unit value
+
+TValorUnitarioEdt::TValorUnitarioEdt(QWidget* parent) : TNumericEdtBase(parent) {
+    setValidator(new ValidaValorUnitario(this));
+    const QSignalBlocker block(this);
+    setText(canonicalText());
+}
+
+bool TValorUnitarioEdt::Le(const QString& texto, ValorUnitario& valor) {
+    QString t = texto.trimmed();
+    if (t.isEmpty()) {
+        valor = {};
+        return true;
+    }
+    if (t.startsWith(u'-') || t.startsWith(u'+')) return false;
+    // Thousands grouped by points, as the value is shown.
+    const qsizetype virgula = t.indexOf(regional::DecimalSeparator);
+    QString inteiro = virgula < 0 ? t : t.left(virgula);
+    if (inteiro.contains(u'.')) {
+        const QStringList grupos = inteiro.split(u'.');
+        for (qsizetype i = 1; i < grupos.size(); ++i)
+            if (grupos[i].size() != 3) return false;
+        if (grupos.first().isEmpty()) return false;
+        inteiro = grupos.join(QString());
+    }
+    const QString normal = virgula < 0 ? inteiro : inteiro + u'.' + t.mid(virgula + 1);
+    return ValorUnitario::parse(normal, valor);
+}
+
+void TValorUnitarioEdt::setValor(const ValorUnitario& v) {
+    if (v == m_valor) return showCanonical();
+    m_valor = v;
+    const QString t = canonicalText();
+    if (text() != t) setText(t);
+    else runChange();
+}
+
+void TValorUnitarioEdt::Clear() {
+    clear();
+    if (!m_valor.isZero()) setValor({});
+}
+
+QString TValorUnitarioEdt::canonicalText() const { return m_valor.formatado(); }
+
+void TValorUnitarioEdt::Change() {
+    ValorUnitario v;
+    if (Le(text(), v)) m_valor = v;
     Q_EMIT OnChange();
 }

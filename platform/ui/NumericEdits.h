@@ -5,6 +5,7 @@
 // its canonical form. Code reads and writes the number through Valor, never
 // through the text. Numbers are written the Brazilian way (decimal comma).
 #include "Alignment.h"
+#include "platform/db/ValorUnitario.h"
 
 #include <QLineEdit>
 
@@ -109,4 +110,26 @@ protected:
 private:
     double m_valor = 0;
     int m_casas = 2;
+};
+
+// A unit value as documents give it: up to ten decimals, read from the text
+// as typed ("1.234,5678901234"), never through a double, and shown with the
+// decimals it carries (at least two) when the field is left. A keystroke that
+// cannot make a value is not taken; negative values are none.
+class TValorUnitarioEdt : public TNumericEdtBase {
+    Q_OBJECT
+public:
+    explicit TValorUnitarioEdt(QWidget* parent = nullptr);
+    ValorUnitario Valor() const { return m_valor; }
+    void setValor(const ValorUnitario& v);
+    void Clear() override;
+    // The value of a text as the shops write it; false when it is none.
+    static bool Le(const QString& texto, ValorUnitario& valor);
+
+protected:
+    void Change() override;
+    QString canonicalText() const override;
+
+private:
+    ValorUnitario m_valor;
 };

@@ -7,6 +7,9 @@ namespace debitos {
 
 namespace {
 
+// What an import writes.
+const QStringList TabelasGravadas{QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura"), QStringLiteral("tbgImportacaoChave")};
+
 // The duplicata a new block starts with. A refused one gives the reason.
 struct Duplicata {
     qint64 id = 0;
@@ -72,13 +75,16 @@ bool gravaParcela(db::StoredProc& sp, qint64 idDuplicata, const TFaturaCliente& 
 
 } // namespace
 
-void AtualizaEstatisticas(db::Connection& conn) {
-    conn.refreshStatistics({QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura")});
-}
+void AtualizaEstatisticas(db::Connection& conn) { conn.refreshStatistics(TabelasGravadas); }
 
 TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& relatorio, const TParametrosGravacao& p,
                                 const std::function<void(int linha)>& progresso) {
     TResultadoGravacao r;
+    // The caller keeps nothing of a run with any refusal or error, so the
+    // procedures need no savepoints; and the ledger may have been empty when
+    // the session first checked a key against it.
+    db::AllOrNothing inteiro(conn);
+    db::GrowthStatistics estatisticas(conn, TabelasGravadas);
     db::StoredProc spDuplicata(&conn, QStringLiteral("SPIfinDuplicata_IMPORTACAO"));
     db::StoredProc spFatura(&conn, QStringLiteral("SPItbgFatura"));
     for (const TBlocoCliente& b : relatorio.Blocos) {
@@ -121,6 +127,7 @@ TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& r
                                .arg(b.CodigoCliente)
                                .arg(f.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")), f.Valor.trimmed(), f.cdReferencia);
         }
+        estatisticas.written(b.Faturas.size() + 1);
         if (progresso) progresso(b.UltimaLinha);
     }
     return r;

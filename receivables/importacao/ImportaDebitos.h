@@ -5,6 +5,8 @@
 // the block's line) with one instalment per line,
 // through the ledger's procedures. It runs in the caller's transaction and
 // commits nothing: the caller keeps the run only when nothing was refused.
+// The run is all or nothing: after an error in any of its writes the
+// caller's transaction can only be rolled back.
 #include "RelatorioDebitos.h"
 #include "platform/db/Connection.h"
 

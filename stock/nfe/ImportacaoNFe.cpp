@@ -4,7 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/nfe/AssinaturaNFe.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 #include <QFile>
 #include <QHash>
@@ -223,10 +223,11 @@ Resultado Registra(db::Connection& conn, const Agente& a, const NotaVerificada& 
     return r;
 }
 
-Resultado Exclui(db::Connection& conn, int idNota) {
+Resultado Exclui(db::Connection& conn, const Agente& a, int idNota) {
     return emTransacao(conn, [&] {
         db::StoredProc sp(&conn, u"SPDfisNotaFiscal"_s);
         sp.ParamByName(pIdNota).Value = idNota;
+        sp.ParamByName(u"@idUsuario"_s).Value = chaveOuNula(a.idUsuario);
         sp.ExecProc();
         if (sp.Recusou()) return recusa(u"A nota não pôde ser excluída: ela não existe mais."_s);
         return Resultado{true, {}, idNota};
@@ -362,7 +363,7 @@ Resultado Confirma(db::Connection& conn, const Agente& a, const NFeXml& nota, co
     if (const QString motivo = RecusaConfirmacao(nota, linhas); !motivo.isEmpty()) return recusa(motivo);
     return emTransacao(conn, [&] {
         // The previous confirmation's movement goes first, taking back what its lines added.
-        movimentos::DesfazNota(conn, r.idNota);
+        movimentos::DesfazNota(conn, a.idUsuario, r.idNota);
 
         // The movement takes the CFOP the lines carry, the one the user applied to them.
         db::Params p;

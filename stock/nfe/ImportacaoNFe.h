@@ -78,7 +78,7 @@ int LojaDestino(db::Connection& conn, const NFeXml& nota);
 Resultado Registra(db::Connection& conn, const Agente& a, const NotaVerificada& n, int idLoja, bool personalizada);
 // Removes a note with its movement (giving the shop back what it added), tax
 // rows, history and file record.
-Resultado Exclui(db::Connection& conn, int idNota);
+Resultado Exclui(db::Connection& conn, const Agente& a, int idNota);
 
 // One row of a note's history.
 void InsereHistorico(db::Connection& conn, const Agente& a, int idNota, int idTipoHistorico, const QString& dsHistorico);

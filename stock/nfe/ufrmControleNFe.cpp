@@ -396,7 +396,7 @@ void TfrmControleNFe::Excluir() {
     QTreeWidgetItem* i = Selecionado();
     if (!i) return;
     if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir ?")) != mrYes) return;
-    const notafornecedor::Resultado r = notafornecedor::Exclui(*DM->ADOConnection1, i->data(colOculta, PapelIdNota).toInt());
+    const notafornecedor::Resultado r = notafornecedor::Exclui(*DM->ADOConnection1, Agente(), i->data(colOculta, PapelIdNota).toInt());
     if (!r.ok) Local->MSG_OK(r.mensagem);
     MontaNota(0);
 }

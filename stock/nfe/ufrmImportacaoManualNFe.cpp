@@ -14,7 +14,7 @@
 #include "platform/ui/EditMask.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/Regional.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 #include "stock/ufrmCadMovimento.h"
 #include "stock/ufrmCadProduto.h"
 #include "ImportacaoNFe.h"
@@ -87,6 +87,8 @@ QGroupBox* NovaParte(QWidget* pai, const QString& titulo, const char* sufixo, co
 QString numero(Currency v) { return regional::formatGrouped(v.toDouble(), 2); }
 QString taxa(Currency v) { return regional::formatGeneral(v.toDouble()) + QLatin1Char('%'); }
 Currency valor(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()); }
+// A unit value in the list: with the decimals it carries.
+QString unitario(const ValorUnitario& v) { return v.formatado(); }
 
 // `base` x `percentual` / 100, to the cent (halves away from zero), in exact arithmetic.
 Currency percentual(Currency base, Currency percentualAliquota) { return base.percent(percentualAliquota); }
@@ -266,10 +268,10 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     auto* valores = new QHBoxLayout;
     auto* gv = new QGroupBox(QStringLiteral("VALORES"), w);
     auto* lv = new QGridLayout(gv);
-    edtVlUnitario = NovoCampo<TFloatEdt>(gv, "edtVlUnitario", QStringLiteral("Valor(Un.)"));
+    edtVlUnitario = NovoCampo<TValorUnitarioEdt>(gv, "edtVlUnitario", QStringLiteral("Valor(Un.)"));
     edtQuantidade = NovoCampo<TIntegerEdt>(gv, "edtQuantidade", QStringLiteral("Quantidade"));
     edtVlDesconto = NovoCampo<TFloatEdt>(gv, "edtVlDesconto", QStringLiteral("Valor(Desc)"));
-    edtVlCusto = NovoCampo<TFloatEdt>(gv, "edtVlCusto", QStringLiteral("Valor(Custo)"));
+    edtVlCusto = NovoCampo<TValorUnitarioEdt>(gv, "edtVlCusto", QStringLiteral("Valor(Custo)"));
     Celula(lv, 0, 0, QStringLiteral("Valor(Un.)"), edtVlUnitario);
     Celula(lv, 0, 1, QStringLiteral("Quantidade"), edtQuantidade);
     Celula(lv, 0, 2, QStringLiteral("Valor(Desc)"), edtVlDesconto);
@@ -334,9 +336,9 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     connect(edtAliqIPI, &TNumericEdtBase::OnChange, this, [this] {
         if (!m_preenchendo) Evento([this] { CalculaIPI(); });
     });
-    for (TFloatEdt* e : {edtVlUnitario, edtVlCusto})
+    for (TValorUnitarioEdt* e : {edtVlUnitario, edtVlCusto})
         connect(e, &TNumericEdtBase::OnChange, this, [this, impostos] {
-            if (!m_preenchendo && edtVlUnitario->Valor() > 0) Evento(impostos);
+            if (!m_preenchendo && edtVlUnitario->Valor() > ValorUnitario()) Evento(impostos);
         });
     connect(edtVlDesconto, &TNumericEdtBase::OnChange, this, [this, impostos] {
         if (!m_preenchendo && edtVlDesconto->Valor() > 0) Evento(impostos);
@@ -486,14 +488,16 @@ void TfrmImportacaoManualNFe::CarregaProdutos() {
             l.cdProduto = c("cdProduto").AsString().trimmed();
             l.cdReferencia = c("cdReferencia").AsString().trimmed();
             l.qtProduto = c("qtProduto").AsInteger();
-            l.vlProduto = c("vlProduto").AsCurrency();
+            // Every decimal the stored unit value has: a note read from its
+            // XML keeps up to ten, and saving it again must not cut them.
+            l.vlProduto = ValorUnitario::fromVariant(c("vlProduto").Value());
             l.vlDesconto = c("vlDesconto").AsCurrency();
             l.AliqICMS = c("aliqICMS").AsCurrency();
             l.AliqIPI = c("aliqIPI").AsCurrency();
             l.vlICMS = c("vlICMS").AsCurrency();
             l.vlIPI = c("vlIPI").AsCurrency();
             l.vlBcICMS = c("vlBcICMS").AsCurrency();
-            l.vlCusto = c("vlCustoNota").AsCurrency();
+            l.vlCusto = ValorUnitario::fromVariant(c("vlCustoNota").Value());
             l.gravado = true;
             ProdutosImportacao.insert(l.idProduto, l);
         }
@@ -510,7 +514,7 @@ void TfrmImportacaoManualNFe::MontaListaProdutos() {
         i->setText(colCodigo, p.cdProduto);
         i->setText(colReferencia, p.cdReferencia);
         i->setText(colQtde, QString::number(p.qtProduto));
-        i->setText(colVlUnitario, manualnfe::numero(p.vlProduto));
+        i->setText(colVlUnitario, manualnfe::unitario(p.vlProduto));
         i->setText(colVlDesconto, manualnfe::numero(p.vlDesconto));
         i->setText(colVlTotal, manualnfe::numero(p.vlTotal()));
         i->setText(colBcICMS, manualnfe::numero(p.vlBcICMS));
@@ -518,7 +522,7 @@ void TfrmImportacaoManualNFe::MontaListaProdutos() {
         i->setText(colVlIPI, manualnfe::numero(p.vlIPI));
         i->setText(colAliqICMS, manualnfe::taxa(p.AliqICMS));
         i->setText(colAliqIPI, manualnfe::taxa(p.AliqIPI));
-        i->setText(colVlCusto, manualnfe::numero(p.vlCusto));
+        i->setText(colVlCusto, manualnfe::unitario(p.vlCusto));
         for (int c = colQtde; c <= colVlCusto; ++c) i->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
 }
@@ -581,6 +585,7 @@ void TfrmImportacaoManualNFe::tbtCancelaClick() {
 void TfrmImportacaoManualNFe::SetDelete() {
     SPD.Parameters.Clear();
     SPD.ParamByName(QStringLiteral("@idNota")).Value = ChaveID;
+    SPD.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
 }
 
 void TfrmImportacaoManualNFe::ParametrosNota(db::StoredProc& sp) {
@@ -615,6 +620,7 @@ void TfrmImportacaoManualNFe::SetUpdate() {
     SPU.Parameters.Clear();
     SPU.ParamByName(QStringLiteral("@idNota")).Value = ChaveID;
     SPU.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
+    SPU.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     ParametrosNota(SPU);
 }
 
@@ -645,7 +651,7 @@ bool TfrmImportacaoManualNFe::ValidaGravacao() {
     const Totais t = TotaisAtuais();
     if (t.TotalProdutos.raw() == 0) return Recusa(QStringLiteral("Informe os produtos da nota fiscal"), edtCdProduto);
     for (const TProduto& p : ProdutosImportacao)
-        if (p.vlDesconto > p.vlProduto)
+        if (ValorUnitario::fromCurrency(p.vlDesconto) > p.vlProduto)
             return Recusa(manualnfe::kDescontoAcimaDoUnitario + QStringLiteral(" (") + p.dsProduto + QLatin1Char(')'), edtCdProduto);
     // A note pays for goods: it never totals nothing or less.
     if (t.TotalNota.raw() <= 0) return Recusa(QStringLiteral("Verifique o valor total da nota!"), edtFrete);
@@ -745,17 +751,17 @@ bool TfrmImportacaoManualNFe::GravaDetalhes() {
     QList<movimentos::Entrada> entradas;
     for (const TProduto& p : ProdutosImportacao) {
         if (p.gravado) continue;
-        linhas << movimentos::Linha{p.idProduto, p.qtProduto, ValorUnitario::fromCurrency(p.vlProduto), p.dsProduto};
+        linhas << movimentos::Linha{p.idProduto, p.qtProduto, p.vlProduto, p.dsProduto};
         entradas << movimentos::Entrada{p.idProduto, p.qtProduto, p.dsProduto};
     }
-    movimentos::AcrescentaLinhas(*DM->ADOConnection1, idMovimento, idLoja, linhas);
+    movimentos::AcrescentaLinhas(*DM->ADOConnection1, Local->idUsuario, idMovimento, idLoja, linhas);
     for (const TProduto& p : ProdutosImportacao) {
         if (p.gravado) continue;
         notafornecedor::Tributacao t;
         t.idProduto = p.idProduto;
         t.quantidade = Currency::fromInt(p.qtProduto);
-        t.vlBruto = ValorUnitario::fromCurrency(p.vlProduto);
-        t.vlCustoNota = ValorUnitario::fromCurrency(p.vlCusto);
+        t.vlBruto = p.vlProduto;
+        t.vlCustoNota = p.vlCusto;
         t.vlDesconto = p.vlDesconto;
         t.aliqIPI = p.AliqIPI;
         t.vlIPI = p.vlIPI;
@@ -885,8 +891,8 @@ bool TfrmImportacaoManualNFe::MostraProduto(int id, const QString& cdProduto, co
     edtCdProduto->setText(cdProduto);
     edtDsProduto->setText(dsProduto);
     edtReferencia->setText(cdReferencia);
-    edtVlUnitario->setValor(vlCusto.toDouble());
-    edtVlCusto->setValor(vlCustoNota.toDouble());
+    edtVlUnitario->setValor(ValorUnitario::fromCurrency(vlCusto));
+    edtVlCusto->setValor(ValorUnitario::fromCurrency(vlCustoNota));
     edtQuantidade->setFocus();
     return true;
 }
@@ -951,23 +957,23 @@ TfrmImportacaoManualNFe::TProduto linhaDigitada(const TfrmImportacaoManualNFe& f
     p.cdProduto = f.edtCdProduto->text().trimmed();
     p.cdReferencia = f.edtReferencia->text().trimmed();
     p.qtProduto = f.edtQuantidade->Valor();
-    p.vlProduto = manualnfe::valor(f.edtVlUnitario);
+    p.vlProduto = f.edtVlUnitario->Valor();
     p.vlDesconto = manualnfe::valor(f.edtVlDesconto);
     p.AliqICMS = manualnfe::valor(f.edtAliqICMS);
     p.AliqIPI = manualnfe::valor(f.edtAliqIPI);
-    p.vlCusto = manualnfe::valor(f.edtVlCusto);
+    p.vlCusto = f.edtVlCusto->Valor();
     TfrmImportacaoManualNFe::CalculaImpostos(p);
     return p;
 }
 
 // A rate is a percent: at most 100, and only on a unit value. False (the rate
 // cleared, the faulty field focused) after telling the user.
-bool aliquotaAceita(TFloatEdt* aliquota, TFloatEdt* unitario, bool& preenchendo) {
+bool aliquotaAceita(TFloatEdt* aliquota, TValorUnitarioEdt* unitario, bool& preenchendo) {
     QWidget* foco = nullptr;
     if (manualnfe::valor(aliquota) > Currency::fromInt(100)) {
         Local->MSG_OK(QStringLiteral("Aliquita não pode ser superior a 100%!"));
         foco = aliquota;
-    } else if (aliquota->Valor() > 0 && unitario->Valor() <= 0) {
+    } else if (aliquota->Valor() > 0 && !(unitario->Valor() > ValorUnitario())) {
         Local->MSG_OK(QStringLiteral("Informe o valor unitário!"));
         foco = unitario;
     }
@@ -1007,11 +1013,11 @@ void TfrmImportacaoManualNFe::AdicionaProduto() {
         RecusaCampo(QStringLiteral("Informe a quantidade de itens!"), edtQuantidade);
         return;
     }
-    if (edtVlUnitario->Valor() <= 0) {
+    if (!(edtVlUnitario->Valor() > ValorUnitario())) {
         RecusaCampo(QStringLiteral("Informe o valor unitário!"), edtVlUnitario);
         return;
     }
-    if (manualnfe::valor(edtVlDesconto) > manualnfe::valor(edtVlUnitario)) {
+    if (ValorUnitario::fromCurrency(manualnfe::valor(edtVlDesconto)) > edtVlUnitario->Valor()) {
         RecusaCampo(manualnfe::kDescontoAcimaDoUnitario, edtVlDesconto);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ufrmCad_SPMestreDetalhe.h"
 #include "platform/db/Currency.h"
+#include "platform/db/ValorUnitario.h"
 
 #include <QDate>
 #include <QMap>
@@ -15,6 +16,7 @@ class QToolButton;
 class QTreeWidget;
 class TFloatEdt;
 class TIntegerEdt;
+class TValorUnitarioEdt;
 
 // A supplier NF-e typed in by hand: header, emitter, recipient shop, product
 // lines with their ICMS and IPI, and the note's XML kept on the portal under
@@ -32,18 +34,23 @@ public:
     static inline const QString SubpastaAnexos = QStringLiteral("NFE_ENTRADA/");
 
     // One product line of the note. Amounts and rates stay numbers; the list
-    // only shows them.
+    // only shows them. Unit values keep every decimal the note gives (as
+    // typed, or as a note read from its XML stored them).
     struct TProduto {
         int idProduto = 0;
         QString dsProduto, cdProduto, cdReferencia;
         int qtProduto = 0;
-        Currency vlProduto;   // unit value
-        Currency vlDesconto;  // discount per unit
+        ValorUnitario vlProduto; // unit value
+        Currency vlDesconto;     // discount per unit
         Currency AliqICMS, vlBcICMS, vlICMS;
         Currency AliqIPI, vlIPI;
-        Currency vlCusto;     // unit cost
-        bool gravado = false; // already written with the note
-        Currency vlTotal() const { return (vlProduto - vlDesconto) * static_cast<int64_t>(qtProduto); }
+        ValorUnitario vlCusto;   // unit cost
+        bool gravado = false;    // already written with the note
+        // quantity × (unit value − discount), to the cent: the line's total,
+        // which the note's total adds up.
+        Currency vlTotal() const {
+            return (vlProduto - ValorUnitario::fromCurrency(vlDesconto)).totalLinha(Currency::fromInt(qtProduto));
+        }
     };
 
     struct Totais {
@@ -110,10 +117,10 @@ public:
     QToolButton* btnProduto;
     QLineEdit* edtDsProduto;
     QLineEdit* edtReferencia;
-    TFloatEdt* edtVlUnitario;
+    TValorUnitarioEdt* edtVlUnitario;
     TIntegerEdt* edtQuantidade;
     TFloatEdt* edtVlDesconto;
-    TFloatEdt* edtVlCusto;
+    TValorUnitarioEdt* edtVlCusto;
     TFloatEdt* edtAliqICMS;
     QLineEdit* edtBcICMSItem;
     QLineEdit* edtVlICMSItem;

@@ -305,13 +305,11 @@ void TfrmVisualizaProdutos::RejeitaMovimento() {
 
 void TfrmVisualizaProdutos::PreparaRelatorio() {
     // usrConfirma is the user who confirmed the receipt, read from the note:
-    // a reprint names the same person as the first print. Each line's total
-    // is made to the cent from the unit value as the note gave it, and the
-    // note's total is their sum.
+    // a reprint names the same person as the first print.
     qryRelProdutos = std::make_shared<db::Query>(DM->ADOConnection1);
     qryRelProdutos->SQL.setText(QStringLiteral(
         "SELECT MP.idProduto, P.dsProduto, P.cdReferencia, P.cdProduto, MP.qtProduto, MP.vlProduto, "
-        "ROUND(MP.qtProduto * MP.vlProduto, 2) AS vlTotal, C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
+        "C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
         "FROM fisNotaFiscal N "
         "JOIN estMovimento M ON M.idNota = N.idNota "
         "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
@@ -336,12 +334,28 @@ void TfrmVisualizaProdutos::PreparaRelatorio() {
     qryRelCabecalho->ParamByName(QStringLiteral("n")).Value = idNota;
     Local->AbreConexao(*qryRelCabecalho);
 
-    frxReport.setDataset(QStringLiteral("Produtos"), *qryRelProdutos);
+    // Quantity and unit value printed with the decimals the note carries
+    // (the unit value up to ten), as the DANFE prints them, so each printed
+    // line multiplies to its total: that total made to the cent from the
+    // unit value as stored, the note's total their sum.
+    auto produtos = std::make_shared<report::TableDataSource>(
+        QStringList{u"idProduto"_s, u"dsProduto"_s, u"cdReferencia"_s, u"cdProduto"_s, u"qtProduto"_s, u"qtFormatada"_s,
+                    u"vlProduto"_s, u"vlTotal"_s, u"usrConfirma"_s, u"nmUsuario"_s});
+    auto campo = [this](const char* nome) { return qryRelProdutos->FieldByName(QLatin1String(nome)); };
+    for (qryRelProdutos->First(); !qryRelProdutos->Eof(); qryRelProdutos->Next()) {
+        const qint64 quantidade = campo("qtProduto").AsLargeInt();
+        const ValorUnitario unitario = ValorUnitario::fromVariant(campo("vlProduto").Value());
+        produtos->appendRow({campo("idProduto").AsLargeInt(), campo("dsProduto").AsString(), campo("cdReferencia").AsString(),
+                             campo("cdProduto").AsString(), quantidade, quantidadeFormatada(Currency::fromInt(quantidade)),
+                             unitario.formatado(), unitario.totalLinha(Currency::fromInt(quantidade)), campo("usrConfirma").AsString(),
+                             campo("nmUsuario").AsString()});
+    }
+    frxReport.setDataset(QStringLiteral("Produtos"), produtos);
     frxReport.setColumns(QStringLiteral("Produtos"), {{u"cdProduto"_s, u"Código"_s, report::ColumnKind::Text},
                                                       {u"cdReferencia"_s, u"Referência"_s, report::ColumnKind::Text},
                                                       {u"dsProduto"_s, u"Produto"_s, report::ColumnKind::Text},
                                                       {u"qtProduto"_s, u"Qtd."_s, report::ColumnKind::Integer},
-                                                      {u"vlProduto"_s, u"Valor"_s, report::ColumnKind::Money},
+                                                      {u"vlProduto"_s, u"Valor"_s, report::ColumnKind::Text},
                                                       {u"vlTotal"_s, u"Total"_s, report::ColumnKind::Money}});
     frxReport.setDataset(QStringLiteral("Cabecalho"), *qryRelCabecalho);
 }

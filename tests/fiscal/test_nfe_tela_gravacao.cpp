@@ -5,6 +5,8 @@
 #include "NFeTest.h"
 #include "fiscal/nfe/GravacaoNFe.h"
 
+#include <functional>
+
 using namespace nfe;
 
 namespace {
@@ -190,6 +192,8 @@ protected:
         NFeTest::SetUp();
         if (HasFatalFailure()) return;
         dialogs->allowUnscriptedMessages = true;
+        // Who issues NF-e holds the NF-e's operation, under which its stock moves.
+        logaCom({100000088}, QStringLiteral("EMISSOR"));
         armacao = produto(QStringLiteral("ARM-1"), loja, 10);
         lente = produto(QStringLiteral("LNT-2"), loja, 5);
     }
@@ -417,6 +421,35 @@ TEST_F(GravacaoNFe, ExcluirNotaComMovimentoDevolveOEstoque) {
     EXPECT_EQ(estoque(armacao), 10);
     EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscalEletronica")), 0);
     EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 0);
+}
+
+// Undoing a note's stock (deleting the unsent note or cancelling it) is
+// done under the NF-e's operation, like writing it: a user without it is
+// refused and the stock stays as the note left it.
+TEST_F(GravacaoNFe, DesfazerOMovimentoExigeAOperacaoDaNFe) {
+    struct Caso {
+        const char* nome;
+        std::function<void(int)> desfaz;
+    };
+    const Caso casos[] = {
+        {"deleting the note", [](int id) { ExcluiNota(id); }},
+        {"cancelling the note", [](int id) { CancelaNotaData_RemoviMovimentos(id); }},
+    };
+    for (const Caso& k : casos) {
+        logaCom({100000088}, QStringLiteral("EMISSOR"));
+        NotaNFe n = novaNota(cliente, {item(armacao, 3, "10")});
+        n.idNFe = GravaNota(n, Local->idUsuario);
+        ASSERT_EQ(GeraMovimento(n.idNFe), Movimento::Gerado) << k.nome;
+        const int antes = estoque(armacao);
+        logaCom({}, QStringLiteral("SEM OPERACAO"));
+        EXPECT_THROW(k.desfaz(n.idNFe), std::exception) << k.nome;
+        EXPECT_EQ(estoque(armacao), antes) << k.nome;
+        EXPECT_EQ(QuantidadeMovimentos(n.idNFe), 1) << k.nome;
+        logaCom({100000088}, QStringLiteral("OUTRO EMISSOR"));
+        k.desfaz(n.idNFe);
+        EXPECT_EQ(estoque(armacao), antes + 3) << k.nome;
+        EXPECT_EQ(QuantidadeMovimentos(n.idNFe), 0) << k.nome;
+    }
 }
 
 TEST_F(GravacaoNFe, RemocaoQueFalhaPodeSerRefeita) {

@@ -15,6 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -183,6 +186,83 @@ TEST_F(ImportaDebitosTest, ParcelaRecusadaPeloRazaoDesfazTudo) {
     ASSERT_EQ(g.Erros.size(), 1);
     EXPECT_TRUE(g.Erros[0].startsWith(QStringLiteral("Linha 1: parcela do cliente 17 recusada")));
     EXPECT_EQ(g.Parcelas, 0);
+}
+
+// A long report (blocks of a customer line, three continuation lines and the
+// block end: one duplicata of four instalments each).
+QString relatorioLongo(const QString& caminho, int blocos, int blocoDiferente, const QString& clienteDiferente,
+                       const QString& valorDiferente) {
+    const auto linha = [](std::initializer_list<std::pair<int, QString>> celulas) {
+        QStringList c(41);
+        for (const auto& [col, v] : celulas) c[col - 1] = v;
+        return c.join(QLatin1Char(';'));
+    };
+    QStringList l;
+    for (int b = 0; b < blocos; ++b) {
+        const bool diferente = b == blocoDiferente;
+        const QString cliente = diferente && !clienteDiferente.isEmpty() ? clienteDiferente : (b % 2 ? u"1-7"_s : u"2-5"_s);
+        const QString valor = diferente && !valorDiferente.isEmpty() ? valorDiferente : u"100,00"_s;
+        const QString mov = u"%1-1"_s.arg(100000 + b);
+        l << linha({{1, cliente}, {12, valor}, {21, u"NF %1 1/4"_s.arg(b)}, {26, mov}, {27, u"05/01/2024"_s},
+                    {20, u"05/02/2024"_s}, {37, u"1"_s}});
+        for (int p = 2; p <= 4; ++p)
+            l << linha({{12, valor}, {20, u"NF %1 %2/4"_s.arg(b).arg(p)}, {25, mov}, {27, u"05/01/2024"_s},
+                        {18, u"05/%1/2024"_s.arg(p + 1, 2, 10, QLatin1Char('0'))}, {38, QString::number(p)}});
+        l << u";;;SubTotal:;;400,00"_s;
+    }
+    QFile f(caminho);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    // Every line ended, as the old system writes them: a last line without
+    // its break is refused as cut.
+    f.write((l.join(u"\r\n"_s) + u"\r\n"_s).toLatin1());
+    return caminho;
+}
+
+// Half-way through a long report, the database refuses an instalment (as a
+// full disk or a lost lock would) or the ledger refuses a duplicata: nothing
+// of the run stays written, and the next run of a sound file goes in whole.
+TEST_F(ImportaDebitosTest, UmaFalhaNoMeioDeUmRelatorioLongoNaoDeixaNadaGravado) {
+    struct Caso {
+        const char* nome;
+        const char* cliente; // of the block in the middle, when another
+        const char* valor;
+        const char* mensagens[2];
+    };
+    const Caso casos[] = {
+        {"erro_do_banco", "", "999,99", {"falha simulada", "Importação concluída com erros."}},
+        {"cliente_desconhecido", "9-9", "", {"Importação concluída com erros.", nullptr}},
+    };
+    constexpr int blocos = 300;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (TestDatabase::isPostgres()) {
+            exec(u"CREATE FUNCTION falha_simulada() RETURNS trigger LANGUAGE plpgsql AS "
+                 "$$ BEGIN RAISE EXCEPTION 'falha simulada'; END $$"_s);
+            exec(u"CREATE TRIGGER tr_falha BEFORE INSERT ON tbgFatura FOR EACH ROW WHEN (NEW.vlFatura = 999.99) "
+                 "EXECUTE FUNCTION falha_simulada()"_s);
+        } else {
+            exec(u"CREATE TRIGGER tr_falha BEFORE INSERT ON tbgFatura FOR EACH ROW WHEN NEW.vlFatura = 999.99 "
+                 "BEGIN SELECT RAISE(ABORT, 'falha simulada'); END"_s);
+        }
+        auto f = abre(relatorioLongo(dir.filePath(u"%1.csv"_s.arg(QLatin1String(c.nome))), blocos, blocos / 2, u(c.cliente), u(c.valor)));
+        for (const char* m : c.mensagens)
+            if (m) dialogs->answer(std::strcmp(m, "falha simulada") == 0 ? mrOk : mrNo, u(m));
+        f->Button1->click();
+        dialogs->verifyConsumed();
+        EXPECT_EQ(contaLinhas(u"finDuplicata"_s), 0);
+        EXPECT_EQ(contaLinhas(u"tbgFatura"_s), 0);
+        EXPECT_EQ(contaLinhas(u"tbgImportacaoChave"_s), 0);
+        EXPECT_TRUE(f->lblResumo->text().contains(u"nada foi gravado"_s)) << s(f->lblResumo->text());
+        EXPECT_EQ(conn().InTransaction(), 0);
+        exec(TestDatabase::isPostgres() ? u"DROP TRIGGER tr_falha ON tbgFatura"_s : u"DROP TRIGGER tr_falha"_s);
+        if (TestDatabase::isPostgres()) exec(u"DROP FUNCTION falha_simulada()"_s);
+    }
+    auto f = abre(relatorioLongo(dir.filePath(u"inteiro.csv"_s), blocos, -1, {}, {}));
+    dialogs->answer(mrOk, u"Importação concluída sem erros!"_s);
+    f->Button1->click();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(contaLinhas(u"finDuplicata"_s), blocos);
+    EXPECT_EQ(contaLinhas(u"tbgFatura"_s), blocos * 4);
 }
 
 TEST_F(ImportaDebitosTest, PedeLojaFormaEArquivo) {

@@ -69,6 +69,7 @@ void expectSameItem(const report::Item& a, const report::Item& b, const QString&
     EXPECT_EQ(a.band, b.band) << w;
     EXPECT_EQ(a.text, b.text) << w;
     EXPECT_EQ(a.lines, b.lines) << w;
+    EXPECT_EQ(a.lineWidths, b.lineWidths) << w;
     EXPECT_EQ(bool(a.style), bool(b.style)) << w;
     if (a.style && b.style) {
         EXPECT_EQ(a.style->font, b.style->font) << w;

@@ -1,5 +1,5 @@
 #include "RelatorioEstoqueTest.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 #include <QCheckBox>
 

@@ -1,5 +1,5 @@
 #include "StockTest.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 
 void StockTest::SetUp() {
     IveloTest::SetUp();

@@ -7,6 +7,7 @@
 // forms use, the stock always equals its movement lines.
 #include "StockTest.h"
 #include "platform/db/StoredProc.h"
+#include "core/Movimentos.h"
 
 #include <functional>
 #include <map>
@@ -16,7 +17,9 @@ namespace {
 
 // The operations of the stock writers.
 constexpr int OperacaoAlterarEstoque = 100000045, OperacaoConfirmaRemessa = 100000040, OperacaoFinalizaBalanco = 100000079,
-              OperacaoCorrigeEstoqueBalanco = 100000770, OperacaoVenda = 100000042, OperacaoNotaFiscal = 100000088;
+              OperacaoCorrigeEstoqueBalanco = 100000770, OperacaoVenda = 100000042, OperacaoNotaFiscal = 100000088,
+              OperacaoImportacaoNota = 100000015, OperacaoAlteraProdutoVenda = 100000116, OperacaoAlterarEstoqueLote = 100000236,
+              OperacaoImportacaoLegado = 100000018;
 
 constexpr int Venda = 3, Acerto = 4, EntradaNFe = 9, SaidaNFe = 11, NotaFornecedor = 14;
 
@@ -35,6 +38,9 @@ QString recusa(const std::function<void()>& acao) {
 class EscritoresEstoque : public StockTest {
 public: // the tables of cases act on the fixture through it
     using StockTest::movimenta;
+    using StockTest::criaNota;
+    using IveloTest::conn;
+    using IveloTest::scalar;
     void SetUp() override {
         StockTest::SetUp();
         loja = criaLoja(QStringLiteral("CENTRO"));
@@ -147,7 +153,8 @@ public: // the tables of cases act on the fixture through it
 // Each writer taking a shop below zero. System 10, shelf counted 1 and then 3
 // sold since the scan is the count's case.
 TEST_F(EscritoresEstoque, NoWriterTakesTheStockBelowZeroAndTheRefusalNamesTheProduct) {
-    concede({OperacaoAlterarEstoque, OperacaoFinalizaBalanco});
+    // Each writer's own operation: what is refused here is the stock below zero.
+    concede({OperacaoAlterarEstoque, OperacaoFinalizaBalanco, OperacaoVenda, OperacaoNotaFiscal});
     struct Caso {
         const char* nome;
         int estoqueInicial;
@@ -236,6 +243,7 @@ TEST_F(EscritoresEstoque, BelowZeroOnlyWhereTheProductAllowsItUnderTheMovementsO
 // Each writer of stock checks its own operation where it writes, whatever the
 // form did; the refusal names the product and writes nothing.
 TEST_F(EscritoresEstoque, EachStockWriterWantsItsOperation) {
+    concede({OperacaoImportacaoNota}); // the note imported by the back office
     const int p = produtoCom(QStringLiteral("700"), 4, loja);
     const int vazio = criaProduto({QStringLiteral("701"), QStringLiteral("PRODUTO 701")});
     const int nota = criaNota(QStringLiteral("7000"), loja, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
@@ -289,10 +297,134 @@ TEST_F(EscritoresEstoque, EachStockWriterWantsItsOperation) {
     EXPECT_EQ(divergencias(), QStringList());
 }
 
+// Every movement is written, and undone, under the operation of the
+// document that writes its type, whether or not its lines take the stock
+// below zero: a sale's line (or the change of a sold product), an issued
+// NF-e's lines in both shops, a supplier note's lines and the goods it brings
+// into the stock, the removal of a sale's or a note's movement and of a note.
+// A user holding every other operation is refused, naming what was refused
+// (the movement's type or the product) and the operation, and nothing is
+// written; with it the same call goes through.
+TEST_F(EscritoresEstoque, EveryMovementIsWrittenAndUndoneUnderItsDocumentsOperation) {
+    const QList<int> todas{OperacaoImportacaoNota, OperacaoVenda,         OperacaoAlteraProdutoVenda, OperacaoNotaFiscal,
+                           OperacaoAlterarEstoque, OperacaoAlterarEstoqueLote, OperacaoImportacaoLegado, OperacaoFinalizaBalanco,
+                           OperacaoCorrigeEstoqueBalanco, OperacaoConfirmaRemessa};
+    // Written by the back office, which may do everything.
+    logaCom(todas, QStringLiteral("RETAGUARDA"));
+    const int retaguarda = Local->idUsuario;
+    struct Caso {
+        const char* nome;
+        QList<int> operacoes; // any of them allows it
+        const char* nomeia;   // what the refusal names
+        // Prepares what the call needs (as the back office) and returns the call.
+        std::function<std::function<void()>(EscritoresEstoque&, int idProduto)> prepara;
+        int estoqueAntes, estoqueDepois;
+    };
+    const Caso casos[] = {
+        {"a sale line that leaves units in the shop", {OperacaoVenda, OperacaoAlteraProdutoVenda}, "(VENDA)",
+         [](EscritoresEstoque& t, int p) { return std::function<void()>([&t, p] { t.movimenta(Venda, t.loja, {{p, 1}}); }); }, 5, 4},
+        {"a sale line through the sale's product procedure", {OperacaoVenda, OperacaoAlteraProdutoVenda}, "(VENDA)",
+         [](EscritoresEstoque& t, int p) {
+             const int venda = t.scalar(QStringLiteral("INSERT INTO tbgVenda (idLoja) VALUES (:l) RETURNING idVenda"),
+                                        {{QStringLiteral("l"), t.loja}})
+                                   .toInt();
+             const int linha = t.linhaDe(p, t.loja);
+             return std::function<void()>([&t, venda, linha] {
+                 db::StoredProc sp(&t.conn(), QStringLiteral("SPItbgVendaProduto"));
+                 sp.ParamByName(QStringLiteral("@idVendaProduto")).Direction = db::ParamDirection::Output;
+                 sp.ParamByName(QStringLiteral("@idVenda")).Value = venda;
+                 sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = linha;
+                 sp.ParamByName(QStringLiteral("@qtProduto")).Value = 2;
+                 sp.ParamByName(QStringLiteral("@vlVenda")).Value = 100;
+                 sp.ParamByName(QStringLiteral("@vlDesconto")).Value = 0;
+                 sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+                 sp.ExecProc();
+             });
+         },
+         5, 3},
+        {"an exit NF-e line", {OperacaoNotaFiscal}, "(SAÍDA POR NF-E)",
+         [](EscritoresEstoque& t, int p) { return std::function<void()>([&t, p] { t.movimenta(SaidaNFe, t.loja, {{p, 2}}); }); }, 5, 3},
+        {"an entry NF-e line", {OperacaoNotaFiscal}, "(ENTRADA POR NF-E)",
+         [](EscritoresEstoque& t, int p) { return std::function<void()>([&t, p] { t.movimenta(EntradaNFe, t.loja, {{p, 2}}); }); }, 5, 7},
+        {"a supplier note's line waiting for its receipt", {OperacaoImportacaoNota}, "(IMPORTAÇÃO DE NF-E DE FORNECEDOR)",
+         [](EscritoresEstoque& t, int p) {
+             const int nota = t.criaNota(QStringLiteral("7100"), t.loja, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+             return std::function<void()>([&t, p, nota] { t.movimenta(NotaFornecedor, t.loja, {{p, 2}}, nota); });
+         },
+         5, 5},
+        {"a custom note's goods brought into the stock", {OperacaoImportacaoNota}, " - PRODUTO ",
+         [](EscritoresEstoque& t, int p) {
+             const int nota = t.criaNota(QStringLiteral("7200"), t.loja, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+             t.movimenta(movimentos::TipoEntradaNota, t.loja, {{p, 3}}, nota);
+             return std::function<void()>(
+                 [&t, p, nota] { movimentos::EntradaPelaNota(t.conn(), Local->idUsuario, nota, t.loja, {{p, 3, QStringLiteral("PRODUTO")}}); });
+         },
+         5, 8},
+        {"undoing a sale's movement", {OperacaoVenda, OperacaoAlteraProdutoVenda}, "desfazer o movimento",
+         [](EscritoresEstoque& t, int p) {
+             const int venda = t.scalar(QStringLiteral("INSERT INTO tbgVenda (idLoja) VALUES (:l) RETURNING idVenda"),
+                                        {{QStringLiteral("l"), t.loja}})
+                                   .toInt();
+             t.movimenta(Venda, t.loja, {{p, 2}}, 0, venda);
+             return std::function<void()>([&t, venda] { movimentos::DesfazVenda(t.conn(), Local->idUsuario, venda); });
+         },
+         3, 5},
+        {"undoing a received note's movement", {OperacaoImportacaoNota}, "desfazer o movimento",
+         [](EscritoresEstoque& t, int p) {
+             const int nota = t.criaNota(QStringLiteral("7300"), t.loja, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+             t.movimenta(NotaFornecedor, t.loja, {{p, 2}}, nota);
+             t.recebe(nota, p, 2, t.loja);
+             return std::function<void()>([&t, nota] { movimentos::DesfazNota(t.conn(), Local->idUsuario, nota); });
+         },
+         7, 5},
+        {"removing a received note", {OperacaoImportacaoNota}, "desfazer o movimento",
+         [](EscritoresEstoque& t, int p) {
+             const int nota = t.criaNota(QStringLiteral("7400"), t.loja, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+             t.movimenta(NotaFornecedor, t.loja, {{p, 1}}, nota);
+             t.recebe(nota, p, 1, t.loja);
+             return std::function<void()>([&t, nota] {
+                 db::StoredProc sp(&t.conn(), QStringLiteral("SPDfisNotaFiscal"));
+                 sp.ParamByName(QStringLiteral("@idNota")).Value = nota;
+                 sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+                 sp.ExecProc();
+             });
+         },
+         6, 5},
+    };
+    int codigo = 750;
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        const QString cd = QString::number(++codigo);
+        Local->idUsuario = retaguarda;
+        const int p = produtoCom(cd, 5, loja);
+        const std::function<void()> acao = k.prepara(*this, p);
+        ASSERT_EQ(estoque(p, loja).toInt(), k.estoqueAntes);
+        const int linhas = contaLinhas(QStringLiteral("estMovimentoProduto"));
+        const int movimentos = contaLinhas(QStringLiteral("estMovimento"));
+
+        QList<int> outras;
+        for (int op : todas)
+            if (!k.operacoes.contains(op)) outras << op;
+        logaCom(outras, QStringLiteral("SEM A OPERAÇÃO %1").arg(cd));
+        const QString mensagem = recusa(acao);
+        EXPECT_TRUE(mensagem.contains(QStringLiteral("sem permissão"))) << mensagem.toStdString();
+        EXPECT_TRUE(mensagem.contains(QString::number(k.operacoes.first()))) << mensagem.toStdString();
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(k.nomeia))) << mensagem.toStdString();
+        EXPECT_EQ(estoque(p, loja).toInt(), k.estoqueAntes);
+        EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), linhas);
+        EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), movimentos);
+
+        logaCom({k.operacoes.last()}, QStringLiteral("COM A OPERAÇÃO %1").arg(cd));
+        EXPECT_EQ(recusa(acao), QString());
+        EXPECT_EQ(estoque(p, loja).toInt(), k.estoqueDepois);
+        EXPECT_EQ(divergencias(), QStringList());
+    }
+}
+
 // The receipt brings in what the caller sends only up to what the note's
 // lines hold, less what was already received, and names the product.
 TEST_F(EscritoresEstoque, AReceiptBringsInAtMostWhatTheNoteHoldsLessWhatCameAlready) {
-    concede({OperacaoConfirmaRemessa});
+    concede({OperacaoConfirmaRemessa, OperacaoImportacaoNota});
     const int a = criaProduto({QStringLiteral("800"), QStringLiteral("PRODUTO 800")});
     const int b = criaProduto({QStringLiteral("801"), QStringLiteral("PRODUTO 801")});
     const int nota = criaNota(QStringLiteral("8000"), loja, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
@@ -339,7 +471,7 @@ TEST_F(EscritoresEstoque, AReceiptBringsInAtMostWhatTheNoteHoldsLessWhatCameAlre
 // product, and neither its lines nor the stock of past dates change. A row
 // nothing ever moved goes.
 TEST_F(EscritoresEstoque, DeletingAStockRowNeverRewritesItsHistory) {
-    concede({OperacaoAlterarEstoque});
+    concede({OperacaoAlterarEstoque, OperacaoVenda});
     const int p = produtoCom(QStringLiteral("900"), 6, loja);
     movimenta(Venda, loja, {{p, 2}});
     const int vazio = criaProduto({QStringLiteral("901"), QStringLiteral("PRODUTO 901")});
@@ -387,7 +519,7 @@ TEST_F(EscritoresEstoque, DeletingAStockRowNeverRewritesItsHistory) {
 // and nothing counted is below zero.
 TEST_F(EscritoresEstoque, RandomOperationsKeepTheStockEqualToItsLines) {
     concede({OperacaoAlterarEstoque, OperacaoConfirmaRemessa, OperacaoFinalizaBalanco, OperacaoVenda, OperacaoNotaFiscal,
-             OperacaoCorrigeEstoqueBalanco});
+             OperacaoCorrigeEstoqueBalanco, OperacaoImportacaoNota});
     const QList<int> lojas{loja, outra};
     QList<int> produtos;
     for (int i = 0; i < 4; ++i) produtos << produtoCom(QString::number(1000 + i), i + 1, loja);

@@ -10,6 +10,7 @@ class Historico : public StockTest {
 protected:
     void SetUp() override {
         StockTest::SetUp();
+        concede({100000015}); // the back office that imports the notes
         loja = criaLoja(QStringLiteral("CENTRO"));
         produto = criaProduto({QStringLiteral("900"), QStringLiteral("LENTE MONOFOCAL"), QStringLiteral("LM-1"), 2});
         outro = criaProduto({QStringLiteral("901"), QStringLiteral("LENTE BIFOCAL"), QStringLiteral("LB-1"), 2});
@@ -71,6 +72,22 @@ TEST_F(Historico, OneLinePerItemOfEachNoteThatBroughtTheProductIn) {
     EXPECT_EQ(coluna(h, 4), (QStringList{QStringLiteral("30,00"), QStringLiteral("10,00"), QStringLiteral("1.200,50")}));
     h.lsvHistoricoColumnClick(2);
     EXPECT_EQ(coluna(h, 2), (QStringList{QStringLiteral("0,00%"), QStringLiteral("5,00%"), QStringLiteral("6,00%")}));
+}
+
+// What the supplier billed per unit shows with every decimal the note gave
+// (an NF-e's unit value has up to ten).
+TEST_F(Historico, TheUnitValueShowsEveryDecimalTheNoteGave) {
+    const QDateTime marco(QDate(2024, 3, 10), QTime(9, 0));
+    const int notaA = criaNota(QStringLiteral("1101"), loja, marco);
+    const int notaB = criaNota(QStringLiteral("1102"), loja, marco.addDays(1));
+    item(notaA, produto, 0.0123456789, 0);
+    item(notaB, produto, 16.6667, 0);
+    movimenta(2, loja, {{produto, 1}}, notaA);
+    movimenta(2, loja, {{produto, 1}}, notaB);
+    TfrmHistoricoProduto h;
+    h.idProduto = QString::number(produto);
+    h.show();
+    EXPECT_EQ(coluna(h, 4), (QStringList{QStringLiteral("16,6667"), QStringLiteral("0,0123456789")}));
 }
 
 TEST_F(Historico, TheAcquisitionDateSortsAsADate) {

@@ -9,6 +9,7 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/NumericEdits.h"
+#include "core/Movimentos.h"
 #include "stock/nfe/ufrmImportacaoManualNFe.h"
 
 #include <QCheckBox>
@@ -29,6 +30,12 @@ namespace {
 const QString kPasta = QStringLiteral("/ArquivosAnexados/Dexmora/NFE_ENTRADA/");
 
 Currency reais(const char* v) { return Currency::fromVariant(QString::fromLatin1(v)); }
+// A unit value as a note gives it, every decimal kept.
+ValorUnitario unitario(const char* v) {
+    ValorUnitario u;
+    EXPECT_TRUE(ValorUnitario::parse(QString::fromLatin1(v), u)) << v;
+    return u;
+}
 
 // Replaces a procedure for the length of a test: it runs the real one and
 // raises when `falha` says so; the real one comes back at the end.
@@ -109,7 +116,7 @@ protected:
         dialogs->input(xml(nNF));
         f.EscolheXML();
     }
-    void adiciona(Form& f, const QString& codigo, int qt, double unitario, double desconto = 0, double icms = 0, double ipi = 0) {
+    void adiciona(Form& f, const QString& codigo, int qt, const ValorUnitario& unitario, double desconto = 0, double icms = 0, double ipi = 0) {
         f.edtCdProduto->setText(codigo);
         ASSERT_TRUE(f.BuscaProduto()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         f.edtQuantidade->setValor(qt);
@@ -132,8 +139,8 @@ protected:
         f.BuscaFornecedor();
         f.edtCdLoja->setText(QStringLiteral("10"));
         f.BuscaLoja();
-        adiciona(f, QStringLiteral("12345"), 2, 10.0);
-        adiciona(f, QStringLiteral("200"), 3, 5.0);
+        adiciona(f, QStringLiteral("12345"), 2, unitario("10"));
+        adiciona(f, QStringLiteral("200"), 3, unitario("5"));
     }
     int gravaNota(Form& f, const QString& nNF) {
         preenche(f, nNF);
@@ -211,7 +218,7 @@ TEST_F(ImportacaoManualTest, ChecksComeInOrderAndTheNoteIsWrittenWhole) {
          }},
         {"Informe os produtos da nota fiscal",
          [this](Form& x) {
-             adiciona(x, QStringLiteral("12345"), 2, 10.0);
+             adiciona(x, QStringLiteral("12345"), 2, unitario("10"));
              x.edtDescSubtotal->setValor(20);
          }},
         {"Verifique o valor total da nota!", [](Form& x) { x.edtDescSubtotal->setValor(0); }},
@@ -277,7 +284,7 @@ TEST_F(ImportacaoManualTest, TotalsCountEachUnitsDiscountOnce) {
         Form::TProduto p;
         p.idProduto = id;
         p.qtProduto = qt;
-        p.vlProduto = reais(un);
+        p.vlProduto = unitario(un);
         p.vlDesconto = reais(desc);
         p.vlIPI = reais(ipi);
         return p;
@@ -308,7 +315,7 @@ TEST_F(ImportacaoManualTest, TotalsCountEachUnitsDiscountOnce) {
     // On the form: "Desc. Subtotal" below the lines' discounts cannot be left.
     auto f = abre();
     f->tbtIncluiClick();
-    adiciona(*f, QStringLiteral("12345"), 3, 10.0, 1.0);
+    adiciona(*f, QStringLiteral("12345"), 3, unitario("10"), 1.0);
     EXPECT_EQ(f->edtDescProd->text(), QStringLiteral("3,00"));
     f->edtDescSubtotal->setValor(2.5);
     dialogs->answer(mrOk, QStringLiteral("Verifique o valor do desconto!"));
@@ -323,11 +330,11 @@ TEST_F(ImportacaoManualTest, ADiscountAboveTheUnitValueOrANegativeTotalIsRefused
     preenche(*f, QStringLiteral("1600"));
     f->ProdutosImportacao.clear();
     dialogs->answer(mrOk, QStringLiteral("O desconto por unidade não pode ser maior que o valor unitário!"));
-    adiciona(*f, QStringLiteral("12345"), 2, 10.0, 10.01);
+    adiciona(*f, QStringLiteral("12345"), 2, unitario("10"), 10.01);
     dialogs->verifyConsumed();
     EXPECT_TRUE(f->ProdutosImportacao.isEmpty());
     // A note that owes less than nothing is refused: 2 x (10 - 9) + 5 - (30 - 18).
-    adiciona(*f, QStringLiteral("12345"), 2, 10.0, 9.0);
+    adiciona(*f, QStringLiteral("12345"), 2, unitario("10"), 9.0);
     ASSERT_EQ(f->ProdutosImportacao.size(), 1);
     f->edtFrete->setValor(5);
     f->edtDescSubtotal->setValor(30);
@@ -346,7 +353,7 @@ TEST_F(ImportacaoManualTest, LineTaxesFollowTheRates) {
     f->edtCdProduto->setText(QStringLiteral("12345"));
     ASSERT_TRUE(f->BuscaProduto());
     f->edtQuantidade->setValor(3);
-    f->edtVlUnitario->setValor(10);
+    f->edtVlUnitario->setValor(ValorUnitario::fromInt(10));
     f->edtVlDesconto->setValor(1);
     struct Caso {
         const char* nome;
@@ -371,7 +378,7 @@ TEST_F(ImportacaoManualTest, LineTaxesFollowTheRates) {
         EXPECT_EQ(f->edtAliqICMS->Valor(), c.icmsFica) << c.nome;
     }
     // A rate needs a unit value.
-    f->edtVlUnitario->setValor(0);
+    f->edtVlUnitario->setValor({});
     dialogs->answer(mrOk, QStringLiteral("Informe o valor unitário!"));
     f->edtAliqIPI->setValor(10);
     EXPECT_EQ(f->edtAliqIPI->Valor(), 0.0);
@@ -387,8 +394,8 @@ TEST_F(ImportacaoManualTest, ProductLookupReadsScannedAndTypedCodesOnce) {
         EXPECT_TRUE(f->BuscaProduto()) << codigo;
         EXPECT_EQ(f->idProduto, produtoA) << codigo;
         EXPECT_EQ(f->edtDsProduto->text(), QStringLiteral("ARMACAO A")) << codigo;
-        EXPECT_EQ(f->edtVlUnitario->Valor(), 10.0) << "the product's cost";
-        EXPECT_EQ(f->edtVlCusto->Valor(), 8.0) << "the product's note cost";
+        EXPECT_EQ(f->edtVlUnitario->Valor().toPlainString(), QStringLiteral("10.00")) << "the product's cost";
+        EXPECT_EQ(f->edtVlCusto->Valor().toPlainString(), QStringLiteral("8.00")) << "the product's note cost";
     }
     f->edtQuantidade->setValor(1);
     f->AdicionaProduto();
@@ -409,7 +416,7 @@ TEST_F(ImportacaoManualTest, AReopenedNoteKeepsItsRatesAndValues) {
     auto f = abre();
     preenche(*f, QStringLiteral("800"));
     f->RemoveTodos();
-    adiciona(*f, QStringLiteral("12345"), 3, 10.0, 1.0, 12.5, 3.25);
+    adiciona(*f, QStringLiteral("12345"), 3, unitario("10"), 1.0, 12.5, 3.25);
     f->tbtGravaClick();
     ASSERT_EQ(f->Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
 
@@ -440,7 +447,7 @@ TEST_F(ImportacaoManualTest, LinesAddedWhileChangingWaitForTheSave) {
         ASSERT_EQ(f->Op, TOperacao::u);
         EXPECT_FALSE(f->tbtRemoverTodos->isEnabled());
         dialogs->answer(mrOk, QStringLiteral("Após Fazer todas as alterãções desejadas, clicar em ACEITAR"));
-        adiciona(*f, QStringLiteral("300"), 4, 7.0);
+        adiciona(*f, QStringLiteral("300"), 4, unitario("7"));
         EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), linhasAntes) << "nothing is written yet";
         EXPECT_TRUE(estoque(produtoC, idLoja).isNull());
         if (aceita) f->tbtGravaClick();
@@ -454,6 +461,138 @@ TEST_F(ImportacaoManualTest, LinesAddedWhileChangingWaitForTheSave) {
               1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT vlMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toDouble(),
               20 + 15 + 28.0);
+}
+
+// A unit value keeps the decimals the note gives (up to ten) from what is
+// typed to the movement line and the tax row, and back when the note is
+// opened and saved again; each line's total is made to the cent, and the
+// note's total is their sum.
+TEST_F(ImportacaoManualTest, UnitValuesKeepTheNotesDecimalsFromTypingToStorage) {
+    const int produtoC = criaProduto({QStringLiteral("300"), QStringLiteral("ESTOJO C")});
+    criaProduto({QStringLiteral("400"), QStringLiteral("CORDAO D")});
+    struct Caso {
+        const char* nome;
+        const char* codigo;
+        int quantidade;
+        const char* digitado;  // as typed in "Valor(Un.)"
+        const char* guardado;  // the unit value stored
+        const char* mostrado;  // in the line list
+        const char* total;     // the line's total
+    };
+    const Caso casos[] = {
+        // 1.000 x 0,0123456789 = 12,3456789: 12,35 (12,30 at four decimals, 10,00 at two).
+        {"ten decimals and a large quantity", "12345", 1000, "0,0123456789", "0.0123456789", "0,0123456789", "12,35"},
+        // 2 x 16,6667 = 33,3334: 33,33 (the three lines of a note add up to 99,99).
+        {"four decimals", "200", 2, "16,6667", "16.6667", "16,6667", "33,33"},
+        {"grouped thousands as the field shows them", "300", 1, "1.234,5", "1234.5", "1.234,50", "1.234,50"},
+    };
+    auto f = abre();
+    preenche(*f, QStringLiteral("1700"));
+    f->RemoveTodos();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        f->edtCdProduto->setText(QString::fromLatin1(c.codigo));
+        ASSERT_TRUE(f->BuscaProduto());
+        f->edtQuantidade->setValor(c.quantidade);
+        f->edtVlUnitario->clear();
+        QTest::keyClicks(f->edtVlUnitario, QString::fromUtf8(c.digitado));
+        EXPECT_EQ(f->edtVlUnitario->Valor().toPlainString(), QString::fromLatin1(c.guardado));
+        f->AdicionaProduto();
+    }
+    auto linhaDe = [](Form& x, const char* codigo) -> QTreeWidgetItem* {
+        for (int i = 0; i < x.lsvProdutos->topLevelItemCount(); ++i)
+            if (x.lsvProdutos->topLevelItem(i)->text(Form::colCodigo) == QLatin1String(codigo)) return x.lsvProdutos->topLevelItem(i);
+        ADD_FAILURE() << "no line of " << codigo;
+        return nullptr;
+    };
+    auto confere = [&](Form& x) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            QTreeWidgetItem* i = linhaDe(x, c.codigo);
+            if (!i) continue;
+            EXPECT_EQ(i->text(Form::colVlUnitario), QString::fromUtf8(c.mostrado));
+            EXPECT_EQ(i->text(Form::colVlTotal), QString::fromUtf8(c.total));
+        }
+    };
+    confere(*f);
+    // 12,35 + 33,33 + 1.234,50
+    EXPECT_EQ(f->edtTotalProdutos->text(), QStringLiteral("1.280,18"));
+    f->tbtGravaClick();
+    ASSERT_EQ(f->Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    const int idNota = f->ChaveID;
+    auto guardados = [&](const char* codigo) {
+        const Binds chave{{QStringLiteral("cd"), QString::fromLatin1(codigo)}, {QStringLiteral("n"), idNota}};
+        return QStringList{
+            ValorUnitario::fromVariant(scalar(QStringLiteral("SELECT MP.vlProduto FROM estMovimentoProduto MP JOIN estMovimento M ON "
+                                                             "M.idMovimento = MP.idMovimento JOIN tbgProduto P ON P.idProduto = MP.idProduto "
+                                                             "WHERE M.idNota = :n AND P.cdProduto = :cd"),
+                                              chave))
+                .toPlainString(),
+            ValorUnitario::fromVariant(scalar(QStringLiteral("SELECT T.vlBruto FROM tbgTributacaoProduto T JOIN tbgProduto P ON "
+                                                             "P.idProduto = T.idProduto WHERE T.idNota = :n AND P.cdProduto = :cd"),
+                                              chave))
+                .toPlainString()};
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(guardados(c.codigo), QStringList(2, QString::fromLatin1(c.guardado))) << c.nome;
+    auto valorMovimento = [&] {
+        return Currency::fromVariant(scalar(QStringLiteral("SELECT vlMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}));
+    };
+    EXPECT_EQ(valorMovimento(), reais("1280.18"));
+
+    // Opened again and saved with one more line: what was stored comes back
+    // whole, and the note's total is still made from it.
+    auto g = abre();
+    g->PGC->setCurrentWidget(g->tbsDados);
+    ASSERT_EQ(g->ChaveID, idNota);
+    confere(*g);
+    EXPECT_EQ(g->edtTotalProdutos->text(), QStringLiteral("1.280,18"));
+    g->tbtAlteraClick();
+    ASSERT_EQ(g->Op, TOperacao::u);
+    dialogs->answer(mrOk, QStringLiteral("Após Fazer todas as alterãções desejadas, clicar em ACEITAR"));
+    adiciona(*g, QStringLiteral("400"), 7, unitario("7"));
+    g->tbtGravaClick();
+    ASSERT_EQ(g->Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valorMovimento(), reais("1329.18"));
+    for (const Caso& c : casos)
+        EXPECT_EQ(guardados(c.codigo), QStringList(2, QString::fromLatin1(c.guardado))) << c.nome;
+    EXPECT_EQ(estoque(produtoC, idLoja).toInt(), 1);
+}
+
+// A note read from its XML, opened here among the "Importações de Arquivo
+// (XML)", shows its unit values with every decimal and its products' total
+// made line by line to the cent, as the import confirmed it.
+TEST_F(ImportacaoManualTest, ANoteOfTheXmlRouteOpensWithItsUnitValuesWhole) {
+    const int nota = scalar(QStringLiteral("INSERT INTO fisNotaFiscal (cdNota, cdSerie, chNota, idLoja, idEmitente, dtEmissao, dtRegistro, "
+                                           "flManual, vlTotalNota) VALUES ('2100', '1', :ch, :l, :f, :d, :d, 0, 45.68) RETURNING idNota"),
+                            {{QStringLiteral("ch"), chave(QStringLiteral("2100"))},
+                             {QStringLiteral("l"), idLoja},
+                             {QStringLiteral("f"), idFornecedor},
+                             {QStringLiteral("d"), QDateTime(QDate(2026, 5, 4), QTime(9, 0))}})
+                         .toInt();
+    movimentos::Movimento m;
+    m.idNota = nota;
+    m.idLoja = idLoja;
+    m.descricao = QStringLiteral("Importação de NFE por arquivo XML!");
+    m.idTipo = movimentos::TipoImportacaoNota;
+    m.valor = reais("45.68");
+    m.linhas << movimentos::Linha{produtoA, 1000, unitario("0.0123456789")} << movimentos::Linha{produtoB, 2, unitario("16.6667")};
+    movimentos::Grava(conn(), Local->idUsuario, m);
+    auto f = abre();
+    f->chkImportacoesXML->setChecked(true);
+    f->PGC->setCurrentWidget(f->tbsDados);
+    ASSERT_EQ(f->ChaveID, nota);
+    QStringList unitarios, totais;
+    for (int i = 0; i < f->lsvProdutos->topLevelItemCount(); ++i) {
+        unitarios << f->lsvProdutos->topLevelItem(i)->text(Form::colVlUnitario);
+        totais << f->lsvProdutos->topLevelItem(i)->text(Form::colVlTotal);
+    }
+    unitarios.sort();
+    totais.sort();
+    EXPECT_EQ(unitarios, (QStringList{QStringLiteral("0,0123456789"), QStringLiteral("16,6667")}));
+    EXPECT_EQ(totais, (QStringList{QStringLiteral("12,35"), QStringLiteral("33,33")}));
+    EXPECT_EQ(f->edtTotalProdutos->text(), QStringLiteral("45,68"));
+    EXPECT_EQ(f->ProdutosImportacao.value(produtoA).vlProduto.toPlainString(), QStringLiteral("0.0123456789"));
 }
 
 TEST_F(ImportacaoManualTest, AChangedNoteKeepsItsFileUnlessANewOneIsChosen) {

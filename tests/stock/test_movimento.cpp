@@ -2,8 +2,9 @@
 // transactions, removal, and the browser.
 #include "Concurrently.h"
 #include "StockTest.h"
+#include "database/Procedures.h"
 #include "platform/ui/EditMask.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 #include "stock/ufrmCadMovimento.h"
 
 #include <QAtomicInt>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QToolBar>
 
@@ -20,7 +22,9 @@ class Movimento : public StockTest {
 protected:
     void SetUp() override {
         StockTest::SetUp();
-        concede({100000045}); // adjustment lines set the stock: a right of their own
+        // Each type is written under its document's right: adjustments, sales,
+        // issued NF-e and supplier notes.
+        concede({100000045, 100000042, 100000088, 100000015});
         loja = criaLoja(QStringLiteral("CENTRO"));
         produto = criaProduto({QStringLiteral("1000"), QStringLiteral("ARMAÇÃO")});
     }
@@ -90,6 +94,7 @@ TEST_F(Movimento, RemovingTheMovementsOfASaleGivesTheStockBack) {
     db::StoredProc spd(&conn(), QStringLiteral("SPDestMovimento"));
     spd.ParamByName(QStringLiteral("@idNota")).Value = QVariant();
     spd.ParamByName(QStringLiteral("@idVenda")).Value = 55;
+    spd.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
     spd.ExecProc();
     EXPECT_EQ(spd.Retorno().toInt(), 1);
     EXPECT_EQ(estoque(produto, loja).toInt(), 9);
@@ -198,18 +203,28 @@ TEST_F(Movimento, AMovementInsideTheCallersTransactionGoesWithItsRollback) {
 }
 
 // The stock service is the one writer of movements: no other code of the
-// program names the procedures that write or remove movements or bring a
-// note's goods into a shop's stock, and no form is created to write one.
+// program names any procedure the database offers to write, change or remove
+// movements or their lines (every SP?estMovimento*, whatever its version, the
+// stock import's own among them) or to bring a note's goods into a shop's
+// stock, and no form is created to write one.
 TEST(EscritorDeMovimentos, OnlyTheStockServiceRunsTheMovementProcedures) {
     const QDir raiz(qEnvironmentVariable("IVELO_SOURCE_DIR"));
-    ASSERT_TRUE(raiz.exists(QStringLiteral("stock/Movimentos.cpp"))) << raiz.path().toStdString();
-    const QStringList procedimentos{QStringLiteral("SPIestMovimento6"), QStringLiteral("SPIestMovimentoProduto"),
-                                    QStringLiteral("SPDestMovimento"), QStringLiteral("SPUestMovimento_TipoMovimento"),
-                                    QStringLiteral("SPIestAlteraEstoqueLoja"), QStringLiteral("SPIestAlteraEstoqueImportacao")};
+    ASSERT_TRUE(raiz.exists(QStringLiteral("core/Movimentos.cpp"))) << raiz.path().toStdString();
+    database::registerAllProcedures();
+    static const QRegularExpression escritor(QStringLiteral("^(SP[IUD]estMovimento|SPIestAlteraEstoque)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QStringList procedimentos;
+    for (const QString& nome : db::ProcRegistry::names())
+        if (escritor.match(nome).hasMatch()) procedimentos << nome;
+    // The procedures that insert movements and lines, and those that write
+    // them by another name (the stock import's), are among them.
+    for (const char* p : {"SPIestMovimento6", "SPIestMovimentoProduto", "SPIestMovimento2", "SPIestMovimentoProduto2", "SPDestMovimento",
+                          "SPIestAlteraEstoqueImportacao"})
+        EXPECT_TRUE(procedimentos.contains(QLatin1String(p))) << p;
     // Writers a form used to offer, called on a form created only for the call.
     const QStringList escritoresDeFormulario{QStringLiteral("InsereMovimento("), QStringLiteral("InsereProdutosMovimento("),
                                              QStringLiteral(".InsereHistorico(")};
-    const QString servico = raiz.filePath(QStringLiteral("stock/Movimentos.cpp"));
+    const QString servico = raiz.filePath(QStringLiteral("core/Movimentos.cpp"));
     QStringList achados;
     int lidos = 0;
     for (const char* pasta : {"app", "core", "admin", "registrations", "stock", "sales", "fiscal", "receivables", "laboratory",
@@ -288,6 +303,7 @@ TEST_F(Movimento, AMovementRemovedByManyClientsAtOnceIsUndoneOnce) {
             db::StoredProc spd(&c, QStringLiteral("SPDestMovimento"));
             spd.ParamByName(QStringLiteral("@idNota")).Value = QVariant();
             spd.ParamByName(QStringLiteral("@idVenda")).Value = v;
+            spd.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
             spd.ExecProc();
             removidos.fetchAndAddRelaxed(spd.Retorno().toInt());
         }

@@ -13,6 +13,7 @@
 #include "stock/nfe/ufrmControleNFe.h"
 #include "stock/nfe/ufrmImportaXMLNFe.h"
 #include "stock/nfe/ufrmVisualizaXML.h"
+#include "stock/nfe/ufrmVisualizaProdutos.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -678,6 +679,30 @@ TEST_F(NFeFornecedorTest, GenuineNotesImportConfirmIntoStockAndPrintWithTheirVal
         EXPECT_EQ(rt::texts(doc, QStringLiteral("vUnCom")), c.unitarios);
         EXPECT_EQ(rt::texts(doc, QStringLiteral("vProd")).mid(1), c.totais) << "the first is the note's total";
         for (const auto& achado : rt::items(doc, QStringLiteral("vUnCom"))) EXPECT_EQ(achado.item->lines.size(), 1) << "one line each";
+
+        // The shop's receipt report prints its lines the same way, and adds
+        // them up to the note's vProd.
+        TfrmVisualizaProdutos recibo;
+        recibo.idNota = idNota;
+        QStringList quantidades, unitarios, totais, total;
+        int linhasPorValor = 0;
+        dialogs->onModal(QStringLiteral("report::PreviewDialog"), [&](QDialog&) {
+            const report::Document& d = recibo.frxReport.document();
+            quantidades = rt::texts(d, QStringLiteral("qtProduto"));
+            unitarios = rt::texts(d, QStringLiteral("vlProduto"));
+            totais = rt::texts(d, QStringLiteral("vlTotal"));
+            total = rt::texts(d, QStringLiteral("vlTotalNota"));
+            for (const auto& achado : rt::items(d, QStringLiteral("vlProduto"))) linhasPorValor = std::max<int>(linhasPorValor, achado.item->lines.size());
+            return int(mrCancel);
+        });
+        recibo.MontaRelatorio();
+        EXPECT_EQ(quantidades, c.quantidades);
+        EXPECT_EQ(unitarios, c.unitarios);
+        EXPECT_EQ(totais, c.totais);
+        Currency vProd;
+        Currency::parse(QString::fromUtf8(c.vProd), vProd);
+        EXPECT_EQ(total, QStringList{QStringLiteral("R$ ") + ValorUnitario::fromCurrency(vProd).formatado()});
+        EXPECT_EQ(linhasPorValor, 1) << "each unit value on one line";
     }
 }
 

@@ -3,6 +3,8 @@
 // lines (all or nothing, once), the rejection, the lists of the user's shops
 // and the receipt report.
 #include "StockTest.h"
+
+#include <QScopedValueRollback>
 #include "core/FormRegistry.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/Document.h"
@@ -37,6 +39,7 @@ protected:
     void SetUp() override {
         StockTest::SetUp();
         liberador = criaUsuario(QStringLiteral("LIBERADOR DA MATRIZ"));
+        IveloTest::concede(liberador, {100000015}); // imports the notes it releases
         entra(QStringLiteral("CONFERENTE"), {TfrmVisualizaProdutos::OpConfirmaRemessa});
         conferente = Local->idUsuario;
         loja = criaLoja(QStringLiteral("LOJA CENTRO"));
@@ -66,6 +69,8 @@ protected:
               {QStringLiteral("a"), liberada ? QVariant(liberador) : QVariant()},
               {QStringLiteral("d"), QDateTime(QDate(2026, 12, 11), QTime(9, 0))},
               {QStringLiteral("n"), id}});
+        // Imported by the back office.
+        const QScopedValueRollback<int> quem(Local->idUsuario, liberador);
         movimenta(14, idLoja, linhas, id);
         return id;
     }
@@ -239,6 +244,7 @@ TEST_F(Recebimento, AConfirmedReceiptEntersStockOnceAndARevisionTakesItBack) {
     // Removing the note's movement (a revision) takes back exactly what the receipt added.
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDestMovimento"));
     sp.ParamByName(QStringLiteral("@idNota")).Value = n;
+    sp.ParamByName(QStringLiteral("@idUsuario")).Value = liberador; // the back office revises its notes
     sp.ExecProc();
     EXPECT_EQ(estoqueDe(a), 5);
     EXPECT_EQ(estoqueDe(b), 0);
@@ -512,15 +518,41 @@ TEST_F(Recebimento, TheStoreStockProcedureBringsEachLineInOnce) {
         for (q.First(); !q.Eof(); q.Next()) porLinha << q.FieldByName(QStringLiteral("qtEstoque")).AsInteger();
         EXPECT_EQ(porLinha, k.porLinha) << k.nome;
     }
-    // The movement's type changes with the confirmed receipt's; a movement that is gone is reported.
-    db::StoredProc tipo(DM->ADOConnection1, QStringLiteral("SPUestMovimento_TipoMovimento"));
+    // The movement's type changes with the confirmed receipt's, by a writer
+    // holding an operation for it; a movement that is gone is reported.
     const int mov = scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), n}}).toInt();
-    tipo.ParamByName(QStringLiteral("@idMovimento")).Value = mov;
-    tipo.ParamByName(QStringLiteral("@idTipoMovimento")).Value = 2;
-    tipo.ExecProc();
-    EXPECT_EQ(tipo.Retorno().toInt(), mov);
-    EXPECT_EQ(tipoMovimento(n), 2);
-    tipo.ParamByName(QStringLiteral("@idMovimento")).Value = mov + 1000;
-    tipo.ExecProc();
-    EXPECT_EQ(tipo.Retorno().toInt(), -1);
+    const int semDireito = criaUsuario(QStringLiteral("SEM DIREITO"));
+    const int vendedor = criaUsuario(QStringLiteral("VENDEDOR"));
+    IveloTest::concede(vendedor, {100000042});
+    auto muda = [&](int idMovimento, int idTipo, const QVariant& quem) {
+        db::StoredProc tipo(DM->ADOConnection1, QStringLiteral("SPUestMovimento_TipoMovimento"));
+        tipo.ParamByName(QStringLiteral("@idMovimento")).Value = idMovimento;
+        tipo.ParamByName(QStringLiteral("@idTipoMovimento")).Value = idTipo;
+        tipo.ParamByName(QStringLiteral("@idUsuario")).Value = quem;
+        tipo.ExecProc();
+        return tipo.Retorno().toInt();
+    };
+    struct CasoTipo {
+        const char* nome;
+        int tipo;
+        QVariant quem;
+        bool falha;
+        int tipoDepois;
+    };
+    const CasoTipo tipos[] = {
+        {"nobody named: refused", 2, QVariant(), true, 14},
+        {"a user without operations: refused", 2, semDireito, true, 14},
+        {"a seller turning a note into a sale: refused", 3, vendedor, true, 14},
+        {"the importer turning the note into a sale: refused", 3, liberador, true, 14},
+        {"the shop's receipt confirmation", 2, conferente, false, 2},
+        {"the confirmer turning a received note into a sale: refused", 3, conferente, true, 2},
+    };
+    for (const CasoTipo& k : tipos) {
+        if (k.falha)
+            EXPECT_ANY_THROW(muda(mov, k.tipo, k.quem)) << k.nome;
+        else
+            EXPECT_EQ(muda(mov, k.tipo, k.quem), mov) << k.nome;
+        EXPECT_EQ(tipoMovimento(n), k.tipoDepois) << k.nome;
+    }
+    EXPECT_EQ(muda(mov + 1000, 2, conferente), -1);
 }

@@ -5,7 +5,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/report/Document.h"
 #include "platform/ui/RadioGroup.h"
-#include "stock/Movimentos.h"
+#include "core/Movimentos.h"
 #include "stock/ufrmImpEntradaProdutos.h"
 #include "stock/ufrmImpMovimentoProduto.h"
 

@@ -34,8 +34,11 @@ void garanteLinha(db::ProcContext& c, const QVariant& idProduto, const QVariant&
 
 // The movement types whose lines may leave a product below zero, as the
 // product's registration allows it, and the lens group the sale orders.
+constexpr int TipoEntradaNota = 2;
 constexpr int TipoVenda = 3;
+constexpr int TipoEntradaNFe = 9;
 constexpr int TipoSaidaNFe = 11;
+constexpr int TipoImportacaoNota = 14;
 constexpr int GrupoLentes = 2;
 
 db::DbError recusa(const QString& texto) { return db::DbError(db::ErrorKind::Constraint, texto); }
@@ -80,15 +83,25 @@ bool possuiAlguma(db::ProcContext& c, const QVariant& idUsuario,
 
 } // namespace
 
+namespace {
+
 const QString sqlDescricaoDoProduto =
         u"SELECT cdProduto, dsProduto FROM tbgProduto WHERE idProduto = :p"_s;
+
+// "123 - ARMAÇÃO X"
+QString descreveProduto(db::ProcContext& c, const QVariant& idProduto) {
+    const db::ResultSet p = c.exec(sqlDescricaoDoProduto, {{P, idProduto}});
+    return p.rowCount() == 0 ? idProduto.toString()
+                             : u"%1 - %2"_s.arg(p.cell(0, 0).toString().trimmed(),
+                                                p.cell(0, 1).toString().trimmed());
+}
+
+} // namespace
+
 const QString sqlNomeDaLoja = u"SELECT nmLoja FROM tbgLoja WHERE idLoja = :l"_s;
 
 QString descreveEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja) {
-    const db::ResultSet p = c.exec(sqlDescricaoDoProduto, {{P, idProduto}});
-    const QString produto = p.rowCount() == 0 ? idProduto.toString()
-                                              : u"%1 - %2"_s.arg(p.cell(0, 0).toString().trimmed(),
-                                                                 p.cell(0, 1).toString().trimmed());
+    const QString produto = descreveProduto(c, idProduto);
     const QVariant loja = c.scalar(sqlNomeDaLoja, {{L, idLoja}});
     return u"%1 na loja %2"_s.arg(produto,
                                   loja.isNull() ? idLoja.toString() : loja.toString().trimmed());
@@ -104,6 +117,47 @@ void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario,
             db::ErrorKind::Other,
             u"Usuário sem permissão para %1 (produto %2): é preciso a operação %3."_s.arg(
                     acao, descreveEstoque(c, idProduto, idLoja), codigos.join(u" ou "_s)));
+}
+
+QList<int> OperacoesDoMovimento(int idTipoMovimento) {
+    switch (idTipoMovimento) {
+    case TipoEntradaNota:
+    case TipoImportacaoNota: return {OperacaoImportacaoNota};
+    case TipoVenda: return {OperacaoVenda, OperacaoAlteraProdutoVenda};
+    case TipoAcertoEstoque:
+        return {OperacaoAlterarEstoque, OperacaoAlterarEstoqueLote, OperacaoImportacao,
+                OperacaoFinalizaBalanco, OperacaoCorrigeEstoqueBalanco};
+    case TipoEntradaNFe:
+    case TipoSaidaNFe: return {OperacaoNotaFiscal};
+    default: return {};
+    }
+}
+
+const QString sqlDescricaoDoTipo =
+        u"SELECT dsTipoMovimento FROM estTipoMovimento WHERE idTipoMovimento = :t"_s;
+
+void exigeOperacaoDoMovimento(db::ProcContext& c, const QVariant& idUsuario, int idTipoMovimento,
+                              const QString& acao, const QVariant& idProduto,
+                              const QVariant& idLoja) {
+    const QList<int> operacoes = OperacoesDoMovimento(idTipoMovimento);
+    QStringList codigos;
+    for (int op : operacoes) {
+        if (!idUsuario.isNull() && idUsuario.toLongLong() > 0 &&
+            UsuarioPossuiOperacao(c, idUsuario.toLongLong(), op))
+            return;
+        codigos << QString::number(op);
+    }
+    const QString tipo =
+            c.scalar(sqlDescricaoDoTipo, {{u"t"_s, idTipoMovimento}}).toString().trimmed();
+    QString oQue = u"%1 (%2)"_s.arg(acao, tipo.isEmpty() ? u"tipo %1"_s.arg(idTipoMovimento) : tipo);
+    if (!idProduto.isNull())
+        oQue += u", produto "_s + (idLoja.isNull() ? descreveProduto(c, idProduto)
+                                                   : descreveEstoque(c, idProduto, idLoja));
+    if (codigos.isEmpty())
+        throw db::DbError(db::ErrorKind::Other, u"Nenhuma operação permite %1."_s.arg(oQue));
+    throw db::DbError(db::ErrorKind::Other,
+                      u"Usuário sem permissão para %1: é preciso a operação %2."_s.arg(
+                              oQue, codigos.join(u" ou "_s)));
 }
 
 const QString sqlContagemDoProduto = u"SELECT COALESCE(flSemContagem, 0), COALESCE(idGrupo, 0) "
@@ -158,21 +212,23 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
     const QString tipo = mov.cell(0, 1).toString().trimmed();
     const QVariant quem =
             idUsuario.isNull() || idUsuario.toLongLong() <= 0 ? mov.cell(0, 3) : idUsuario;
+    // Every line is written under its document's operation: a sale line that
+    // leaves the stock at or above zero as much as one that takes it below,
+    // and a supplier note's line that waits for its receipt.
+    exigeOperacaoDoMovimento(c, quem, mov.cell(0, 2).toInt(),
+                             tipo == QLatin1String("A") ? u"acertar o estoque"_s
+                                                        : u"gravar o movimento"_s,
+                             idProduto, idLoja);
     EfeitoLinha efeito;
     if (idLoja.isNull() || tipo == QLatin1String("N")) return efeito;
 
     if (tipo == QLatin1String("A")) {
-        // Setting a shop's stock is a correction by hand, in a batch, from the
-        // old system's file or from a count: one of their operations.
-        exigeOperacao(c, quem,
-                      {OperacaoAlterarEstoque, OperacaoAlterarEstoqueLote, OperacaoImportacao,
-                       OperacaoFinalizaBalanco, OperacaoCorrigeEstoqueBalanco},
-                      u"acertar o estoque"_s, idProduto, idLoja);
+        // A count: the stock becomes the counted quantity.
         if (qtProduto < 0)
             throw recusa(u"O estoque do produto %1 não pode ficar negativo (%2)."_s.arg(
                     descreveEstoque(c, idProduto, idLoja), QString::number(qtProduto)));
         garanteLinha(c, idProduto, idLoja);
-        // A count: the stock becomes the counted quantity; the line keeps the difference.
+        // The line keeps the difference.
         const db::ResultSet atual =
                 c.exec(sqlLinhaDoProduto + c.dialect().forUpdate(), {{P, idProduto}, {L, idLoja}});
         efeito.idProdutoLoja = atual.cell(0, 0);

@@ -32,10 +32,11 @@ void somaNaLinha(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 quant
 // Applies a line of `qtProduto` units of a product to the stock of the
 // movement's shop, as the movement's type says (estTipoMovimento.tpEstoque),
 // creating the shop's stock row when it has none. `idUsuario` is who writes
-// the line (null: the movement's user). An adjustment line needs an
-// adjustment operation of that user; a line that would leave the stock below
-// zero is refused, except an exit the product allows it for (see
-// OperacaoEstoqueNegativo), written by a user holding that operation.
+// the line (null: the movement's user), who must hold the operation of the
+// movement's type (see exigeOperacaoDoMovimento), whether or not the line
+// changes the stock; a line that would leave the stock below zero is refused,
+// except an exit the product allows it for (see OperacaoEstoqueNegativo),
+// written by a user holding that operation.
 EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto, qint64 qtProduto,
                         const QVariant& idUsuario = {});
 
@@ -53,6 +54,18 @@ QString descreveEstoque(db::ProcContext& c, const QVariant& idProduto, const QVa
 // what was refused ("alterar o estoque").
 void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario, std::initializer_list<int> operacoes, const QString& acao,
                    const QVariant& idProduto, const QVariant& idLoja);
+
+// The operations under which a movement of `idTipoMovimento` is written,
+// changed or undone, as the documents that write each type are guarded: a
+// sale's (or the change of a sold product), an issued NF-e's, a supplier
+// note's import, and any of the stock corrections for an adjustment. Empty
+// for a type no document writes.
+QList<int> OperacoesDoMovimento(int idTipoMovimento);
+// Refuses a user who holds none of them (a type without operations always),
+// naming the type and, when given, the product and the shop; `acao` says what
+// was refused ("gravar o movimento").
+void exigeOperacaoDoMovimento(db::ProcContext& c, const QVariant& idUsuario, int idTipoMovimento, const QString& acao,
+                              const QVariant& idProduto = {}, const QVariant& idLoja = {});
 
 // A quantity of stock in parameter `p`: whole units only. A fraction (or
 // nothing) is refused by name instead of being cut by a conversion below.
@@ -81,6 +94,8 @@ constexpr int OperacaoCorrigeEstoqueBalanco = 100000770; // a line's system quan
 constexpr int OperacaoConfirmaRemessa = 100000040;    // a shop confirming a supplier note's goods
 constexpr int OperacaoVenda = 100000042;              // a sale
 constexpr int OperacaoNotaFiscal = 100000088;         // an NF-e issued by a shop
+constexpr int OperacaoImportacaoNota = 100000015;     // a supplier note imported or typed in
+constexpr int OperacaoAlteraProdutoVenda = 100000116; // another product put on a sale's line
 
 // The most units of one product a shop can hold: a figure past it in a file
 // or a form is a mistake (a code in the quantity column, a unit typed as

@@ -57,9 +57,12 @@ const QString sqlInsereMovimento =
         "VALUES (%1, :ds, :vl, :cfop, :tipo, :nota, :venda, :nfe, :usuario, :loja) "
         "RETURNING idMovimento"_s;
 
-// Writes a movement header; @idMovimento and @Retorno return its key. A
+// Writes a movement header, for a writer (@idUsuario) holding the
+// operation of its type; @idMovimento and @Retorno return its key. A
 // movement without a date takes the server's clock.
 void SPIestMovimento6(ProcContext& c) {
+    estoque::exigeOperacaoDoMovimento(c, chave(c.in(idUsuario)), c.inInt(idTipoMovimento),
+                                      u"gravar o movimento"_s);
     const QVariant data = dataMovimento(c.in(dtMovimento));
     const QString dataSql = data.isNull() ? c.dialect().now() : u":dt"_s;
     const db::ResultSet r =
@@ -126,14 +129,16 @@ void SPIestMovimentoProduto(ProcContext& c) {
     c.setRetorno(id);
 }
 
-const QString sqlMovimentosDe = u"SELECT idMovimento FROM estMovimento WHERE "_s;
+const QString sqlMovimentosDe =
+        u"SELECT idMovimento, idTipoMovimento FROM estMovimento WHERE "_s;
 const QString sqlLinhasDosMovimentos = u"SELECT idMovimentoProduto FROM estMovimentoProduto "
                                        "WHERE idMovimento IN "_s;
 const QString sqlExcluiMovimentos = u"DELETE FROM estMovimento WHERE idMovimento IN "_s;
 
 // Removes the movements of a supplier note (@idNota) or of a sale
 // (@idVenda) with their lines, giving the shops back the stock the lines
-// took or taking back what they added. @Retorno: the movements removed.
+// took or taking back what they added, for a user (@idUsuario) holding the
+// operation of each movement's type. @Retorno: the movements removed.
 void SPDestMovimento(ProcContext& c) {
     const QVariant nota = chave(c.in(idNota));
     const QVariant venda = chave(c.in(idVenda));
@@ -152,7 +157,12 @@ void SPDestMovimento(ProcContext& c) {
                            c.dialect().forUpdate(),
                    {{u"nota"_s, nota}, {u"venda"_s, venda}});
     QList<qint64> ids;
-    for (int i = 0; i < movimentos.rowCount(); ++i) ids << movimentos.cell(i, 0).toLongLong();
+    for (int i = 0; i < movimentos.rowCount(); ++i) {
+        estoque::exigeOperacaoDoMovimento(
+                c, chave(c.in(idUsuario)), movimentos.cell(i, 1).toInt(),
+                u"desfazer o movimento %1"_s.arg(movimentos.cell(i, 0).toLongLong()));
+        ids << movimentos.cell(i, 0).toLongLong();
+    }
     if (!ids.isEmpty()) {
         const db::ResultSet linhas = c.exec(sqlLinhasDosMovimentos + db::Dialect::inList(ids));
         QList<qint64> idsLinhas;
@@ -174,7 +184,7 @@ void registerEstMovimento() {
                           {idMovimentoProduto, idMovimento, idProduto, qtProduto, vlProduto,
                            cdProdutoFornecedor, idFornecedor, idProdutoFornecedor, idUsuario},
                           SPIestMovimentoProduto);
-    db::ProcRegistry::add(u"SPDestMovimento"_s, {idNota, idVenda}, SPDestMovimento);
+    db::ProcRegistry::add(u"SPDestMovimento"_s, {idNota, idVenda, idUsuario}, SPDestMovimento);
 }
 
 } // namespace database

@@ -4,6 +4,7 @@
 // movement (SPDestMovimento) then takes back exactly what the receipt added.
 #include "Estoque.h"
 #include "database/Procedures.h"
+#include "database/procedures/seg/Operacoes.h"
 #include "platform/db/DbError.h"
 
 using namespace Qt::StringLiterals;
@@ -23,19 +24,38 @@ const QString idLoja = u"@idLoja"_s;
 const QString idNota = u"@idNota"_s;
 const QString idUsuario = u"@idUsuario"_s;
 
+// The type of a supplier note's movement once its goods are received.
+constexpr int TipoNotaRecebida = 2;
+
 db::DbError recusa(const QString& texto) { return db::DbError(db::ErrorKind::Constraint, texto); }
 
 const QString sqlExisteTipoMovimento =
         u"SELECT idTipoMovimento FROM estTipoMovimento WHERE idTipoMovimento = :t"_s;
+const QString sqlTipoENotaDoMovimento =
+        u"SELECT idTipoMovimento, idNota FROM estMovimento WHERE idMovimento = :m"_s;
 const QString sqlAlteraTipoDoMovimento =
         u"UPDATE estMovimento SET idTipoMovimento = :t WHERE idMovimento = :m"_s;
 
 // Changes a movement's type; the stock its lines moved stays recorded on
-// them. @Retorno: the movement's key, or -1 when there is no such movement.
+// them. The writer (@idUsuario) holds the operation of both the old and
+// the new type, except a supplier note's movement becoming the received
+// note's, which is the shop's receipt confirmation (its operation will do).
+// @Retorno: the movement's key, or -1 when there is no such movement.
 void SPUestMovimento_TipoMovimento(ProcContext& c) {
     const QVariant tipo = c.scalar(sqlExisteTipoMovimento, {{u"t"_s, c.in(idTipoMovimento)}});
     if (tipo.isNull())
         throw recusa(u"Tipo de movimento %1 não cadastrado."_s.arg(c.inText(idTipoMovimento)));
+    const db::ResultSet atual = c.exec(sqlTipoENotaDoMovimento, {{u"m"_s, c.in(idMovimento)}});
+    if (atual.rowCount() == 1) {
+        const QVariant quem = c.isNull(idUsuario) ? QVariant() : QVariant(c.inInt(idUsuario));
+        const bool recebimento = !atual.cell(0, 1).isNull() && tipo.toInt() == TipoNotaRecebida;
+        if (!recebimento || quem.isNull() ||
+            !UsuarioPossuiOperacao(c, quem.toLongLong(), estoque::OperacaoConfirmaRemessa)) {
+            estoque::exigeOperacaoDoMovimento(c, quem, atual.cell(0, 0).toInt(),
+                                              u"mudar o tipo do movimento"_s);
+            estoque::exigeOperacaoDoMovimento(c, quem, tipo.toInt(), u"mudar o tipo do movimento"_s);
+        }
+    }
     const db::ResultSet r =
             c.exec(sqlAlteraTipoDoMovimento, {{u"t"_s, tipo}, {u"m"_s, c.in(idMovimento)}});
     c.setRetorno(r.rowsAffected == 1 ? c.in(idMovimento) : QVariant(-1));
@@ -65,7 +85,7 @@ void SPIestAlteraEstoqueLoja(ProcContext& c) {
 } // namespace
 
 void registerEstRecebimento() {
-    db::ProcRegistry::add(u"SPUestMovimento_TipoMovimento"_s, {idMovimento, idTipoMovimento},
+    db::ProcRegistry::add(u"SPUestMovimento_TipoMovimento"_s, {idMovimento, idTipoMovimento, idUsuario},
                           SPUestMovimento_TipoMovimento);
     db::ProcRegistry::add(u"SPIestAlteraEstoqueLoja"_s,
                           {idProdutoLoja, idProduto, qtAtual, idLoja, idNota, idUsuario},

@@ -236,8 +236,6 @@ qint64 InsereFatura(ProcContext& c, qint64 idAcordo) {
     const qint64 venda = chave(c, pIdVenda);
     const qint64 duplicata = chave(c, pIdDuplicata);
     if ((venda > 0) == (duplicata > 0)) return -1;
-    if (venda > 0 && !existe(c, QStringLiteral("SELECT 1 FROM tbgVenda WHERE idVenda = :id"), venda)) return -1;
-    if (duplicata > 0 && !existe(c, QStringLiteral("SELECT 1 FROM finDuplicata WHERE idDuplicata = :id"), duplicata)) return -1;
     if (c.isNull(QStringLiteral("@dtVencimento")) || valor(c, QStringLiteral("@vlFatura")) <= Currency()) return -1;
     if (texto(c, QStringLiteral("@cdReferencia")).size() > 7) return -1;
     // An instalment created already settled (a card or cash instalment of an
@@ -281,13 +279,29 @@ qint64 InsereFatura(ProcContext& c, qint64 idAcordo) {
      (QStringLiteral("lojaBaixa"), chaveOuNula(c, QStringLiteral("@idLojaBaixa")))
      (QStringLiteral("acordo"), idAcordo > 0 ? QVariant(idAcordo) : QVariant())
      (QStringLiteral("linha"), venda > 0 ? chaveOuNula(c, QStringLiteral("@idVendaFormaPagamento")) : QVariant());
-    const qint64 id = c.conn.execute(
-        QStringLiteral("INSERT INTO tbgFatura (idVenda, idDuplicata, idFormaPagamento, idFormaPagamentoBaixa, cdReferencia, "
-                       "dtVencimento, dtPago, vlFatura, vlFaturaTaxa, vlPago, prcDesconto, cdAutorizacaoMaquineta, idLojaLanca, "
-                       "idUsuario, idLojaBaixa, idAcordo, flExcluida, dtRegistro, idVendaFormaPagamento) "
-                       "VALUES (:venda, :duplicata, :forma, :formaBaixa, :ref, :venc, :pago, :vl, :taxa, :vlPago, :prc, :aut, "
-                       ":lojaLanca, :usuario, :lojaBaixa, :acordo, 0, ivelo_now(), :linha) RETURNING idFatura"),
-        v.params()).cell(0, 0).toLongLong();
+    // The owner must exist. On the server the insert itself asks, and writes
+    // nothing when it does not: one round trip instead of two, and imports
+    // write instalments by the thousand. The embedded engine asks first: an
+    // insert from a select makes it keep a statement journal for every row.
+    static const QString donoVenda = QStringLiteral("SELECT 1 FROM tbgVenda WHERE idVenda = :venda");
+    static const QString donoDuplicata = QStringLiteral("SELECT 1 FROM finDuplicata WHERE idDuplicata = :duplicata");
+    static const QString colunas = QStringLiteral(
+        "INSERT INTO tbgFatura (idVenda, idDuplicata, idFormaPagamento, idFormaPagamentoBaixa, cdReferencia, dtVencimento, dtPago, "
+        "vlFatura, vlFaturaTaxa, vlPago, prcDesconto, cdAutorizacaoMaquineta, idLojaLanca, idUsuario, idLojaBaixa, idAcordo, "
+        "flExcluida, dtRegistro, idVendaFormaPagamento) ");
+    static const QString valores = QStringLiteral(
+        ":venda, :duplicata, :forma, :formaBaixa, :ref, :venc, :pago, :vl, :taxa, :vlPago, :prc, :aut, :lojaLanca, :usuario, "
+        ":lojaBaixa, :acordo, 0, ivelo_now(), :linha");
+    static const QString insereSeVenda =
+        colunas + QStringLiteral("SELECT ") + valores + QStringLiteral(" WHERE EXISTS (") + donoVenda + QStringLiteral(") RETURNING idFatura");
+    static const QString insereSeDuplicata =
+        colunas + QStringLiteral("SELECT ") + valores + QStringLiteral(" WHERE EXISTS (") + donoDuplicata + QStringLiteral(") RETURNING idFatura");
+    static const QString insere = colunas + QStringLiteral("VALUES (") + valores + QStringLiteral(") RETURNING idFatura");
+    const bool servidor = c.conn.engine() == db::Engine::Postgres;
+    if (!servidor && c.conn.execute(venda > 0 ? donoVenda : donoDuplicata, v.params()).rowCount() == 0) return -1;
+    const db::ResultSet r = c.conn.execute(!servidor ? insere : venda > 0 ? insereSeVenda : insereSeDuplicata, v.params());
+    if (r.rowCount() == 0) return -1;
+    const qint64 id = r.cell(0, 0).toLongLong();
     c.out(pIdFatura, id);
     return id;
 }

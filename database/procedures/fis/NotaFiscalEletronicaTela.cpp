@@ -114,19 +114,25 @@ void validaCabecalho(ProcContext& c) {
         Recusa(u"O destinatário da NFe não existe."_s);
 }
 
-const QString sqlMovimentosDaNota = u"SELECT idMovimento FROM estMovimento "
+const QString sqlMovimentosDaNota = u"SELECT idMovimento, idTipoMovimento FROM estMovimento "
                                     "WHERE idNFe = :n ORDER BY idMovimento"_s;
 const QString sqlLinhasDosMovimentos = u"SELECT idMovimentoProduto FROM estMovimentoProduto "
                                        "WHERE idMovimento IN "_s;
 const QString sqlExcluiMovimentos = u"DELETE FROM estMovimento WHERE idMovimento IN "_s;
 
 // The stock movements of a note undone (what their lines did to the stock
-// given back) and removed; how many there were.
+// given back) and removed, by a user (@idUsuario) holding each one's
+// operation; how many there were.
 qint64 removeMovimentos(ProcContext& c, qint64 idNFe) {
     const db::ResultSet movimentos =
             c.exec(sqlMovimentosDaNota + c.dialect().forUpdate(), {{u"n"_s, idNFe}});
     QList<qint64> ids;
-    for (int i = 0; i < movimentos.rowCount(); ++i) ids << movimentos.cell(i, 0).toLongLong();
+    for (int i = 0; i < movimentos.rowCount(); ++i) {
+        estoque::exigeOperacaoDoMovimento(
+                c, chaveOuNula(c, pIdUsuario), movimentos.cell(i, 1).toInt(),
+                u"desfazer o movimento %1"_s.arg(movimentos.cell(i, 0).toLongLong()));
+        ids << movimentos.cell(i, 0).toLongLong();
+    }
     if (ids.isEmpty()) return 0;
     const db::ResultSet linhas = c.exec(sqlLinhasDosMovimentos + db::Dialect::inList(ids));
     QList<qint64> idsLinhas;
@@ -143,7 +149,8 @@ const QString sqlExcluiNota = u"DELETE FROM fisNotaFiscalEletronica WHERE idNFe 
 
 // An unsent note with everything that hangs on it: items, referenced
 // document, its link to a sale, and stock movements generated for it
-// (their units given back), so nothing is left pointing at it.
+// (their units given back, for a user (@idUsuario) holding their
+// operation), so nothing is left pointing at it.
 void SPDfisNotaFiscalEletronica(ProcContext& c) {
     const qint64 id = chave(c, pIdNFe);
     travaNaoEnviada(c, id);
@@ -325,8 +332,8 @@ const QString sqlDataCancelamento =
         u"UPDATE fisNotaFiscalEletronica SET dtCancelamento = COALESCE(dtCancelamento, "_s;
 
 // A note cancelled at SEFAZ: its cancellation date and the removal of
-// its stock movements (their units given back). Run again after a
-// failure, it finishes what is left; @Retorno is the movements removed.
+// its stock movements (their units given back, for a user (@idUsuario)
+// holding their operation). Run again after a failure, it finishes what is left; @Retorno is the movements removed.
 void SPUfisNotaFiscalEletronica_DataCancelamento_RemoveMovimentos(ProcContext& c) {
     const qint64 nota = chave(c, pIdNFe);
     const qint64 n = c.exec(sqlDataCancelamento + c.dialect().now() + u") WHERE idNFe = :n"_s,
@@ -407,7 +414,8 @@ void registerFisNotaFiscalEletronicaTela() {
                           SPIfisNotaFiscalEletronica);
     db::ProcRegistry::add(u"SPUfisNFE_Configuracao"_s, QStringList{pIdNFe} + parametrosCabecalho,
                           SPUfisNFE_Configuracao);
-    db::ProcRegistry::add(u"SPDfisNotaFiscalEletronica"_s, {pIdNFe}, SPDfisNotaFiscalEletronica);
+    db::ProcRegistry::add(u"SPDfisNotaFiscalEletronica"_s, {pIdNFe, pIdUsuario},
+                          SPDfisNotaFiscalEletronica);
     db::ProcRegistry::add(u"SPIfisProdutoNFe"_s,
                           {pIdProdutoNFe, pIdNFe,    pIdProdutoLoja,  pQtProduto,  pVlProduto,
                            pVlDesconto,   pAliqIPI,  pVlIPI,          pAliqICMS,   pVlICMS,
@@ -426,7 +434,8 @@ void registerFisNotaFiscalEletronicaTela() {
     db::ProcRegistry::add(u"SPUfisNotaFiscalEletronica_Numero"_s, {pIdNFe},
                           SPUfisNotaFiscalEletronica_Numero);
     db::ProcRegistry::add(u"SPUfisNotaFiscalEletronica_DataCancelamento_RemoveMovimentos"_s,
-                          {pIdNFe}, SPUfisNotaFiscalEletronica_DataCancelamento_RemoveMovimentos);
+                          {pIdNFe, pIdUsuario},
+                          SPUfisNotaFiscalEletronica_DataCancelamento_RemoveMovimentos);
 }
 
 } // namespace database

@@ -171,8 +171,9 @@ void registerFisNotaFornecedor() {
         });
 
     // Removes a supplier note with everything that hangs on it: its movements
-    // (giving the shop back what their lines did), tax rows, history and file record.
-    db::ProcRegistry::add(QStringLiteral("SPDfisNotaFiscal"), {idNota}, [](ProcContext& c) {
+    // (giving the shop back what their lines did, for a user (@idUsuario)
+    // holding their operation), tax rows, history and file record.
+    db::ProcRegistry::add(QStringLiteral("SPDfisNotaFiscal"), {idNota, idUsuario}, [](ProcContext& c) {
         const qint64 id = chave(c, idNota);
         if (id <= 0) {
             c.setRetorno(-1);
@@ -180,6 +181,7 @@ void registerFisNotaFornecedor() {
         }
         db::StoredProc mov(&c.conn, QStringLiteral("SPDestMovimento"));
         mov.ParamByName(idNota).Value = id;
+        mov.ParamByName(idUsuario).Value = chaveOuNula(c, idUsuario);
         mov.ExecProc();
         const std::initializer_list<std::pair<QString, QVariant>> n{{QStringLiteral("n"), id}};
         c.exec(QStringLiteral("DELETE FROM tbgTributacaoProduto WHERE idNota = :n"), n);
@@ -316,9 +318,12 @@ void registerFisNotaFornecedor() {
 
     // Brings a product of a note into the shop's stock through the note's
     // movement lines (see entradaPelaNota): each row of the note that carries
-    // the product brings its own quantity in once.
+    // the product brings its own quantity in once, for a user holding the
+    // supplier notes' import operation.
     db::ProcRegistry::add(QStringLiteral("SPIestAlteraEstoqueImportacao"),
         {idProdutoLoja, idProduto, qtAtual, idLoja, idNota, idUsuario}, [](ProcContext& c) {
+            estoque::exigeOperacao(c, chaveOuNula(c, idUsuario), {estoque::OperacaoImportacaoNota},
+                                   QStringLiteral("dar entrada da nota no estoque"), c.in(idProduto), c.in(idLoja));
             const qint64 quantidade = quantidadeInteira(c, qtAtual);
             const QVariant linhaEstoque = estoque::entradaPelaNota(c, c.in(idNota), c.in(idProduto), c.in(idLoja), quantidade);
             c.out(idProdutoLoja, linhaEstoque);

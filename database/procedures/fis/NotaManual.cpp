@@ -161,8 +161,8 @@ void SPIimportacaoManual(ProcContext& c) {
     c.setRetorno(nota);
 }
 
-const QString sqlLojaDoMovimento =
-        u"SELECT idLoja FROM estMovimento WHERE idMovimento = :m AND idNota = :n"_s;
+const QString sqlLojaDoMovimento = u"SELECT idLoja, idTipoMovimento FROM estMovimento "
+                                   "WHERE idMovimento = :m AND idNota = :n"_s;
 const QString sqlAlteraNota =
         u"UPDATE fisNotaFiscal SET idEmitente = :em, idLoja = :loja, dtEmissao = :emissao, "
         "dtRegistro = COALESCE(:registro, dtRegistro), cdNota = :cd, cdSerie = :serie, chNota = :ch, "
@@ -175,7 +175,8 @@ const QString sqlAlteraMovimento =
 // The header of a note typed in by hand and of its movement. A note of
 // the XML route, a movement of another note or a key another note
 // carries is refused (-1). When the shop changes, what the lines brought
-// into the stock moves to the new shop.
+// into the stock moves to the new shop, for a user (@idUsuario) holding
+// the movement's operation.
 void SPUimportacaoManual(ProcContext& c) {
     const qint64 nota = chave(c, idNota);
     const QVariant loja = chaveOuNula(c, idLoja);
@@ -191,8 +192,11 @@ void SPUimportacaoManual(ProcContext& c) {
         c.setRetorno(-1);
         return;
     }
-    if (mov.cell(0, 0).toLongLong() != loja.toLongLong())
+    if (mov.cell(0, 0).toLongLong() != loja.toLongLong()) {
+        estoque::exigeOperacaoDoMovimento(c, chaveOuNula(c, idUsuario), mov.cell(0, 1).toInt(),
+                                          u"mudar a loja da nota"_s);
         mudaLojaDasLinhas(c, c.in(idMovimento), loja);
+    }
     c.exec(sqlAlteraMovimento, {{u"vl"_s, valor(c, vlMovimento)},
                                 {u"cfop"_s, chaveOuNula(c, idCFOP)},
                                 {u"l"_s, loja},
@@ -200,13 +204,21 @@ void SPUimportacaoManual(ProcContext& c) {
     c.setRetorno(nota);
 }
 
+const QString sqlTipoELojaDoMovimento =
+        u"SELECT idTipoMovimento, idLoja FROM estMovimento WHERE idMovimento = :m"_s;
 const QString sqlLinhasDoProduto =
         u"SELECT idMovimentoProduto FROM estMovimentoProduto "
         "WHERE idMovimento = :m AND idProduto = :p ORDER BY idMovimentoProduto"_s;
 
 // Removes a product's lines from a movement, taking back from the stock
-// what they brought in. @Retorno: the lines removed.
+// what they brought in, for a user (@idUsuario) holding the movement's
+// operation. @Retorno: the lines removed.
 void SPDestMovimentoPorProduto(ProcContext& c) {
+    const db::ResultSet tipo = c.exec(sqlTipoELojaDoMovimento, {{u"m"_s, c.in(idMovimento)}});
+    if (tipo.rowCount() == 1)
+        estoque::exigeOperacaoDoMovimento(c, chaveOuNula(c, idUsuario), tipo.cell(0, 0).toInt(),
+                                          u"remover o produto da nota"_s, c.in(idProduto),
+                                          tipo.cell(0, 1));
     const db::ResultSet linhas =
             c.exec(sqlLinhasDoProduto, {{u"m"_s, c.in(idMovimento)}, {u"p"_s, c.in(idProduto)}});
     QList<qint64> ids;
@@ -270,9 +282,9 @@ void registerFisNotaManual() {
     db::ProcRegistry::add(u"SPUimportacaoManual"_s,
                           {idNota, idMovimento, vlMovimento, idFornecedorPJ, idLoja, idCFOP,
                            dtEmissao, dtRegistro, cdNota, cdSerie, chNota, dsInfAdicionais, vlFrete,
-                           vlSeguro, vlDesconto, vlOutrosCustos, vlTotalNota},
+                           vlSeguro, vlDesconto, vlOutrosCustos, vlTotalNota, idUsuario},
                           SPUimportacaoManual);
-    db::ProcRegistry::add(u"SPDestMovimentoPorProduto"_s, {idMovimento, idProduto},
+    db::ProcRegistry::add(u"SPDestMovimentoPorProduto"_s, {idMovimento, idProduto, idUsuario},
                           SPDestMovimentoPorProduto);
     db::ProcRegistry::add(u"SPDtbgTributacaoPorProduto"_s, {idNota, idProduto},
                           SPDtbgTributacaoPorProduto);

@@ -296,38 +296,51 @@ void registraLogradouroAPI() {
             c.setRetorno(-1);
             return;
         }
-        const auto achaOuCria = [&c, &d](const QString& busca, const QString& cria, qint64 pai, const QString& nome) {
-            const QVariant achado = c.scalar(busca + QStringLiteral(" AND ") + d.equalsFolded(QStringLiteral("TRIM(nome)"), QStringLiteral(":nome")) +
-                                                 QStringLiteral(" ORDER BY id") + db::Dialect::limit(1),
-                                             {{QStringLiteral("pai"), pai}, {QStringLiteral("nome"), nome}});
-            if (!achado.isNull()) return achado.toLongLong();
+        // The row found (its key, and its second column in `outra`) or, when
+        // none, the new one's key.
+        const auto achaOuCria = [&c, &d](const QString& busca, const QString& cria, qint64 pai, const QString& nome,
+                                         QVariant* outra = nullptr) {
+            const db::ResultSet achado = c.exec(busca + QStringLiteral(" AND ") +
+                                                    d.equalsFolded(QStringLiteral("TRIM(nome)"), QStringLiteral(":nome")) +
+                                                    QStringLiteral(" ORDER BY id") + db::Dialect::limit(1),
+                                                {{QStringLiteral("pai"), pai}, {QStringLiteral("nome"), nome}});
+            if (achado.rowCount() > 0) {
+                if (outra) *outra = achado.cell(0, 1);
+                return achado.cell(0, 0).toLongLong();
+            }
             return insere(c, cria, {{QStringLiteral("pai"), pai}, {QStringLiteral("nome"), nome}});
         };
+        QVariant codigoCidade;
         const qint64 idCid = achaOuCria(
-            QStringLiteral("SELECT id FROM (SELECT idCidade AS id, nmCidade AS nome, idEstado AS pai FROM tbgCidade) X WHERE pai = :pai"),
+            QStringLiteral("SELECT id, cdCidade FROM (SELECT idCidade AS id, nmCidade AS nome, idEstado AS pai, cdCidade FROM tbgCidade) X "
+                           "WHERE pai = :pai"),
             QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado, flHomologado) VALUES (:nome, :pai, 0) RETURNING idCidade"),
-            estado.toLongLong(), cidade);
-        // The service's own code first (it knows the municipality by the CEP);
-        // failing that, the official list by name.
-        if (const qint64 ibge = chave(c, cdCidade); ibge >= 1000000 && ibge <= 5399999 && ibge / 100000 == estado.toLongLong())
-            c.exec(QStringLiteral("UPDATE tbgCidade SET cdCidade = :c WHERE idCidade = :id AND cdCidade IS NULL"),
-                   {{QStringLiteral("c"), ibge}, {QStringLiteral("id"), idCid}});
-        preencheCodigoMunicipio(c, idCid);
+            estado.toLongLong(), cidade, &codigoCidade);
+        // A city without its municipality's code: the service's own code first
+        // (it knows the municipality by the CEP); failing that, the official
+        // list by name.
+        if (codigoCidade.isNull()) {
+            if (const qint64 ibge = chave(c, cdCidade); ibge >= 1000000 && ibge <= 5399999 && ibge / 100000 == estado.toLongLong())
+                c.exec(QStringLiteral("UPDATE tbgCidade SET cdCidade = :c WHERE idCidade = :id AND cdCidade IS NULL"),
+                       {{QStringLiteral("c"), ibge}, {QStringLiteral("id"), idCid}});
+            preencheCodigoMunicipio(c, idCid);
+        }
         const qint64 idBai = achaOuCria(
             QStringLiteral("SELECT id FROM (SELECT idBairro AS id, nmBairro AS nome, idCidade AS pai FROM tbgBairro) X WHERE pai = :pai"),
             QStringLiteral("INSERT INTO tbgBairro (nmBairro, idCidade) VALUES (:nome, :pai) RETURNING idBairro"), idCid, bairro);
-        const QVariant achado = c.scalar(
-            QStringLiteral("SELECT idLogradouro FROM tbgLogradouro WHERE idBairro = :b AND ") +
+        const db::ResultSet achado = c.exec(
+            QStringLiteral("SELECT idLogradouro, cdCEP FROM tbgLogradouro WHERE idBairro = :b AND ") +
                 d.equalsFolded(QStringLiteral("TRIM(nmLogradouro)"), QStringLiteral(":n")) +
                 QStringLiteral(" ORDER BY idLogradouro") + db::Dialect::limit(1),
             {{QStringLiteral("b"), idBai}, {QStringLiteral("n"), rua}});
         qint64 id = 0;
         const QString cep = texto(c, cdCEP);
-        if (!achado.isNull()) {
-            id = achado.toLongLong();
+        if (achado.rowCount() > 0) {
+            id = achado.cell(0, 0).toLongLong();
             // A street registered without a CEP takes the one the service gave.
-            c.exec(QStringLiteral("UPDATE tbgLogradouro SET cdCEP = :cep WHERE idLogradouro = :id AND cdCEP IS NULL"),
-                   {{QStringLiteral("cep"), cep.isEmpty() ? QVariant() : QVariant(cep)}, {QStringLiteral("id"), id}});
+            if (achado.cell(0, 1).isNull() && !cep.isEmpty())
+                c.exec(QStringLiteral("UPDATE tbgLogradouro SET cdCEP = :cep WHERE idLogradouro = :id AND cdCEP IS NULL"),
+                       {{QStringLiteral("cep"), cep}, {QStringLiteral("id"), id}});
         } else {
             id = insere(c, QStringLiteral(
                 "INSERT INTO tbgLogradouro (idBairro, nmLogradouro, cdCEP) VALUES (:b, :n, :cep) RETURNING idLogradouro"),

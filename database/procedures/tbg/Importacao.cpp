@@ -119,7 +119,8 @@ void registraClientes() {
                                              "WHERE K.tpImportacao = 'CLIENTE' AND K.dsChave = :ch"),
                               {{QStringLiteral("ch"), chaveImportacao}})
                          .toLongLong();
-            if (id > 0) {
+            const bool nova = id == 0;
+            if (!nova) {
                 v(QStringLiteral("id"), id);
                 // A customer whose address does not resolve keeps the one it has.
                 c.conn.execute(QStringLiteral("UPDATE tbgPessoa SET nmPessoa = :nm, cdTelefoneC1 = :c1, cdTelefoneC2 = :c2") +
@@ -146,14 +147,15 @@ void registraClientes() {
                     {QStringLiteral("id"), id}, {QStringLiteral("cpf"), doc},
                     {QStringLiteral("rg"), textoOuNulo(c, QStringLiteral("@cdRG"))},
                     {QStringLiteral("m"), masc.isNull() ? QVariant() : QVariant(masc.toBool() ? 1 : 0)}};
-                if (c.exec(QStringLiteral("UPDATE tbgPessoaFisica SET cdCPF = COALESCE(:cpf, cdCPF), cdRG = :rg, flMasculino = :m "
-                                          "WHERE idPessoa = :id"), f).rowsAffected == 0)
+                // A person just created has no natural-person row to update yet.
+                if (nova || c.exec(QStringLiteral("UPDATE tbgPessoaFisica SET cdCPF = COALESCE(:cpf, cdCPF), cdRG = :rg, flMasculino = :m "
+                                                  "WHERE idPessoa = :id"), f).rowsAffected == 0)
                     c.exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF, cdRG, flMasculino) VALUES (:id, :cpf, :rg, :m)"), f);
             } else {
                 const std::initializer_list<std::pair<QString, QVariant>> j{
                     {QStringLiteral("id"), id}, {QStringLiteral("cnpj"), doc}, {QStringLiteral("razao"), razao.left(150)}};
-                if (c.exec(QStringLiteral("UPDATE tbgPessoaJuridica SET cdCNPJ = COALESCE(:cnpj, cdCNPJ), nmRazaoSocial = :razao "
-                                          "WHERE idPessoa = :id"), j).rowsAffected == 0)
+                if (nova || c.exec(QStringLiteral("UPDATE tbgPessoaJuridica SET cdCNPJ = COALESCE(:cnpj, cdCNPJ), nmRazaoSocial = :razao "
+                                                  "WHERE idPessoa = :id"), j).rowsAffected == 0)
                     c.exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial) VALUES (:id, :cnpj, :razao)"), j);
             }
             if (!chaveImportacao.isEmpty())
@@ -182,16 +184,21 @@ void registraDuplicatas() {
                 c.setRetorno(-1);
             };
             const qint64 codigo = chave(c, QStringLiteral("@cdDuplicata"));
-            const QVariant pessoa = c.scalar(QStringLiteral("SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :cd"),
-                                             {{QStringLiteral("cd"), chave(c, QStringLiteral("@cdPessoa"))}});
+            const QVariant loja = chaveOuNula(c, QStringLiteral("@idLoja"));
+            // The customer, the shop and the code asked in one statement: an
+            // import writes a duplicata every few lines.
+            const db::ResultSet r = c.exec(QStringLiteral("SELECT (SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :p), "
+                                                          "(SELECT 1 FROM tbgLoja WHERE idLoja = :l), "
+                                                          "(SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd)"),
+                                           {{QStringLiteral("p"), chave(c, QStringLiteral("@cdPessoa"))},
+                                            {QStringLiteral("l"), loja},
+                                            {QStringLiteral("cd"), codigo}});
+            const QVariant pessoa = r.cell(0, 0);
             if (pessoa.isNull()) return refusa(QStringLiteral("cliente não cadastrado"));
             if (codigo <= 0) return refusa(QStringLiteral("duplicata sem código"));
             if (c.isNull(QStringLiteral("@dtEmissao"))) return refusa(QStringLiteral("duplicata sem data de emissão"));
-            const QVariant loja = chaveOuNula(c, QStringLiteral("@idLoja"));
-            if (loja.isNull() || c.scalar(QStringLiteral("SELECT 1 FROM tbgLoja WHERE idLoja = :l"), {{QStringLiteral("l"), loja}}).isNull())
-                return refusa(QStringLiteral("loja inválida"));
-            if (!c.scalar(QStringLiteral("SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd"), {{QStringLiteral("cd"), codigo}}).isNull())
-                return refusa(QStringLiteral("a duplicata %1 já existe").arg(codigo));
+            if (r.cell(0, 1).isNull()) return refusa(QStringLiteral("loja inválida"));
+            if (!r.cell(0, 2).isNull()) return refusa(QStringLiteral("a duplicata %1 já existe").arg(codigo));
             recebiveis::AtuaComo(c, c.inText(QStringLiteral("@nmLoginConectado")));
             const qint64 id = novaChave(
                 c,
@@ -212,27 +219,51 @@ void registraDuplicatas() {
 
 // ------------------------------------------------------------ products
 
+// What a product of the list is checked against, asked in one statement (a
+// list holds thousands of products): whether its code is taken, the material
+// of its name, and the rows of the two fiscal code tables (a few each).
+struct ReferenciasProduto {
+    bool codigoTomado = false;
+    QVariant material;
+    QList<std::pair<QVariant, QString>> origens, situacoes; // key, code
+};
+
+ReferenciasProduto referenciasProduto(ProcContext& c, const QString& codigo, const QString& material) {
+    const db::ResultSet r = c.exec(
+        QStringLiteral("SELECT 1 AS tipo, idProduto AS id, NULL AS cd FROM tbgProduto WHERE cdProduto = :cd "
+                       "UNION ALL SELECT 2, MIN(idMaterial), NULL FROM tbgMaterial WHERE ") +
+            c.dialect().equalsFolded(QStringLiteral("TRIM(nmMaterial)"), QStringLiteral(":n")) +
+            QStringLiteral(" UNION ALL SELECT 3, idOrigemMercadoria, cdOrigemMercadoria FROM fisOrigemMercadoria "
+                           "UNION ALL SELECT 4, idSituacaoTributaria, cdSituacaoTributaria FROM fisSituacaoTributaria"),
+        {{QStringLiteral("cd"), codigo}, {QStringLiteral("n"), material}});
+    ReferenciasProduto out;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        switch (r.cell(i, 0).toInt()) {
+        case 1: out.codigoTomado = true; break;
+        case 2: out.material = material.isEmpty() ? QVariant() : r.cell(i, 1); break;
+        case 3: out.origens.append({r.cell(i, 1), r.cell(i, 2).toString()}); break;
+        default: out.situacoes.append({r.cell(i, 1), r.cell(i, 2).toString()});
+        }
+    }
+    return out;
+}
+
 // A material by name, created when the catalogue has none of that name.
-QVariant materialPorNome(ProcContext& c, const QString& nome) {
-    if (nome.isEmpty()) return {};
-    const QVariant id = c.scalar(QStringLiteral("SELECT MIN(idMaterial) FROM tbgMaterial WHERE ") +
-                                     c.dialect().equalsFolded(QStringLiteral("TRIM(nmMaterial)"), QStringLiteral(":n")),
-                                 {{QStringLiteral("n"), nome}});
-    if (!id.isNull()) return id;
+QVariant materialPorNome(ProcContext& c, const QString& nome, const QVariant& achado) {
+    if (nome.isEmpty() || !achado.isNull()) return achado;
     return novaChave(c, QStringLiteral("INSERT INTO tbgMaterial (nmMaterial) VALUES (:n) RETURNING idMaterial"),
                      {{QStringLiteral("n"), nome.left(100)}});
 }
 
 // The key of a fiscal code table's row by its code, the code read as a number
 // so "0" finds "00"; Null when none.
-QVariant fiscalPorCodigo(ProcContext& c, const QString& tabela, const QString& param) {
+QVariant fiscalPorCodigo(ProcContext& c, const QList<std::pair<QVariant, QString>>& linhas, const QString& param) {
     if (c.isNull(param) || c.inText(param).trimmed().isEmpty()) return {};
     bool ok = false;
     const int codigo = c.inText(param).trimmed().toInt(&ok);
     if (!ok) recusaImportacao(QStringLiteral("Código fiscal \"%1\" inválido.").arg(c.inText(param).trimmed()));
-    const db::ResultSet r = c.exec(QStringLiteral("SELECT id%1, cd%1 FROM fis%1").arg(tabela));
-    for (int i = 0; i < r.rowCount(); ++i)
-        if (r.cell(i, 1).toString().trimmed().toInt() == codigo) return r.cell(i, 0);
+    for (const auto& [id, cd] : linhas)
+        if (cd.trimmed().toInt() == codigo) return id;
     recusaImportacao(QStringLiteral("Código fiscal %1 não cadastrado.").arg(codigo));
 }
 
@@ -251,10 +282,13 @@ void registraProdutos() {
             if (Currency::fromVariant(c.in(QStringLiteral("@vlVenda"))) < Currency() ||
                 Currency::fromVariant(c.in(QStringLiteral("@vlCusto"))) < Currency())
                 recusaImportacao(QStringLiteral("Preço negativo."));
-            if (!c.scalar(QStringLiteral("SELECT 1 FROM tbgProduto WHERE cdProduto = :cd"), {{QStringLiteral("cd"), codigo}}).isNull()) {
+            const QString material = texto(c, QStringLiteral("@Material"));
+            const ReferenciasProduto ref = referenciasProduto(c, codigo, material);
+            if (ref.codigoTomado) {
                 c.setRetorno(-1);
                 return;
             }
+            const QVariant idMaterial = materialPorNome(c, material, ref.material);
             const qint64 id = novaChave(
                 c,
                 QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idMaterial, idStatus, vlVenda, "
@@ -264,11 +298,11 @@ void registraProdutos() {
                  {QStringLiteral("ds"), nome.left(150)},
                  {QStringLiteral("ref"), texto(c, QStringLiteral("@cdReferencia")).left(100)},
                  {QStringLiteral("g"), chaveOuNula(c, QStringLiteral("@idGrupo"))},
-                 {QStringLiteral("m"), materialPorNome(c, texto(c, QStringLiteral("@Material")))},
+                 {QStringLiteral("m"), idMaterial},
                  {QStringLiteral("vv"), Currency::fromVariant(c.in(QStringLiteral("@vlVenda"))).toVariant()},
                  {QStringLiteral("vc"), Currency::fromVariant(c.in(QStringLiteral("@vlCusto"))).toVariant()},
-                 {QStringLiteral("o"), fiscalPorCodigo(c, QStringLiteral("OrigemMercadoria"), QStringLiteral("@Origem"))},
-                 {QStringLiteral("s"), fiscalPorCodigo(c, QStringLiteral("SituacaoTributaria"), QStringLiteral("@Situacao"))}});
+                 {QStringLiteral("o"), fiscalPorCodigo(c, ref.origens, QStringLiteral("@Origem"))},
+                 {QStringLiteral("s"), fiscalPorCodigo(c, ref.situacoes, QStringLiteral("@Situacao"))}});
             c.out(QStringLiteral("@idProduto"), id);
             c.setRetorno(id);
         });

@@ -47,13 +47,15 @@ void naLinha(int idProduto, const QString& descricao, F&& escreve) {
         escreve();
     } catch (const db::DbError& e) {
         if (e.connectionLost()) throw;
+        // A refusal raised by the procedures themselves carries no server code.
+        if (e.kind() == db::ErrorKind::Constraint && e.nativeCode().isEmpty()) throw;
         throw db::DbError(e.kind(),
                           u"O estoque de %1 não pôde ser gravado: "_s.arg(nomeProduto(idProduto, descricao)) + e.Message(),
                           e.nativeCode());
     }
 }
 
-qint64 gravaLinha(db::Connection& conn, qint64 idMovimento, const Linha& l) {
+qint64 gravaLinha(db::Connection& conn, int idUsuario, qint64 idMovimento, const Linha& l) {
     exigeQuantidade(l.idProduto, l.descricao, l.quantidade);
     qint64 id = 0;
     naLinha(l.idProduto, l.descricao, [&] {
@@ -65,6 +67,7 @@ qint64 gravaLinha(db::Connection& conn, qint64 idMovimento, const Linha& l) {
         const QString codigo = l.cdProdutoFornecedor.trimmed();
         sp.ParamByName(u"@cdProdutoFornecedor"_s).Value = codigo.isEmpty() ? QVariant() : QVariant(codigo.left(150));
         sp.ParamByName(u"@idFornecedor"_s).Value = chave(l.idFornecedor);
+        sp.ParamByName(pIdUsuario).Value = chave(idUsuario);
         sp.ExecProc();
         id = sp.Chave();
     });
@@ -101,12 +104,13 @@ void travaLinhas(db::Connection& conn, const QList<std::pair<int, QList<int>>>& 
     database::estoque::travaEmOrdem(conn, pares);
 }
 
-int desfaz(db::Connection& conn, int idNota, int idVenda) {
+int desfaz(db::Connection& conn, int idUsuario, int idNota, int idVenda) {
     if (idNota <= 0 && idVenda <= 0) return 0;
     db::TransactionGuard tx(conn);
     db::StoredProc sp(&conn, SPDMovimento);
     sp.ParamByName(pIdNota).Value = chave(idNota);
     sp.ParamByName(pIdVenda).Value = chave(idVenda);
+    sp.ParamByName(pIdUsuario).Value = chave(idUsuario);
     sp.ExecProc();
     tx.Commit();
     return static_cast<int>(sp.Quantidade());
@@ -164,7 +168,7 @@ QList<Gravado> Grava(db::Connection& conn, int idUsuario, const QList<Movimento>
         sp.ExecProc();
         Gravado g;
         g.idMovimento = sp.ExigeChave(u"O movimento de estoque \"%1\" não foi gravado."_s.arg(m.descricao));
-        for (const Linha& l : m.linhas) g.idsLinhas << gravaLinha(conn, g.idMovimento, l);
+        for (const Linha& l : m.linhas) g.idsLinhas << gravaLinha(conn, idUsuario, g.idMovimento, l);
         gravados << g;
     }
     tx.Commit();
@@ -173,7 +177,7 @@ QList<Gravado> Grava(db::Connection& conn, int idUsuario, const QList<Movimento>
 
 Gravado Grava(db::Connection& conn, int idUsuario, const Movimento& movimento) { return Grava(conn, idUsuario, QList<Movimento>{movimento}).first(); }
 
-QList<qint64> AcrescentaLinhas(db::Connection& conn, qint64 idMovimento, int idLoja, const QList<Linha>& linhas) {
+QList<qint64> AcrescentaLinhas(db::Connection& conn, int idUsuario, qint64 idMovimento, int idLoja, const QList<Linha>& linhas) {
     if (idMovimento <= 0) throw db::Recusa(u"O movimento de estoque do documento não existe."_s);
     QList<int> ids;
     for (const Linha& l : linhas) {
@@ -187,14 +191,14 @@ QList<qint64> AcrescentaLinhas(db::Connection& conn, qint64 idMovimento, int idL
     QList<qint64> gravadas;
     db::TransactionGuard tx(conn);
     if (mexeNoEstoque(conn, idTipo)) travaLinhas(conn, {{idLoja, ids}});
-    for (const Linha& l : linhas) gravadas << gravaLinha(conn, idMovimento, l);
+    for (const Linha& l : linhas) gravadas << gravaLinha(conn, idUsuario, idMovimento, l);
     tx.Commit();
     return gravadas;
 }
 
-int DesfazNota(db::Connection& conn, int idNota) { return desfaz(conn, idNota, 0); }
+int DesfazNota(db::Connection& conn, int idUsuario, int idNota) { return desfaz(conn, idUsuario, idNota, 0); }
 
-int DesfazVenda(db::Connection& conn, int idVenda) { return desfaz(conn, 0, idVenda); }
+int DesfazVenda(db::Connection& conn, int idUsuario, int idVenda) { return desfaz(conn, idUsuario, 0, idVenda); }
 
 void ConfirmaEntradaNota(db::Connection& conn, int idUsuario, qint64 idMovimento, int idNota, int idLoja,
                          const QList<Entrada>& entradas) {
@@ -202,6 +206,7 @@ void ConfirmaEntradaNota(db::Connection& conn, int idUsuario, qint64 idMovimento
     db::StoredProc tipo(&conn, SPUTipo);
     tipo.ParamByName(pIdMovimento).Value = idMovimento;
     tipo.ParamByName(u"@idTipoMovimento"_s).Value = TipoEntradaNota;
+    tipo.ParamByName(pIdUsuario).Value = chave(idUsuario);
     tipo.ExecProc();
     tipo.ExigeChave(u"O movimento da nota não foi encontrado: ela foi alterada depois de aberta."_s);
     travaLinhas(conn, {{idLoja, produtos(entradas)}});

@@ -3,8 +3,10 @@
 // lines a document adds to its movement later, the removal of a supplier
 // note's or a sale's movements (giving the shop back what their lines did),
 // and the entry of a supplier note's goods into the shop's stock. Sales,
-// issued NF-e, supplier notes and stock changes all write through here; no
-// other code runs the movement procedures.
+// issued NF-e, supplier notes, stock changes and the old system's stock file
+// all write through here (it lives below them all, so each can reach it); no
+// other code runs the movement procedures. The database checks that the
+// writer holds the operation of each movement's type.
 //
 // Each function is one transaction (a savepoint inside the caller's, so a
 // document that writes more than its movement keeps one unit of work). The
@@ -61,21 +63,22 @@ struct Gravado {
     QList<qint64> idsLinhas;
 };
 
-// Writes the movements with their lines (a sale's, or an issued NF-e's for
-// both its shops) in one transaction; the stock rows of every line are locked
-// first. `idUsuario` is who wrote them.
+// Writes the movements with their lines (a sale's, an issued NF-e's for both
+// its shops, a supplier note's, a stock adjustment's) in one transaction; the
+// stock rows of every line are locked first. `idUsuario` is who wrote them,
+// who must hold the operation of each movement's type.
 QList<Gravado> Grava(db::Connection& conn, int idUsuario, const QList<Movimento>& movimentos);
 Gravado Grava(db::Connection& conn, int idUsuario, const Movimento& movimento);
 
 // Adds lines to a movement already written (a manual note's, whose header
-// its note procedure writes); returns their keys.
-QList<qint64> AcrescentaLinhas(db::Connection& conn, qint64 idMovimento, int idLoja, const QList<Linha>& linhas);
+// its note procedure writes) by `idUsuario`; returns their keys.
+QList<qint64> AcrescentaLinhas(db::Connection& conn, int idUsuario, qint64 idMovimento, int idLoja, const QList<Linha>& linhas);
 
 // Removes the movements of a supplier note or of a sale with their lines,
-// giving the shop back what the lines took or taking back what they added.
-// Returns how many movements went.
-int DesfazNota(db::Connection& conn, int idNota);
-int DesfazVenda(db::Connection& conn, int idVenda);
+// giving the shop back what the lines took or taking back what they added;
+// `idUsuario` is who undoes them. Returns how many movements went.
+int DesfazNota(db::Connection& conn, int idUsuario, int idNota);
+int DesfazVenda(db::Connection& conn, int idUsuario, int idVenda);
 
 // A product of a supplier note and the units of it that enter the shop.
 struct Entrada {
