@@ -577,7 +577,7 @@ TEST_F(ImportacaoManualTest, ANoteOfTheXmlRouteOpensWithItsUnitValuesWhole) {
     m.idTipo = movimentos::TipoImportacaoNota;
     m.valor = reais("45.68");
     m.linhas << movimentos::Linha{produtoA, 1000, unitario("0.0123456789")} << movimentos::Linha{produtoB, 2, unitario("16.6667")};
-    movimentos::Grava(conn(), Local->idUsuario, m);
+    movimentos::Grava(conn(), estoquista(), m);
     auto f = abre();
     f->chkImportacoesXML->setChecked(true);
     f->PGC->setCurrentWidget(f->tbsDados);

@@ -485,7 +485,7 @@ TEST_F(NFeFornecedorTest, AuthorisationNeedsItsOwnOperationAndAValidatedNote) {
     controle.AutorizaEnvio();
 
     const int p = criaProduto({QStringLiteral("100"), QStringLiteral("ARMACAO")});
-    movimenta(14, idLoja, {{p, 2}}, idNota);
+    movimentaComoEstoquista(14, idLoja, {{p, 2}}, idNota);
     controle.MontaNota(idNota);
     controle.AutorizaEnvio();
     EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioAutoriza FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt(),

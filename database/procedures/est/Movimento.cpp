@@ -50,14 +50,15 @@ QVariant dataMovimento(const QVariant& v) {
 void registerEstMovimento() {
     using db::ProcContext;
 
-    // Writes a movement header, for a writer (@idUsuario) holding the
-    // operation of its type; @idMovimento and @Retorno return its key. A
-    // movement without a date takes the server's clock.
+    // Writes a movement header; @idMovimento and @Retorno return its key. A
+    // movement without a date takes the server's clock. The header moves no
+    // stock: each line written into it is checked against the operation of
+    // the movement's type (see aplicaLinha), naming its product, so checking
+    // here as well would only hide that more precise refusal.
     db::ProcRegistry::add(QStringLiteral("SPIestMovimento6"),
         {idMovimento, dsMovimento, dtMovimento, vlMovimento, idCFOP, idTipoMovimento, idNota, idVenda, idNFe, idLoja,
          idUsuario},
         [](ProcContext& c) {
-            estoque::exigeOperacaoDoMovimento(c, chave(c.in(idUsuario)), c.inInt(idTipoMovimento), QStringLiteral("gravar o movimento"));
             const QVariant data = dataMovimento(c.in(dtMovimento));
             const QString dataSql = data.isNull() ? c.dialect().now() : QStringLiteral(":dt");
             const db::ResultSet r = c.exec(
