@@ -15,11 +15,14 @@ struct NovaSolicitacaoLentes {
 };
 
 // Implemented by the lens-order form: prepares it for inserting a new order of
-// the sale. False when no order can be started yet (the user was told what to
-// register and where, before typing anything); otherwise the caller shows it
-// modally, and OK means an order was saved.
+// the sale, or for viewing one of its orders. False when no order can be
+// started yet (the user was told what to register and where, before typing
+// anything); otherwise the caller shows it modally, and after an insert OK
+// means an order was saved.
 class ISolicitacaoLentes {
 public:
     virtual ~ISolicitacaoLentes() = default;
     virtual bool IniciaInclusao(const NovaSolicitacaoLentes& dados) = 0;
+    // Order idOS shown read only.
+    virtual void IniciaVisualizacao(int idOS) = 0;
 };

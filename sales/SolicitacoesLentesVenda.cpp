@@ -40,14 +40,18 @@ TSolicitacoesLentesVenda::TSolicitacoesLentesVenda(QWidget* parent) : QWidget(pa
     lay->addWidget(lsvSolicitacoes, 1);
     lay->addWidget(lblLegenda);
 
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] {
-        try {
-            btnAdicionarClick();
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            TfrmSimples::TrataExcecao(e);
-        }
-    });
+    connect(btnAdicionar, &QPushButton::clicked, this, [this] { executa([this] { btnAdicionarClick(); }); });
+    connect(lsvSolicitacoes, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { executa([this, item] { AbreSolicitacao(item); }); });
+}
+
+void TSolicitacoesLentesVenda::executa(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        TfrmSimples::TrataExcecao(e);
+    }
 }
 
 void TSolicitacoesLentesVenda::showEvent(QShowEvent* e) {
@@ -85,12 +89,17 @@ void TSolicitacoesLentesVenda::MontaSolicitacoes() {
     }
 }
 
-void TSolicitacoesLentesVenda::btnAdicionarClick() {
+std::unique_ptr<QWidget> TSolicitacoesLentesVenda::formularioLentes() {
     std::unique_ptr<QWidget> w(FormRegistry::instance().create(QLatin1String(FormularioLentes), window()));
+    if (!qobject_cast<QDialog*>(w.get()) || !dynamic_cast<ISolicitacaoLentes*>(w.get()))
+        throw ivelo::Exception(QStringLiteral("O formulário de solicitação de lentes não pôde ser aberto."));
+    return w;
+}
+
+void TSolicitacoesLentesVenda::btnAdicionarClick() {
+    std::unique_ptr<QWidget> w = formularioLentes();
     auto* form = qobject_cast<QDialog*>(w.get());
     auto* lentes = dynamic_cast<ISolicitacaoLentes*>(w.get());
-    if (!form || !lentes)
-        throw ivelo::Exception(QStringLiteral("O formulário de solicitação de lentes não pôde ser aberto."));
     NovaSolicitacaoLentes d;
     d.idVenda = Venda.idVenda;
     d.cdVenda = Venda.cdVenda;
@@ -101,4 +110,12 @@ void TSolicitacoesLentesVenda::btnAdicionarClick() {
     if (!lentes->IniciaInclusao(d)) return;
     form->setWindowTitle(QStringLiteral("Solicitação de Lentes"));
     if (Local->ShowModal(*form) == mrOk) MontaSolicitacoes();
+}
+
+void TSolicitacoesLentesVenda::AbreSolicitacao(QTreeWidgetItem* item) {
+    if (!item) return;
+    std::unique_ptr<QWidget> w = formularioLentes();
+    dynamic_cast<ISolicitacaoLentes*>(w.get())->IniciaVisualizacao(item->data(0, Qt::UserRole).toInt());
+    w->setWindowTitle(QStringLiteral("Solicitação de Lentes"));
+    Local->ShowModal(*qobject_cast<QDialog*>(w.get()));
 }

@@ -1,18 +1,13 @@
-// The "Faturamento" tab of the sale: its invoices with their payment state,
-// deletion of unpaid invoices, the boletos of the boleto method, and the
-// fiscal menu of the shop's route (coupon, NFC-e, reprint, cancel) with the
-// sale's stock movement after an issue.
-//
-// Outside calls (boleto cancel, fiscal peers) never run inside a transaction
-// of this form: what they decide is recorded afterwards in one transaction.
+#include "VendaFaturamentoAba.h"
 #include "GeraFaturas.h"
 #include "LinhaVenda.h"
+#include "VendaCabecalho.h"
 #include "ufrmSimulaVenda.h"
-#include "ufrmVendaProdutos.h"
 #include "core/Boletos.h"
 #include "core/DM.h"
 #include "core/FiscalVenda.h"
 #include "core/Local.h"
+#include "core/ufrmSimples.h"
 #include "platform/db/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
@@ -21,13 +16,10 @@
 #include <QAction>
 #include <QColor>
 #include <QCoreApplication>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -36,30 +28,73 @@
 #include <memory>
 
 using linhavenda::Numero;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 enum ColunaFatura { colReferencia, colVencimento, colValor, colForma, colNossoNumero, colPagamento, colPago, colUsuario, colLojaBaixa };
 
-const QString MsgNaoFaturar = QStringLiteral("Você não pode faturar essa venda!");
-const QString MsgSemEndereco = QStringLiteral("Endereço não informado!");
-const QString MsgTemNFe = QStringLiteral("Foi Gerado uma Nota Fiscal Para Essa Venda!");
-const QString MsgSemFaturas = QStringLiteral("Impossível continuar!\r\rAs faturas ainda não foram lançadas!");
-const QString MsgSemCupom = QStringLiteral("O Cupom Fiscal para essa venda ainda não foi emitido!");
+const QString MsgNaoFaturar = u"Você não pode faturar essa venda!"_s;
+const QString MsgSemEndereco = u"Endereço não informado!"_s;
+const QString MsgTemNFe = u"Foi Gerado uma Nota Fiscal Para Essa Venda!"_s;
+const QString MsgSemFaturas = u"Impossível continuar!\r\rAs faturas ainda não foram lançadas!"_s;
+const QString MsgSemCupom = u"O Cupom Fiscal para essa venda ainda não foi emitido!"_s;
+
+const QString SqlFaturas = u"SELECT F.idVenda, F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.dtPago, F.vlPago, FP.idTipoVenda, "
+                           "F.idFormaPagamento, CASE WHEN F.vlPago = 0 THEN 'DISPENSADA' ELSE FP.dsFormaPagamento END AS dsFormaPagamento, "
+                           "U.NomeEUsuario, L.nmLoja, UB.idBoleto, B.nnNossoNumero, BA.nmBanco "
+                           "FROM tbgFatura F "
+                           "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+                           "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
+                           "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
+                           "LEFT JOIN finBanco BA ON BA.idBanco = B.idBanco "
+                           "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
+                           "LEFT JOIN tbgLoja L ON L.idLoja = F.idLojaBaixa "
+                           "WHERE F.idVenda = :v AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"_s;
 
 // The shop's setting that lets the fiscal-manager route issue NFC-e.
 bool lojaEmiteNFCeManager(int idLoja) {
-    return Local->Volte(QStringLiteral("SELECT flNFCeManager FROM tbgLoja WHERE idLoja = :l"), QStringLiteral("flNFCeManager"),
-                        Binds{{QStringLiteral("l"), idLoja}}, 0)
-               .toInt() != 0;
+    return Local->Volte(u"SELECT flNFCeManager FROM tbgLoja WHERE idLoja = :l"_s, u"flNFCeManager"_s, Binds{{u"l"_s, idLoja}}, 0).toInt() != 0;
+}
+
+// Tells the user and answers true: a refusal.
+bool recusaFiscal(const QString& mensagem, bool erro) {
+    Local->MSG_OK(mensagem, erro);
+    return true;
+}
+
+// The gateway id the coupon writer stored with the coupon.
+QString idNotaENotas(int idCupomFiscal) {
+    return Local->Volte(u"SELECT dsIDNota FROM fisCupomFiscal WHERE idCupomFiscal = :c"_s, u"dsIDNota"_s, Binds{{u"c"_s, idCupomFiscal}},
+                        QString())
+        .toString()
+        .trimmed();
 }
 
 } // namespace
 
-void TfrmVendaProdutos::montaFaturamento() {
-    auto* lay = new QVBoxLayout(tbsFaturamento);
-    auto* barra = new QToolBar(tbsFaturamento);
-    barra->setObjectName(QStringLiteral("tlbFaturamento"));
+TVendaFaturamentoAba::TVendaFaturamentoAba(TVendaCabecalho& venda, QWidget* parent) : QWidget(parent), m_venda(venda) {
+    setObjectName(u"tbsFaturamento"_s);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(montaBarra());
+    lsvFaturas = new QTreeWidget(this);
+    lsvFaturas->setObjectName(u"lsvFaturas"_s);
+    lsvFaturas->setRootIsDecorated(false);
+    lsvFaturas->setHeaderLabels({u"Referência"_s, u"Vencimento"_s, u"Vl. Fatura"_s, u"Forma de Pagamento"_s, u"Nosso Número"_s,
+                                 u"Pagamento"_s, u"Vl. Pago"_s, u"Usuário"_s, u"Loja da Baixa"_s});
+    lay->addWidget(lsvFaturas, 1);
+    mniGerarMovimentos = new QAction(u"Gerar Movimentos"_s, this);
+    mniGerarMovimentos->setObjectName(u"mniGerarMovimentos"_s);
+    Local->setTag(mniGerarMovimentos, OpGerarMovimentos);
+    mniEnviarCFEmail = new QAction(u"Enviar CF (Email)"_s, this);
+    mniEnviarCFEmail->setObjectName(u"mniEnviarCFEmail"_s);
+    mniEnviarCFEmail->setVisible(false);
+    liga();
+}
+
+QToolBar* TVendaFaturamentoAba::montaBarra() {
+    auto* barra = new QToolBar(this);
+    barra->setObjectName(u"tlbFaturamento"_s);
     barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto botao = [&](const char* nome, const QString& texto, int tag) {
         auto* b = new QToolButton(barra);
@@ -70,92 +105,70 @@ void TfrmVendaProdutos::montaFaturamento() {
         barra->addWidget(b);
         return b;
     };
-    tbtGerarFaturas = botao("tbtGerarFaturas", QStringLiteral("Gerar Faturas"), Faturamento::OpGerarFaturas);
-    tbtExcluirFaturas = botao("tbtExcluirFaturas", QStringLiteral("Excluir"), OpExcluirFaturas);
-    tbtBoleto = botao("tbtBoleto", QStringLiteral("Boleto"), 0);
+    tbtGerarFaturas = botao("tbtGerarFaturas", u"Gerar Faturas"_s, Faturamento::OpGerarFaturas);
+    tbtExcluirFaturas = botao("tbtExcluirFaturas", u"Excluir"_s, OpExcluirFaturas);
+    tbtBoleto = botao("tbtBoleto", u"Boleto"_s, 0);
     tbtBoleto->setPopupMode(QToolButton::InstantPopup);
     auto* menuBoleto = new QMenu(tbtBoleto);
-    mniGerarBoleto = menuBoleto->addAction(QStringLiteral("Gerar Boleto"));
-    mniGerarBoleto->setObjectName(QStringLiteral("mniGerarBoleto"));
+    mniGerarBoleto = menuBoleto->addAction(u"Gerar Boleto"_s);
+    mniGerarBoleto->setObjectName(u"mniGerarBoleto"_s);
     Local->setTag(mniGerarBoleto, OpGerarBoleto);
-    mniCancelarBoleto = menuBoleto->addAction(QStringLiteral("Cancelar Boleto"));
-    mniCancelarBoleto->setObjectName(QStringLiteral("mniCancelarBoleto"));
+    mniCancelarBoleto = menuBoleto->addAction(u"Cancelar Boleto"_s);
+    mniCancelarBoleto->setObjectName(u"mniCancelarBoleto"_s);
     Local->setTag(mniCancelarBoleto, OpCancelarBoleto);
     tbtBoleto->setMenu(menuBoleto);
-    tbtImprimirBoleto = botao("tbtImprimirBoleto", QStringLiteral(" Imprimir Boleto"), OpImprimirBoleto);
-    tbtEmissaoFiscal = botao("tbtEmissaoFiscal", QStringLiteral("Emissão Fiscal"), 0);
+    tbtImprimirBoleto = botao("tbtImprimirBoleto", u" Imprimir Boleto"_s, OpImprimirBoleto);
+    tbtEmissaoFiscal = botao("tbtEmissaoFiscal", u"Emissão Fiscal"_s, 0);
     tbtEmissaoFiscal->setPopupMode(QToolButton::InstantPopup);
-
-    auto menuFiscal = [this](const char* nome, bool eNotas) {
-        auto* m = new QMenu(tbtEmissaoFiscal);
-        m->setObjectName(QLatin1String(nome));
-        auto item = [&](const char* objeto, const QString& texto, int tag, std::function<void()> acao) {
-            QAction* a = m->addAction(texto);
-            a->setObjectName(QLatin1String(objeto) + (eNotas ? QStringLiteral("_ENotas") : QString()));
-            Local->setTag(a, tag);
-            connect(a, &QAction::triggered, this, [this, acao] { Evento(acao); });
-        };
-        item("mniEmitirCupom", QStringLiteral("Emitir Cupom Fiscal"), OpEmitirCupom, [this, eNotas] { EmitirCupomClick(eNotas); });
-        item("mniImprimirCupom", QStringLiteral("Imprimir Cupom Fiscal"), 0, [this, eNotas] { ImprimirCupomClick(eNotas); });
-        item("mniCancelarCupom", QStringLiteral("Cancelar Cupom Fiscal"), 0, [this, eNotas] { CancelarCupomClick(eNotas); });
-        item("mniNotaConsumidor", QStringLiteral("Nota Fiscal do Consumidor"), OpNotaConsumidor,
-             [this, eNotas] { NotaConsumidorClick(eNotas); });
-        return m;
-    };
     popEmissao = menuFiscal("popEmissao", false);
     popEmissao_ENotas = menuFiscal("popEmissao_ENotas", true);
     tbtEmissaoFiscal->setMenu(popEmissao);
-    lay->addWidget(barra);
-
-    lsvFaturas = new QTreeWidget(tbsFaturamento);
-    lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
-    lsvFaturas->setRootIsDecorated(false);
-    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Vl. Fatura"),
-                                 QStringLiteral("Forma de Pagamento"), QStringLiteral("Nosso Número"), QStringLiteral("Pagamento"),
-                                 QStringLiteral("Vl. Pago"), QStringLiteral("Usuário"), QStringLiteral("Loja da Baixa")});
-    lay->addWidget(lsvFaturas, 1);
-
-    mniGerarMovimentos = popOpcoes->addAction(QStringLiteral("Gerar Movimentos"));
-    mniGerarMovimentos->setObjectName(QStringLiteral("mniGerarMovimentos"));
-    Local->setTag(mniGerarMovimentos, OpGerarMovimentos);
-    mniEnviarCFEmail = popOpcoes->addAction(QStringLiteral("Enviar CF (Email)"));
-    mniEnviarCFEmail->setObjectName(QStringLiteral("mniEnviarCFEmail"));
-    mniEnviarCFEmail->setVisible(false);
-
-    connect(tbtGerarFaturas, &QToolButton::clicked, this, [this] { Evento([this] { btnGerarCarneClick(); MontaFaturas(); }); });
-    connect(tbtExcluirFaturas, &QToolButton::clicked, this, [this] { Evento([this] { tbtExcluirFaturasClick(); }); });
-    connect(mniGerarBoleto, &QAction::triggered, this, [this] { Evento([this] { mniGerarBoletoClick(); }); });
-    connect(mniCancelarBoleto, &QAction::triggered, this, [this] { Evento([this] { mniCancelarBoletoClick(); }); });
-    connect(tbtImprimirBoleto, &QToolButton::clicked, this, [this] { Evento([this] { tbtImprimirBoletoClick(); }); });
-    connect(mniGerarMovimentos, &QAction::triggered, this, [this] { Evento([this] { mniGerarMovimentosClick(); }); });
-    connect(mniEnviarCFEmail, &QAction::triggered, this, [this] { Evento([this] { mniEnviarCFEmailClick(); }); });
-    connect(pgcDados, &QTabWidget::currentChanged, this, [this] {
-        if (pgcDados->currentWidget() == tbsFaturamento && TemRegistros()) MontaFaturas();
-    });
+    return barra;
 }
 
-void TfrmVendaProdutos::MontaMenuFiscal() {
-    const bool eNotas = TemRegistros() && QRY->FieldByName(QStringLiteral("flENotas")).AsBoolean();
-    tbtEmissaoFiscal->setMenu(eNotas ? popEmissao_ENotas : popEmissao);
+QMenu* TVendaFaturamentoAba::menuFiscal(const char* nome, bool eNotas) {
+    auto* m = new QMenu(tbtEmissaoFiscal);
+    m->setObjectName(QLatin1String(nome));
+    auto item = [&](const char* objeto, const QString& texto, int tag, std::function<void()> acao) {
+        QAction* a = m->addAction(texto);
+        a->setObjectName(QLatin1String(objeto) + (eNotas ? u"_ENotas"_s : QString()));
+        Local->setTag(a, tag);
+        m_venda.Form().Liga(a, &QAction::triggered, acao);
+    };
+    item("mniEmitirCupom", u"Emitir Cupom Fiscal"_s, OpEmitirCupom, [this, eNotas] { EmitirCupomClick(eNotas); });
+    item("mniImprimirCupom", u"Imprimir Cupom Fiscal"_s, 0, [this, eNotas] { ImprimirCupomClick(eNotas); });
+    item("mniCancelarCupom", u"Cancelar Cupom Fiscal"_s, 0, [this, eNotas] { CancelarCupomClick(eNotas); });
+    item("mniNotaConsumidor", u"Nota Fiscal do Consumidor"_s, OpNotaConsumidor, [this, eNotas] { NotaConsumidorClick(eNotas); });
+    return m;
 }
 
-void TfrmVendaProdutos::MontaFaturas() {
+void TVendaFaturamentoAba::liga() {
+    TfrmSimples& f = m_venda.Form();
+    f.Liga(tbtGerarFaturas, &QToolButton::clicked, [this] { m_venda.GeraFaturas(); });
+    f.Liga(tbtExcluirFaturas, &QToolButton::clicked, [this] { tbtExcluirFaturasClick(); });
+    f.Liga(mniGerarBoleto, &QAction::triggered, [this] { mniGerarBoletoClick(); });
+    f.Liga(mniCancelarBoleto, &QAction::triggered, [this] { mniCancelarBoletoClick(); });
+    f.Liga(tbtImprimirBoleto, &QToolButton::clicked, [this] { tbtImprimirBoletoClick(); });
+    f.Liga(mniGerarMovimentos, &QAction::triggered, [this] { mniGerarMovimentosClick(); });
+    f.Liga(mniEnviarCFEmail, &QAction::triggered, [this] { mniEnviarCFEmailClick(); });
+}
+
+void TVendaFaturamentoAba::VerificaBotoes() {
+    const int idVenda = m_venda.idVenda();
+    tbtGerarFaturas->setEnabled(idVenda > 0 && !vendas::TemFaturas(idVenda) && Local->PossuiOperacao(Faturamento::OpGerarFaturas));
+}
+
+void TVendaFaturamentoAba::MontaMenuFiscal() { tbtEmissaoFiscal->setMenu(m_venda.Atual().flENotas ? popEmissao_ENotas : popEmissao); }
+
+// ----------------------------------------------------------------- invoices
+
+void TVendaFaturamentoAba::MontaFaturas() {
     lsvFaturas->clear();
-    if (ChaveID <= 0) return;
+    const int idVenda = m_venda.idVenda();
+    if (idVenda <= 0) return;
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral(
-        "SELECT F.idVenda, F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.dtPago, F.vlPago, FP.idTipoVenda, "
-        "F.idFormaPagamento, CASE WHEN F.vlPago = 0 THEN 'DISPENSADA' ELSE FP.dsFormaPagamento END AS dsFormaPagamento, "
-        "U.NomeEUsuario, L.nmLoja, UB.idBoleto, B.nnNossoNumero, BA.nmBanco "
-        "FROM tbgFatura F "
-        "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
-        "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
-        "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
-        "LEFT JOIN finBanco BA ON BA.idBanco = B.idBanco "
-        "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
-        "LEFT JOIN tbgLoja L ON L.idLoja = F.idLojaBaixa "
-        "WHERE F.idVenda = :v AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"));
-    q.ParamByName(QStringLiteral("v")).Value = ChaveID;
+    q.SQL.setText(SqlFaturas);
+    q.ParamByName(u"v"_s).Value = idVenda;
     Local->AbreConexao(q);
     const QDate hoje = Local->dtServidor.date();
     auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)); };
@@ -165,18 +178,18 @@ void TfrmVendaProdutos::MontaFaturas() {
         QString nosso;
         if (!campo("nnNossoNumero").IsNull()) {
             nosso = campo("nnNossoNumero").AsString();
-            if (!campo("nmBanco").AsString().trimmed().isEmpty()) nosso += QStringLiteral(" - ") + campo("nmBanco").AsString().trimmed();
+            if (!campo("nmBanco").AsString().trimmed().isEmpty()) nosso += u" - "_s + campo("nmBanco").AsString().trimmed();
         }
         auto* it = new QTreeWidgetItem(lsvFaturas);
         it->setText(colReferencia, campo("cdReferencia").AsString());
-        it->setText(colVencimento, vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+        it->setText(colVencimento, vencimento.toString(u"dd/MM/yyyy"_s));
         it->setText(colValor, Numero(campo("vlFatura").AsCurrency().toDouble()));
         it->setData(colValor, Qt::UserRole, campo("idFormaPagamento").AsInteger());
         it->setText(colForma, campo("dsFormaPagamento").AsString());
         it->setData(colForma, Qt::UserRole, campo("idTipoVenda").AsInteger());
         it->setText(colNossoNumero, nosso);
         it->setData(colNossoNumero, Qt::UserRole, campo("idBoleto").IsNull() || campo("nnNossoNumero").IsNull() ? 0 : campo("idBoleto").AsInteger());
-        it->setText(colPagamento, campo("dtPago").IsNull() ? QString() : campo("dtPago").AsDate().toString(QStringLiteral("dd/MM/yyyy")));
+        it->setText(colPagamento, campo("dtPago").IsNull() ? QString() : campo("dtPago").AsDate().toString(u"dd/MM/yyyy"_s));
         it->setText(colPago, paga ? Numero(campo("vlPago").AsCurrency().toDouble()) : QString());
         it->setText(colUsuario, campo("NomeEUsuario").AsString());
         it->setText(colLojaBaixa, campo("nmLoja").AsString());
@@ -194,12 +207,12 @@ void TfrmVendaProdutos::MontaFaturas() {
     }
 }
 
-int TfrmVendaProdutos::FaturaSelecionada() const {
+int TVendaFaturamentoAba::FaturaSelecionada() const {
     const QTreeWidgetItem* it = lsvFaturas->currentItem();
     return it && it->isSelected() ? it->data(colReferencia, Qt::UserRole).toInt() : 0;
 }
 
-QList<TfrmVendaProdutos::FaturaMarcada> TfrmVendaProdutos::faturasMarcadas() const {
+QList<TVendaFaturamentoAba::FaturaMarcada> TVendaFaturamentoAba::faturasMarcadas() const {
     QList<FaturaMarcada> r;
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
@@ -211,28 +224,28 @@ QList<TfrmVendaProdutos::FaturaMarcada> TfrmVendaProdutos::faturasMarcadas() con
     return r;
 }
 
-void TfrmVendaProdutos::tbtExcluirFaturasClick() {
-    if (!ExigeRegistro()) return;
+void TVendaFaturamentoAba::tbtExcluirFaturasClick() {
+    if (!m_venda.ExigeVenda()) return;
     if (!Local->PossuiOperacao(OpExcluirFaturas)) {
-        Local->MSG_OK(QStringLiteral("Você não tem permissão para excluir faturas."), true);
+        Local->MSG_OK(u"Você não tem permissão para excluir faturas."_s, true);
         return;
     }
-    if (!flCorrecaoSolicitacao && CupomVenda(ChaveID) != 0) {
-        Local->MSG_OK(QStringLiteral("Impossível excluír!\r\rO cupom para esta venda já foi emitido."), true);
+    if (!m_venda.Correcao() && vendas::CupomEmitido(m_venda.idVenda()) != 0) {
+        Local->MSG_OK(u"Impossível excluír!\r\rO cupom para esta venda já foi emitido."_s, true);
         return;
     }
     for (const FaturaMarcada& f : faturasMarcadas())
         if (f.paga) {
-            Local->MSG_OK(QStringLiteral("Existe uma ou mais faturas que já foram pagas. Realize o estorno antes de excluir!"));
+            Local->MSG_OK(u"Existe uma ou mais faturas que já foram pagas. Realize o estorno antes de excluir!"_s);
             return;
         }
     ExcluiFaturas();
 }
 
-void TfrmVendaProdutos::ExcluiFaturas() {
+void TVendaFaturamentoAba::ExcluiFaturas() {
     const QList<FaturaMarcada> marcadas = faturasMarcadas();
     if (marcadas.isEmpty()) {
-        Local->MSG_OK(QStringLiteral("Nenhuma fatura selecionada."));
+        Local->MSG_OK(u"Nenhuma fatura selecionada."_s);
         return;
     }
     // The bank is told first, one boleto at a time; a refusal has been shown
@@ -244,89 +257,85 @@ void TfrmVendaProdutos::ExcluiFaturas() {
             break;
         }
     }
+    const int idVenda = m_venda.idVenda();
     if (boletosCancelados) {
         try {
             db::TransactionGuard tx(*DM->ADOConnection1);
             for (const FaturaMarcada& f : marcadas) {
-                db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDtbgFatura3"));
-                sp.ParamByName(QStringLiteral("@idFatura")).Value = f.idFatura;
-                sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin;
+                db::StoredProc sp(DM->ADOConnection1, u"SPDtbgFatura3"_s);
+                sp.ParamByName(u"@idFatura"_s).Value = f.idFatura;
+                sp.ParamByName(u"@nmLoginConectado"_s).Value = Local->nmLogin;
                 sp.ExecProc();
-                sp.ExigeSucesso(QStringLiteral("A fatura já foi paga ou excluída por outra estação."));
+                sp.ExigeSucesso(u"A fatura já foi paga ou excluída por outra estação."_s);
             }
-            GravaEvento(QStringLiteral("Faturas Excluidas com Sucesso!"), ChaveID, Local->idUsuario, 5);
+            m_venda.GravaEvento(u"Faturas Excluidas com Sucesso!"_s, 5);
             tx.Commit();
-            Local->MSG_OK(QStringLiteral("Faturas excluidas com sucesso"));
+            Local->MSG_OK(u"Faturas excluidas com sucesso"_s);
         } catch (const std::exception& e) {
-            Local->MSG_OK(QStringLiteral("Erro ao excluir faturas:") + QString::fromUtf8(e.what()), true);
+            Local->MSG_OK(u"Erro ao excluir faturas:"_s + QString::fromUtf8(e.what()), true);
         }
     }
-    MontaFaturas();
-    VerificaBotoes();
-    if (!TemFaturas(ChaveID)) {
+    if (!vendas::TemFaturas(idVenda)) {
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(QStringLiteral("UPDATE tbgVendaFormaPagamento SET flGeradoParcela = 0 WHERE idVenda = :v"));
-        q.ParamByName(QStringLiteral("v")).Value = ChaveID;
+        q.SQL.setText(u"UPDATE tbgVendaFormaPagamento SET flGeradoParcela = 0 WHERE idVenda = :v"_s);
+        q.ParamByName(u"v"_s).Value = idVenda;
         Local->ExecutaComando(q);
     }
+    m_venda.AvisaFaturas();
 }
 
-void TfrmVendaProdutos::mniGerarBoletoClick() {
-    if (!ExigeRegistro()) return;
-    const int loja = lojaDaVenda();
-    if (Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM vwContaBancariaLoja WHERE idLojaConta = :l"), QStringLiteral("qt"),
-                     Binds{{QStringLiteral("l"), loja}}, 0)
-            .toInt() == 0) {
-        Local->MSG_OK(QStringLiteral("Loja Sem Informação de banco Para Geração de Boleto"), true);
-        return;
-    }
-    if (!Local->VerificarCEP(QRY->FieldByName(QStringLiteral("cdCEP")).AsString().trimmed(), true)) return;
-    if (!Local->VerificaCPF_CNPJ(QRY->FieldByName(QStringLiteral("cdCPFCNPJ")).AsString().trimmed(),
-                                 QRY->FieldByName(QStringLiteral("flPessoaFisica")).AsBoolean()))
-        return;
-    const QList<FaturaMarcada> marcadas = faturasMarcadas();
+// ------------------------------------------------------------------ boletos
+
+QString TVendaFaturamentoAba::recusaBoleto(const QList<FaturaMarcada>& marcadas) const {
     QDate primeiro;
     for (const FaturaMarcada& f : marcadas) {
-        if (f.idBoleto > 0) {
-            Local->MSG_OK(QStringLiteral("Já existe boleto lançado para alguma fatura selecionada. Você deve Cancelar o boleto "
-                                         "existente para poder gerar um novo."),
-                          true);
-            return;
-        }
-        if (f.idFormaPagamento != FormaBoleto) {
-            Local->MSG_OK(QStringLiteral("Boleto é permitido apenas para forma de pagamento 'BOLETO'."), true);
-            return;
-        }
+        if (f.idBoleto > 0)
+            return u"Já existe boleto lançado para alguma fatura selecionada. Você deve Cancelar o boleto existente para poder gerar um novo."_s;
+        if (f.idFormaPagamento != FormaBoleto) return u"Boleto é permitido apenas para forma de pagamento 'BOLETO'."_s;
         if (!primeiro.isValid() || f.dtVencimento < primeiro) primeiro = f.dtVencimento;
     }
     // Due today is still payable at any hour; the server's clock is asked now.
-    if (!primeiro.isValid() || QDateTime(primeiro, QTime(0, 0)).addDays(1) < Local->DataServidor()) {
-        Local->MSG_OK(QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!"), true);
+    if (!primeiro.isValid() || QDateTime(primeiro, QTime(0, 0)).addDays(1) < Local->DataServidor())
+        return u"Para gerar pagamentos a mensalidade não pode estar vencida!"_s;
+    return {};
+}
+
+void TVendaFaturamentoAba::mniGerarBoletoClick() {
+    if (!m_venda.ExigeVenda()) return;
+    const TVendaCabecalho::Venda v = m_venda.Atual();
+    if (Local->Volte(u"SELECT COUNT(*) AS qt FROM vwContaBancariaLoja WHERE idLojaConta = :l"_s, u"qt"_s,
+                     Binds{{u"l"_s, vendas::LojaGravada(v.idVenda)}}, 0)
+            .toInt() == 0) {
+        Local->MSG_OK(u"Loja Sem Informação de banco Para Geração de Boleto"_s, true);
         return;
     }
+    if (!Local->VerificarCEP(v.cdCEP, true)) return;
+    if (!Local->VerificaCPF_CNPJ(v.cdCPFCNPJ, v.flPessoaFisica)) return;
+    const QList<FaturaMarcada> marcadas = faturasMarcadas();
+    if (const QString r = recusaBoleto(marcadas); !r.isEmpty()) return void(Local->MSG_OK(r, true));
     bool gerados = true;
     for (const FaturaMarcada& f : marcadas) {
         QString erro;
         if (!IBoletos::Servico().GeraBoleto(f.idFatura, erro)) {
-            Local->MSG_OK(QStringLiteral("Erro ao gerar boleto!") + (erro.isEmpty() ? QString() : QStringLiteral("\r\r") + erro), true);
+            Local->MSG_OK(u"Erro ao gerar boleto!"_s + (erro.isEmpty() ? QString() : u"\r\r"_s + erro), true);
             gerados = false;
             break;
         }
     }
     if (gerados) {
-        Local->MSG_OK(QStringLiteral("Boletos Gerados com Sucesso!"), true);
-        InsereEvento(QStringLiteral("GERADO BOLETO"), ChaveID, Local->idUsuario, 2);
+        Local->MSG_OK(u"Boletos Gerados com Sucesso!"_s, true);
+        m_venda.InsereEvento(u"GERADO BOLETO"_s, 2);
     }
     MontaFaturas();
 }
 
-void TfrmVendaProdutos::mniCancelarBoletoClick() {
-    if (!ExigeRegistro()) return;
+void TVendaFaturamentoAba::mniCancelarBoletoClick() {
+    if (!m_venda.ExigeVenda()) return;
     QList<int> boletos;
     for (const FaturaMarcada& f : faturasMarcadas())
         if (f.idBoleto > 0) boletos << f.idBoleto;
     if (boletos.isEmpty()) {
-        Local->MSG_OK(QStringLiteral("ERRO: Selecione os boletos que serão cancelados."), true);
+        Local->MSG_OK(u"ERRO: Selecione os boletos que serão cancelados."_s, true);
         return;
     }
     int cancelados = 0;
@@ -335,25 +344,24 @@ void TfrmVendaProdutos::mniCancelarBoletoClick() {
         ++cancelados;
     }
     if (cancelados > 0) {
-        if (cancelados == boletos.size()) Local->MSG_OK(QStringLiteral("Operação realizada com sucesso!"));
-        InsereEvento(QStringLiteral("BOLETO CANCELADO"), ChaveID, Local->idUsuario, 2);
+        if (cancelados == boletos.size()) Local->MSG_OK(u"Operação realizada com sucesso!"_s);
+        m_venda.InsereEvento(u"BOLETO CANCELADO"_s, 2);
     }
     MontaFaturas();
 }
 
-void TfrmVendaProdutos::tbtImprimirBoletoClick() {
-    if (!ExigeRegistro()) return;
-    const QList<FaturaMarcada> marcadas = faturasMarcadas();
+void TVendaFaturamentoAba::tbtImprimirBoletoClick() {
+    if (!m_venda.ExigeVenda()) return;
     QList<int> ids;
-    for (const FaturaMarcada& f : marcadas) {
+    for (const FaturaMarcada& f : faturasMarcadas()) {
         if (f.idBoleto <= 0) {
-            Local->MSG_OK(QStringLiteral("Selecione somente faturas que possuem boletos associados!"), true);
+            Local->MSG_OK(u"Selecione somente faturas que possuem boletos associados!"_s, true);
             return;
         }
         ids << f.idFatura;
     }
     if (ids.isEmpty()) {
-        Local->MSG_OK(QStringLiteral("Selecione As Faturas Para Impressão!"), true);
+        Local->MSG_OK(u"Selecione As Faturas Para Impressão!"_s, true);
         lsvFaturas->setFocus();
         return;
     }
@@ -362,224 +370,214 @@ void TfrmVendaProdutos::tbtImprimirBoletoClick() {
 
 // ------------------------------------------------------------------ fiscal
 
-QString TfrmVendaProdutos::empresaENotas(int idLoja) {
-    return Local->Volte(QStringLiteral("SELECT dsIdEmpresaENotas FROM tbgLoja WHERE idLoja = :l"), QStringLiteral("dsIdEmpresaENotas"),
-                        Binds{{QStringLiteral("l"), idLoja}}, QString())
+QString TVendaFaturamentoAba::empresaENotas(int idLoja) {
+    return Local->Volte(u"SELECT dsIdEmpresaENotas FROM tbgLoja WHERE idLoja = :l"_s, u"dsIdEmpresaENotas"_s, Binds{{u"l"_s, idLoja}}, QString())
         .toString()
         .trimmed();
 }
 
-QString TfrmVendaProdutos::emailCliente() {
-    return (QRY->FieldByName(QStringLiteral("flPessoaFisica")).AsBoolean() ? edtEmail : edtEmailPJ)->text().trimmed();
-}
-
-void TfrmVendaProdutos::EmitirCupomClick(bool eNotas) {
-    if (!ExigeRegistro()) return;
-    const int loja = QRY->FieldByName(QStringLiteral("idLoja")).AsInteger();
-    const bool semEndereco = QRY->FieldByName(QStringLiteral("idLogradouro")).IsNull() ||
-                             QRY->FieldByName(QStringLiteral("idLogradouro")).AsInteger() <= 0;
-    const bool temNFe = !QRY->FieldByName(QStringLiteral("idNFe")).IsNull() && QRY->FieldByName(QStringLiteral("idNFe")).AsInteger() > 0;
+bool TVendaFaturamentoAba::recusaCupom(bool eNotas) {
+    const TVendaCabecalho::Venda v = m_venda.Atual();
     IFiscalVenda& fiscal = IFiscalVenda::Servico();
     if (!eNotas) {
-        if (loja != Local->idLoja) return void(Local->MSG_OK(MsgNaoFaturar, true));
-        if (semEndereco) return void(Local->MSG_OK(MsgSemEndereco, true));
-        if (fiscal.CupomVenda(false, ChaveID) >= 1) return void(Local->MSG_OK(QStringLiteral("O CFe dessa venda já foi emitido!"), true));
+        if (v.idLoja != Local->idLoja) return recusaFiscal(MsgNaoFaturar, true);
+        if (v.idLogradouro <= 0) return recusaFiscal(MsgSemEndereco, true);
+        if (fiscal.CupomVenda(false, v.idVenda) >= 1) return recusaFiscal(u"O CFe dessa venda já foi emitido!"_s, true);
         if (const QString falha = fiscal.AgenteSemResposta(); !falha.isEmpty())
-            return void(Local->MSG_OK(QStringLiteral("O emissor de cupons fiscais deste computador não respondeu: verifique se o programa Never Stop está aberto e tente de novo.\r\r") + falha, true));
-        if (temNFe) return void(Local->MSG_OK(MsgTemNFe, true));
-        if (!TemFaturas(ChaveID)) return void(Local->MSG_OK(MsgSemFaturas, true));
-    } else {
-        if (loja != Local->idLoja) return void(Local->MSG_OK(MsgNaoFaturar));
-        if (semEndereco) return void(Local->MSG_OK(MsgSemEndereco, true));
-        if (temNFe) return void(Local->MSG_OK(MsgTemNFe, true));
-        if (fiscal.CupomVenda(true, ChaveID) > 0)
-            return void(Local->MSG_OK(QStringLiteral("O Cupom Fiscal desta venda já foi emitido!"), true));
-        if (!TemFaturas(ChaveID)) return void(Local->MSG_OK(MsgSemFaturas));
+            return recusaFiscal(u"O emissor de cupons fiscais deste computador não respondeu: verifique se o programa Never Stop está aberto e tente de novo.\r\r"_s + falha, true);
+        if (v.idNFe > 0) return recusaFiscal(MsgTemNFe, true);
+        if (!vendas::TemFaturas(v.idVenda)) return recusaFiscal(MsgSemFaturas, true);
+        return false;
     }
-    std::unique_ptr<TfrmSimulaVenda> f;
-    if (eNotas) f = std::make_unique<TfrmSimulaVenda_ENotas>(this);
-    else f = std::make_unique<TfrmSimulaVenda>(this);
-    f->Valor = TotalVenda();
-    f->idVenda = ChaveID;
-    f->dtVenda = dedtVenda->date();
-    f->UsuarioVenda = QRY->FieldByName(QStringLiteral("idUsuario")).AsInteger();
-    f->LojaVenda = loja;
-    f->qtProdutos = lsvProdutos->topLevelItemCount();
-    f->flFaturado = true;
-    if (eNotas) static_cast<TfrmSimulaVenda_ENotas*>(f.get())->dsIdEmpresaENotas = empresaENotas(loja);
-    if (Local->ShowModal(*f) == mrOk) aposEmissao(QStringLiteral("Cupom fiscal emitido com sucesso"));
+    if (v.idLoja != Local->idLoja) return recusaFiscal(MsgNaoFaturar, false);
+    if (v.idLogradouro <= 0) return recusaFiscal(MsgSemEndereco, true);
+    if (v.idNFe > 0) return recusaFiscal(MsgTemNFe, true);
+    if (fiscal.CupomVenda(true, v.idVenda) > 0) return recusaFiscal(u"O Cupom Fiscal desta venda já foi emitido!"_s, true);
+    if (!vendas::TemFaturas(v.idVenda)) return recusaFiscal(MsgSemFaturas, false);
+    return false;
 }
 
-void TfrmVendaProdutos::aposEmissao(const QString& evento) {
+void TVendaFaturamentoAba::EmitirCupomClick(bool eNotas) {
+    if (!m_venda.ExigeVenda() || recusaCupom(eNotas)) return;
+    const TVendaCabecalho::Venda v = m_venda.Atual();
+    std::unique_ptr<TfrmSimulaVenda> f;
+    if (eNotas) f = std::make_unique<TfrmSimulaVenda_ENotas>(&m_venda.Form());
+    else f = std::make_unique<TfrmSimulaVenda>(&m_venda.Form());
+    f->Valor = m_venda.Total();
+    f->idVenda = v.idVenda;
+    f->dtVenda = m_venda.DataVenda();
+    f->UsuarioVenda = v.idUsuario;
+    f->LojaVenda = v.idLoja;
+    f->qtProdutos = m_venda.Linhas();
+    f->flFaturado = true;
+    if (eNotas) static_cast<TfrmSimulaVenda_ENotas*>(f.get())->dsIdEmpresaENotas = empresaENotas(v.idLoja);
+    if (Local->ShowModal(*f) == mrOk) aposEmissao(u"Cupom fiscal emitido com sucesso"_s);
+}
+
+void TVendaFaturamentoAba::aposEmissao(const QString& evento) {
     // The coupon exists at the peer by now; the movement and the event are
     // one unit of their own, which the user can redo with "Gerar Movimentos".
     try {
         db::TransactionGuard tx(*DM->ADOConnection1);
-        GravaMovimento();
-        GravaEvento(evento, ChaveID, Local->idUsuario, 6);
+        GravaMovimento(vendas::LeProdutos(m_venda.idVenda()));
+        m_venda.GravaEvento(evento, 6);
         tx.Commit();
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
     }
-    VerificaBotoes();
-    MontaFaturas();
+    m_venda.AvisaFaturas();
 }
 
-void TfrmVendaProdutos::NotaConsumidorClick(bool eNotas) {
-    if (!ExigeRegistro()) return;
-    const int loja = QRY->FieldByName(QStringLiteral("idLoja")).AsInteger();
-    const bool semEndereco = QRY->FieldByName(QStringLiteral("idLogradouro")).IsNull() ||
-                             QRY->FieldByName(QStringLiteral("idLogradouro")).AsInteger() <= 0;
-    IFiscalVenda& fiscal = IFiscalVenda::Servico();
+bool TVendaFaturamentoAba::recusaNotaConsumidor(bool eNotas) {
+    const TVendaCabecalho::Venda v = m_venda.Atual();
     if (!eNotas) {
-        if (!lojaEmiteNFCeManager(loja)) return void(Local->MSG_OK(MsgNaoFaturar));
-        if (semEndereco) return void(Local->MSG_OK(MsgSemEndereco, true));
-        if (fiscal.CupomVenda(false, ChaveID) != 0) return void(Local->MSG_OK(QStringLiteral("O CFe dessa venda já foi emitido!"), true));
-        if (!TemFaturas(ChaveID)) return void(Local->MSG_OK(MsgSemFaturas));
-    } else {
-        if (loja != Local->idLoja) return void(Local->MSG_OK(MsgNaoFaturar));
-        if (semEndereco) return void(Local->MSG_OK(MsgSemEndereco, true));
-        if (!TemFaturas(ChaveID)) return void(Local->MSG_OK(MsgSemFaturas));
+        if (!lojaEmiteNFCeManager(v.idLoja)) return recusaFiscal(MsgNaoFaturar, false);
+        if (v.idLogradouro <= 0) return recusaFiscal(MsgSemEndereco, true);
+        if (IFiscalVenda::Servico().CupomVenda(false, v.idVenda) != 0) return recusaFiscal(u"O CFe dessa venda já foi emitido!"_s, true);
+        if (!vendas::TemFaturas(v.idVenda)) return recusaFiscal(MsgSemFaturas, false);
+        return false;
     }
-    if (fiscal.NotaFiscalConsumidor(eNotas, ChaveID, loja)) aposEmissao(QStringLiteral("Nota fiscal do consumidor emitida com sucesso"));
+    if (v.idLoja != Local->idLoja) return recusaFiscal(MsgNaoFaturar, false);
+    if (v.idLogradouro <= 0) return recusaFiscal(MsgSemEndereco, true);
+    if (!vendas::TemFaturas(v.idVenda)) return recusaFiscal(MsgSemFaturas, false);
+    return false;
 }
 
-QString TfrmVendaProdutos::ArquivoCupomENotas(int idVenda) {
+void TVendaFaturamentoAba::NotaConsumidorClick(bool eNotas) {
+    if (!m_venda.ExigeVenda() || recusaNotaConsumidor(eNotas)) return;
+    const TVendaCabecalho::Venda v = m_venda.Atual();
+    if (IFiscalVenda::Servico().NotaFiscalConsumidor(eNotas, v.idVenda, v.idLoja))
+        aposEmissao(u"Nota fiscal do consumidor emitida com sucesso"_s);
+}
+
+QString TVendaFaturamentoAba::ArquivoCupomENotas(int idVenda) {
     QString pasta = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (pasta.isEmpty()) pasta = QCoreApplication::applicationDirPath();
     QDir().mkpath(pasta);
-    return QDir(pasta).filePath(QString::number(idVenda) + QStringLiteral(".pdf"));
+    return QDir(pasta).filePath(QString::number(idVenda) + u".pdf"_s);
 }
 
-void TfrmVendaProdutos::ImprimirCupomClick(bool eNotas) {
-    if (!ExigeRegistro()) return;
+void TVendaFaturamentoAba::ImprimirCupomClick(bool eNotas) {
+    if (!m_venda.ExigeVenda()) return;
+    const TVendaCabecalho::Venda v = m_venda.Atual();
     IFiscalVenda& fiscal = IFiscalVenda::Servico();
     if (!eNotas) {
-        if (!QRY->FieldByName(QStringLiteral("idNFe")).IsNull() && QRY->FieldByName(QStringLiteral("idNFe")).AsInteger() > 0)
-            return void(Local->MSG_OK(MsgTemNFe, true));
-        if (fiscal.CupomVenda(false, ChaveID) == 0) return void(Local->MSG_OK(MsgSemCupom, true));
-        if (fiscal.ImprimeCupom(ChaveID)) InsereEvento(QStringLiteral("Cupom fiscal reimpresso"), ChaveID, Local->idUsuario, 8);
+        if (v.idNFe > 0) return void(Local->MSG_OK(MsgTemNFe, true));
+        if (fiscal.CupomVenda(false, v.idVenda) == 0) return void(Local->MSG_OK(MsgSemCupom, true));
+        if (fiscal.ImprimeCupom(v.idVenda)) m_venda.InsereEvento(u"Cupom fiscal reimpresso"_s, 8);
         return;
     }
-    const int cupom = fiscal.CupomVenda(true, ChaveID);
+    const int cupom = fiscal.CupomVenda(true, v.idVenda);
     if (cupom == 0) return void(Local->MSG_OK(MsgSemCupom, true));
-    const QString idNota = Local->Volte(QStringLiteral("SELECT dsIDNota FROM fisCupomFiscal WHERE idCupomFiscal = :c"),
-                                        QStringLiteral("dsIDNota"), Binds{{QStringLiteral("c"), cupom}}, QString())
-                               .toString()
-                               .trimmed();
+    const QString idNota = idNotaENotas(cupom);
     if (idNota.isEmpty())
-        return void(Local->MSG_OK(QStringLiteral("Não é possível imprimir este Cupom Fiscal pois ele não foi emitido pelo eNotas."), true));
-    const QString url = fiscal.UrlCupomENotas(idNota, empresaENotas(QRY->FieldByName(QStringLiteral("idLoja")).AsInteger()));
-    if (url.isEmpty()) return void(Local->MSG_OK(QStringLiteral("ERRO: Não foi retornada a url do cupom para impressão."), true));
-    const QString arquivo = ArquivoCupomENotas(ChaveID);
-    if (!fiscal.BaixaCupomENotas(url, arquivo))
-        return void(Local->MSG_OK(QStringLiteral("ERRO: não foi possível baixar o pdf para imprimir."), true));
-    if (!QFileInfo::exists(arquivo)) return void(Local->MSG_OK(QStringLiteral("ERRO: O arquivo não existe: ") + arquivo, true));
+        return void(Local->MSG_OK(u"Não é possível imprimir este Cupom Fiscal pois ele não foi emitido pelo eNotas."_s, true));
+    const QString url = fiscal.UrlCupomENotas(idNota, empresaENotas(v.idLoja));
+    if (url.isEmpty()) return void(Local->MSG_OK(u"ERRO: Não foi retornada a url do cupom para impressão."_s, true));
+    const QString arquivo = ArquivoCupomENotas(v.idVenda);
+    if (!fiscal.BaixaCupomENotas(url, arquivo)) return void(Local->MSG_OK(u"ERRO: não foi possível baixar o pdf para imprimir."_s, true));
+    if (!QFileInfo::exists(arquivo)) return void(Local->MSG_OK(u"ERRO: O arquivo não existe: "_s + arquivo, true));
     if (!fiscal.ImprimePdf(arquivo)) return;
-    InsereEvento(QStringLiteral("Cupom fiscal reimpresso"), ChaveID, Local->idUsuario, 8);
+    m_venda.InsereEvento(u"Cupom fiscal reimpresso"_s, 8);
 }
 
-void TfrmVendaProdutos::CancelarCupomClick(bool eNotas) {
-    if (!ExigeRegistro()) return;
+void TVendaFaturamentoAba::CancelarCupomClick(bool eNotas) {
+    if (!m_venda.ExigeVenda()) return;
+    const TVendaCabecalho::Venda v = m_venda.Atual();
     IFiscalVenda& fiscal = IFiscalVenda::Servico();
-    if (!eNotas && !QRY->FieldByName(QStringLiteral("idNFe")).IsNull() && QRY->FieldByName(QStringLiteral("idNFe")).AsInteger() > 0)
-        return void(Local->MSG_OK(MsgTemNFe, true));
-    const int cupom = fiscal.CupomVenda(eNotas, ChaveID);
+    if (!eNotas && v.idNFe > 0) return void(Local->MSG_OK(MsgTemNFe, true));
+    const int cupom = fiscal.CupomVenda(eNotas, v.idVenda);
     if (cupom == 0) return void(Local->MSG_OK(MsgSemCupom, true));
     IFiscalVenda::Cancelamento c;
     c.idCupomFiscal = cupom;
-    c.idVenda = ChaveID;
-    c.dsEmail = emailCliente();
+    c.idVenda = v.idVenda;
+    c.dsEmail = m_venda.EmailCliente();
     if (eNotas) {
-        // The gateway id is the one the coupon writer stores.
-        c.dsIDNota = Local->Volte(QStringLiteral("SELECT dsIDNota FROM fisCupomFiscal WHERE idCupomFiscal = :c"),
-                                  QStringLiteral("dsIDNota"), Binds{{QStringLiteral("c"), cupom}}, QString())
-                         .toString()
-                         .trimmed();
+        c.dsIDNota = idNotaENotas(cupom);
         if (c.dsIDNota.isEmpty())
-            return void(Local->MSG_OK(QStringLiteral("Não é possível cancelar este Cupom Fiscal pois ele não foi emitido pelo eNotas."), true));
-        c.dsIdEmpresaENotas = empresaENotas(QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
+            return void(Local->MSG_OK(u"Não é possível cancelar este Cupom Fiscal pois ele não foi emitido pelo eNotas."_s, true));
+        c.dsIdEmpresaENotas = empresaENotas(v.idLoja);
     }
     if (!fiscal.CancelaCupom(eNotas, c)) return;
-    InsereEvento(QStringLiteral("Cupom fiscal cancelado com sucesso"), ChaveID, Local->idUsuario, 7);
+    m_venda.InsereEvento(u"Cupom fiscal cancelado com sucesso"_s, 7);
     MontaFaturas();
     if (!faturasMarcadas().isEmpty()) ExcluiFaturas();
-    VerificaBotoes();
+    m_venda.AvisaFaturas();
+}
+
+void TVendaFaturamentoAba::mniEnviarCFEmailClick() {
+    if (!m_venda.ExigeVenda()) return;
+    const int idVenda = m_venda.idVenda();
+    IFiscalVenda& fiscal = IFiscalVenda::Servico();
+    if (fiscal.UltimoCupomVenda(idVenda).isEmpty()) return void(Local->MSG_OK(MsgSemCupom, true));
+    const QString email = m_venda.EmailCliente();
+    if (email.isEmpty()) return void(Local->MSG_OK(u"Atualize o email no cadastro do cliente!"_s));
+    // The send has ended (its worker is done) when this returns; the event is
+    // written here, on the form's own thread.
+    if (fiscal.EnviaCupomEmail(idVenda, email)) m_venda.InsereEvento(u"Cupom fiscal enviado para:"_s + email, 9);
 }
 
 // ------------------------------------------------------------------ stock
 
-void TfrmVendaProdutos::GravaMovimento() {
-    const int loja = lojaDaVenda();
-    const QString cdVenda = Local->Volte(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"), QStringLiteral("cdVenda"),
-                                         Binds{{QStringLiteral("v"), ChaveID}}, QString())
+void TVendaFaturamentoAba::GravaMovimento(const vendas::ProdutosVenda& linhas) {
+    const int idVenda = m_venda.idVenda();
+    const int loja = vendas::LojaGravada(idVenda);
+    const Currency total = vendas::ValorBruto(linhas) - vendas::Descontos(linhas);
+    const QString cdVenda = Local->Volte(u"SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"_s, u"cdVenda"_s, Binds{{u"v"_s, idVenda}}, QString())
                                 .toString();
     db::TransactionGuard tx(*DM->ADOConnection1);
     // The lines written with the sale already took their units out of the
     // shop; they are untied and their movement undone before the new one
     // takes them again, so the stock leaves once.
     db::Query solta(DM->ADOConnection1);
-    solta.SQL.setText(QStringLiteral("UPDATE tbgVendaProduto SET idMovimentoProduto = NULL WHERE idVenda = :v"));
-    solta.ParamByName(QStringLiteral("v")).Value = ChaveID;
+    solta.SQL.setText(u"UPDATE tbgVendaProduto SET idMovimentoProduto = NULL WHERE idVenda = :v"_s);
+    solta.ParamByName(u"v"_s).Value = idVenda;
     solta.ExecSQL();
-    movimentos::DesfazVenda(*DM->ADOConnection1, Local->idUsuario, ChaveID);
+    movimentos::DesfazVenda(*DM->ADOConnection1, Local->idUsuario, idVenda);
 
     movimentos::Movimento mov;
-    mov.idVenda = ChaveID;
+    mov.idVenda = idVenda;
     mov.idLoja = loja;
     mov.idCFOP = CFOPVenda;
     mov.descricao = QStringLiteral("Venda de produtos Nº ") + cdVenda;
     mov.idTipo = MovimentoVenda;
-    mov.valor = TotalVenda();
-    const QList<int> ordem = LinhasNaOrdemDoEstoque();
+    mov.valor = total;
+    const QList<int> ordem = vendas::NaOrdemDoEstoque(linhas);
     for (int chave : ordem) {
-        const auto it = ProdutosVenda.constFind(chave);
+        const auto it = linhas.constFind(chave);
         mov.linhas << movimentos::Linha{it->produto.idProduto, it->qtVenda, ValorUnitario::fromCurrency(it->vlVenda)};
     }
     const movimentos::Gravado gravado = movimentos::Grava(*DM->ADOConnection1, Local->idUsuario, mov);
     for (qsizetype i = 0; i < ordem.size(); ++i) {
         db::Query liga(DM->ADOConnection1);
-        liga.SQL.setText(QStringLiteral("UPDATE tbgVendaProduto SET idMovimentoProduto = :mp WHERE idVendaProduto = :id AND idVenda = :v"));
-        liga.ParamByName(QStringLiteral("mp")).Value = gravado.idsLinhas.at(i);
-        liga.ParamByName(QStringLiteral("id")).Value = ordem.at(i);
-        liga.ParamByName(QStringLiteral("v")).Value = ChaveID;
+        liga.SQL.setText(u"UPDATE tbgVendaProduto SET idMovimentoProduto = :mp WHERE idVendaProduto = :id AND idVenda = :v"_s);
+        liga.ParamByName(u"mp"_s).Value = gravado.idsLinhas.at(i);
+        liga.ParamByName(u"id"_s).Value = ordem.at(i);
+        liga.ParamByName(u"v"_s).Value = idVenda;
         // A line removed meanwhile on another workstation: nothing of the movement stays.
-        if (liga.ExecSQL() != 1) throw ivelo::Exception(QStringLiteral("Os produtos da venda mudaram. Abra a venda novamente."));
+        if (liga.ExecSQL() != 1) throw ivelo::Exception(u"Os produtos da venda mudaram. Abra a venda novamente."_s);
     }
     tx.Commit();
 }
 
-void TfrmVendaProdutos::mniGerarMovimentosClick() {
-    if (!ExigeRegistro()) return;
+void TVendaFaturamentoAba::mniGerarMovimentosClick() {
+    if (!m_venda.ExigeVenda()) return;
+    const int idVenda = m_venda.idVenda();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral(
-        "SELECT VP.idVendaProduto, VP.idMovimentoProduto, M.idMovimento "
-        "FROM tbgVendaProduto VP LEFT JOIN estMovimentoProduto MP ON MP.idMovimentoProduto = VP.idMovimentoProduto "
-        "LEFT JOIN estMovimento M ON M.idMovimento = MP.idMovimento WHERE VP.idVenda = :v"));
-    q.ParamByName(QStringLiteral("v")).Value = ChaveID;
+    q.SQL.setText(u"SELECT VP.idVendaProduto, VP.idMovimentoProduto, M.idMovimento "
+                  "FROM tbgVendaProduto VP LEFT JOIN estMovimentoProduto MP ON MP.idMovimentoProduto = VP.idMovimentoProduto "
+                  "LEFT JOIN estMovimento M ON M.idMovimento = MP.idMovimento WHERE VP.idVenda = :v"_s);
+    q.ParamByName(u"v"_s).Value = idVenda;
     Local->AbreConexao(q);
     int faltando = 0;
     for (; !q.Eof(); q.Next())
-        if (q.FieldByName(QStringLiteral("idMovimento")).IsNull()) ++faltando;
-    if (faltando == 0) return void(Local->MSG_OK(QStringLiteral("Sem Movimentos Para Ser Gerado!")));
+        if (q.FieldByName(u"idMovimento"_s).IsNull()) ++faltando;
+    if (faltando == 0) return void(Local->MSG_OK(u"Sem Movimentos Para Ser Gerado!"_s));
     try {
-        MontaProdutos();
-        GravaMovimento();
+        GravaMovimento(vendas::LeProdutos(idVenda));
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
         return;
     }
-    Local->MSG_OK(QStringLiteral("Foram Inseridos ") + QString::number(faltando) + QStringLiteral(" Com Sucesso!"));
-}
-
-void TfrmVendaProdutos::mniEnviarCFEmailClick() {
-    if (!ExigeRegistro()) return;
-    IFiscalVenda& fiscal = IFiscalVenda::Servico();
-    if (fiscal.UltimoCupomVenda(ChaveID).isEmpty()) return void(Local->MSG_OK(MsgSemCupom, true));
-    const QString email = emailCliente();
-    if (email.isEmpty()) return void(Local->MSG_OK(QStringLiteral("Atualize o email no cadastro do cliente!")));
-    // The send has ended (its worker is done) when this returns; the event is
-    // written here, on the form's own thread.
-    if (fiscal.EnviaCupomEmail(ChaveID, email))
-        InsereEvento(QStringLiteral("Cupom fiscal enviado para:") + email, ChaveID, Local->idUsuario, 9);
+    Local->MSG_OK(u"Foram Inseridos "_s + QString::number(faltando) + u" Com Sucesso!"_s);
 }

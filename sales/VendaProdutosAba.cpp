@@ -1,38 +1,35 @@
-// The "Produtos" tab of the sale: lines entered by code or through the
-// product lookup, with the shop's stock, the table price and the user's
-// discount limit enforced here and again by the procedures that write them.
-// The totals are kept as numbers from the lines, never read back from text.
+#include "VendaProdutosAba.h"
 #include "LinhaVenda.h"
+#include "VendaCabecalho.h"
 #include "ufrmAlteraValorProdutoVenda.h"
 #include "ufrmLocalizaProduto.h"
-#include "ufrmVendaProdutos.h"
 #include "core/CamposCadastro.h"
 #include "core/CodigoBarras.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "core/ufrmMensagemJustificativa.h"
+#include "core/ufrmSimples.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Exception.h"
+#include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "platform/ui/EnterAsTab.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/PercentualValor.h"
 #include "platform/ui/TButtonedEdit.h"
 
-#include <algorithm>
-#include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace linhavenda;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -50,100 +47,111 @@ T* numero(QWidget* pai, const char* nome) {
     return e;
 }
 
-void cor(QWidget* w, bool vermelho) {
-    w->setStyleSheet(vermelho ? QStringLiteral("color: red;") : QString());
-}
+void cor(QWidget* w, bool vermelho) { w->setStyleSheet(vermelho ? u"color: red;"_s : QString()); }
 
 Currency dinheiro(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()).roundedToCents(); }
 
+void recusaEntrada(const QString& texto, QWidget* foco, bool erro = false) {
+    Local->MSG_OK(texto, erro);
+    foco->setFocus();
+}
+
 } // namespace
 
-void TfrmVendaProdutos::montaProdutos() {
-    auto* lay = new QVBoxLayout(tbsProduto);
-    auto* barra = new QToolBar(tbsProduto);
-    barra->setObjectName(QStringLiteral("tlbProdutos"));
+TVendaProdutosAba::TVendaProdutosAba(TVendaCabecalho& venda, QWidget* parent) : QWidget(parent), m_venda(venda) {
+    setObjectName(u"tbsProduto"_s);
+    montaTela();
+    liga();
+    VerificaBotoes();
+}
+
+void TVendaProdutosAba::montaTela() {
+    auto* lay = new QVBoxLayout(this);
+    auto* barra = new QToolBar(this);
+    barra->setObjectName(u"tlbProdutos"_s);
     auto botao = [barra](const char* nome, const QString& texto) { return NovoBotaoBarra(barra, nome, texto); };
-    tbtConfirma = botao("tbtConfirma", QStringLiteral(" &Confirma"));
-    tbtLimpar = botao("tbtLimpar", QStringLiteral(" &Limpar Dados"));
-    tbtExcluirProduto = botao("tbtExcluirProduto", QStringLiteral(" &Excluir"));
-    tbtRemoverTodos = botao("tbtRemoverTodos", QStringLiteral(" &Remover Todos"));
-    tbtAlterarValores = botao("tbtAlterarValores", QStringLiteral("Alterar Valores"));
-    tbtAlterarProduto = botao("tbtAlterarProduto", QStringLiteral("Alterar Produto"));
+    tbtConfirma = botao("tbtConfirma", u" &Confirma"_s);
+    tbtLimpar = botao("tbtLimpar", u" &Limpar Dados"_s);
+    tbtExcluirProduto = botao("tbtExcluirProduto", u" &Excluir"_s);
+    tbtRemoverTodos = botao("tbtRemoverTodos", u" &Remover Todos"_s);
+    tbtAlterarValores = botao("tbtAlterarValores", u"Alterar Valores"_s);
+    tbtAlterarProduto = botao("tbtAlterarProduto", u"Alterar Produto"_s);
     lay->addWidget(barra);
 
     auto* campos = new QGridLayout;
-    bedtcdProduto = new TButtonedEdit(tbsProduto);
-    bedtcdProduto->setNome(QStringLiteral("bedtcdProduto"));
+    bedtcdProduto = new TButtonedEdit(this);
+    bedtcdProduto->setNome(u"bedtcdProduto"_s);
     bedtcdProduto->setReadOnly(false);
     bedtcdProduto->setProperty("EnterAsTab", false);
     SomenteDigitos(bedtcdProduto);
-    edtDescricao = somenteLeitura(tbsProduto, "edtDescricao");
-    edtReferencia = somenteLeitura(tbsProduto, "edtReferencia");
-    edtMarca = somenteLeitura(tbsProduto, "edtMarca");
-    edtModelo = somenteLeitura(tbsProduto, "edtModelo");
-    fedtValor = numero<TFloatEdt>(tbsProduto, "fedtValor");
-    iedtQtd = numero<TIntegerEdt>(tbsProduto, "iedtQtd");
+    edtDescricao = somenteLeitura(this, "edtDescricao");
+    edtReferencia = somenteLeitura(this, "edtReferencia");
+    edtMarca = somenteLeitura(this, "edtMarca");
+    edtModelo = somenteLeitura(this, "edtModelo");
+    fedtValor = numero<TFloatEdt>(this, "fedtValor");
+    iedtQtd = numero<TIntegerEdt>(this, "iedtQtd");
     int coluna = 0;
     auto campo = [&](const QString& rotulo, QWidget* w, int largura = 1) {
-        campos->addWidget(new QLabel(rotulo, tbsProduto), 0, coluna);
+        campos->addWidget(new QLabel(rotulo, this), 0, coluna);
         campos->addWidget(w, 1, coluna, 1, largura);
         coluna += largura;
     };
-    campo(QStringLiteral("Código de Barras"), bedtcdProduto);
-    campo(QStringLiteral("Descrição"), edtDescricao, 3);
-    campo(QStringLiteral("Referência"), edtReferencia);
-    campo(QStringLiteral("Marca"), edtMarca);
-    campo(QStringLiteral("Modelo"), edtModelo);
-    campo(QStringLiteral("Valor(Un.)"), fedtValor);
-    campo(QStringLiteral("Quantidade"), iedtQtd);
+    campo(u"Código de Barras"_s, bedtcdProduto);
+    campo(u"Descrição"_s, edtDescricao, 3);
+    campo(u"Referência"_s, edtReferencia);
+    campo(u"Marca"_s, edtMarca);
+    campo(u"Modelo"_s, edtModelo);
+    campo(u"Valor(Un.)"_s, fedtValor);
+    campo(u"Quantidade"_s, iedtQtd);
     lay->addLayout(campos);
 
     auto* linha = new QHBoxLayout;
-    auto* grpDesconto = new QGroupBox(QStringLiteral("Desconto"), tbsProduto);
-    grpDesconto->setObjectName(QStringLiteral("grpDesconto"));
+    auto* grpDesconto = new QGroupBox(u"Desconto"_s, this);
+    grpDesconto->setObjectName(u"grpDesconto"_s);
     auto* d = new QHBoxLayout(grpDesconto);
     fedtDesconto = numero<TFloatEdt>(grpDesconto, "fedtDesconto");
     fedtPorcentagem = numero<TFloatEdt>(grpDesconto, "fedtPorcentagem");
-    d->addWidget(new QLabel(QStringLiteral("Desconto"), grpDesconto));
+    d->addWidget(new QLabel(u"Desconto"_s, grpDesconto));
     d->addWidget(fedtDesconto);
-    d->addWidget(new QLabel(QStringLiteral("Porcentagem"), grpDesconto));
+    d->addWidget(new QLabel(u"Porcentagem"_s, grpDesconto));
     d->addWidget(fedtPorcentagem);
-    d->addWidget(new QLabel(QStringLiteral("%"), grpDesconto));
+    d->addWidget(new QLabel(u"%"_s, grpDesconto));
     linha->addWidget(grpDesconto);
-    auto* nota = new QLabel(QStringLiteral("Forma de Pagamento FINANCEIRA\nO Desconto Aplicado não pode Passar do valor de Tabela"), tbsProduto);
-    linha->addWidget(nota, 1);
-    fedtProdutos = numero<TFloatEdt>(tbsProduto, "fedtProdutos");
-    fedtTotalDesc = numero<TFloatEdt>(tbsProduto, "fedtTotalDesc");
-    fedtTotalAPagar = numero<TFloatEdt>(tbsProduto, "fedtTotalAPagar");
+    linha->addWidget(new QLabel(u"Forma de Pagamento FINANCEIRA\nO Desconto Aplicado não pode Passar do valor de Tabela"_s, this), 1);
+    fedtProdutos = numero<TFloatEdt>(this, "fedtProdutos");
+    fedtTotalDesc = numero<TFloatEdt>(this, "fedtTotalDesc");
+    fedtTotalAPagar = numero<TFloatEdt>(this, "fedtTotalAPagar");
     for (auto [rotulo, e] : {std::pair{"PRODUTOS", fedtProdutos}, {"DESCONTO", fedtTotalDesc}, {"TOTAL", fedtTotalAPagar}}) {
         auto* v = new QVBoxLayout;
-        v->addWidget(new QLabel(QLatin1String(rotulo), tbsProduto));
+        v->addWidget(new QLabel(QLatin1String(rotulo), this));
         e->setEnabled(false);
         v->addWidget(e);
         linha->addLayout(v);
     }
     lay->addLayout(linha);
 
-    lsvProdutos = new QTreeWidget(tbsProduto);
-    lsvProdutos->setObjectName(QStringLiteral("lsvProdutos"));
+    lsvProdutos = new QTreeWidget(this);
+    lsvProdutos->setObjectName(u"lsvProdutos"_s);
     lsvProdutos->setRootIsDecorated(false);
-    lsvProdutos->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Produto"),
-                                  QStringLiteral("Quantidade"), QStringLiteral("Valor (Un.)"), QStringLiteral("Desconto (Tot.)")});
+    lsvProdutos->setHeaderLabels({u"Código"_s, u"Referência"_s, u"Produto"_s, u"Quantidade"_s, u"Valor (Un.)"_s, u"Desconto (Tot.)"_s});
     // The product's description takes what the other columns leave.
     lsvProdutos->header()->setStretchLastSection(false);
     lsvProdutos->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lsvProdutos->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     lay->addWidget(lsvProdutos, 1);
+}
 
-    connect(bedtcdProduto, &QLineEdit::returnPressed, this, [this] { Evento([this] { bedtcdProdutoEnter(); }); });
-    connect(bedtcdProduto, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtcdProdutoRightButtonClick(); }); });
-    connect(tbtConfirma, &QToolButton::clicked, this, [this] { Evento([this] { tbtConfirmaClick(); }); });
-    connect(tbtLimpar, &QToolButton::clicked, this, [this] { Evento([this] { LimpaCampos(); }); });
-    connect(tbtExcluirProduto, &QToolButton::clicked, this, [this] { Evento([this] { tbtExcluirProdutoClick(); }); });
-    connect(tbtRemoverTodos, &QToolButton::clicked, this, [this] { Evento([this] { tbtRemoverTodosClick(); }); });
-    connect(tbtAlterarProduto, &QToolButton::clicked, this, [this] { Evento([this] { tbtAlterarProdutoClick(); }); });
-    connect(tbtAlterarValores, &QToolButton::clicked, this, [this] { Evento([this] { tbtAlterarValoresClick(); }); });
-    connect(lsvProdutos, &QTreeWidget::itemSelectionChanged, this, [this] { VerificaBotoesProdutos(); });
+void TVendaProdutosAba::liga() {
+    TfrmSimples& f = m_venda.Form();
+    f.Liga(bedtcdProduto, &QLineEdit::returnPressed, [this] { bedtcdProdutoEnter(); });
+    f.Liga(bedtcdProduto, &TButtonedEdit::RightButtonClick, [this] { bedtcdProdutoRightButtonClick(); });
+    f.Liga(tbtConfirma, &QToolButton::clicked, [this] { tbtConfirmaClick(); });
+    f.Liga(tbtLimpar, &QToolButton::clicked, [this] { LimpaCampos(); });
+    f.Liga(tbtExcluirProduto, &QToolButton::clicked, [this] { tbtExcluirProdutoClick(); });
+    f.Liga(tbtRemoverTodos, &QToolButton::clicked, [this] { tbtRemoverTodosClick(); });
+    f.Liga(tbtAlterarProduto, &QToolButton::clicked, [this] { tbtAlterarProdutoClick(); });
+    f.Liga(tbtAlterarValores, &QToolButton::clicked, [this] { tbtAlterarValoresClick(); });
+    connect(lsvProdutos, &QTreeWidget::itemSelectionChanged, this, [this] { VerificaBotoes(); });
     // The percentage follows the discount; a percentage typed sets the discount
     // however it is confirmed (made before the Enter handlers below).
     parDesconto = new TPercentualValor(
@@ -153,12 +161,12 @@ void TfrmVendaProdutos::montaProdutos() {
         if (dinheiro(fedtDesconto) > bruto && bruto > Currency()) {
             fedtDesconto->setValor(0);
             fedtPorcentagem->setValor(0);
-            Local->MSG_OK(QStringLiteral("O valor do desconto não pode ser superior ao do produto!"));
+            Local->MSG_OK(u"O valor do desconto não pode ser superior ao do produto!"_s);
         }
     });
     for (QLineEdit* e : {static_cast<QLineEdit*>(fedtDesconto), static_cast<QLineEdit*>(fedtPorcentagem)}) {
         e->setProperty("EnterAsTab", false);
-        connect(e, &QLineEdit::returnPressed, this, [this] { Evento([this] { tbtConfirmaClick(); }); });
+        f.Liga(e, &QLineEdit::returnPressed, [this] { tbtConfirmaClick(); });
     }
     // Against the product picked in the lookup: more units than it has, less than its table price.
     auto cores = [this] {
@@ -168,24 +176,15 @@ void TfrmVendaProdutos::montaProdutos() {
     };
     connect(iedtQtd, &TIntegerEdt::OnChange, this, cores);
     connect(fedtValor, &TFloatEdt::OnChange, this, cores);
-    connect(pgcDados, &QTabWidget::currentChanged, this, [this] {
-        if (pgcDados->currentWidget() != tbsProduto) return;
-        prJustificaDesconto = Local->Volte(QStringLiteral("SELECT vlReal FROM tbgParametro WHERE idParametro = 52"),
-                                           QStringLiteral("vlReal"), {}, 0)
-                                  .toDouble();
-        VerificaBotoesProdutos();
-    });
-    VerificaBotoesProdutos();
 }
 
-int TfrmVendaProdutos::lojaDaVenda() {
-    return Local->Volte(QStringLiteral("SELECT idLoja FROM tbgVenda WHERE idVenda = :v"), QStringLiteral("idLoja"),
-                        Binds{{QStringLiteral("v"), ChaveID}}, 0)
-        .toInt();
+void TVendaProdutosAba::AoMostrar() {
+    prJustificaDesconto = Local->Volte(u"SELECT vlReal FROM tbgParametro WHERE idParametro = 52"_s, u"vlReal"_s, {}, 0).toDouble();
+    VerificaBotoes();
 }
 
-void TfrmVendaProdutos::VerificaBotoesProdutos() {
-    const bool venda = ChaveID > 0 && Op == TOperacao::b && TemRegistros();
+void TVendaProdutosAba::VerificaBotoes() {
+    const bool venda = m_venda.Navegando();
     const bool selecionado = venda && lsvProdutos->currentItem() != nullptr && !lsvProdutos->selectedItems().isEmpty();
     for (QWidget* w : {static_cast<QWidget*>(bedtcdProduto), static_cast<QWidget*>(fedtValor), static_cast<QWidget*>(iedtQtd),
                        static_cast<QWidget*>(fedtDesconto), static_cast<QWidget*>(fedtPorcentagem), static_cast<QWidget*>(tbtLimpar)})
@@ -197,92 +196,60 @@ void TfrmVendaProdutos::VerificaBotoesProdutos() {
     tbtAlterarProduto->setEnabled(selecionado && Local->PossuiOperacao(OpAlterarProduto));
 }
 
-void TfrmVendaProdutos::MontaProdutos() {
+// ----------------------------------------------------------------- showing
+
+void TVendaProdutosAba::Monta() {
     lsvProdutos->clear();
-    ProdutosVenda.clear();
     LimpaCampos();
-    qryAux->Close();
-    qryAux->Parameters.Clear();
-    qryAux->SQL.setText(QStringLiteral(
-        "SELECT VP.idVendaProduto, VP.idProdutoLoja, P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, VP.qtProduto, "
-        "VP.vlVenda, VP.vlDesconto, MA.nmMarca, MO.nmModelo, P.idGrupo, P.vlVenda AS vlTabela, "
-        "COALESCE(G.flValorTabela, 0) AS flValorTabela "
-        "FROM tbgVendaProduto VP JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
-        "JOIN tbgProduto P ON P.idProduto = PL.idProduto LEFT JOIN tbgMarca MA ON MA.idMarca = P.idMarca "
-        "LEFT JOIN tbgModelo MO ON MO.idModelo = P.idModelo LEFT JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
-        "WHERE VP.idVenda = :v ORDER BY VP.idVendaProduto"));
-    qryAux->ParamByName(QStringLiteral("v")).Value = ChaveID;
-    Local->AbreConexao(*qryAux);
-    for (qryAux->First(); !qryAux->Eof(); qryAux->Next()) {
-        auto campo = [this](const char* nome) { return qryAux->FieldByName(QLatin1String(nome)); };
-        LinhaProduto l;
-        l.produto.idProdutoLoja = campo("idProdutoLoja").AsInteger();
-        l.produto.idProduto = campo("idProduto").AsInteger();
-        l.produto.dsProduto = campo("dsProduto").AsString().trimmed();
-        l.produto.cdProduto = campo("cdProduto").AsString().trimmed();
-        l.produto.cdReferencia = campo("cdReferencia").AsString().trimmed();
-        l.produto.nmMarca = campo("nmMarca").AsString().trimmed();
-        l.produto.nmModelo = campo("nmModelo").AsString().trimmed();
-        l.produto.idGrupo = campo("idGrupo").AsInteger();
-        l.produto.vlTabela = campo("vlTabela").AsFloat();
-        l.produto.flValorTabela = campo("flValorTabela").AsBoolean();
-        l.qtVenda = campo("qtProduto").AsInteger();
-        l.produto.qtVenda = l.qtVenda;
-        l.vlVenda = campo("vlVenda").AsCurrency();
-        l.vlDesconto = campo("vlDesconto").AsCurrency();
-        const int id = campo("idVendaProduto").AsInteger();
-        ProdutosVenda.insert(id, l);
-        auto* item = new QTreeWidgetItem(lsvProdutos, {l.produto.cdProduto, l.produto.cdReferencia, l.produto.dsProduto,
-                                                       QString::number(l.qtVenda), Numero(l.vlVenda.toDouble()),
-                                                       Numero(l.vlDesconto.toDouble())});
-        item->setData(0, Qt::UserRole, id);
-    }
-    qryAux->Close();
+    ProdutosVenda = vendas::LeProdutos(m_venda.idVenda());
+    for (auto it = ProdutosVenda.cbegin(); it != ProdutosVenda.cend(); ++it) mostraLinha(it.key(), it.value());
     AlteraDetalhamento();
-    VerificaBotoesProdutos();
+    VerificaBotoes();
 }
 
-void TfrmVendaProdutos::AlteraDetalhamento() {
-    Valor = Currency();
-    Desconto = Currency();
-    for (const LinhaProduto& l : std::as_const(ProdutosVenda)) {
-        Valor += l.vlVenda * static_cast<int64_t>(l.qtVenda);
-        Desconto += l.vlDesconto;
-    }
-    const Currency total = Valor - Desconto;
-    lblTotal->setText(QStringLiteral("TOTAL . : ") + Moeda(total.toDouble()));
+void TVendaProdutosAba::mostraLinha(int idVendaProduto, const vendas::LinhaProduto& l) {
+    auto* item = new QTreeWidgetItem(lsvProdutos, {l.produto.cdProduto, l.produto.cdReferencia, l.produto.dsProduto,
+                                                   QString::number(l.qtVenda), Numero(l.vlVenda.toDouble()),
+                                                   Numero(l.vlDesconto.toDouble())});
+    item->setData(0, Qt::UserRole, idVendaProduto);
+}
+
+void TVendaProdutosAba::AlteraDetalhamento() {
+    Valor = vendas::ValorBruto(ProdutosVenda);
+    Desconto = vendas::Descontos(ProdutosVenda);
     fedtProdutos->setValor(Valor.toDouble());
     fedtTotalDesc->setValor(Desconto.toDouble());
-    fedtTotalAPagar->setValor(total.toDouble());
+    fedtTotalAPagar->setValor((Valor - Desconto).toDouble());
+    m_venda.setTotais(Valor, Desconto, lsvProdutos->topLevelItemCount());
 }
 
-void TfrmVendaProdutos::LimpaCampos() {
+void TVendaProdutosAba::LimpaCampos() {
     P.reset();
     for (QLineEdit* e : {static_cast<QLineEdit*>(bedtcdProduto), edtDescricao, edtReferencia, edtMarca, edtModelo}) e->clear();
     for (TFloatEdt* e : {fedtValor, fedtDesconto, fedtPorcentagem}) e->setValor(0);
     iedtQtd->setValor(0);
     cor(iedtQtd, false);
     cor(fedtValor, false);
-    VerificaBotoesProdutos();
+    VerificaBotoes();
 }
 
+// ------------------------------------------------------------ the product
+
 // The sale's own shop: the user's current shop is not touched.
-std::optional<TProduto> TfrmVendaProdutos::BuscaCodigoBarras(const QString& codigo) {
-    qryAux->Close();
-    qryAux->Parameters.Clear();
-    qryAux->SQL.setText(QStringLiteral("SELECT idProdutoLoja, idProduto, dsProduto, qtAtual, cdProduto, cdReferencia, nmMarca, "
-                                       "nmModelo, nmFabricante, vlVenda, flSemContagem, flValorTabela, idGrupo FROM vwProduto "
-                                       "WHERE idStatus = 1 AND cdProduto = :codigo AND idLoja = :loja ORDER BY idProdutoLoja") +
-                        db::Dialect::limit(1));
-    qryAux->ParamByName(QStringLiteral("codigo")).Value = NormalizaCodigoBarras(codigo);
-    qryAux->ParamByName(QStringLiteral("loja")).Value = lojaDaVenda();
-    Local->AbreConexao(*qryAux);
-    if (qryAux->IsEmpty()) {
-        qryAux->Close();
-        Local->MSG_OK(QStringLiteral("Nenhum produto com esse código foi encontrado!"));
+std::optional<TProduto> TVendaProdutosAba::BuscaCodigoBarras(const QString& codigo) {
+    db::Query q(DM->ADOConnection1);
+    q.SQL.setText(u"SELECT idProdutoLoja, idProduto, dsProduto, qtAtual, cdProduto, cdReferencia, nmMarca, nmModelo, nmFabricante, "
+                  "vlVenda, flSemContagem, flValorTabela, idGrupo FROM vwProduto "
+                  "WHERE idStatus = 1 AND cdProduto = :codigo AND idLoja = :loja ORDER BY idProdutoLoja"_s +
+                  db::Dialect::limit(1));
+    q.ParamByName(u"codigo"_s).Value = NormalizaCodigoBarras(codigo);
+    q.ParamByName(u"loja"_s).Value = vendas::LojaGravada(m_venda.idVenda());
+    Local->AbreConexao(q);
+    if (q.IsEmpty()) {
+        Local->MSG_OK(u"Nenhum produto com esse código foi encontrado!"_s);
         return std::nullopt;
     }
-    auto campo = [this](const char* nome) { return qryAux->FieldByName(QLatin1String(nome)); };
+    auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)); };
     TProduto p;
     p.idProdutoLoja = campo("idProdutoLoja").AsInteger();
     p.idProduto = campo("idProduto").AsInteger();
@@ -297,14 +264,13 @@ std::optional<TProduto> TfrmVendaProdutos::BuscaCodigoBarras(const QString& codi
     p.flSemContagem = campo("flSemContagem").AsBoolean();
     p.flValorTabela = campo("flValorTabela").AsBoolean();
     p.idGrupo = campo("idGrupo").AsInteger();
-    qryAux->Close();
     return p;
 }
 
-std::optional<TProduto> TfrmVendaProdutos::AdicionaProduto(int idProdutoLoja, const TProduto& produto) {
-    for (const LinhaProduto& l : std::as_const(ProdutosVenda))
+std::optional<TProduto> TVendaProdutosAba::AdicionaProduto(int idProdutoLoja, const TProduto& produto) {
+    for (const vendas::LinhaProduto& l : std::as_const(ProdutosVenda))
         if (l.produto.idProdutoLoja == idProdutoLoja) {
-            Local->MSG_OK(QStringLiteral("Produto já adicionado!"));
+            Local->MSG_OK(u"Produto já adicionado!"_s);
             return std::nullopt;
         }
     TProduto copia = produto;
@@ -322,7 +288,10 @@ std::optional<TProduto> TfrmVendaProdutos::AdicionaProduto(int idProdutoLoja, co
     return copia;
 }
 
-void TfrmVendaProdutos::bedtcdProdutoEnter() {
+void TVendaProdutosAba::bedtcdProdutoEnter() {
+    // The code of the product just found is confirmed: Enter goes on to its
+    // values, as it does from every field, instead of looking it up again.
+    if (P && bedtcdProduto->text() == P->cdProduto) return EnterAsTab::avanca(bedtcdProduto);
     const QString codigo = bedtcdProduto->text();
     P.reset();
     if (const std::optional<TProduto> p = BuscaCodigoBarras(codigo)) {
@@ -333,63 +302,43 @@ void TfrmVendaProdutos::bedtcdProdutoEnter() {
         fedtDesconto->setValor(0);
         fedtPorcentagem->setValor(0);
     }
-    VerificaBotoesProdutos();
+    VerificaBotoes();
 }
 
-void TfrmVendaProdutos::bedtcdProdutoRightButtonClick() {
-    TfrmLocalizaProduto f(this);
-    f.idLoja = lojaDaVenda();
+void TVendaProdutosAba::bedtcdProdutoRightButtonClick() {
+    TfrmLocalizaProduto f(&m_venda.Form());
+    f.idLoja = vendas::LojaGravada(m_venda.idVenda());
     if (Local->ShowModal(f) == mrOk) P = AdicionaProduto(f.idProdutoLoja, f.Produto);
-    VerificaBotoesProdutos();
+    VerificaBotoes();
 }
 
-bool TfrmVendaProdutos::VerificaLimiteDesconto(Currency desconto, Currency bruto) {
-    // Quantity 1 at the gross value: only the discount rules can refuse.
-    const double limite = LimiteDescontoAtual();
-    RecusaLinha r = database::venda::VerificaLinha(1, bruto, desconto, Currency(), false, limite);
-    if (r != RecusaLinha::SemDesconto && r != RecusaLinha::LimiteDesconto && r != RecusaLinha::DescontoNegativo) return true;
-    Local->MSG_OK(Mensagem(r, Currency(), limite));
-    return false;
-}
+// ------------------------------------------------------------ a new line
 
-// Refuses a change of the lines once the sale has invoices (with
-// `correcaoLibera` a correction lifts it) or its coupon.
-int TfrmVendaProdutos::linhaSelecionada(const QString& recusa) {
-    QTreeWidgetItem* item = lsvProdutos->currentItem();
-    const int id = item ? item->data(0, Qt::UserRole).toInt() : 0;
-    if (id != 0 && ProdutosVenda.contains(id)) return id;
-    Local->MSG_OK(recusa, true);
-    lsvProdutos->setFocus();
-    return 0;
-}
-
-bool TfrmVendaProdutos::recusaPorDocumentos(bool correcaoLibera, const QString& textoCupom) {
-    const bool liberado = correcaoLibera && flCorrecaoSolicitacao;
-    if (!liberado && TemFaturas(ChaveID)) {
-        Local->MSG_OK(QStringLiteral("Venda Com Faturas Já Geradas!"), true);
+bool TVendaProdutosAba::recusaPorDocumentos(bool correcaoLibera, const QString& textoCupom) {
+    const bool liberado = correcaoLibera && m_venda.Correcao();
+    const int idVenda = m_venda.idVenda();
+    if (!liberado && vendas::TemFaturas(idVenda)) {
+        Local->MSG_OK(u"Venda Com Faturas Já Geradas!"_s, true);
         return true;
     }
-    if (!liberado && !UltimoCupomVenda(ChaveID).isEmpty()) {
+    if (!liberado && !vendas::UltimoCupom(idVenda).isEmpty()) {
         Local->MSG_OK(textoCupom, true);
         return true;
     }
     return false;
 }
 
-void TfrmVendaProdutos::tbtConfirmaClick() {
+void TVendaProdutosAba::tbtConfirmaClick() {
     parDesconto->Confirma();
-    if (!flCorrecaoSolicitacao && TemFaturas(ChaveID) && !UltimoCupomVenda(ChaveID).isEmpty()) {
-        Local->MSG_OK(QStringLiteral("Venda Com Faturas Já Geradas!"), true);
+    const int idVenda = m_venda.idVenda();
+    if (!m_venda.Correcao() && vendas::TemFaturas(idVenda) && !vendas::UltimoCupom(idVenda).isEmpty()) {
+        Local->MSG_OK(u"Venda Com Faturas Já Geradas!"_s, true);
         return;
     }
-    auto recusa = [](const QString& texto, QWidget* foco, bool erro = false) {
-        Local->MSG_OK(texto, erro);
-        foco->setFocus();
-    };
-    if (bedtcdProduto->text().trimmed().isEmpty() || !P) return recusa(QStringLiteral("Informe o produto."), bedtcdProduto);
-    if (P->idProdutoLoja <= 0) return recusa(QStringLiteral("Produto Não Identificado"), bedtcdProduto, true);
+    if (bedtcdProduto->text().trimmed().isEmpty() || !P) return recusaEntrada(u"Informe o produto."_s, bedtcdProduto);
+    if (P->idProdutoLoja <= 0) return recusaEntrada(u"Produto Não Identificado"_s, bedtcdProduto, true);
     const int qt = iedtQtd->Valor();
-    if (!P->flSemContagem && !P->flEstoqueIlimitado && P->qtAtual < qt) return recusa(MensagemEstoque(P->qtAtual), iedtQtd);
+    if (!P->flSemContagem && !P->flEstoqueIlimitado && P->qtAtual < qt) return recusaEntrada(MensagemEstoque(P->qtAtual), iedtQtd);
     const Currency valor = dinheiro(fedtValor), desconto = dinheiro(fedtDesconto);
     const Currency tabela = Currency::fromDouble(P->vlTabela).roundedToCents();
     const double limite = LimiteDescontoAtual();
@@ -398,196 +347,178 @@ void TfrmVendaProdutos::tbtConfirmaClick() {
         QWidget* foco = r == RecusaLinha::Quantidade ? static_cast<QWidget*>(iedtQtd)
                         : r == RecusaLinha::ValorTabela || r == RecusaLinha::ValorUnitario ? static_cast<QWidget*>(fedtValor)
                                                                                            : static_cast<QWidget*>(fedtDesconto);
-        return recusa(Mensagem(r, tabela, limite), foco);
+        return recusaEntrada(Mensagem(r, tabela, limite), foco);
     }
-    const Currency bruto = valor * static_cast<int64_t>(qt);
     QString justificativa;
+    const Currency bruto = valor * static_cast<int64_t>(qt);
     if (prJustificaDesconto > 0 && desconto.toDouble() / bruto.toDouble() * 100.0 >= prJustificaDesconto - 1e-9) {
-        TfrmMensagemJustificativa j(this);
+        TfrmMensagemJustificativa j(&m_venda.Form());
         if (Local->ShowModal(j) == mrOk) justificativa = j.msg.trimmed();
-        if (justificativa.isEmpty())
-            return recusa(QStringLiteral("A justificativa para o Percentual acima do Limite é Necessário."), fedtDesconto);
+        if (justificativa.isEmpty()) return recusaEntrada(u"A justificativa para o Percentual acima do Limite é Necessário."_s, fedtDesconto);
     }
-    P->qtVenda = qt;
-    P->vlVenda = valor.toDouble();
-    P->vlDesconto = desconto.toDouble();
-
-    int idVendaProduto = 0;
-    try {
-        db::TransactionGuard tx(DM->ADOConnection1);
-        db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPItbgVendaProduto"));
-        sp.ParamByName(QStringLiteral("@idVendaProduto")).Direction = db::ParamDirection::Output;
-        sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
-        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = P->idProdutoLoja;
-        sp.ParamByName(QStringLiteral("@qtProduto")).Value = qt;
-        sp.ParamByName(QStringLiteral("@vlDesconto")).Value = desconto.toVariant();
-        sp.ParamByName(QStringLiteral("@vlVenda")).Value = valor.toVariant();
-        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-        sp.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Produto adicionado: ") + P->cdProduto + QStringLiteral(" | ") +
-                                                              P->dsProduto + QStringLiteral(" (") + QString::number(qt) +
-                                                              QStringLiteral(").");
-        sp.ParamByName(QStringLiteral("@dtRegistro")).Value = Local->DataServidor();
-        sp.ExecProc();
-        if (sp.Recusou()) {
-            Local->MSG_OK(QStringLiteral("Erro ao incluir!"), true);
-            return;
-        }
-        idVendaProduto = sp.ParamByName(QStringLiteral("@idVendaProduto")).Value.toInt();
-        if (!justificativa.isEmpty())
-            GravaEvento(QStringLiteral("Desconto Produto: Justificativa: ") + justificativa, ChaveID, Local->idUsuario, 2);
-        tx.Commit();
-    } catch (const std::exception& e) {
-        Local->MSG_ERRO(e);
-        return;
-    }
-    LinhaProduto l{*P, qt, valor, desconto};
-    ProdutosVenda.insert(idVendaProduto, l);
-    auto* item = new QTreeWidgetItem(lsvProdutos, {P->cdProduto, P->cdReferencia, P->dsProduto, QString::number(qt),
-                                                   Numero(valor.toDouble()), Numero(desconto.toDouble())});
-    item->setData(0, Qt::UserRole, idVendaProduto);
+    const int idVendaProduto = gravaLinha(qt, valor, desconto, justificativa);
+    if (idVendaProduto == 0) return;
+    ProdutosVenda.insert(idVendaProduto, vendas::LinhaProduto{*P, qt, valor, desconto});
+    mostraLinha(idVendaProduto, ProdutosVenda[idVendaProduto]);
     LimpaCampos();
     AlteraDetalhamento();
 }
 
-void TfrmVendaProdutos::tbtExcluirProdutoClick() {
-    if (recusaPorDocumentos(true, QStringLiteral("Venda Com Cupom Fiscal Já Emitido!"))) return;
-    const int id = linhaSelecionada(QStringLiteral("Nenhum Registro Selecionado!"));
+int TVendaProdutosAba::gravaLinha(int qt, Currency valor, Currency desconto, const QString& justificativa) {
+    P->qtVenda = qt;
+    P->vlVenda = valor.toDouble();
+    P->vlDesconto = desconto.toDouble();
+    try {
+        db::TransactionGuard tx(DM->ADOConnection1);
+        db::StoredProc sp(DM->ADOConnection1, u"SPItbgVendaProduto"_s);
+        sp.ParamByName(u"@idVendaProduto"_s).Direction = db::ParamDirection::Output;
+        sp.ParamByName(u"@idVenda"_s).Value = m_venda.idVenda();
+        sp.ParamByName(u"@idProdutoLoja"_s).Value = P->idProdutoLoja;
+        sp.ParamByName(u"@qtProduto"_s).Value = qt;
+        sp.ParamByName(u"@vlDesconto"_s).Value = desconto.toVariant();
+        sp.ParamByName(u"@vlVenda"_s).Value = valor.toVariant();
+        sp.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
+        sp.ParamByName(u"@Alteracoes"_s).Value =
+            u"Produto adicionado: "_s + P->cdProduto + u" | "_s + P->dsProduto + u" ("_s + QString::number(qt) + u")."_s;
+        sp.ParamByName(u"@dtRegistro"_s).Value = Local->DataServidor();
+        sp.ExecProc();
+        if (sp.Recusou()) {
+            Local->MSG_OK(u"Erro ao incluir!"_s, true);
+            return 0;
+        }
+        const int id = sp.ParamByName(u"@idVendaProduto"_s).Value.toInt();
+        if (!justificativa.isEmpty()) m_venda.GravaEvento(u"Desconto Produto: Justificativa: "_s + justificativa, 2);
+        tx.Commit();
+        return id;
+    } catch (const std::exception& e) {
+        Local->MSG_ERRO(e);
+        return 0;
+    }
+}
+
+// ------------------------------------------------------- changing lines
+
+int TVendaProdutosAba::linhaSelecionada(const QString& recusa) {
+    QTreeWidgetItem* item = lsvProdutos->currentItem();
+    const int id = item ? item->data(0, Qt::UserRole).toInt() : 0;
+    if (id != 0 && ProdutosVenda.contains(id)) return id;
+    Local->MSG_OK(recusa, true);
+    lsvProdutos->setFocus();
+    return 0;
+}
+
+std::optional<QString> TVendaProdutosAba::justificativa(const QString& titulo) {
+    TfrmMensagemJustificativa j(&m_venda.Form());
+    j.setWindowTitle(titulo);
+    j.lblTitulo->setText(u"Justificativa:"_s);
+    if (Local->ShowModal(j) != mrOk) return std::nullopt;
+    return j.msg.trimmed();
+}
+
+void TVendaProdutosAba::tbtExcluirProdutoClick() {
+    if (recusaPorDocumentos(true, u"Venda Com Cupom Fiscal Já Emitido!"_s)) return;
+    const int id = linhaSelecionada(u"Nenhum Registro Selecionado!"_s);
     if (id == 0) return;
-    TfrmMensagemJustificativa j(this);
-    j.setWindowTitle(QStringLiteral("Excluir Produto"));
-    j.lblTitulo->setText(QStringLiteral("Justificativa:"));
-    if (Local->ShowModal(j) != mrOk) return;
-    if (j.msg.trimmed().isEmpty()) {
-        Local->MSG_OK(QStringLiteral("Não foi possível Excluir o Produto!\r\rÉ necessário que Seja Informado uma justificativa."), true);
+    const std::optional<QString> motivo = justificativa(u"Excluir Produto"_s);
+    if (!motivo) return;
+    if (motivo->isEmpty()) {
+        Local->MSG_OK(u"Não foi possível Excluir o Produto!\r\rÉ necessário que Seja Informado uma justificativa."_s, true);
         return;
     }
-    const LinhaProduto& l = ProdutosVenda[id];
-    db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDtbgVendaProduto"));
-    sp.ParamByName(QStringLiteral("@idVendaProduto")).Value = id;
-    sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = l.produto.idProdutoLoja;
-    sp.ParamByName(QStringLiteral("@qtProduto")).Value = l.qtVenda;
-    sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
-    sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-    sp.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Produto Removido: ") + l.produto.cdProduto + QStringLiteral(" | ") +
-                                                          l.produto.dsProduto + QStringLiteral(" (") + QString::number(l.qtVenda) +
-                                                          QStringLiteral("). | Motivo: ") + j.msg.trimmed();
-    sp.ParamByName(QStringLiteral("@dtRegistro")).Value = Local->DataServidor();
-    sp.ParamByName(QStringLiteral("@flExcluirMovimento")).Value = false;
+    const vendas::LinhaProduto& l = ProdutosVenda[id];
+    db::StoredProc sp(DM->ADOConnection1, u"SPDtbgVendaProduto"_s);
+    sp.ParamByName(u"@idVendaProduto"_s).Value = id;
+    sp.ParamByName(u"@idProdutoLoja"_s).Value = l.produto.idProdutoLoja;
+    sp.ParamByName(u"@qtProduto"_s).Value = l.qtVenda;
+    sp.ParamByName(u"@idVenda"_s).Value = m_venda.idVenda();
+    sp.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
+    sp.ParamByName(u"@Alteracoes"_s).Value = u"Produto Removido: "_s + l.produto.cdProduto + u" | "_s + l.produto.dsProduto + u" ("_s +
+                                             QString::number(l.qtVenda) + u"). | Motivo: "_s + *motivo;
+    sp.ParamByName(u"@dtRegistro"_s).Value = Local->DataServidor();
+    sp.ParamByName(u"@flExcluirMovimento"_s).Value = false;
     sp.ExecProc();
     if (sp.Recusou()) {
-        Local->MSG_OK(QStringLiteral("Erro ao excluir!"), true);
+        Local->MSG_OK(u"Erro ao excluir!"_s, true);
         return;
     }
     ProdutosVenda.remove(id);
     delete lsvProdutos->currentItem();
-    VerificaBotoesProdutos();
+    VerificaBotoes();
     AlteraDetalhamento();
 }
 
-void TfrmVendaProdutos::tbtRemoverTodosClick() {
-    if (recusaPorDocumentos(false, QStringLiteral("Venda Com Cupom Fiscal Já Emitido!"))) return;
+void TVendaProdutosAba::tbtRemoverTodosClick() {
+    if (recusaPorDocumentos(false, u"Venda Com Cupom Fiscal Já Emitido!"_s)) return;
     if (lsvProdutos->topLevelItemCount() == 0) {
-        Local->MSG_OK(QStringLiteral("Nenhum produto encontrado!"));
+        Local->MSG_OK(u"Nenhum produto encontrado!"_s);
         return;
     }
-    TfrmMensagemJustificativa j(this);
-    j.setWindowTitle(QStringLiteral("Excluir Produtos"));
-    j.lblTitulo->setText(QStringLiteral("Justificativa:"));
-    if (Local->ShowModal(j) != mrOk) return;
-    if (j.msg.trimmed().isEmpty()) {
-        Local->MSG_OK(QStringLiteral("Não foi possível Remover OS Produtos!\r\rÉ necessário que Seja Informado uma justificativa."), true);
+    const std::optional<QString> motivo = justificativa(u"Excluir Produtos"_s);
+    if (!motivo) return;
+    if (motivo->isEmpty()) {
+        Local->MSG_OK(u"Não foi possível Remover OS Produtos!\r\rÉ necessário que Seja Informado uma justificativa."_s, true);
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja limpar tudo ?")) != mrYes) return;
-    RemoveProdutos(j.msg.trimmed(), false);
+    if (Local->MSG_SIM_NAO(u"Deseja limpar tudo ?"_s) != mrYes) return;
+    RemoveProdutos(*motivo);
 }
 
-// All lines go in one transaction: a line that cannot be removed keeps them all.
-void TfrmVendaProdutos::RemoveProdutos(const QString& motivo, bool desativando) {
+void TVendaProdutosAba::RemoveProdutos(const QString& motivo) {
     LimpaCampos();
     try {
         db::TransactionGuard tx(DM->ADOConnection1);
-        ExcluiProdutos(motivo, desativando);
+        vendas::ExcluiProdutos(m_venda.idVenda(), ProdutosVenda, motivo, false);
         tx.Commit();
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
         return;
     }
-    MontaProdutos();
+    Monta();
 }
 
-QList<int> TfrmVendaProdutos::LinhasNaOrdemDoEstoque() const {
-    QList<int> chaves = ProdutosVenda.keys();
-    std::stable_sort(chaves.begin(), chaves.end(), [this](int a, int b) {
-        return ProdutosVenda.constFind(a)->produto.idProdutoLoja < ProdutosVenda.constFind(b)->produto.idProdutoLoja;
-    });
-    return chaves;
-}
-
-void TfrmVendaProdutos::ExcluiProdutos(const QString& motivo, bool desativando) {
-    for (int chave : LinhasNaOrdemDoEstoque()) {
-        const LinhaProduto& l = *ProdutosVenda.constFind(chave);
-        if (desativando && l.produto.idGrupo == TfrmLocalizaProduto::GrupoLentes) continue;
-        db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDtbgVendaProduto"));
-        sp.ParamByName(QStringLiteral("@idVendaProduto")).Value = chave;
-        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = l.produto.idProdutoLoja;
-        sp.ParamByName(QStringLiteral("@qtProduto")).Value = l.qtVenda;
-        sp.ParamByName(QStringLiteral("@idVenda")).Value = ChaveID;
-        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-        sp.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Produto removido: ") + l.produto.cdProduto +
-                                                              QStringLiteral(" | ") + l.produto.dsProduto + QStringLiteral(" (") +
-                                                              QString::number(l.qtVenda) + QStringLiteral("). | Motivo: ") + motivo;
-        sp.ParamByName(QStringLiteral("@dtRegistro")).Value = Local->DataServidor();
-        sp.ParamByName(QStringLiteral("@flExcluirMovimento")).Value = desativando;
-        sp.ExecProc();
-        sp.ExigeAceite(QStringLiteral("Erro ao excluir!"));
-    }
-}
-
-void TfrmVendaProdutos::tbtAlterarProdutoClick() {
-    if (recusaPorDocumentos(true, QStringLiteral("Venda Com Cupom Fiscal Já Emitido!"))) return;
-    const int id = linhaSelecionada(QStringLiteral("Selecione O Produto que deseja Alterar!"));
+void TVendaProdutosAba::tbtAlterarProdutoClick() {
+    if (recusaPorDocumentos(true, u"Venda Com Cupom Fiscal Já Emitido!"_s)) return;
+    const int id = linhaSelecionada(u"Selecione O Produto que deseja Alterar!"_s);
     if (id == 0) return;
-    const LinhaProduto antes = ProdutosVenda[id];
-    TfrmLocalizaProduto f(this);
-    f.idLoja = lojaDaVenda();
+    const vendas::LinhaProduto antes = ProdutosVenda[id];
+    TfrmLocalizaProduto f(&m_venda.Form());
+    f.idLoja = vendas::LojaGravada(m_venda.idVenda());
     if (Local->ShowModal(f) != mrOk) return;
     const QString qt = QString::number(antes.qtVenda);
     try {
         db::TransactionGuard tx(DM->ADOConnection1);
-        db::StoredProc sp(DM->ADOConnection1, QStringLiteral("prAlterarProdutoDaVenda"));
-        sp.ParamByName(QStringLiteral("@idVendaProduto")).Value = id;
-        sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = f.idProdutoLoja;
-        sp.ParamByName(QStringLiteral("@idLoja")).Value = f.idLoja;
-        sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-        sp.ParamByName(QStringLiteral("@Alteracoes")).Value =
-            QStringLiteral("Produto Alterado: De ") + antes.produto.cdProduto + QStringLiteral(" | ") + antes.produto.dsProduto +
-            QStringLiteral(" (") + qt + QStringLiteral(").  Para ") + f.Produto.cdProduto + QStringLiteral(" | ") + f.Produto.dsProduto +
-            QStringLiteral(" (") + qt + QStringLiteral("). ");
+        db::StoredProc sp(DM->ADOConnection1, u"prAlterarProdutoDaVenda"_s);
+        sp.ParamByName(u"@idVendaProduto"_s).Value = id;
+        sp.ParamByName(u"@idProdutoLoja"_s).Value = f.idProdutoLoja;
+        sp.ParamByName(u"@idLoja"_s).Value = f.idLoja;
+        sp.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
+        sp.ParamByName(u"@Alteracoes"_s).Value = u"Produto Alterado: De "_s + antes.produto.cdProduto + u" | "_s + antes.produto.dsProduto +
+                                                 u" ("_s + qt + u").  Para "_s + f.Produto.cdProduto + u" | "_s + f.Produto.dsProduto +
+                                                 u" ("_s + qt + u"). "_s;
         sp.ExecProc();
         // A refusal is told like any failure: the line stays as it was.
-        sp.ExigeChave(QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"));
+        sp.ExigeChave(u"Erro ao alterar o produto, nenhuma alteração foi gravada"_s);
         tx.Commit();
     } catch (const std::exception&) {
-        Local->MSG_OK(QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"));
+        Local->MSG_OK(u"Erro ao alterar o produto, nenhuma alteração foi gravada"_s);
         return;
     }
-    Local->MSG_OK(QStringLiteral("Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!"));
-    MontaProdutos();
+    Local->MSG_OK(u"Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!"_s);
+    Monta();
 }
 
-void TfrmVendaProdutos::tbtAlterarValoresClick() {
-    if (recusaPorDocumentos(true, QStringLiteral("Venda Com Cupom Já Emitido!"))) return;
-    const int id = linhaSelecionada(QStringLiteral("Nenhum Registro Selecionado!"));
+void TVendaProdutosAba::tbtAlterarValoresClick() {
+    if (recusaPorDocumentos(true, u"Venda Com Cupom Já Emitido!"_s)) return;
+    const int id = linhaSelecionada(u"Nenhum Registro Selecionado!"_s);
     if (id == 0) return;
-    const LinhaProduto& l = ProdutosVenda[id];
-    TfrmAlteraValorProdutoVenda f(this);
+    const vendas::LinhaProduto& l = ProdutosVenda[id];
+    TfrmAlteraValorProdutoVenda f(&m_venda.Form());
     f.idProdutoVenda = id;
     f.Produto = l.produto;
-    f.lblProduto->setText(l.produto.cdProduto + QStringLiteral(" | ") + l.produto.dsProduto);
+    f.lblProduto->setText(l.produto.cdProduto + u" | "_s + l.produto.dsProduto);
     f.iedtQuantidade->setValor(l.qtVenda);
     f.fedtValor->setValor(l.vlVenda.toDouble());
     f.fedtDesconto->setValor(l.vlDesconto.toDouble());
-    if (Local->ShowModal(f) == mrOk) MontaProdutos();
-    VerificaBotoesProdutos();
+    if (Local->ShowModal(f) == mrOk) Monta();
+    VerificaBotoes();
 }

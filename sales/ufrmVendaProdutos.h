@@ -1,31 +1,23 @@
 #pragma once
-#include "database/Procedures.h"
-#include "core/Geral.h"
+#include "VendaAtual.h"
+#include "VendaCabecalho.h"
 #include "core/VendaPessoa.h"
 #include "core/ufrmCad_SPMestreDetalhe.h"
-#include "VendaAtual.h"
-#include "platform/db/Currency.h"
-
-#include <QDate>
-#include <QMap>
-#include <optional>
+#include "database/Procedures.h"
 
 class QAction;
 class QComboBox;
-class QDate;
 class QDateTimeEdit;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
 class QToolButton;
-class TButtonedEdit;
 class TSolicitacoesLentesVenda;
-class TFloatEdt;
-class TPercentualValor;
-class TIntegerEdt;
-class QTreeWidget;
+class TVendaCliente;
+class TVendaFaturamentoAba;
+class TVendaOutrosAba;
+class TVendaPagamentosAba;
+class TVendaProdutosAba;
 
 // The sale entry: the list of the user's sales and, on "&Detalhes", the
 // header (customer, date, sellers, plan, unit, sale and collection types,
@@ -33,9 +25,10 @@ class QTreeWidget;
 // to the sale. Person registrations opened from here hand the chosen
 // customer back through IVendaPessoa.
 //
-// The form is cut in units by concern: ufrmVendaProdutos.cpp (layout, list,
-// header save, events), VendaCliente.cpp (customer and guarantors),
-// VendaOutros.cpp (status, client-brand seller, fiscal key, warranty link).
+// The form holds the list, the header and its save; each tab is a class of
+// its own (TVendaProdutosAba, TVendaPagamentosAba, TVendaFaturamentoAba,
+// TSolicitacoesLentesVenda, TVendaOutrosAba, and TVendaCliente for the
+// customer pages of "Dados") that knows the sale only through Cabecalho.
 class TfrmVendaProdutos : public TfrmCad_SPMestreDetalhe, public IVendaPessoa {
     Q_OBJECT
     Q_PROPERTY(bool flCorrecaoSolicitacao MEMBER flCorrecaoSolicitacao)
@@ -44,11 +37,7 @@ public:
     ~TfrmVendaProdutos() override;
 
     // Operation codes the form tests itself.
-    static constexpr int OpAtivarCancelar = 100000074;
-    static constexpr int OpNegociar = 100000075;
     static constexpr int OpAlterarFaturada = 100000084;
-    static constexpr int OpAlterarVendedorZorvi = 100000108;
-    static constexpr int OpDesativar = 100000153;
     static constexpr int OpNotaFiscalEletronica = 100000247;
     static constexpr int OpDataRetroativa = 100000264;
     // The partner plan a new sale starts with: "SEM CONVÊNIO" of the lookup rows.
@@ -58,12 +47,7 @@ public:
 
     // ---- state
     bool PermissaoEspecial = false;
-    int idLogradouro = 0;
-    int idPessoa = 0;
-    int idAvalista1 = 0;
-    int idAvalista2 = 0;
     int QtdDiasRetroativo = 0;
-    bool flNegativada = false;
     // Correction mode, set by the opener; ends with the next successful header save.
     bool flCorrecaoSolicitacao = false;
 
@@ -78,13 +62,6 @@ public:
     QLabel* lblDtVenda;
     QLabel* lblTotal;
 
-    // ---- tabs
-    QWidget* tbsProduto;
-    QWidget* TabSheet1; // "Pagamento"
-    QWidget* tbsFaturamento;
-    QWidget* tbsPedido; // "Laboratório"
-    QWidget* TabSheet2; // "Outros"
-
     // ---- "Dados"
     QLineEdit* edtnnVenda;
     QComboBox* cmbTipo;
@@ -97,77 +74,18 @@ public:
     QLineEdit* edtFavorecido;
     QComboBox* cmbTipoPagamento;
     QLineEdit* edtStatusAdimplencia;
-    QLabel* lblNegativada;
+    TVendaCliente* pgcCliente;
 
-    QTabWidget* pgcCliente;
-    QWidget* tbsCliente;
-    QWidget* tbsEmpresa;
-    QWidget* tbsEndereco;
-    QWidget* tbsAvalistas;
-    // "CLIENTE (F6)"
-    QLineEdit* edtCPF;
-    QToolButton* btnLocalizaCPF;
-    QLineEdit* edtRG;
-    QLineEdit* edtNome;
-    QLineEdit* medtNascimento;
-    QLineEdit* edtSexo;
-    QLineEdit* edtEstadoCivil;
-    QLineEdit* edtOcupacao;
-    QLineEdit* edtNaturalidade;
-    QLineEdit* medtCelular1;
-    QLineEdit* medtCelular2;
-    QLineEdit* medtTelefoneFixo;
-    QLineEdit* edtEmail;
-    QLineEdit* edtApelido;
-    QLineEdit* edtPai;
-    QLineEdit* edtMae;
-    QLineEdit* edtRemuneracao;
-    QLineEdit* edtEmpresa;
-    QLineEdit* medtTelefoneEmpresa;
-    // "EMPRESA (F7)"
-    QLineEdit* edtCNPJ;
-    QToolButton* btnLocalizaCNPJ;
-    QLineEdit* edtNomeFantasia;
-    QLineEdit* edtRazaoSocial;
-    QLineEdit* medtCelular1PJ;
-    QLineEdit* medtCelular2PJ;
-    QLineEdit* medtTelefoneFixoPJ;
-    QLineEdit* edtEmailPJ;
-    // "ENDEREÇO (F8)"
-    QLineEdit* edtLogradouro;
-    QLineEdit* edtNumero;
-    QLineEdit* edtComplemento;
-    QLineEdit* edtBairro;
-    QLineEdit* edtMunicipio;
-    QLineEdit* edtCEP;
-    // "AVALISTAS (F9)": one group per guarantor.
-    struct Avalista {
-        QGroupBox* grupo;
-        TButtonedEdit* bedtNome;
-        QLineEdit* edtCPF;
-        QLineEdit* medtCelular1;
-        QLineEdit* medtCelular2;
-        QLineEdit* medtTelefoneFixo;
-        QLineEdit* edtEndereco;
-        QToolButton* btnLimpa;
-    };
-    Avalista Avalista1;
-    Avalista Avalista2;
+    // ---- the tabs
+    TVendaProdutosAba* tbsProduto;
+    TVendaPagamentosAba* TabSheet1; // "Pagamento"
+    TVendaFaturamentoAba* tbsFaturamento;
+    QWidget* tbsPedido; // "Laboratório": the sale's lens orders
+    TSolicitacoesLentesVenda* fraSolicitacoes;
+    TVendaOutrosAba* TabSheet2; // "Outros"
 
-    // ---- "Outros"
-    QLineEdit* edtStatus;
-    QLineEdit* edtStatusAdimplenciaOutros;
-    QPushButton* btnAtivar;
-    QPushButton* btnCancelar;
-    QPushButton* btnNegociar;
-    QPushButton* btnDesativar;
-    QLineEdit* edtCodigoFiscal;
-    QLineEdit* edtChaveFiscal;
-    QToolButton* btnCopiaChave;
-    TButtonedEdit* bedtVendedorZorvi;
-    QToolButton* btnLocalizaVendedorZorvi;
-    QToolButton* btnRemoveVendedorZorvi;
-    QLineEdit* edtCarreira;
+    // What the tabs know of the sale.
+    TVendaCabecalho* Cabecalho;
 
     // ---- tool bar
     QToolButton* tbtOpcoes;
@@ -181,11 +99,13 @@ public:
     QToolButton* tbtSolicitacao;
     QAction* mniCorrecaoVenda;
 
-    // ---- "Laboratório": the sale's lens orders
-    TSolicitacoesLentesVenda* fraSolicitacoes;
-    void MontaSolicitacoes();
     // The sale of the list row; idVenda 0 when the list is closed or empty.
     VendaAtual VendaDaLista() const;
+    // The list row's fields the tabs read through Cabecalho.
+    TVendaCabecalho::Venda DadosDaLinha() const;
+    // A saved sale is shown and not being edited.
+    bool Navegando() const;
+    void MontaSolicitacoes();
 
     // ---- hooks
     void MontaQry(bool PreencherCampos) override;
@@ -207,187 +127,11 @@ public:
     void tbsListaShow() override;
     void tbsDadosShow() override;
 
-    // ---- operations the other tabs use
-    // One event of the sale, dated by the server; written in the caller's
-    // transaction when there is one. False (the user was told) when it could not be written.
-    bool InsereEvento(const QString& dsEvento, int idVenda, int idPessoa, int idTipoEvento);
-    // The same for an action that writes its event in its own transaction:
-    // a failure throws, so the action rolls back whole.
-    void GravaEvento(const QString& dsEvento, int idVenda, int idPessoa, int idTipoEvento);
+    void MontaDadosPessoa(int idPessoaChave) override;
+    void AplicaTipoCliente();
     void VerificaBotoes();
     void LimpaCabecalho();
     void AvisaCreditoCliente();
-    // The code of the sale's latest coupon, empty when it has none.
-    QString UltimoCupomVenda(int idVenda);
-    bool TemFaturas(int idVenda);
-
-    // ---- customer (VendaCliente.cpp)
-    void MontaDadosPessoa(int idPessoaChave) override;
-    void LimpaCamposPessoa();
-    bool VerificaCamposPF();
-    bool VerificaCamposPJ();
-    void BuscaCPF();
-    void BuscaCNPJ();
-    void MontaAvalistas(int idAvalista1, int idAvalista2);
-    void AplicaTipoCliente();
-    void AbreCadastroPessoa(bool fisica);
-    void LocalizaAvalista(int numero);
-    void LimpaAvalista(int numero);
-
-    // ---- status, seller, link (VendaOutros.cpp)
-    void MontaOutrasInformacoes();
-    void CorStatus(int status);
-    bool AlteraVendedorZorvi(int idFuncionario);
-    void btnAtivarClick();
-    void btnCancelarClick();
-    void btnDesativarClick();
-    void btnNegociarClick();
-    void btnLocalizaVendedorZorviClick();
-    void btnRemoveVendedorZorviClick();
-    void btnCopiaChaveClick();
-    void mniLinkGarantiaClick();
-    // The warranty link of a delivery protocol: the chain's web application,
-    // "/Garantia/" and the protocol key in Base64.
-    static QString LinkGarantia(const QString& enderecoBase, qint64 idProtocoloEntrega);
-    // The form registered for debt agreements; the action stays off while none is.
-    static inline const QString FormAcordo = QStringLiteral("TfrmAcordo");
-
-    // ---- products (VendaProdutosAba.cpp)
-    static constexpr int OpAlterarValores = 100000231;
-    static constexpr int OpAlterarProduto = 100000239;
-    // A sold line as the form keeps it: the product and the line's values as numbers.
-    struct LinhaProduto {
-        TProduto produto;
-        int qtVenda = 0;
-        Currency vlVenda, vlDesconto;
-    };
-    QMap<int, LinhaProduto> ProdutosVenda; // by idVendaProduto
-    std::optional<TProduto> P;             // the product being entered
-    Currency Valor, Desconto;
-    double prJustificaDesconto = 0;
-
-    TButtonedEdit* bedtcdProduto;
-    QLineEdit* edtDescricao;
-    QLineEdit* edtReferencia;
-    QLineEdit* edtMarca;
-    QLineEdit* edtModelo;
-    TFloatEdt* fedtValor;
-    TIntegerEdt* iedtQtd;
-    TFloatEdt* fedtDesconto;
-    TFloatEdt* fedtPorcentagem;
-    TPercentualValor* parDesconto;
-    TFloatEdt* fedtProdutos;
-    TFloatEdt* fedtTotalDesc;
-    TFloatEdt* fedtTotalAPagar;
-    QToolButton* tbtConfirma;
-    QToolButton* tbtLimpar;
-    QToolButton* tbtExcluirProduto;
-    QToolButton* tbtRemoverTodos;
-    QToolButton* tbtAlterarValores;
-    QToolButton* tbtAlterarProduto;
-    QTreeWidget* lsvProdutos;
-
-    void MontaProdutos();
-    void AlteraDetalhamento();
-    void LimpaCampos();
-    // The product of the sale's shop with this typed or scanned code.
-    std::optional<TProduto> BuscaCodigoBarras(const QString& codigo);
-    std::optional<TProduto> AdicionaProduto(int idProdutoLoja, const TProduto& produto);
-    bool VerificaLimiteDesconto(Currency desconto, Currency bruto);
-    void RemoveProdutos(const QString& motivo, bool desativando);
-    // The lines removed in the caller's transaction; throws when one is refused.
-    void ExcluiProdutos(const QString& motivo, bool desativando);
-    // The keys of the lines in the order of their stock rows: a write over
-    // several lines takes the rows in the one order every stock write uses.
-    QList<int> LinhasNaOrdemDoEstoque() const;
-    void VerificaBotoesProdutos();
-    void bedtcdProdutoEnter();
-    void bedtcdProdutoRightButtonClick();
-    void tbtConfirmaClick();
-    void tbtExcluirProdutoClick();
-    void tbtRemoverTodosClick();
-    void tbtAlterarProdutoClick();
-    void tbtAlterarValoresClick();
-
-    // ---- payment lines (VendaPagamentosAba.cpp)
-    static constexpr int OpRemoverPagamento = 100000085;
-    TFloatEdt* fedtTotalVenda;
-    TFloatEdt* fedtTotalInformado;
-    TFloatEdt* fedtResto;
-    QTreeWidget* lsvForma;
-    QLabel* lblTotalFormas;
-    QPushButton* btnRemover;
-    QPushButton* btnAdicionar;
-    // The sale's payment lines, as the list and the checkouts show them.
-    db::Query* qryFormasPagamento;
-
-    void MontaFormasPagamento();
-    // What the lines pay, each line to the cent.
-    Currency TotalInformado();
-    // What the sale's products come to.
-    Currency TotalVenda() const { return Valor - Desconto; }
-    // The new line's key; 0 when the database refused it (it re-checks the
-    // remainder and the credit the line spends).
-    int InsereFormaPagamento(int idFormaPagamento, int qtParcela, const QDate& dtVencimento, Currency vlParcela, double prcDesconto,
-                             double vlTaxaMaquineta, int idMaquineta, const QString& cdAutorizacao, const QString& cdNSU,
-                             int idVendaCredito);
-    bool RemoveFormaPagamento(int idVendaFormaPagamento, const QString& forma, const QString& motivo);
-    void AtualizaRestante();
-    void btnAdicionarClick();
-    void btnRemoverClick();
-    // The "Gerar Faturas" action: the sale's instalments, for the sale's user and shop.
-    void btnGerarCarneClick();
-    // The key of the sale's issued coupon; 0 when it has none.
-    int CupomVenda(int idVenda);
-
-    // ---- invoices and fiscal actions (VendaFaturamentoAba.cpp)
-    static constexpr int OpExcluirFaturas = 100000262;
-    static constexpr int OpGerarBoleto = 100000169;
-    static constexpr int OpCancelarBoleto = 100000170;
-    static constexpr int OpImprimirBoleto = 100000219;
-    static constexpr int OpEmitirCupom = 100000099;
-    static constexpr int OpNotaConsumidor = 100000115;
-    static constexpr int OpGerarMovimentos = 100000233;
-    // The boleto payment method of the method table.
-    static constexpr int FormaBoleto = 117;
-    static constexpr int CFOPVenda = 261;
-    static constexpr int MovimentoVenda = 3;
-    QTreeWidget* lsvFaturas;
-    QToolButton* tbtGerarFaturas = nullptr;
-    QToolButton* tbtExcluirFaturas;
-    QToolButton* tbtBoleto;
-    QAction* mniGerarBoleto;
-    QAction* mniCancelarBoleto;
-    QToolButton* tbtImprimirBoleto;
-    QToolButton* tbtEmissaoFiscal;
-    QMenu* popEmissao;          // fiscal-manager route
-    QMenu* popEmissao_ENotas;   // eNotas route
-    QAction* mniGerarMovimentos;
-    QAction* mniEnviarCFEmail;  // hidden
-
-    // The invoice selected on the "Faturamento" tab; 0 when none is.
-    int FaturaSelecionada() const;
-    void MontaFaturas();
-    void MontaMenuFiscal();
-    void tbtExcluirFaturasClick();
-    // Deletes the ticked invoices, cancelling their boletos first.
-    void ExcluiFaturas();
-    void mniGerarBoletoClick();
-    void mniCancelarBoletoClick();
-    void tbtImprimirBoletoClick();
-    void EmitirCupomClick(bool eNotas);
-    void NotaConsumidorClick(bool eNotas);
-    void ImprimirCupomClick(bool eNotas);
-    void CancelarCupomClick(bool eNotas);
-    // The sale's stock movement rewritten from its product lines, in one
-    // transaction; the lines are tied to the new movement's lines, so the
-    // stock leaves the shop once.
-    void GravaMovimento();
-    void mniGerarMovimentosClick();
-    // E-mails the sale's newest coupon to the customer; event 9 once sent.
-    void mniEnviarCFEmailClick();
-    // The file a downloaded eNotas coupon is kept in (the user's data folder).
-    static QString ArquivoCupomENotas(int idVenda);
 
 protected:
     void FormShow() override;
@@ -395,47 +139,15 @@ protected:
 
 private:
     void montaTela();
+    void montaBarra();
+    void montaLegenda();
     void montaCabecalho();
     void montaDados();
-    void montaCliente();
-    void montaEmpresa();
-    void montaEndereco();
-    void montaAvalistas();
-    void montaOutros();
-    void montaProdutos();
-    void montaPagamentos();
-    void montaFaturamento();
-    // The ticked invoices of the list: key, payment date, boleto and method.
-    struct FaturaMarcada {
-        int idFatura = 0;
-        bool paga = false;
-        int idBoleto = 0;
-        int idFormaPagamento = 0;
-        QDate dtVencimento;
-    };
-    QList<FaturaMarcada> faturasMarcadas() const;
-    // After a coupon or NFC-e was issued: the movement and event 6.
-    void aposEmissao(const QString& evento);
-    QString empresaENotas(int idLoja);
-    QString emailCliente();
-    int lojaDaVenda();
-    bool recusaPorDocumentos(bool correcaoLibera, const QString& textoCupom);
-    // The key of the product line selected in the list; 0, after telling the
-    // user `recusa`, when none is.
-    int linhaSelecionada(const QString& recusa);
+    void montaAbas();
     void ligaEventos();
-    void LigaChecagemTelefones();
     void parametros(db::StoredProc& sp);
     void MontaUnidades(int idLoja, int idUnidade);
     void pgcDadosChange();
-    Avalista& avalista(int numero) { return numero == 1 ? Avalista1 : Avalista2; }
-    void MostraAvalista(Avalista& a, const QString& nome, const QString& cpf, const QString& c1, const QString& c2,
-                        const QString& fixo, const QString& endereco);
-    // The status on screen after a change: the colour, the name and the list row.
-    void MostraStatus(int status, const QString& nome);
-    // A status change with its event in one transaction; false after telling the user.
-    // A deactivation (`motivoDesativacao` set) also removes the lens orders and the products but lenses.
-    bool MudaStatus(int status, const QString& evento, const std::optional<QString>& motivoDesativacao, const QString& mensagemErro);
-
-    bool m_semAlteracoes = false;
+    // A new sale: today's date in the user's shop, nobody chosen yet.
+    void IniciaInclusao();
 };

@@ -1,31 +1,37 @@
-// The "Emissões" tab of the NF-e screen: the notes of one of the user's
-// stores, and the SEFAZ actions on the selected one through the eNotas
-// client (send, consult, DANFE, correction letter, cancel, void), with the
-// note's stock movement. No action keeps a transaction open across a call to
-// the gateway.
+#include "NotaFiscalEmissoes.h"
+#include "GravacaoNFe.h"
+#include "NotaFiscalCabecalho.h"
+#include "ufrmCancelaInutilizaNF.h"
+#include "ufrmCartaCorrecao.h"
+#include "ufrmDetalhesNFe.h"
+#include "ufrmInutilizaNfe.h"
+#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/DialogMessage.h"
 #include "core/Local.h"
+#include "core/ufrmSimples.h"
+#include "fiscal/enotas/Gateway.h"
 #include "fiscal/enotas/NFe_eNotas.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
-#include "ufrmCancelaInutilizaNF.h"
-#include "ufrmCartaCorrecao.h"
-#include "ufrmDetalhesNFe.h"
-#include "ufrmInutilizaNfe.h"
-#include "ufrmNotaFiscal.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -39,7 +45,71 @@ const QString MsgNFeCancelado = QStringLiteral("Operação cancelada pelo usuár
 
 } // namespace
 
-void TfrmNotaFiscal::MontaFiltroLoja(int idLoja) {
+TNotaFiscalEmissoes::TNotaFiscalEmissoes(TNotaFiscalCabecalho& nota, const Botoes& botoes, QWidget* parent)
+    : QWidget(parent), m_nota(nota), m_botoes(botoes), m_qry(new db::Query(DM->ADOConnection1, this)),
+      m_qryEmissoes(new db::Query(DM->ADOConnection1, this)) {
+    setObjectName(QStringLiteral("tbsEmissoes"));
+    montaTela();
+    liga();
+}
+
+TNotaFiscalEmissoes::~TNotaFiscalEmissoes() = default;
+
+void TNotaFiscalEmissoes::montaTela() {
+    cmbFiltro = NovoCombo(this, "cmbFiltro", QStringLiteral("Filtros:"));
+    cmbFiltro->insertItem(FiltroCodigo, QStringLiteral("Código"));
+    cmbFiltro->insertItem(FiltroChave, QStringLiteral("Chave"));
+    cmbFiltro->insertItem(FiltroData, QStringLiteral("Data"));
+    cmbFiltro->insertItem(FiltroSituacao, QStringLiteral("Situação"));
+    edtPesquisa = NovoEdit(this, "edtPesquisa", QStringLiteral("Pesquisar por:"));
+    cmbLoja = NovoCombo(this, "cmbLoja", QStringLiteral("Loja:"));
+    cmbLoja->setMinimumWidth(240);
+    btnBuscar = new QPushButton(QStringLiteral("Buscar"), this);
+    btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
+    auto* filtros = new QGridLayout;
+    Celula(filtros, 0, 0, QStringLiteral("Filtros:"), cmbFiltro);
+    Celula(filtros, 0, 1, QStringLiteral("Pesquisar por:"), edtPesquisa);
+    Celula(filtros, 0, 2, QStringLiteral("Loja:"), cmbLoja);
+    filtros->addWidget(btnBuscar, 1, 3);
+
+    lsvEmissoes = NovaLista(this, "lsvEmissoes",
+                            {QStringLiteral("Nº da NFe"), QStringLiteral("Série"), QStringLiteral("CFOP"), QStringLiteral("Situação"),
+                             QStringLiteral("Chave NFe"), QStringLiteral("Dt. Registro"), QStringLiteral("Emitente"),
+                             QStringLiteral("Destinatário"), QStringLiteral("ID da Nota")});
+    lsvEmissoes->setColumnWidth(1, 40);
+    lsvEmissoes->setSelectionMode(QAbstractItemView::SingleSelection);
+    lsvEmissoes->setContextMenuPolicy(Qt::ActionsContextMenu);
+    mniCopiarID = new QAction(QStringLiteral("Copiar ID da Nota"), lsvEmissoes);
+    mniCopiarID->setObjectName(QStringLiteral("mniCopiarID"));
+    lsvEmissoes->addAction(mniCopiarID);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(filtros);
+    lay->addWidget(lsvEmissoes, 1);
+}
+
+void TNotaFiscalEmissoes::liga() {
+    TfrmSimples& f = m_nota.Form();
+    f.Liga(btnBuscar, &QPushButton::clicked, [this] { btnBuscarClick(); });
+    f.Liga(mniCopiarID, &QAction::triggered, [this] {
+        Linha l;
+        if (linhaSelecionada(l)) QApplication::clipboard()->setText(l.dsIDNota);
+    });
+    f.Liga(lsvEmissoes, &QTreeWidget::itemSelectionChanged, [this] {
+        const QTreeWidgetItem* it = lsvEmissoes->currentItem();
+        emit NotaEscolhida(it && it->isSelected() ? it->data(cNumero, rIdNFe).toInt() : 0);
+    });
+    f.Liga(cmbFiltro, &QComboBox::currentIndexChanged, [this] {
+        if (cmbFiltro->currentIndex() == FiltroData)
+            edtPesquisa->setInputMask(QStringLiteral("\\De: 99/99/9999  \\até:  99/99/9999;_"));
+        else {
+            edtPesquisa->setInputMask(QString());
+            edtPesquisa->clear();
+        }
+    });
+}
+
+void TNotaFiscalEmissoes::MontaFiltroLoja(int idLoja) {
     if (!m_lojasMontadas) {
         m_qry->Close();
         m_qry->Parameters.Clear();
@@ -47,14 +117,23 @@ void TfrmNotaFiscal::MontaFiltroLoja(int idLoja) {
                                           "WHERE UL.idPessoa = :u ORDER BY L.nmLoja"));
         m_qry->ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
         Local->AbreConexao(*m_qry);
-        Local->MontaComboBox(QStringLiteral("- LOJA EMITENTE -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja, m_qry.get());
+        Local->MontaComboBox(QStringLiteral("- LOJA EMITENTE -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja, m_qry);
         m_lojasMontadas = true;
     }
     TGeral::LocalizaItemComboBox(cmbLoja, idLoja);
 }
 
-void TfrmNotaFiscal::MontaEmissoes(bool SelecionaID) {
+void TNotaFiscalEmissoes::MontaEmissoes(int idNFe) {
     db::Query& q = *m_qryEmissoes;
+    preparaConsulta(q, idNFe);
+    Local->AbreConexao(q);
+    const QSignalBlocker b(lsvEmissoes);
+    lsvEmissoes->clear();
+    for (; !q.Eof(); q.Next()) mostraEmissao(q);
+}
+
+// The store's notes: only note idNFe when given, else what the search asks for while browsing.
+void TNotaFiscalEmissoes::preparaConsulta(db::Query& q, int idNFe) {
     q.Close();
     q.Parameters.Clear();
     QString sql = QStringLiteral(
@@ -77,10 +156,10 @@ void TfrmNotaFiscal::MontaEmissoes(bool SelecionaID) {
     q.ParamByName(QStringLiteral("loja")).Value = TGeral::ChaveComboBox(cmbLoja);
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     const QString texto = db::Dialect::searchText(edtPesquisa->text().trimmed());
-    if (SelecionaID) {
+    if (idNFe > 0) {
         sql += QStringLiteral(" AND NF.idNFe = :id");
-        q.ParamByName(QStringLiteral("id")).Value = ChaveID;
-    } else if (Op == rr && !texto.isEmpty() && !(cmbFiltro->currentIndex() == FiltroData && !DtDe.isValid())) {
+        q.ParamByName(QStringLiteral("id")).Value = idNFe;
+    } else if (m_nota.Navegando() && !texto.isEmpty() && !(cmbFiltro->currentIndex() == FiltroData && !DtDe.isValid())) {
         const db::Dialect& d = DM->ADOConnection1->dialect();
         switch (cmbFiltro->currentIndex()) {
         case FiltroCodigo:
@@ -105,62 +184,59 @@ void TfrmNotaFiscal::MontaEmissoes(bool SelecionaID) {
     }
     sql += QStringLiteral(" ORDER BY NF.dtRegistro DESC, NF.idNFe DESC");
     q.SQL.setText(sql);
-    Local->AbreConexao(q);
+}
 
-    const QSignalBlocker b(lsvEmissoes);
-    lsvEmissoes->clear();
-    for (; !q.Eof(); q.Next()) {
-        auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); };
-        auto* it = new QTreeWidgetItem(lsvEmissoes);
-        const int situacao = q.FieldByName(QStringLiteral("idSituacaoNFe")).AsInteger();
-        const QString serie = campo("cdSerie");
-        const QDateTime registro = q.FieldByName(QStringLiteral("dtRegistro")).AsDateTime();
-        auto parte = [&](const char* nome, const char* doc) {
-            const QString d = campo(doc);
-            return campo(nome) + QStringLiteral(" - ") + (d.size() == 14 ? TGeral::FormataCNPJ(d) : TGeral::FormataCPF(d));
-        };
-        it->setText(cNumero, campo("cdNFE"));
-        it->setText(cSerie, serie.isEmpty() ? QStringLiteral("000") : TGeral::CompletaString(serie, 3, QLatin1Char('0'), false));
-        it->setText(cCFOP, campo("cdCFOP"));
-        it->setText(cSituacao, campo("nmSituacaoNFe"));
-        it->setText(cChave, campo("chNFE"));
-        it->setText(cRegistro, registro.isValid() ? registro.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-        it->setText(cEmitente, parte("nmEmit", "docEmit"));
-        it->setText(cDestinatario, parte("nmDest", "docDest"));
-        it->setText(cIdNota, campo("dsIDNota"));
-        it->setData(cNumero, rIdNFe, q.FieldByName(QStringLiteral("idNFe")).AsInteger());
-        it->setData(cNumero, rSituacao, situacao);
-        it->setData(cNumero, rIdLoja, q.FieldByName(QStringLiteral("idLojaOrigem")).AsInteger());
-        it->setData(cNumero, rEmpresa, campo("dsIdEmpresaENotas"));
-        it->setData(cNumero, rENotas, q.FieldByName(QStringLiteral("flENotas")).AsBoolean());
-        it->setData(cCFOP, Qt::UserRole, q.FieldByName(QStringLiteral("idCFOP")).AsInteger());
-        if (situacao == 0) {
-            for (int c = 0; c <= cIdNota; ++c) it->setForeground(c, QColor(128, 128, 128));
-        } else {
-            QFont f = it->font(cSituacao);
-            f.setBold(true);
-            it->setFont(cSituacao, f);
-            const QColor cor(campo("dsCor"));
-            if (cor.isValid()) it->setForeground(cSituacao, cor);
-        }
+void TNotaFiscalEmissoes::mostraEmissao(db::Query& q) {
+    auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+    auto* it = new QTreeWidgetItem(lsvEmissoes);
+    const int situacao = q.FieldByName(QStringLiteral("idSituacaoNFe")).AsInteger();
+    const QString serie = campo("cdSerie");
+    const QDateTime registro = q.FieldByName(QStringLiteral("dtRegistro")).AsDateTime();
+    auto parte = [&](const char* nome, const char* doc) {
+        const QString d = campo(doc);
+        return campo(nome) + QStringLiteral(" - ") + (d.size() == 14 ? TGeral::FormataCNPJ(d) : TGeral::FormataCPF(d));
+    };
+    it->setText(cNumero, campo("cdNFE"));
+    it->setText(cSerie, serie.isEmpty() ? QStringLiteral("000") : TGeral::CompletaString(serie, 3, QLatin1Char('0'), false));
+    it->setText(cCFOP, campo("cdCFOP"));
+    it->setText(cSituacao, campo("nmSituacaoNFe"));
+    it->setText(cChave, campo("chNFE"));
+    it->setText(cRegistro, registro.isValid() ? registro.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    it->setText(cEmitente, parte("nmEmit", "docEmit"));
+    it->setText(cDestinatario, parte("nmDest", "docDest"));
+    it->setText(cIdNota, campo("dsIDNota"));
+    it->setData(cNumero, rIdNFe, q.FieldByName(QStringLiteral("idNFe")).AsInteger());
+    it->setData(cNumero, rSituacao, situacao);
+    it->setData(cNumero, rIdLoja, q.FieldByName(QStringLiteral("idLojaOrigem")).AsInteger());
+    it->setData(cNumero, rEmpresa, campo("dsIdEmpresaENotas"));
+    it->setData(cNumero, rENotas, q.FieldByName(QStringLiteral("flENotas")).AsBoolean());
+    it->setData(cCFOP, Qt::UserRole, q.FieldByName(QStringLiteral("idCFOP")).AsInteger());
+    if (situacao == 0) {
+        for (int c = 0; c <= cIdNota; ++c) it->setForeground(c, QColor(128, 128, 128));
+    } else {
+        QFont f = it->font(cSituacao);
+        f.setBold(true);
+        it->setFont(cSituacao, f);
+        const QColor cor(campo("dsCor"));
+        if (cor.isValid()) it->setForeground(cSituacao, cor);
     }
 }
 
-QStringList TfrmNotaFiscal::OpcoesDeBusca() const {
+QStringList TNotaFiscalEmissoes::OpcoesDeBusca() const {
     QStringList t;
     for (int i = 0; i < cmbFiltro->count(); ++i) t << cmbFiltro->itemText(i);
     return t;
 }
 
-void TfrmNotaFiscal::Busca(int opcao, const QString& texto) {
+void TNotaFiscalEmissoes::Busca(int opcao, const QString& texto) {
     cmbFiltro->setCurrentIndex(opcao);
     edtPesquisa->setText(texto);
     btnBuscarClick();
 }
 
-int TfrmNotaFiscal::Encontrados() const { return lsvEmissoes->topLevelItemCount(); }
+int TNotaFiscalEmissoes::Encontrados() const { return lsvEmissoes->topLevelItemCount(); }
 
-void TfrmNotaFiscal::btnBuscarClick() {
+void TNotaFiscalEmissoes::btnBuscarClick() {
     if (cmbFiltro->currentIndex() == FiltroData) {
         const QString t = edtPesquisa->text();
         const QDate de = QDate::fromString(t.mid(4, 10), QStringLiteral("dd/MM/yyyy"));
@@ -170,16 +246,15 @@ void TfrmNotaFiscal::btnBuscarClick() {
         DtDe = de;
         DtAte = ate;
     }
-    MontaEmissoes(false);
+    MontaEmissoes();
 }
 
-void TfrmNotaFiscal::selecionaNaLista() {
-    QTreeWidgetItem* it = lsvEmissoes->currentItem();
-    if (Op != rr) DefineOperacao(rr);
-    ChaveID = it && it->isSelected() ? it->data(cNumero, rIdNFe).toInt() : 0;
+bool TNotaFiscalEmissoes::TemSelecao() const {
+    const QTreeWidgetItem* it = lsvEmissoes->currentItem();
+    return it && it->isSelected();
 }
 
-void TfrmNotaFiscal::leLinha(const QTreeWidgetItem* it, Linha& l) {
+void TNotaFiscalEmissoes::leLinha(const QTreeWidgetItem* it, Linha& l) {
     l.idNFe = it->data(cNumero, rIdNFe).toInt();
     l.idSituacao = it->data(cNumero, rSituacao).toInt();
     l.idLojaOrigem = it->data(cNumero, rIdLoja).toInt();
@@ -191,7 +266,7 @@ void TfrmNotaFiscal::leLinha(const QTreeWidgetItem* it, Linha& l) {
     l.dsIDNota = it->text(cIdNota).trimmed();
 }
 
-bool TfrmNotaFiscal::linhaSelecionada(Linha& l) const {
+bool TNotaFiscalEmissoes::linhaSelecionada(Linha& l) const {
     QTreeWidgetItem* it = lsvEmissoes->currentItem();
     if (!it || !it->isSelected()) {
         Local->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
@@ -201,7 +276,7 @@ bool TfrmNotaFiscal::linhaSelecionada(Linha& l) const {
     return true;
 }
 
-bool TfrmNotaFiscal::linhaDaNota(int idNFe, Linha& l) const {
+bool TNotaFiscalEmissoes::linhaDaNota(int idNFe, Linha& l) const {
     for (int i = 0; i < lsvEmissoes->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvEmissoes->topLevelItem(i);
         if (it->data(cNumero, rIdNFe).toInt() != idNFe) continue;
@@ -211,7 +286,7 @@ bool TfrmNotaFiscal::linhaDaNota(int idNFe, Linha& l) const {
     return false;
 }
 
-void TfrmNotaFiscal::aguarde(QToolButton* botao, const std::function<void()>& fn) {
+void TNotaFiscalEmissoes::aguarde(QToolButton* botao, const std::function<void()>& fn) {
     const QString antes = botao->text();
     botao->setText(QStringLiteral("Aguarde..."));
     botao->repaint();
@@ -228,7 +303,7 @@ void TfrmNotaFiscal::aguarde(QToolButton* botao, const std::function<void()>& fn
 
 // ------------------------------------------------------------------ send
 
-void TfrmNotaFiscal::enviar(const Linha& l, const QString& mensagemSucesso, bool recarrega) {
+void TNotaFiscalEmissoes::enviar(const Linha& l, const QString& mensagemSucesso, bool recarrega) {
     const QVariant contribuinte = Local->Volte(
         QStringLiteral("SELECT P.idTipoContribuinteICMS FROM fisNotaFiscalEletronica NF INNER JOIN tbgPessoa P ON P.idPessoa = NF.idDestinatario "
                        "WHERE NF.idNFe = :n"),
@@ -237,8 +312,8 @@ void TfrmNotaFiscal::enviar(const Linha& l, const QString& mensagemSucesso, bool
         return void(Local->MSG_OK(QStringLiteral("ERRO: O cliente desta nota fiscal não tem definição se é ou não contribuinte do ICMS! "
                                                  "Vá ao cadastro da pessoa e defina esta informação."),
                                   true));
-    aguarde(tbtEnviar, [&] {
-        enotas::TNFe nfe(DM->ADOConnection1, Config);
+    aguarde(m_botoes.enviar, [&] {
+        enotas::TNFe nfe(DM->ADOConnection1, m_nota.Gateway());
         // A send whose answer was lost left its id: the gateway is asked
         // first, and only a gateway that holds no such document gets the
         // note again (under a new id).
@@ -266,13 +341,10 @@ void TfrmNotaFiscal::enviar(const Linha& l, const QString& mensagemSucesso, bool
                                         [&] { enviada = nfe.EnviarNFe(id, l.idNFe, false, l.EmpresaENotas); });
         if (enviada) Local->MSG_OK(mensagemSucesso);
     });
-    if (recarrega) {
-        ChaveID = l.idNFe;
-        MontaEmissoes(true);
-    }
+    if (recarrega) MontaEmissoes(l.idNFe);
 }
 
-void TfrmNotaFiscal::tbtEnviarClick() {
+void TNotaFiscalEmissoes::tbtEnviarClick() {
     Linha l;
     if (!linhaSelecionada(l)) return;
     if (l.idSituacao != 0) return void(Local->MSG_OK(QStringLiteral("A NFe selecionada já foi enviada!")));
@@ -283,104 +355,104 @@ void TfrmNotaFiscal::tbtEnviarClick() {
 
 // ------------------------------------------------------------------ consult
 
-void TfrmNotaFiscal::consultar(const Linha& l, bool recarregaNaEspera) {
+void TNotaFiscalEmissoes::consultar(const Linha& l, bool recarregaNaEspera) {
     if (l.dsIDNota.isEmpty()) return void(Local->MSG_OK(MsgNFeNaoEnviada));
     QString status;
-    aguarde(tbtConsultar, [&] {
+    aguarde(m_botoes.consultar, [&] {
         TDialogMessage::ShowWaitMessage(QStringLiteral("Consultando NFe na SEFAZ..."), [&] {
-            enotas::TNFe nfe(DM->ADOConnection1, Config);
+            enotas::TNFe nfe(DM->ADOConnection1, m_nota.Gateway());
             QString danfe, xml;
             status = nfe.ConsultarNFe(l.dsIDNota, l.idNFe, false, l.EmpresaENotas, danfe, xml, true);
-            if (recarregaNaEspera) MontaEmissoes(false);
+            if (recarregaNaEspera) MontaEmissoes();
         });
     });
     const int movimentos = nfe::QuantidadeMovimentos(l.idNFe);
     if (status == enotas::StatusAutorizada && movimentos <= 0) GeraMovimento(l.idNFe);
     // A cancel whose stock removal failed is finished by the next consult.
     if (status.compare(QLatin1String("Cancelada"), Qt::CaseInsensitive) == 0 && movimentos > 0) CancelaNotaData_RemoviMovimentos(l.idNFe);
-    TfrmDetalhesNFe dlg(this);
+    TfrmDetalhesNFe dlg(&m_nota.Form());
     dlg.idNota = l.idNFe;
     Local->ShowModal(dlg);
 }
 
-void TfrmNotaFiscal::tbtConsultarClick() {
+void TNotaFiscalEmissoes::tbtConsultarClick() {
     Linha l;
     if (linhaSelecionada(l)) consultar(l, true);
 }
 
 // The gateway's DANFE of the selected note, opened in the browser; the
 // button named waits meanwhile.
-void TfrmNotaFiscal::abreDanfe(QToolButton* botao) {
+void TNotaFiscalEmissoes::abreDanfe(QToolButton* botao) {
     Linha l;
     if (!linhaSelecionada(l)) return;
     if (l.idSituacao == 0) return void(Local->MSG_OK(MsgNFeNaoEnviada));
     aguarde(botao, [&] {
         QString danfe, xml;
         TDialogMessage::ShowWaitMessage(QStringLiteral("Gerando o DANFE..."), [&] {
-            enotas::TNFe nfe(DM->ADOConnection1, Config);
+            enotas::TNFe nfe(DM->ADOConnection1, m_nota.Gateway());
             nfe.ConsultarNFe(l.dsIDNota, l.idNFe, false, l.EmpresaENotas, danfe, xml, false);
         });
         if (danfe.startsWith(QLatin1String("https://"))) QDesktopServices::openUrl(QUrl(danfe));
     });
 }
 
-void TfrmNotaFiscal::tbtDANFEClick() { abreDanfe(tbtDANFE); }
-void TfrmNotaFiscal::mniImprimirCartaClick() { abreDanfe(tbtConsultar); }
+void TNotaFiscalEmissoes::tbtDANFEClick() { abreDanfe(m_botoes.danfe); }
+void TNotaFiscalEmissoes::mniImprimirCartaClick() { abreDanfe(m_botoes.consultar); }
 
-void TfrmNotaFiscal::mniNovaCartaClick() {
+void TNotaFiscalEmissoes::mniNovaCartaClick() {
     Linha l;
     if (!linhaSelecionada(l)) return;
     if (l.idSituacao != 1) return void(Local->MSG_OK(QStringLiteral("Só é possível emitir Carta de uma nota autorizada!")));
     if (!l.flENotas)
         return void(Local->MSG_OK(QStringLiteral("Não é possível emitir Carta de Correção para essa nota porque ela não foi enviada "
                                                  "através do ENotas.")));
-    TfrmCartaCorrecao dlg(this);
+    TfrmCartaCorrecao dlg(&m_nota.Form());
     dlg.idNota = l.idNFe;
     if (Local->ShowModal(dlg) != mrOk) return void(Local->MSG_OK(MsgNFeCancelado, true));
     const QString correcao = dlg.mmoCorrecao->toPlainText().trimmed();
-    aguarde(tbtCCe, [&] {
-        enotas::TNFe nfe(DM->ADOConnection1, Config);
+    aguarde(m_botoes.carta, [&] {
+        enotas::TNFe nfe(DM->ADOConnection1, m_nota.Gateway());
         nfe.EnviarCartaCorrecao(l.dsIDNota, l.idNFe, false, l.EmpresaENotas, correcao);
     });
 }
 
 // ------------------------------------------------------------------ cancel and void
 
-void TfrmNotaFiscal::tbtCancelarNFeClick() {
+void TNotaFiscalEmissoes::tbtCancelarNFeClick() {
     Linha l;
     if (!linhaSelecionada(l)) return;
     if (l.idSituacao != 1) return void(Local->MSG_OK(QStringLiteral("Só é possível cancelar uma nota autorizada!")));
-    aguarde(tbtCancelarNFe, [&] {
-        TfrmCancelaInutilizaNF dlg(this);
+    aguarde(m_botoes.cancelar, [&] {
+        TfrmCancelaInutilizaNF dlg(&m_nota.Form());
         dlg.ChaveID = QString::number(l.idNFe);
         dlg.flInutilizando = false;
         if (Local->ShowModal(dlg) != mrOk) return void(Local->MSG_OK(MsgNFeCancelado, true));
         const int idNFe = dlg.qryDados && dlg.qryDados->Active() && !dlg.qryDados->IsEmpty()
                               ? dlg.qryDados->FieldByName(QStringLiteral("idNFe")).AsInteger()
                               : l.idNFe;
-        enotas::TNFe nfe(DM->ADOConnection1, Config);
+        enotas::TNFe nfe(DM->ADOConnection1, m_nota.Gateway());
         if (!nfe.CancelaNFe(l.dsIDNota, idNFe, false, l.EmpresaENotas, dlg.Justificativa))
             return void(Local->MSG_OK(QStringLiteral("Erro ao cancelar!"), true));
         QString danfe, xml;
         nfe.ConsultarNFe(l.dsIDNota, idNFe, false, l.EmpresaENotas, danfe, xml, true);
         CancelaNotaData_RemoviMovimentos(idNFe);
-        MontaEmissoes(false);
+        MontaEmissoes();
     });
 }
 
-void TfrmNotaFiscal::tbtInutilizarClick() {
+void TNotaFiscalEmissoes::tbtInutilizarClick() {
     Linha l;
     if (!linhaSelecionada(l)) return;
     if (l.idSituacao != 5) return void(Local->MSG_OK(QStringLiteral("Só é possível inutilizar notas rejeitadas!")));
     const int numero = l.cdNFe.toInt();
-    aguarde(tbtInutilizar, [&] {
-        TfrmCancelaInutilizaNF dlg(this);
-        dlg.ChaveID = QString::number(ChaveID);
+    aguarde(m_botoes.inutilizar, [&] {
+        TfrmCancelaInutilizaNF dlg(&m_nota.Form());
+        dlg.ChaveID = QString::number(m_nota.Nota());
         dlg.flInutilizando = true;
         if (Local->ShowModal(dlg) != mrOk) return void(Local->MSG_OK(MsgNFeCancelado));
         const QString id = enotas::NovoIdInutilizacaoNFe(*DM->ADOConnection1);
         if (id.isEmpty()) return void(Local->MSG_OK(QStringLiteral("Erro ao gerar o ID da inutilização."), true));
-        enotas::TNFe nfe(DM->ADOConnection1, Config);
+        enotas::TNFe nfe(DM->ADOConnection1, m_nota.Gateway());
         const enotas::ResultadoInutilizacao r = nfe.InutilizarFaixaNumeracao(
             id, l.cdSerie, numero, numero, false, l.EmpresaENotas, dlg.Justificativa, Local->idUsuario, Local->DataServidor());
         if (!r.texto.isEmpty()) return void(Local->MSG_OK(QStringLiteral("Houve um Erro:\r\r") + r.texto));
@@ -390,29 +462,29 @@ void TfrmNotaFiscal::tbtInutilizarClick() {
                               : l.idNFe;
         QString danfe, xml;
         nfe.ConsultarNFe(l.dsIDNota, idNFe, false, l.EmpresaENotas, danfe, xml, true);
-        MontaEmissoes(false);
+        MontaEmissoes();
     });
 }
 
-void TfrmNotaFiscal::mniInutilizarFaixaClick() {
+void TNotaFiscalEmissoes::mniInutilizarFaixaClick() {
     if (!Local->PossuiOperacao(OpInutilizarFaixa)) return;
-    TfrmInutilizaNfe dlg(this);
+    TfrmInutilizaNfe dlg(&m_nota.Form());
     dlg.idLoja = TGeral::ChaveComboBox(cmbLoja);
-    dlg.Config = Config;
+    dlg.Config = m_nota.Gateway();
     if (Local->ShowModal(dlg) != mrOk) return;
-    MontaEmissoes(false);
-    DefineOperacao(rr);
+    MontaEmissoes();
+    emit FaixaInutilizada();
 }
 
 // ------------------------------------------------------------------ stock
 
-void TfrmNotaFiscal::mniGerarMovimentoClick() {
+void TNotaFiscalEmissoes::mniGerarMovimentoClick() {
     if (!Local->PossuiOperacao(OpGerarMovimento)) return;
     Linha l;
     if (linhaSelecionada(l)) GeraMovimento(l.idNFe);
 }
 
-void TfrmNotaFiscal::GeraMovimento(int idNFe) {
+void TNotaFiscalEmissoes::GeraMovimento(int idNFe) {
     nfe::Movimento m = nfe::Movimento::SemItens;
     try {
         m = nfe::GeraMovimento(idNFe);
@@ -423,10 +495,10 @@ void TfrmNotaFiscal::GeraMovimento(int idNFe) {
     }
     if (m == nfe::Movimento::SemItens) return void(Local->MSG_OK(QStringLiteral("Não foi possivel gravar o movimento"), true));
     if (m == nfe::Movimento::JaGerado) return void(Local->MSG_OK(QStringLiteral("A movimentação já foi gerada para essa NFe")));
-    if (Op == rr) lsvProdutos->clear();
+    emit MovimentoGerado();
 }
 
-bool TfrmNotaFiscal::CancelaNotaData_RemoviMovimentos(int idNFe) {
+bool TNotaFiscalEmissoes::CancelaNotaData_RemoviMovimentos(int idNFe) {
     try {
         nfe::CancelaNotaData_RemoviMovimentos(idNFe);
         return true;
@@ -444,26 +516,13 @@ bool TfrmNotaFiscal::CancelaNotaData_RemoviMovimentos(int idNFe) {
 
 // ------------------------------------------------------------------ the sale's note
 
-void TfrmNotaFiscal::EnviarNota_Venda() {
-    Linha l;
-    if (!linhaDaNota(ChaveID, l)) return;
-    if (l.idSituacao == 1) return void(Local->MSG_OK(QStringLiteral("A NFe selecionada já foi enviada!")));
-    enviar(l, QStringLiteral("Nota Fiscal Emitada com Sucesso."), false);
-}
-
-void TfrmNotaFiscal::ConsultarNota_Venda() {
-    MontaEmissoes(true);
-    Linha l;
-    if (!linhaDaNota(ChaveID, l)) return;
-    consultar(l, false);
-}
-
-bool TfrmNotaFiscal::EmiteNotaVenda(int idNFe, int idLoja) {
-    ChaveID = idNFe;
+bool TNotaFiscalEmissoes::EmiteNotaVenda(int idNFe, int idLoja) {
     MontaFiltroLoja(idLoja);
-    MontaEmissoes(true);
-    if (lsvEmissoes->topLevelItemCount() == 0) return false;
-    EnviarNota_Venda();
+    MontaEmissoes(idNFe);
+    Linha l;
+    if (!linhaDaNota(idNFe, l)) return false;
+    if (l.idSituacao == 1) Local->MSG_OK(QStringLiteral("A NFe selecionada já foi enviada!"));
+    else enviar(l, QStringLiteral("Nota Fiscal Emitada com Sucesso."), false);
     // The gateway takes a moment to process the note; the window keeps
     // painting meanwhile and takes no input.
     TDialogMessage::ShowWaitMessage(QStringLiteral("Consultando NFe na SEFAZ..."), [] {
@@ -472,6 +531,7 @@ bool TfrmNotaFiscal::EmiteNotaVenda(int idNFe, int idLoja) {
         QTimer::singleShot(PausaConsultaVendaMs, &espera, &QEventLoop::quit);
         espera.exec(QEventLoop::ExcludeUserInputEvents);
     });
-    ConsultarNota_Venda();
+    MontaEmissoes(idNFe);
+    if (linhaDaNota(idNFe, l)) consultar(l, false);
     return true;
 }

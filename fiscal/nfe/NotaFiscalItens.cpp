@@ -1,26 +1,26 @@
-// The "PRODUTOS" tab of the NF-e screen: the item editor, the item list with
-// its keys (Delete, F2) and the note's totals on "CONFIG. NFe".
+#include "NotaFiscalItens.h"
+#include "NotaFiscalCabecalho.h"
+#include "ufrmAlteraValorImpostoNota.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
+#include "core/ufrmSimples.h"
 #include "platform/db/Query.h"
 #include "platform/ui/NumericEdits.h"
 #include "sales/ufrmLocalizaProduto.h"
-#include "ufrmAlteraValorImpostoNota.h"
-#include "ufrmNotaFiscal.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -46,9 +46,68 @@ Currency valorEdt(const TNumericEdtBase* e) {
 
 } // namespace
 
-QWidget* TfrmNotaFiscal::montaProdutos() {
-    auto* w = new QWidget(this);
-    w->setObjectName(QStringLiteral("tbsProdutos"));
+TNotaFiscalItens::TNotaFiscalItens(TNotaFiscalCabecalho& nota, QWidget* parent)
+    : QWidget(parent), m_nota(nota), m_qry(new db::Query(DM->ADOConnection1, this)) {
+    setObjectName(QStringLiteral("tbsProdutos"));
+    new QVBoxLayout(this);
+    montaEditor();
+    montaLista();
+    liga();
+}
+
+TNotaFiscalItens::~TNotaFiscalItens() = default;
+
+void TNotaFiscalItens::liga() {
+    TfrmSimples& f = m_nota.Form();
+    f.Liga(btnProduto, &QToolButton::clicked, [this] { btnProdutoClick(); });
+    f.Liga(btnAdd, &QPushButton::clicked, [this] { btnAddClick(); });
+    f.Liga(btnLimpaItem, &QToolButton::clicked, [this] { LimpaItem(); });
+    // A code typed over the product found drops it.
+    connect(edtCodigo, &QLineEdit::textChanged, this, [this] {
+        const QString t = edtCodigo->text().trimmed();
+        if (!t.isEmpty() && Produto.idProdutoLoja != 0 && t != Produto.cdProduto) m_nota.Form().Evento([this] { LimpaItem(); });
+    });
+    connect(cmbModalidadeST, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const bool margem = i == 4;
+        edtMVAST->setEnabled(margem);
+        if (!margem) edtMVAST->setValor(0);
+    });
+    for (QWidget* w : {static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(edtFrete), static_cast<QWidget*>(edtMVAST)}) {
+        w->setProperty("EnterAsTab", false);
+        w->installEventFilter(this);
+    }
+    lsvProdutos->installEventFilter(this);
+}
+
+// Enter on the code looks the product up; Enter on the freight or the margin
+// goes back to the discount; the list's Delete and F2 act on its item.
+bool TNotaFiscalItens::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int tecla = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    std::function<void()> acao;
+    if (enter && watched == edtCodigo) acao = [this] { edtCodigoEnter(); };
+    else if (enter && (watched == edtFrete || watched == edtMVAST)) acao = [this] { edtDesconto->setFocus(); };
+    else if (watched == lsvProdutos && tecla == Qt::Key_Delete) acao = [this] { RemoveItemSelecionado(); };
+    else if (watched == lsvProdutos && tecla == Qt::Key_F2) acao = [this] { AlteraImpostosSelecionado(); };
+    if (!acao) return QWidget::eventFilter(watched, event);
+    m_nota.Form().Evento(acao);
+    return true;
+}
+
+void TNotaFiscalItens::Mostra(const nfe::ProdutosNota& itens) {
+    ProdutosNota = itens;
+    MontaListaProdutos();
+}
+
+void TNotaFiscalItens::Limpa() {
+    LimpaItem();
+    ProdutosNota.limpa();
+    MontaListaProdutos();
+}
+
+void TNotaFiscalItens::montaEditor() {
+    QWidget* w = this;
     auto decimal = [w](const char* nome, const QString& dica, int casas) {
         auto* e = NovoCampo<TDecimalEdt>(w, nome, dica);
         e->setCasasDecimais(casas);
@@ -111,7 +170,11 @@ QWidget* TfrmNotaFiscal::montaProdutos() {
     for (size_t i = 1; i < std::size(ordem1); ++i) QWidget::setTabOrder(ordem1[i - 1], ordem1[i]);
     QWidget* ordem2[] = {edtEnqIPI, edtBaseST, edtICMSST, cmbModalidadeST, edtMVAST};
     for (size_t i = 1; i < std::size(ordem2); ++i) QWidget::setTabOrder(ordem2[i - 1], ordem2[i]);
+    static_cast<QVBoxLayout*>(layout())->addLayout(g);
+}
 
+void TNotaFiscalItens::montaLista() {
+    QWidget* w = this;
     lsvProdutos = NovaLista(w, "lsvProdutos",
                             {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Descrição"), QStringLiteral("ICMS (%)"),
                              QStringLiteral("Vl. ICMS"), QStringLiteral("IPI (%)"), QStringLiteral("Vl. IPI"), QStringLiteral("Qtde"),
@@ -136,24 +199,22 @@ QWidget* TfrmNotaFiscal::montaProdutos() {
     rodape->addWidget(lblVlTotal);
     rodape->addStretch(1);
 
-    auto* lay = new QVBoxLayout(w);
-    lay->addLayout(g);
+    auto* lay = static_cast<QVBoxLayout*>(layout());
     lay->addWidget(new QLabel(QStringLiteral("Produtos Adicionados:"), w));
     lay->addWidget(lsvProdutos, 1);
     lay->addLayout(rodape);
-    return w;
 }
 
-void TfrmNotaFiscal::MontaCSTIPI() {
+void TNotaFiscalItens::MontaCSTIPI() {
     m_qry->Close();
     m_qry->Parameters.Clear();
     m_qry->SQL.setText(QStringLiteral("SELECT idCSTIPI, cdCSTIPI || ' - ' || dsCSTIPI AS dsCST FROM fisCSTIPI "
                                       "ORDER BY CAST(cdCSTIPI AS INTEGER)"));
     Local->AbreConexao(*m_qry);
-    Local->MontaComboBox(QStringLiteral("- CST DO IPI -"), QStringLiteral("idCSTIPI"), QStringLiteral("dsCST"), cmbCSTIPI, m_qry.get());
+    Local->MontaComboBox(QStringLiteral("- CST DO IPI -"), QStringLiteral("idCSTIPI"), QStringLiteral("dsCST"), cmbCSTIPI, m_qry);
 }
 
-void TfrmNotaFiscal::HabilitaImpostosItem() {
+void TNotaFiscalItens::HabilitaImpostosItem() {
     const bool comProduto = !edtCodigo->isEnabled();
     for (QWidget* w : {static_cast<QWidget*>(edtEnqIPI), static_cast<QWidget*>(cmbCSTIPI)}) {
         w->setEnabled(comProduto);
@@ -162,7 +223,7 @@ void TfrmNotaFiscal::HabilitaImpostosItem() {
     edtEnqIPI->setText(QStringLiteral("999"));
 }
 
-void TfrmNotaFiscal::LimpaItem() {
+void TNotaFiscalItens::LimpaItem() {
     Produto = ProdutoItem{};
     edtDescricao->clear();
     for (TNumericEdtBase* e : std::initializer_list<TNumericEdtBase*>{edtICMS, edtIPI, edtQtde, edtValor, edtDesconto, edtOutros,
@@ -179,7 +240,7 @@ void TfrmNotaFiscal::LimpaItem() {
     HabilitaImpostosItem();
 }
 
-void TfrmNotaFiscal::LocalizaProduto() {
+void TNotaFiscalItens::LocalizaProduto() {
     m_qry->Close();
     m_qry->Parameters.Clear();
     m_qry->SQL.setText(QStringLiteral(
@@ -187,8 +248,8 @@ void TfrmNotaFiscal::LocalizaProduto() {
         "P.vlCusto AS vlBruto, P.flSemContagem, CASE WHEN :saida = 1 THEN PL.qtAtual ELSE 1000 END AS qtAtual "
         "FROM estProdutoLoja PL INNER JOIN tbgProduto P ON P.idProduto = PL.idProduto AND PL.idLoja = :loja "
         "WHERE P.cdProduto = :cd"));
-    m_qry->ParamByName(QStringLiteral("saida")).Value = TGeral::ChaveComboBox(cmbTipoMovimento) == 1 ? 1 : 0;
-    m_qry->ParamByName(QStringLiteral("loja")).Value = idLojaO;
+    m_qry->ParamByName(QStringLiteral("saida")).Value = m_nota.Saida() ? 1 : 0;
+    m_qry->ParamByName(QStringLiteral("loja")).Value = m_nota.LojaEmitente();
     m_qry->ParamByName(QStringLiteral("cd")).Value = edtCodigo->text().trimmed();
     Local->AbreConexao(*m_qry);
     if (m_qry->IsEmpty()) {
@@ -211,33 +272,17 @@ void TfrmNotaFiscal::LocalizaProduto() {
     edtQtde->setFocus();
 }
 
-// The product needs the parties first: its stock is the emitter's, the
-// recipient decides nothing of it but the note must have one.
-static bool partesInformadas(TfrmNotaFiscal& f) {
-    if (f.idEmitente == 0) {
-        Local->MSG_OK(QStringLiteral("Informe a loja emitente!"));
-        f.pgcPartes->setCurrentWidget(f.tbsEmitente);
-        return false;
-    }
-    if (f.idDestinatario == 0) {
-        Local->MSG_OK(QStringLiteral("Informe o destinatário!"));
-        f.pgcPartes->setCurrentWidget(f.tbsDestinoPJ);
-        return false;
-    }
-    return true;
-}
-
-void TfrmNotaFiscal::edtCodigoEnter() {
-    if (edtCodigo->text().trimmed().isEmpty() || !partesInformadas(*this)) return;
+void TNotaFiscalItens::edtCodigoEnter() {
+    if (edtCodigo->text().trimmed().isEmpty() || !m_nota.PartesInformadas()) return;
     LocalizaProduto();
     HabilitaImpostosItem();
 }
 
-void TfrmNotaFiscal::btnProdutoClick() {
-    if (!partesInformadas(*this)) return;
-    TfrmLocalizaProduto dlg(this);
-    dlg.idLoja = idLojaO;
-    dlg.flEntrada = TGeral::ChaveComboBox(cmbTipoMovimento) == 0;
+void TNotaFiscalItens::btnProdutoClick() {
+    if (!m_nota.PartesInformadas()) return;
+    TfrmLocalizaProduto dlg(&m_nota.Form());
+    dlg.idLoja = m_nota.LojaEmitente();
+    dlg.flEntrada = !m_nota.Saida();
     if (Local->ShowModal(dlg) == mrOk) {
         const QSignalBlocker b(edtCodigo);
         edtCodigo->setText(dlg.Produto.cdProduto.trimmed());
@@ -247,7 +292,7 @@ void TfrmNotaFiscal::btnProdutoClick() {
     edtQtde->setFocus();
 }
 
-void TfrmNotaFiscal::btnAddClick() {
+void TNotaFiscalItens::btnAddClick() {
     if (Produto.idProdutoLoja == 0) return void(Local->MSG_OK(QStringLiteral("Informe o produto a ser adicionado!")));
     if (ProdutosNota.contem(Produto.idProdutoLoja)) {
         Local->MSG_OK(QStringLiteral("Produto já adicionado!"));
@@ -265,7 +310,7 @@ void TfrmNotaFiscal::btnAddClick() {
     edtCodigo->setStyleSheet(QString());
 }
 
-void TfrmNotaFiscal::AdicionaProduto(int idProdutoLoja) {
+void TNotaFiscalItens::AdicionaProduto(int idProdutoLoja) {
     nfe::EntradaItem e;
     e.idProdutoLoja = idProdutoLoja;
     e.idProduto = Produto.idProduto;
@@ -287,16 +332,16 @@ void TfrmNotaFiscal::AdicionaProduto(int idProdutoLoja) {
     e.pICMSST = valorEdt(edtICMSST);
     e.modalidadeST = cmbModalidadeST->currentIndex();
     e.pMVAST = valorEdt(edtMVAST);
-    ProdutosNota.adiciona(nfe::MontaItem(e, flCFOPDevol));
+    ProdutosNota.adiciona(nfe::MontaItem(e, m_nota.Devolucao()));
     LimpaItem();
     cmbCSTIPI->setCurrentIndex(0);
     MontaListaProdutos();
     edtCodigo->setFocus();
 }
 
-void TfrmNotaFiscal::MontaListaProdutos() {
+void TNotaFiscalItens::MontaListaProdutos() {
     lsvProdutos->clear();
-    const nfe::TotaisNota t = nfe::CalculaTotais(ProdutosNota, flCFOPDevol, Currency(), Currency());
+    const nfe::TotaisNota t = nfe::CalculaTotais(ProdutosNota, m_nota.Devolucao(), Currency(), Currency());
     for (const nfe::TProdutoNota& p : ProdutosNota.itens()) {
         auto* it = new QTreeWidgetItem(lsvProdutos);
         it->setData(cCodigo, Qt::UserRole, p.idProdutoLoja);
@@ -325,27 +370,10 @@ void TfrmNotaFiscal::MontaListaProdutos() {
     lblQtProdutos->setText(QString::number(t.qtProdutos));
     lblQtPecas->setText(QString::number(t.qtPecas));
     lblVlTotal->setText(comCasasItem(t.vlItens, 2));
-    if (flCFOPDevol) {
-        // A return's freight is its items'.
-        edtVlFrete->setEnabled(false);
-        const QSignalBlocker b(edtVlFrete);
-        edtVlFrete->setValor(t.Frete.toDouble());
-    }
+    emit ItensMudaram();
 }
 
-void TfrmNotaFiscal::CalculaTotais() {
-    const nfe::TotaisNota t = nfe::CalculaTotais(ProdutosNota, flCFOPDevol, valorEdt(edtVlFrete), valorEdt(edtVlSeguro));
-    edtBaseICMSNota->setValor(t.BaseICMS.toDouble());
-    edtVlICMS->setValor(t.ICMS.toDouble());
-    edtTotalIPI->setValor(t.IPI.toDouble());
-    edtDescontoNota->setValor(t.Desconto.toDouble());
-    edtVlOutros->setValor(t.Outros.toDouble());
-    edtVlICMSST->setValor(t.ICMSST.toDouble());
-    edtTotalProdutos->setValor(t.TotalProdutos.toDouble());
-    edtTotalNota->setValor(t.TotalNota.toDouble());
-}
-
-void TfrmNotaFiscal::RemoveItemSelecionado() {
+void TNotaFiscalItens::RemoveItemSelecionado() {
     QTreeWidgetItem* it = lsvProdutos->currentItem();
     if (!it || !it->isSelected()) return void(Local->MSG_OK(QStringLiteral("Nenhum Produto Selecionado!")));
     if (Local->MSG_SIM_NAO(QStringLiteral("Deseja Remover o Produto selecionado?")) != mrYes) return;
@@ -353,7 +381,7 @@ void TfrmNotaFiscal::RemoveItemSelecionado() {
     MontaListaProdutos();
 }
 
-void TfrmNotaFiscal::AlteraImpostosSelecionado() {
+void TNotaFiscalItens::AlteraImpostosSelecionado() {
     QTreeWidgetItem* it = lsvProdutos->currentItem();
     if (!it || !it->isSelected()) return void(Local->MSG_OK(QStringLiteral("Nenhum Produto Selecionado!")));
     if (!Local->PossuiOperacao(OpImpostoManual))
@@ -361,12 +389,12 @@ void TfrmNotaFiscal::AlteraImpostosSelecionado() {
     if (Local->MSG_SIM_NAO(QStringLiteral("Deseja Alterar Os Valores de Imposto do Produto Selecionado?")) != mrYes) return;
     nfe::TProdutoNota* p = ProdutosNota.item(it->data(cCodigo, Qt::UserRole).toInt());
     if (!p) return;
-    TfrmAlteraValorImpostoNota dlg(this);
+    TfrmAlteraValorImpostoNota dlg(&m_nota.Form());
     dlg.edtIcms->setValor(p->vICMS.toDouble());
     dlg.edtIPI->setValor(p->vIPI.toDouble());
     dlg.edtICMSST->setValor(p->vICMSST.toDouble());
     if (Local->ShowModal(dlg) != mrOk) return;
-    if (!nfe::AlteraImpostos(*p, flCFOPDevol, dlg.vlICMS(), dlg.vlIPI(), dlg.vlICMSST()))
+    if (!nfe::AlteraImpostos(*p, m_nota.Devolucao(), dlg.vlICMS(), dlg.vlIPI(), dlg.vlICMSST()))
         return void(Local->MSG_OK(QStringLiteral("O total do item é zero: não é possível informar o valor do imposto."), true));
     MontaListaProdutos();
 }

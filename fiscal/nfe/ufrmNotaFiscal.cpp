@@ -1,20 +1,21 @@
 #include "ufrmNotaFiscal.h"
+#include "NotaFiscalCabecalho.h"
+#include "NotaFiscalConfig.h"
+#include "NotaFiscalEmissoes.h"
+#include "NotaFiscalItens.h"
+#include "NotaFiscalPartes.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/DialogMessage.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
 #include "platform/ui/NumericEdits.h"
-#include "platform/ui/RadioGroup.h"
+#include "registrations/ufrmCadCFOP.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -28,39 +29,51 @@
 
 namespace {
 
-const QString InfAdicionaisPadrao = QStringLiteral(
-    "DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL NÃO GERA DIREITO A CREDITO FISCAL DE ICMS, ISS E DE IPI");
-
 QAction* itemMenu(QMenu* m, const char* nome, const QString& texto) {
     QAction* a = m->addAction(texto);
     a->setObjectName(QLatin1String(nome));
     return a;
 }
 
+// What the tabs know of the note: the screen's state and its CFOP band.
+class CabecalhoDaTela final : public TNotaFiscalCabecalho {
+public:
+    explicit CabecalhoDaTela(TfrmNotaFiscal& f) : TNotaFiscalCabecalho(f), m_f(f) {}
+    int Nota() const override { return m_f.ChaveID; }
+    bool Navegando() const override { return m_f.Op == TfrmNotaFiscal::rr; }
+    bool Devolucao() const override { return m_f.flCFOPDevol; }
+    bool Saida() const override { return TGeral::ChaveComboBox(m_f.cmbTipoMovimento) == 1; }
+    int LojaEmitente() const override { return m_f.pgcPartes->idLojaO; }
+    bool PartesInformadas() override { return m_f.pgcPartes->Informadas(); }
+    const enotas::Configuracao& Gateway() const override { return m_f.Config; }
+
+private:
+    TfrmNotaFiscal& m_f;
+};
+
 } // namespace
 
 TfrmNotaFiscal::TfrmNotaFiscal(QWidget* parent)
-    : TfrmSimples(parent), Config(enotas::Configuracao::Instalacao()), m_qry(std::make_unique<db::Query>(DM->ADOConnection1)),
-      m_qryCFOP(std::make_unique<db::Query>(DM->ADOConnection1)), m_qryEmissoes(std::make_unique<db::Query>(DM->ADOConnection1)) {
+    : TfrmSimples(parent), Config(enotas::Configuracao::Instalacao()), m_qryCFOP(std::make_unique<db::Query>(DM->ADOConnection1)) {
     setObjectName(QStringLiteral("frmNotaFiscal"));
     setWindowTitle(QStringLiteral("Nota Fiscal Eletrônica"));
     resize(1200, 720);
+    Cabecalho = new CabecalhoDaTela(*this);
     montaLayout();
     conecta();
+    ligaAbas();
     m_pronto = true;
     // Opening: the CST list, the store filter with no store, an empty list,
     // the default freight and payment, browsing.
-    MontaCSTIPI();
-    MontaFiltroLoja(0);
-    MontaEmissoes(false);
-    MontaModalidadeFrete(ModalidadeFretePadrao);
-    MontaFormaPagamento(FormaPagamentoPadrao);
+    tbsProdutos->MontaCSTIPI();
+    tbsEmissoes->MontaFiltroLoja(0);
+    tbsEmissoes->MontaEmissoes();
+    tbsConfig->MontaModalidadeFrete(TNotaFiscalConfig::ModalidadeFretePadrao);
+    tbsConfig->MontaFormaPagamento(TNotaFiscalConfig::FormaPagamentoPadrao);
     DefineOperacao(rr);
 }
 
 TfrmNotaFiscal::~TfrmNotaFiscal() = default;
-
-void TfrmNotaFiscal::FormShow() { TfrmSimples::FormShow(); }
 
 // ------------------------------------------------------------------ layout
 
@@ -107,7 +120,7 @@ void TfrmNotaFiscal::montaLayout() {
     pgcPrincipal = new QTabWidget(this);
     pgcPrincipal->setObjectName(QStringLiteral("pgcPrincipal"));
     pgcPrincipal->setTabPosition(QTabWidget::South);
-    tbsEmissoes = montaEmissoes();
+    tbsEmissoes = new TNotaFiscalEmissoes(*Cabecalho, {tbtEnviar, tbtConsultar, tbtDANFE, tbtCCe, tbtCancelarNFe, tbtInutilizar}, this);
     tbsDados = montaDados();
     pgcPrincipal->addTab(tbsEmissoes, QStringLiteral("Emissões"));
     pgcPrincipal->addTab(tbsDados, QStringLiteral("Dados NFe"));
@@ -119,69 +132,18 @@ void TfrmNotaFiscal::montaLayout() {
     lay->addWidget(pgcPrincipal, 1);
 }
 
-QWidget* TfrmNotaFiscal::montaEmissoes() {
-    auto* w = new QWidget(this);
-    w->setObjectName(QStringLiteral("tbsEmissoes"));
-    cmbFiltro = NovoCombo(w, "cmbFiltro", QStringLiteral("Filtros:"));
-    cmbFiltro->insertItem(FiltroCodigo, QStringLiteral("Código"));
-    cmbFiltro->insertItem(FiltroChave, QStringLiteral("Chave"));
-    cmbFiltro->insertItem(FiltroData, QStringLiteral("Data"));
-    cmbFiltro->insertItem(FiltroSituacao, QStringLiteral("Situação"));
-    edtPesquisa = NovoEdit(w, "edtPesquisa", QStringLiteral("Pesquisar por:"));
-    cmbLoja = NovoCombo(w, "cmbLoja", QStringLiteral("Loja:"));
-    cmbLoja->setMinimumWidth(240);
-    btnBuscar = new QPushButton(QStringLiteral("Buscar"), w);
-    btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
-    auto* filtros = new QGridLayout;
-    Celula(filtros, 0, 0, QStringLiteral("Filtros:"), cmbFiltro);
-    Celula(filtros, 0, 1, QStringLiteral("Pesquisar por:"), edtPesquisa);
-    Celula(filtros, 0, 2, QStringLiteral("Loja:"), cmbLoja);
-    filtros->addWidget(btnBuscar, 1, 3);
-
-    lsvEmissoes = NovaLista(w, "lsvEmissoes",
-                            {QStringLiteral("Nº da NFe"), QStringLiteral("Série"), QStringLiteral("CFOP"), QStringLiteral("Situação"),
-                             QStringLiteral("Chave NFe"), QStringLiteral("Dt. Registro"), QStringLiteral("Emitente"),
-                             QStringLiteral("Destinatário"), QStringLiteral("ID da Nota")});
-    lsvEmissoes->setColumnWidth(1, 40);
-    lsvEmissoes->setSelectionMode(QAbstractItemView::SingleSelection);
-    lsvEmissoes->setContextMenuPolicy(Qt::ActionsContextMenu);
-    mniCopiarID = new QAction(QStringLiteral("Copiar ID da Nota"), lsvEmissoes);
-    mniCopiarID->setObjectName(QStringLiteral("mniCopiarID"));
-    lsvEmissoes->addAction(mniCopiarID);
-
-    auto* lay = new QVBoxLayout(w);
-    lay->addLayout(filtros);
-    lay->addWidget(lsvEmissoes, 1);
-    return w;
-}
-
 QWidget* TfrmNotaFiscal::montaDados() {
     auto* w = new QWidget(this);
     w->setObjectName(QStringLiteral("tbsDados"));
     pnlCabecalho = montaCabecalho();
     pnlCorpo = new QWidget(w);
     pnlCorpo->setObjectName(QStringLiteral("pnlCorpo"));
-
-    pgcPartes = new QTabWidget(pnlCorpo);
-    pgcPartes->setObjectName(QStringLiteral("pgcPartes"));
-    tbsEmitente = montaEmpresa(Emitente, "Emitente", nullptr);
-    tbsEmitente->setObjectName(QStringLiteral("tbsEmitente"));
-    rgTipoDestinatario = new RadioGroup(QStringLiteral("TIPO DESTINATÁRIO"), pnlCorpo);
-    rgTipoDestinatario->setObjectName(QStringLiteral("rgTipoDestinatario"));
-    rgTipoDestinatario->setItems({QStringLiteral("LOJA"), QStringLiteral("CLIENTE"), QStringLiteral("FORNECEDOR")});
-    rgTipoDestinatario->setColumns(3);
-    rgTipoDestinatario->setItemIndex(0);
-    tbsDestinoPJ = montaEmpresa(DestinoPJ, "DestinoPJ", rgTipoDestinatario);
-    tbsDestinoPJ->setObjectName(QStringLiteral("tbsDestinoPJ"));
-    tbsDestinoPF = montaPessoa();
-    pgcPartes->addTab(tbsEmitente, QStringLiteral("Emitente"));
-    pgcPartes->addTab(tbsDestinoPJ, QStringLiteral("Destino PJ"));
-    pgcPartes->addTab(tbsDestinoPF, QStringLiteral("Destino PF"));
-
+    pgcPartes = new TNotaFiscalPartes(*this, pnlCorpo);
     pgcNota = new QTabWidget(pnlCorpo);
     pgcNota->setObjectName(QStringLiteral("pgcNota"));
-    tbsProdutos = montaProdutos();
-    tbsConfig = montaConfig();
+    tbsProdutos = new TNotaFiscalItens(*Cabecalho, pgcNota);
+    tbsConfig = new TNotaFiscalConfig(*Cabecalho, pgcNota);
+    tbsConfig->Itens = [this]() -> const nfe::ProdutosNota& { return tbsProdutos->ProdutosNota; };
     pgcNota->addTab(tbsProdutos, QStringLiteral("PRODUTOS"));
     pgcNota->addTab(tbsConfig, QStringLiteral("CONFIG. NFe"));
 
@@ -195,126 +157,48 @@ QWidget* TfrmNotaFiscal::montaDados() {
     return w;
 }
 
-QWidget* TfrmNotaFiscal::montaConfig() {
+QWidget* TfrmNotaFiscal::montaCabecalho() {
     auto* w = new QWidget(this);
-    w->setObjectName(QStringLiteral("tbsConfig"));
-    mmoInfAdicionais = NovoCampo<QPlainTextEdit>(w, "mmoInfAdicionais", QStringLiteral("Dados Adicionais e Observações"));
-    mmoInfAdicionais->setPlainText(InfAdicionaisPadrao);
-    mmoInfAdicionais->setMaximumHeight(70);
-    auto decimal = [w](const char* nome, const QString& dica, int casas = 2, bool leitura = true) {
-        auto* e = NovoCampo<TDecimalEdt>(w, nome, dica);
-        e->setCasasDecimais(casas);
-        e->setReadOnly(leitura);
-        return e;
-    };
-    edtDescontoNota = decimal("edtDescontoNota", QStringLiteral("Desconto"));
-    edtChave = NovoEdit(w, "edtChave", QStringLiteral("Chave do Documento"), 44);
-    imgChaveValida = new QLabel(QStringLiteral("✔"), w);
-    imgChaveValida->setObjectName(QStringLiteral("imgChaveValida"));
-    imgChaveValida->setToolTip(QStringLiteral("Chave Válida!"));
-    imgChaveInvalida = new QLabel(QStringLiteral("✖"), w);
-    imgChaveInvalida->setObjectName(QStringLiteral("imgChaveInvalida"));
-    imgChaveInvalida->setToolTip(QStringLiteral("Chave Inválida"));
-    imgChaveValida->hide();
-    imgChaveInvalida->hide();
-    cmbTipoDoc = NovoCombo(w, "cmbTipoDoc", QStringLiteral("Tipo"));
-    cmbTipoDoc->setEnabled(false);
-    edtCredito = decimal("edtCredito", QStringLiteral("Crédito na Loja"), 4, false);
-    cmbModalidadeFrete = NovoCombo(w, "cmbModalidadeFrete", QStringLiteral("Modalidade do Frete"));
-    cmbFormaPagamento = NovoCombo(w, "cmbFormaPagamento", QStringLiteral("Forma Pagamento"));
-
-    grpImposto = new QGroupBox(QStringLiteral("CÁLCULO DO IMPOSTO"), w);
-    grpImposto->setObjectName(QStringLiteral("grpImposto"));
-    edtBaseICMSNota = decimal("edtBaseICMSNota", QStringLiteral("Base ICMS"));
-    edtVlICMS = decimal("edtVlICMS", QStringLiteral("Vl. ICMS"));
-    edtVlFCP = decimal("edtVlFCP", QStringLiteral("Vl. FCP"));
-    edtVlFCPST = decimal("edtVlFCPST", QStringLiteral("Vl. FCP ST"));
-    edtTotalProdutos = decimal("edtTotalProdutos", QStringLiteral("Total Produtos"));
-    edtTotalNota = decimal("edtTotalNota", QStringLiteral("Total Nota"));
-    edtTotalIPI = decimal("edtTotalIPI", QStringLiteral("Vl. Total IPI"));
-    edtVlFrete = decimal("edtVlFrete", QStringLiteral("Vl. Frete"), 2, false);
-    edtVlOutros = decimal("edtVlOutros", QStringLiteral("Vl. Outros"));
-    edtVlICMSST = decimal("edtVlICMSST", QStringLiteral("Vl. ICMS ST"));
-    edtVlSeguro = decimal("edtVlSeguro", QStringLiteral("Vl. Seguro"));
-    edtVlSeguro->hide();
-    auto* gi = new QGridLayout(grpImposto);
-    const std::pair<QString, TDecimalEdt*> campos[] = {
-        {QStringLiteral("Base ICMS"), edtBaseICMSNota}, {QStringLiteral("Vl. ICMS"), edtVlICMS},
-        {QStringLiteral("Vl. FCP"), edtVlFCP},          {QStringLiteral("Vl. FCP ST"), edtVlFCPST},
-        {QStringLiteral("Total Produtos"), edtTotalProdutos}, {QStringLiteral("Total Nota"), edtTotalNota},
-        {QStringLiteral("Vl. Total IPI"), edtTotalIPI}, {QStringLiteral("Vl. Frete"), edtVlFrete},
-        {QStringLiteral("Vl. Outros"), edtVlOutros},    {QStringLiteral("Vl. ICMS ST"), edtVlICMSST}};
-    int i = 0;
-    for (const auto& [rotulo, campo] : campos) {
-        Celula(gi, (i / 4) * 2, i % 4, rotulo, campo);
-        ++i;
-    }
-
+    w->setObjectName(QStringLiteral("pnlCabecalho"));
+    edtCFOP = NovoEdit(w, "edtCFOP", QStringLiteral("CFOP"), 4);
+    SomenteDigitos(edtCFOP);
+    btnCFOP = NovoBotao(w, "btnCFOP", QStringLiteral("Localizar CFOP"), QStringLiteral("..."));
+    cmbTipoMovimento = NovoCombo(w, "cmbTipoMovimento", QStringLiteral("TIPO MOVIMENTO"));
+    cmbTipoMovimento->setEnabled(false);
+    mmoDescricao = NovoCampo<QPlainTextEdit>(w, "mmoDescricao", QStringLiteral("DESCRIÇÃO"));
+    mmoDescricao->setReadOnly(true);
+    mmoDescricao->setMaximumHeight(50);
+    cmbRemetente = NovoCombo(w, "cmbRemetente", QStringLiteral("REMETENTE "));
+    cmbRemetente->setEnabled(false);
+    cmbCSOSN = NovoCombo(w, "cmbCSOSN", QStringLiteral("CÓDIGO DE SITUAÇÃO DA OPERAÇÃO DO S. N."));
+    cmbCSOSN->setEnabled(false);
     auto* g = new QGridLayout(w);
-    Celula(g, 0, 0, QStringLiteral("Dados Adicionais e Observações"), mmoInfAdicionais, 4);
-    Celula(g, 2, 0, QStringLiteral("Desconto"), edtDescontoNota);
-    lblChave = new QLabel(QStringLiteral("Chave do Documento"), w);
-    lblChave->setObjectName(QStringLiteral("lblChave"));
-    lblTipoDoc = new QLabel(QStringLiteral("Tipo"), w);
-    lblTipoDoc->setObjectName(QStringLiteral("lblTipoDoc"));
-    lblCredito = new QLabel(QStringLiteral("Crédito na Loja"), w);
-    lblCredito->setObjectName(QStringLiteral("lblCredito"));
-    auto* chave = new QHBoxLayout;
-    chave->addWidget(edtChave, 1);
-    chave->addWidget(imgChaveValida);
-    chave->addWidget(imgChaveInvalida);
-    g->addWidget(lblChave, 4, 0);
-    g->addLayout(chave, 5, 0, 1, 2);
-    g->addWidget(lblTipoDoc, 4, 2);
-    g->addWidget(cmbTipoDoc, 5, 2);
-    g->addWidget(lblCredito, 4, 3);
-    g->addWidget(edtCredito, 5, 3);
-    Celula(g, 6, 0, QStringLiteral("Modalidade do Frete"), cmbModalidadeFrete, 2);
-    Celula(g, 6, 2, QStringLiteral("Forma Pagamento"), cmbFormaPagamento, 2);
-    g->addWidget(grpImposto, 8, 0, 1, 4);
-    g->setRowStretch(9, 1);
+    Celula(g, 0, 0, QStringLiteral("CFOP"), ComBotao(edtCFOP, btnCFOP));
+    Celula(g, 0, 1, QStringLiteral("TIPO MOVIMENTO"), cmbTipoMovimento);
+    Celula(g, 0, 2, QStringLiteral("DESCRIÇÃO"), mmoDescricao);
+    Celula(g, 0, 3, QStringLiteral("REMETENTE "), cmbRemetente);
+    Celula(g, 0, 4, QStringLiteral("CÓDIGO DE SITUAÇÃO DA OPERAÇÃO DO S. N."), cmbCSOSN);
+    g->setColumnStretch(2, 1);
     return w;
 }
 
 void TfrmNotaFiscal::conecta() {
-    auto evento = [this](auto* origem, auto sinal, std::function<void()> fn) {
-        connect(origem, sinal, this, [this, fn] { Evento(fn); });
-    };
-    evento(tbtNova, &QToolButton::clicked, [this] { tbtNovaClick(); });
-    evento(tbtAlterar, &QToolButton::clicked, [this] { tbtAlterarClick(); });
-    evento(tbtExcluir, &QToolButton::clicked, [this] { tbtExcluirClick(); });
-    evento(tbtCancelar, &QToolButton::clicked, [this] { DefineOperacao(rr); });
-    evento(tbtGravar, &QToolButton::clicked, [this] { tbtGravarClick(); });
-    evento(tbtEnviar, &QToolButton::clicked, [this] { tbtEnviarClick(); });
-    evento(tbtConsultar, &QToolButton::clicked, [this] { tbtConsultarClick(); });
-    evento(tbtDANFE, &QToolButton::clicked, [this] { tbtDANFEClick(); });
-    evento(mniNovaCarta, &QAction::triggered, [this] { mniNovaCartaClick(); });
-    evento(mniImprimirCarta, &QAction::triggered, [this] { mniImprimirCartaClick(); });
-    evento(tbtCancelarNFe, &QToolButton::clicked, [this] { tbtCancelarNFeClick(); });
-    evento(tbtInutilizar, &QToolButton::clicked, [this] { tbtInutilizarClick(); });
-    evento(mniGerarMovimento, &QAction::triggered, [this] { mniGerarMovimentoClick(); });
-    evento(mniDuplicar, &QAction::triggered, [this] { mniDuplicarClick(); });
-    evento(mniInutilizarFaixa, &QAction::triggered, [this] { mniInutilizarFaixaClick(); });
-    evento(btnBuscar, &QPushButton::clicked, [this] { btnBuscarClick(); });
-    evento(mniCopiarID, &QAction::triggered, [this] {
-        Linha l;
-        if (linhaSelecionada(l)) QApplication::clipboard()->setText(l.dsIDNota);
-    });
-    evento(lsvEmissoes, &QTreeWidget::itemSelectionChanged, [this] { selecionaNaLista(); });
-    evento(cmbFiltro, &QComboBox::currentIndexChanged, [this] {
-        if (cmbFiltro->currentIndex() == FiltroData)
-            edtPesquisa->setInputMask(QStringLiteral("\\De: 99/99/9999  \\até:  99/99/9999;_"));
-        else {
-            edtPesquisa->setInputMask(QString());
-            edtPesquisa->clear();
-        }
-    });
-    evento(pgcNota, &QTabWidget::currentChanged, [this] {
-        if (pgcNota->currentWidget() == tbsConfig) tbsConfigShow();
-        else pgcPartes->setCurrentWidget(tbsEmitente);
-    });
-    evento(edtVlFrete, &TDecimalEdt::OnChange, [this] { CalculaTotais(); });
-    connect(edtCFOP, &QLineEdit::textChanged, this, [this] { Evento([this] { edtCFOPChange(); }); });
+    Liga(tbtNova, &QToolButton::clicked, [this] { tbtNovaClick(); });
+    Liga(tbtAlterar, &QToolButton::clicked, [this] { tbtAlterarClick(); });
+    Liga(tbtExcluir, &QToolButton::clicked, [this] { tbtExcluirClick(); });
+    Liga(tbtCancelar, &QToolButton::clicked, [this] { DefineOperacao(rr); });
+    Liga(tbtGravar, &QToolButton::clicked, [this] { tbtGravarClick(); });
+    Liga(tbtEnviar, &QToolButton::clicked, [this] { tbsEmissoes->tbtEnviarClick(); });
+    Liga(tbtConsultar, &QToolButton::clicked, [this] { tbsEmissoes->tbtConsultarClick(); });
+    Liga(tbtDANFE, &QToolButton::clicked, [this] { tbsEmissoes->tbtDANFEClick(); });
+    Liga(mniNovaCarta, &QAction::triggered, [this] { tbsEmissoes->mniNovaCartaClick(); });
+    Liga(mniImprimirCarta, &QAction::triggered, [this] { tbsEmissoes->mniImprimirCartaClick(); });
+    Liga(tbtCancelarNFe, &QToolButton::clicked, [this] { tbsEmissoes->tbtCancelarNFeClick(); });
+    Liga(tbtInutilizar, &QToolButton::clicked, [this] { tbsEmissoes->tbtInutilizarClick(); });
+    Liga(mniGerarMovimento, &QAction::triggered, [this] { tbsEmissoes->mniGerarMovimentoClick(); });
+    Liga(mniDuplicar, &QAction::triggered, [this] { mniDuplicarClick(); });
+    Liga(mniInutilizarFaixa, &QAction::triggered, [this] { tbsEmissoes->mniInutilizarFaixaClick(); });
+    Liga(edtCFOP, &QLineEdit::textChanged, [this] { edtCFOPChange(); });
     connect(mmoDescricao, &QPlainTextEdit::textChanged, this, [this] {
         // The operation memo rule: a CFOP shown enables the parties.
         if (!mmoDescricao->toPlainText().isEmpty()) {
@@ -324,29 +208,32 @@ void TfrmNotaFiscal::conecta() {
             pgcPartes->setEnabled(false);
         }
     });
-    evento(btnCFOP, &QToolButton::clicked, [this] { btnCFOPClick(); });
-    evento(Emitente.btnCodigo, &QToolButton::clicked, [this] { btnEmitenteClick(); });
-    evento(DestinoPJ.btnCodigo, &QToolButton::clicked, [this] { btnDestinoPJClick(); });
-    evento(DestinoPF.btnCodigo, &QToolButton::clicked, [this] { btnDestinoPFClick(); });
-    connect(rgTipoDestinatario, &RadioGroup::itemIndexChanged, this, [this] { limpaEmpresa(DestinoPJ, true); edtContribuinte->clear(); });
-    connect(edtChave, &QLineEdit::textChanged, this, [this] { Evento([this] { edtChaveChange(); }); });
-    evento(btnProduto, &QToolButton::clicked, [this] { btnProdutoClick(); });
-    evento(btnAdd, &QPushButton::clicked, [this] { btnAddClick(); });
-    evento(btnLimpaItem, &QToolButton::clicked, [this] { LimpaItem(); });
-    connect(edtCodigo, &QLineEdit::textChanged, this, [this] {
-        const QString t = edtCodigo->text().trimmed();
-        if (!t.isEmpty() && Produto.idProdutoLoja != 0 && t != Produto.cdProduto) Evento([this] { LimpaItem(); });
+    Liga(btnCFOP, &QToolButton::clicked, [this] { btnCFOPClick(); });
+    edtCFOP->setProperty("EnterAsTab", false);
+    edtCFOP->installEventFilter(this);
+}
+
+// What one tab changed, the others follow.
+void TfrmNotaFiscal::ligaAbas() {
+    Liga(tbsEmissoes, &TNotaFiscalEmissoes::NotaEscolhida, [this](int idNFe) {
+        if (Op != rr) DefineOperacao(rr);
+        ChaveID = idNFe;
     });
-    connect(cmbModalidadeST, &QComboBox::currentIndexChanged, this, [this](int i) {
-        const bool margem = i == 4;
-        edtMVAST->setEnabled(margem);
-        if (!margem) edtMVAST->setValor(0);
+    Liga(tbsEmissoes, &TNotaFiscalEmissoes::FaixaInutilizada, [this] { DefineOperacao(rr); });
+    Liga(tbsEmissoes, &TNotaFiscalEmissoes::MovimentoGerado, [this] {
+        if (Op == rr) tbsProdutos->lsvProdutos->clear();
     });
-    for (QObject* o : {static_cast<QObject*>(edtCFOP), static_cast<QObject*>(Emitente.edtCodigo),
-                       static_cast<QObject*>(DestinoPJ.edtCodigo), static_cast<QObject*>(DestinoPF.edtCodigo),
-                       static_cast<QObject*>(edtCodigo), static_cast<QObject*>(lsvProdutos), static_cast<QObject*>(edtFrete),
-                       static_cast<QObject*>(edtMVAST)})
-        o->installEventFilter(this);
+    Liga(pgcPartes, &TNotaFiscalPartes::EmitenteMudou, [this] { tbsProdutos->Limpa(); });
+    Liga(pgcPartes, &TNotaFiscalPartes::RegimeDestinatario, [this](int cdCRT) { MontaCSOSN(cdCRT); });
+    Liga(pgcPartes, &TNotaFiscalPartes::DestinatarioEscolhido, [this] {
+        pgcNota->setCurrentWidget(tbsProdutos);
+        tbsProdutos->edtCodigo->setFocus();
+    });
+    Liga(tbsProdutos, &TNotaFiscalItens::ItensMudaram, [this] { tbsConfig->FreteDaDevolucao(); });
+    Liga(pgcNota, &QTabWidget::currentChanged, [this] {
+        if (pgcNota->currentWidget() == tbsConfig) tbsConfig->AoMostrar();
+        else pgcPartes->setCurrentWidget(pgcPartes->tbsEmitente);
+    });
 }
 
 bool TfrmNotaFiscal::eventFilter(QObject* watched, QEvent* event) {
@@ -354,22 +241,11 @@ bool TfrmNotaFiscal::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pgcPrincipal->tabBar() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::Wheel))
         return true;
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        auto trata = [this](const std::function<void()>& fn) {
-            Evento(fn);
+    if (watched == edtCFOP && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            Evento([this] { edtCFOPEnter(); });
             return true;
-        };
-        if (enter && watched == edtCFOP) return trata([this] { edtCFOPEnter(); });
-        if (enter && watched == Emitente.edtCodigo) return trata([this] { edtEmitenteEnter(); });
-        if (enter && watched == DestinoPJ.edtCodigo) return trata([this] { edtDestinoPJEnter(); });
-        if (enter && watched == DestinoPF.edtCodigo) return trata([this] { edtDestinoPFEnter(); });
-        if (enter && watched == edtCodigo) return trata([this] { edtCodigoEnter(); });
-        if (enter && (watched == edtFrete || watched == edtMVAST)) return trata([this] { edtDesconto->setFocus(); });
-        if (watched == lsvProdutos) {
-            if (k->key() == Qt::Key_Delete) return trata([this] { RemoveItemSelecionado(); });
-            if (k->key() == Qt::Key_F2) return trata([this] { AlteraImpostosSelecionado(); });
         }
     }
     return TfrmSimples::eventFilter(watched, event);
@@ -378,10 +254,21 @@ bool TfrmNotaFiscal::eventFilter(QObject* watched, QEvent* event) {
 void TfrmNotaFiscal::FormKeyDown(QKeyEvent* e) {
     if (e->key() == Qt::Key_F5) {
         e->accept();
-        MontaEmissoes(false);
+        tbsEmissoes->MontaEmissoes();
         return;
     }
     TfrmSimples::FormKeyDown(e);
+}
+
+// ------------------------------------------------------------------ the list
+
+QStringList TfrmNotaFiscal::OpcoesDeBusca() const { return tbsEmissoes->OpcoesDeBusca(); }
+void TfrmNotaFiscal::Busca(int opcao, const QString& texto) { tbsEmissoes->Busca(opcao, texto); }
+int TfrmNotaFiscal::Encontrados() const { return tbsEmissoes->Encontrados(); }
+
+bool TfrmNotaFiscal::EmiteNotaVenda(int idNFe, int idLoja) {
+    ChaveID = idNFe;
+    return tbsEmissoes->EmiteNotaVenda(idNFe, idLoja);
 }
 
 // ------------------------------------------------------------------ states
@@ -394,9 +281,9 @@ void TfrmNotaFiscal::DefineOperacao(TOperacaoNota op) {
         b->setVisible(true);
         b->setEnabled(op == rr);
     }
-    mniGerarMovimento->setEnabled(Local->PossuiOperacao(OpGerarMovimento));
+    mniGerarMovimento->setEnabled(Local->PossuiOperacao(TNotaFiscalEmissoes::OpGerarMovimento));
     mniDuplicar->setEnabled(Local->PossuiOperacao(OpDuplicar));
-    mniInutilizarFaixa->setEnabled(Local->PossuiOperacao(OpInutilizarFaixa));
+    mniInutilizarFaixa->setEnabled(Local->PossuiOperacao(TNotaFiscalEmissoes::OpInutilizarFaixa));
     switch (op) {
     case ii:
     case uu:
@@ -416,11 +303,7 @@ void TfrmNotaFiscal::DefineOperacao(TOperacaoNota op) {
         LimpaTela();
         tbsDados->setEnabled(false);
         pgcPrincipal->setCurrentWidget(tbsEmissoes);
-        {
-            Linha l;
-            QTreeWidgetItem* it = lsvEmissoes->currentItem();
-            if (it && it->isSelected() && linhaSelecionada(l)) ChaveID = l.idNFe;
-        }
+        if (TNotaFiscalEmissoes::Linha l; tbsEmissoes->TemSelecao() && tbsEmissoes->linhaSelecionada(l)) ChaveID = l.idNFe;
         tbtNova->setEnabled(true);
         tbtAlterar->setEnabled(true);
         break;
@@ -432,13 +315,8 @@ void TfrmNotaFiscal::habilitaCorpo(bool sim) { pnlCorpo->setEnabled(sim); }
 void TfrmNotaFiscal::LimpaTela() {
     ChaveID = 0;
     idCFOP = 0;
-    idLojaO = 0;
-    idEmitente = 0;
-    idDestinatario = 0;
-    cdCNPJO.clear();
-    cdCNPJD.clear();
-    LimpaItem();
-    ProdutosNota.limpa();
+    tbsProdutos->LimpaItem();
+    tbsProdutos->ProdutosNota.limpa();
     {
         const QSignalBlocker b(edtCFOP);
         edtCFOP->clear();
@@ -448,21 +326,10 @@ void TfrmNotaFiscal::LimpaTela() {
     cmbTipoMovimento->clear();
     cmbRemetente->clear();
     cmbCSOSN->clear();
-    limpaEmpresa(Emitente, true);
-    limpaEmpresa(DestinoPJ, true);
-    edtContribuinte->clear();
-    limpaPessoa(true);
-    // The settings of a note go with it: a new note starts from the defaults.
-    mmoInfAdicionais->setPlainText(InfAdicionaisPadrao);
-    edtChave->clear();
-    cmbTipoDoc->clear();
-    cdTipoDoc = 0;
-    edtCredito->Clear();
-    edtVlFrete->Clear();
-    TGeral::LocalizaItemComboBox(cmbModalidadeFrete, ModalidadeFretePadrao);
-    TGeral::LocalizaItemComboBox(cmbFormaPagamento, FormaPagamentoPadrao);
-    MontaListaProdutos();
-    CalculaTotais();
+    pgcPartes->Limpa();
+    tbsConfig->Limpa();
+    tbsProdutos->MontaListaProdutos();
+    tbsConfig->CalculaTotais();
     habilitaCorpo(false);
     tbtCancelar->setEnabled(false);
     tbtGravar->setEnabled(false);
@@ -470,55 +337,104 @@ void TfrmNotaFiscal::LimpaTela() {
 
 void TfrmNotaFiscal::tbtNovaClick() {
     DefineOperacao(ii);
-    cmbModalidadeST->setCurrentIndex(0);
+    tbsProdutos->cmbModalidadeST->setCurrentIndex(0);
 }
 
 void TfrmNotaFiscal::tbtAlterarClick() {
-    Linha l;
-    QTreeWidgetItem* it = lsvEmissoes->currentItem();
-    if (!it || !it->isSelected()) return void(Local->MSG_OK(QStringLiteral("Nenhuma NFe selecionada!")));
-    linhaSelecionada(l);
+    TNotaFiscalEmissoes::Linha l;
+    if (!tbsEmissoes->TemSelecao()) return void(Local->MSG_OK(QStringLiteral("Nenhuma NFe selecionada!")));
+    tbsEmissoes->linhaSelecionada(l);
     if (l.idSituacao != 0) return void(Local->MSG_OK(QStringLiteral("Só é possível Alterar NFe não enviadas!")));
     ChaveID = l.idNFe;
     DefineOperacao(uu);
-    cmbModalidadeST->setCurrentIndex(0);
+    tbsProdutos->cmbModalidadeST->setCurrentIndex(0);
 }
 
-void TfrmNotaFiscal::MontaModalidadeFrete(int id) {
-    if (!m_modalidadesMontadas) {
-        m_qry->Close();
-        m_qry->Parameters.Clear();
-        m_qry->SQL.setText(QStringLiteral("SELECT idModalidadeFrete, UPPER(" ) +
-                           QStringLiteral("CAST(cdModalidadeFrete AS VARCHAR(5)) || ' - ' || dsModalidadeFrete) AS dsModalidade "
-                                          "FROM fisModalidadeFrete ORDER BY cdModalidadeFrete"));
-        Local->AbreConexao(*m_qry);
-        Local->MontaComboBox(QString(), QStringLiteral("idModalidadeFrete"), QStringLiteral("dsModalidade"), cmbModalidadeFrete, m_qry.get());
-        m_modalidadesMontadas = true;
-    }
-    TGeral::LocalizaItemComboBox(cmbModalidadeFrete, id);
+// ------------------------------------------------------------------ CFOP
+
+void TfrmNotaFiscal::edtCFOPChange() {
+    if (edtCFOP->text().trimmed() == tmpCFOP) return;
+    idCFOP = 0;
+    tmpCFOP.clear();
+    mmoDescricao->clear();
+    cmbTipoMovimento->clear();
+    cmbRemetente->setCurrentIndex(-1);
 }
 
-void TfrmNotaFiscal::MontaFormaPagamento(int id) {
-    if (!m_formasMontadas) {
-        m_qry->Close();
-        m_qry->Parameters.Clear();
-        m_qry->SQL.setText(QStringLiteral("SELECT idTipoForma, UPPER(cdTipoForma || ' - ' || nmTipoForma) AS dsForma "
-                                          "FROM finTipoFormaPagamento ORDER BY CAST(cdTipoForma AS INTEGER)"));
-        Local->AbreConexao(*m_qry);
-        Local->MontaComboBox(QString(), QStringLiteral("idTipoForma"), QStringLiteral("dsForma"), cmbFormaPagamento, m_qry.get());
-        m_formasMontadas = true;
-    }
-    TGeral::LocalizaItemComboBox(cmbFormaPagamento, id);
+void TfrmNotaFiscal::edtCFOPEnter() {
+    if (flBusca || edtCFOP->text().trimmed().size() != 4) return;
+    if (!CarregaCFOP()) return;
+    habilitaCorpo(true);
+    pgcPartes->setCurrentWidget(pgcPartes->tbsEmitente);
+    pgcPartes->Emitente.edtCodigo->setFocus();
 }
 
-void TfrmNotaFiscal::tbsConfigShow() {
-    CalculaTotais();
-    for (QLabel* l : {lblChave, lblTipoDoc}) l->setEnabled(flCFOPDevol);
-    lblCredito->setVisible(flCFOPDevol);
-    for (QWidget* e : {static_cast<QWidget*>(edtChave), static_cast<QWidget*>(edtCredito)}) {
-        e->setEnabled(flCFOPDevol);
-        e->setStyleSheet(flCFOPDevol ? QString() : QStringLiteral("background-color: #d3d3d3;"));
+void TfrmNotaFiscal::btnCFOPClick() {
+    TfrmCadCFOP form(this);
+    if (!nfe::EscolheNoCadastro(form, true)) return;
+    // The pick confirms the code as Enter does: its type, return flag and
+    // sender come with it.
+    flBusca = true;
+    edtCFOP->setText(form.QRY->FieldByName(QStringLiteral("cdCFOP")).AsString().trimmed());
+    flBusca = false;
+    if (!CarregaCFOP()) return;
+    habilitaCorpo(true);
+}
+
+bool TfrmNotaFiscal::CarregaCFOP() {
+    const QString codigo = edtCFOP->text().trimmed();
+    db::Query& q = *m_qryCFOP;
+    q.Close();
+    q.Parameters.Clear();
+    q.SQL.setText(QStringLiteral(
+        "SELECT C.idCFOP, C.cdCFOP, C.dsCFOP, C.flEntrada, C.flDesativado, C.flDevolucao, R.idRemetenteCFOP, R.cdRemetenteCFOP, "
+        "R.dsRemetenteCFOP, S1.idCSOSN AS idCSOSN1, S1.cdCSOSN || ' - ' || S1.dsCSOSN AS dsCSOSN1, "
+        "S2.idCSOSN AS idCSOSN2, S2.cdCSOSN || ' - ' || S2.dsCSOSN AS dsCSOSN2, "
+        "S3.idCSOSN AS idCSOSN3, S3.cdCSOSN || ' - ' || S3.dsCSOSN AS dsCSOSN3 "
+        "FROM fisCFOP C INNER JOIN fisRemetenteCFOP R ON R.idRemetenteCFOP = C.idRemetenteCFOP "
+        "LEFT JOIN fisCSOSN S1 ON S1.idCSOSN = C.idCSOSNPJSN LEFT JOIN fisCSOSN S2 ON S2.idCSOSN = C.idCSOSNPJ "
+        "LEFT JOIN fisCSOSN S3 ON S3.idCSOSN = C.idCSOSNPF WHERE C.cdCFOP = :cd AND C.flDesativado = 0"));
+    q.ParamByName(QStringLiteral("cd")).Value = codigo;
+    Local->AbreConexao(q);
+    if (q.IsEmpty()) {
+        Local->MSG_OK(QStringLiteral("Não foi possível localizar o CFOP: ") + codigo +
+                      QStringLiteral("\r\rVerifique se o mesmo encontra-se habilitado."));
+        return false;
     }
+    idCFOP = q.FieldByName(QStringLiteral("idCFOP")).AsInteger();
+    tmpCFOP = codigo;
+    mmoDescricao->setPlainText(q.FieldByName(QStringLiteral("dsCFOP")).AsString().trimmed());
+    flCFOPDevol = q.FieldByName(QStringLiteral("flDevolucao")).AsBoolean();
+    const bool entrada = q.FieldByName(QStringLiteral("flEntrada")).AsBoolean();
+    cmbTipoMovimento->clear();
+    cmbTipoMovimento->addItem(entrada ? QStringLiteral("0 - ENTRADA") : QStringLiteral("1 - SAÍDA"), entrada ? 0 : 1);
+    cmbTipoMovimento->setCurrentIndex(0);
+    tbsConfig->AplicaCFOP();
+    cmbRemetente->clear();
+    cmbRemetente->addItem(q.FieldByName(QStringLiteral("dsRemetenteCFOP")).AsString().trimmed(),
+                          q.FieldByName(QStringLiteral("cdRemetenteCFOP")).AsInteger());
+    cmbRemetente->setCurrentIndex(0);
+    return true;
+}
+
+void TfrmNotaFiscal::MontaCSOSN(int cdCRT) {
+    db::Query& q = *m_qryCFOP;
+    if (!q.Active() || q.IsEmpty()) return;
+    const char* id = nullptr;
+    const char* ds = nullptr;
+    if (cdCRT >= 1 && cdCRT <= 3) {
+        id = "idCSOSN2";
+        ds = "dsCSOSN2";
+    } else if (cdCRT == 4) {
+        id = "idCSOSN3";
+        ds = "dsCSOSN3";
+    } else {
+        return;
+    }
+    cmbCSOSN->clear();
+    if (!q.FieldByName(QLatin1String(id)).IsNull())
+        cmbCSOSN->addItem(q.FieldByName(QLatin1String(ds)).AsString().trimmed(), q.FieldByName(QLatin1String(id)).AsInteger());
+    cmbCSOSN->setCurrentIndex(cmbCSOSN->count() > 0 ? 0 : -1);
 }
 
 // ------------------------------------------------------------------ load
@@ -543,35 +459,15 @@ void TfrmNotaFiscal::CarregaNota(int idNFe) {
     edtCFOP->setText(q.FieldByName(QStringLiteral("cdCFOP")).AsString().trimmed());
     CarregaCFOP();
     habilitaCorpo(true);
-    pgcPartes->setCurrentWidget(tbsEmitente);
-    Emitente.edtCodigo->setText(q.FieldByName(QStringLiteral("cdLoja")).AsString());
-    CarregaEmitente();
-    const QString destino = q.FieldByName(QStringLiteral("cdDestinatario")).AsString();
-    if (q.FieldByName(QStringLiteral("flPessoaFisica")).AsBoolean()) {
-        pgcPartes->setCurrentWidget(tbsDestinoPF);
-        DestinoPF.edtCodigo->setText(destino);
-        CarregaDestinatarioPF();
-    } else {
-        {
-            const QSignalBlocker b(rgTipoDestinatario);
-            rgTipoDestinatario->setItemIndex(q.FieldByName(QStringLiteral("TipoDestino")).AsInteger());
-        }
-        pgcPartes->setCurrentWidget(tbsDestinoPJ);
-        DestinoPJ.edtCodigo->setText(destino);
-        CarregaDestinatarioPJ();
-    }
-    edtVlFrete->setValor(q.FieldByName(QStringLiteral("vlFrete")).AsFloat());
-    mmoInfAdicionais->setPlainText(q.FieldByName(QStringLiteral("dsInfAdicionais")).AsString());
-    ProdutosNota = nfe::LeNota(idNFe).itens;
+    auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)); };
+    pgcPartes->Mostra(campo("cdLoja").AsString(), campo("cdDestinatario").AsString(), campo("TipoDestino").AsInteger(),
+                      campo("flPessoaFisica").AsBoolean());
+    tbsConfig->Mostra(campo("vlFrete").AsFloat(), campo("dsInfAdicionais").AsString());
     ChaveID = idNFe;
-    MontaListaProdutos();
-    CalculaTotais();
-    MontaModalidadeFrete(q.FieldByName(QStringLiteral("idModalidadeFrete")).AsInteger());
-    MontaFormaPagamento(q.FieldByName(QStringLiteral("idTipoForma")).AsInteger());
-    if (flCFOPDevol) {
-        edtChave->setText(q.FieldByName(QStringLiteral("chDoc")).AsString().trimmed());
-        edtCredito->setValor(q.FieldByName(QStringLiteral("vlCreditoGerado")).AsFloat());
-    }
+    tbsProdutos->Mostra(nfe::LeNota(idNFe).itens);
+    tbsConfig->CalculaTotais();
+    tbsConfig->MostraPagamento(campo("idModalidadeFrete").AsInteger(), campo("idTipoForma").AsInteger(), campo("chDoc").AsString(),
+                               campo("vlCreditoGerado").AsFloat());
     Op = q.FieldByName(QStringLiteral("dtEmissao")).IsNull() ? uu : rr;
 }
 
@@ -583,38 +479,33 @@ nfe::NotaNFe TfrmNotaFiscal::notaDoEditor() const {
     n.idCFOP = idCFOP;
     n.flDevolucao = flCFOPDevol;
     n.dsOperacao = mmoDescricao->toPlainText();
-    n.dsInfAdicionais = mmoInfAdicionais->toPlainText();
-    n.idEmitente = idEmitente;
-    n.idDestinatario = idDestinatario;
+    n.idEmitente = pgcPartes->idEmitente;
+    n.idDestinatario = pgcPartes->idDestinatario;
     n.flSaida = TGeral::ChaveComboBox(cmbTipoMovimento) == 1;
-    n.vlFrete = Currency::fromDouble(edtVlFrete->Valor());
-    n.vlSeguro = Currency::fromDouble(edtVlSeguro->Valor());
     n.idTransportadora = idTransportadora;
-    n.idModalidadeFrete = TGeral::ChaveComboBox(cmbModalidadeFrete);
-    n.idTipoFormaPagamento = TGeral::ChaveComboBox(cmbFormaPagamento);
-    n.cdTipoDoc = cdTipoDoc;
-    n.idDoc = cdTipoDoc != 0 ? TGeral::ChaveComboBox(cmbTipoDoc) : 0;
-    n.vlCredito = Currency::fromDouble(edtCredito->Valor());
-    n.itens = ProdutosNota;
+    tbsConfig->PreencheNota(n);
+    n.itens = tbsProdutos->ProdutosNota;
     return n;
 }
 
-void TfrmNotaFiscal::tbtGravarClick() {
-    if (idCFOP == 0) return RecusaCampo(QStringLiteral("Informe o CFOP da nota!"), edtCFOP);
-    if (idEmitente == 0) return RecusaCampo(QStringLiteral("Informe a empresa emitente da nota!"), Emitente.edtCodigo);
-    if (idDestinatario == 0) return RecusaCampo(QStringLiteral("Informe o destinatário da nota!"), DestinoPJ.edtCodigo);
-    if (!flPessoaFisica && !Local->VerificarCEP(DestinoPJ.edtCEP->text(), false))
-        return RecusaCampo(QStringLiteral("Verifique o CEP do destinatário!"), DestinoPJ.edtCodigo);
-    if (flPessoaFisica && !TGeral::ValidaCPF(TGeral::RetornaNumeros(DestinoPF.edtCPF->text())))
-        return RecusaCampo(QStringLiteral("Verifique o CPF do destinatário!"), DestinoPF.edtCodigo);
-    if (flPessoaFisica && !Local->VerificarCEP(DestinoPF.edtCEP->text(), false))
-        return RecusaCampo(QStringLiteral("Verifique o CEP do destinatário!"), DestinoPF.edtCodigo);
-    if (ProdutosNota.isEmpty()) return RecusaCampo(QStringLiteral("Informe os produtos da nota!"), edtCodigo);
-    if (flCFOPDevol && cdTipoDoc == 0) return RecusaCampo(QStringLiteral("Informe uma chave válida!"), edtChave);
+bool TfrmNotaFiscal::validaNota() {
+    if (idCFOP == 0) {
+        RecusaCampo(QStringLiteral("Informe o CFOP da nota!"), edtCFOP);
+        return false;
+    }
+    if (!pgcPartes->Valida()) return false;
+    if (tbsProdutos->ProdutosNota.isEmpty()) {
+        RecusaCampo(QStringLiteral("Informe os produtos da nota!"), tbsProdutos->edtCodigo);
+        return false;
+    }
+    return tbsConfig->Valida();
+}
 
+void TfrmNotaFiscal::tbtGravarClick() {
+    if (!validaNota()) return;
     if (Op == ii || Op == uu) {
         const bool novo = Op == ii;
-        CalculaTotais();
+        tbsConfig->CalculaTotais();
         try {
             TDialogMessage::ShowWaitMessage(QStringLiteral("Gravando NFe ..."),
                                             [&] { ChaveID = nfe::GravaNota(notaDoEditor(), Local->idUsuario); });
@@ -633,19 +524,17 @@ void TfrmNotaFiscal::tbtGravarClick() {
 // After a save or a copy: the emitter's store selected, only the note listed, browsing.
 void TfrmNotaFiscal::aposAcao() {
     const int nota = ChaveID;
-    const int loja = idLojaO;
-    MontaFiltroLoja(loja);
-    ChaveID = nota;
-    MontaEmissoes(true);
+    const int loja = pgcPartes->idLojaO;
+    tbsEmissoes->MontaFiltroLoja(loja);
+    tbsEmissoes->MontaEmissoes(nota);
     DefineOperacao(rr);
     ChaveID = nota;
 }
 
 void TfrmNotaFiscal::tbtExcluirClick() {
-    Linha l;
-    QTreeWidgetItem* it = lsvEmissoes->currentItem();
-    if (!it || !it->isSelected()) return void(Local->MSG_OK(QStringLiteral("Nenhuma NFe selecionada!")));
-    linhaSelecionada(l);
+    TNotaFiscalEmissoes::Linha l;
+    if (!tbsEmissoes->TemSelecao()) return void(Local->MSG_OK(QStringLiteral("Nenhuma NFe selecionada!")));
+    tbsEmissoes->linhaSelecionada(l);
     if (l.idSituacao != 0) return void(Local->MSG_OK(QStringLiteral("A NFe selecionada não pode ser excluída!")));
     if (Local->MSG_SIM_NAO(QStringLiteral("tem certeza que deseja apagar o registro selecionado ?")) != mrYes) return;
     bool ok = false;
@@ -656,13 +545,13 @@ void TfrmNotaFiscal::tbtExcluirClick() {
     } catch (const std::exception&) {
         ok = false;
     }
-    if (ok) MontaEmissoes(false);
+    if (ok) tbsEmissoes->MontaEmissoes();
     else Local->MSG_OK(QStringLiteral("Não foi possível excluir!"), true);
 }
 
 void TfrmNotaFiscal::mniDuplicarClick() {
-    Linha l;
-    if (!linhaSelecionada(l)) return;
+    TNotaFiscalEmissoes::Linha l;
+    if (!tbsEmissoes->linhaSelecionada(l)) return;
     // The copy is written whole (header, items, referenced document) or not at all.
     ChaveID = l.idNFe;
     DefineOperacao(uu);

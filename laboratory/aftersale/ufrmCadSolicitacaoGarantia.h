@@ -6,11 +6,10 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
-class QPlainTextEdit;
 class QToolButton;
 class TAbaHistoricoGarantia;
+class TDadosSolicitacaoGarantia;
 
 // The warranty requests of the user's stores: the list with its two search
 // filters, the request's own data (on a sale or on a store's product), its
@@ -40,36 +39,8 @@ public:
     QWidget* tbsAnexos;
     TAbaHistoricoGarantia* tbsHistorico;
 
-    // ---- the request's own data
-    QLineEdit* edtDataSolicitacao;
-    QLineEdit* edtNnSolicitacao;
-    QComboBox* cmbStatus;
-    QComboBox* cmbTipo;
-    QLabel* lblCodigo;
-    QLineEdit* edtCodigoVenda;
-    QAction* edtCodigoVendaLeftButton;
-    QAction* edtCodigoVendaRightButton;
-    QLabel* lblNome;
-    QLineEdit* edtNome;
-    QComboBox* cmbProduto;
-    QLabel* lblRazaoInformada;
-    QLineEdit* edtLoja;
-    QLabel* lblTipoOcorrencia;
-    QComboBox* cbbTipoOcorrencia;
-    QListWidget* chkPartesOculos;
-    QListWidget* chkTiposAvarias;
-    QPlainTextEdit* mmoObservacao;
-    QPlainTextEdit* mmoObservacaoGarantia;
-
-    // The request on screen: sale, supplier invoice, store and product (0:
-    // none), the invoice's access key, and the status it was loaded with.
-    int idVenda = 0;
-    int idNota = 0;
-    int idLoja = 0;
-    int idProduto = 0;
-    QString chNota;
-    int idStatusAnterior = 0;
-    QString nmStatusAnterior;
+    // ---- "Dados": the request's own data
+    TDadosSolicitacaoGarantia* fraDados;
 
     // ---- for what other parts of the program add to this form
     // The "Anexos" page, empty here.
@@ -97,17 +68,6 @@ public:
     void tbsDadosShow() override;
     void btnLocalizaClick() override;
 
-    // ---- the request's data
-    void cmbTipoChange();
-    void edtCodigoVendaEnter();
-    void edtCodigoVendaLeftButtonClick();
-    void edtCodigoVendaRightButtonClick();
-    // Fills the product list from the sale with this code (type 1) or the
-    // product with this code in the form's store (other types).
-    void ConsultaVenda(const QString& cdVenda);
-    void ConsultaProduto(const QString& cdProduto);
-    void MostraConsulta(const QString& codigo);
-
     // ---- status actions and the sale's credit
     void tbgFinalizarClick();
     void tbDesativarClick();
@@ -128,23 +88,9 @@ private:
     void montaBarra();
     void AtualizaTotal();
     void AvisaMudancaSolicitacao();
-    // Status, code, name and products as the operation in progress wants them.
-    void ReiniciaCampos();
-    void MarcaItens(QListWidget* lista, const QString& sql, const QString& coluna);
-    void MontaChecklists(bool comMarcas);
-    void MontaOcorrencias();
-    void OfereceCadastrosFaltantes();
     void MostraBotoesStatus(bool visiveis);
-    bool TipoVenda() const;
-    garantias::Dados DadosDaTela() const;
     // After an action: browsing, the list queried again without criteria.
     void RecarregaAposAcao();
-    // Opens the sale form on the sale with this code.
-    void AbreVenda(const QString& cdVenda);
 
-    db::Query* qryDados;
-    db::Query* qryConsulta;
-    // The code the products on screen were looked up with.
-    QString m_codigoConsultado;
     int m_solicitacaoAvisada = -1;
 };

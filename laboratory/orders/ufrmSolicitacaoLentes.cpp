@@ -235,6 +235,11 @@ bool TfrmSolicitacaoLentes::IniciaInclusao(const NovaSolicitacaoLentes& d) {
     return true;
 }
 
+void TfrmSolicitacaoLentes::IniciaVisualizacao(int idOS) {
+    Ope = TOpe::Visualizando;
+    ChaveID = idOS;
+}
+
 void TfrmSolicitacaoLentes::OcultaAlteracaoProdutos() { Abas->Panel2->setVisible(false); }
 
 void TfrmSolicitacaoLentes::FormShow() {

@@ -82,6 +82,7 @@ public:
     // workflow (false: the order cannot start) and a lens-type picture to
     // choose (offered to register over the sale, then the order starts).
     bool IniciaInclusao(const NovaSolicitacaoLentes& dados) override;
+    void IniciaVisualizacao(int idOS) override;
     // Hides "ALTERAÇÂO DOS PRODUTOS" (the tracking form opens the order without it).
     void OcultaAlteracaoProdutos();
 

@@ -2,6 +2,11 @@
 
 namespace db {
 
+Params::Params(std::initializer_list<std::pair<QString, QVariant>> values) {
+    m_items.reserve(values.size());
+    for (const auto& [nome, valor] : values) ParamByName(nome).Value = valor;
+}
+
 QString Params::normalise(const QString& name) {
     QString n = name.trimmed();
     while (n.startsWith(QLatin1Char('@')) || n.startsWith(QLatin1Char(':'))) n = n.mid(1);

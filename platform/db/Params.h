@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -20,6 +22,9 @@ struct Param {
 // "@" or ":" that callers put in front of them.
 class Params {
 public:
+    Params() = default;
+    // Named values as a statement binds them: {{u"id"_s, id}, {u"nome"_s, nome}}.
+    Params(std::initializer_list<std::pair<QString, QVariant>> values);
     // Returns the parameter, creating it when missing.
     Param& ParamByName(const QString& name);
     const Param* FindParam(const QString& name) const;

@@ -19,10 +19,9 @@ QHash<QString, const ProcRegistry::Entry*>& porNome() { static QHash<QString, co
 QString procKey(const QString& n) { return n.trimmed().toLower(); }
 QString paramKey(const QString& n) { return QLatin1Char('@') + Params::normalise(n); }
 
-Params bindValues(std::initializer_list<std::pair<QString, QVariant>> values) {
-    Params p;
-    for (const auto& [k, v] : values) p.ParamByName(k).Value = v;
-    return p;
+Params withOwn(Params shared, std::initializer_list<std::pair<QString, QVariant>> own) {
+    for (const auto& [k, v] : own) shared.ParamByName(k).Value = v;
+    return shared;
 }
 } // namespace
 
@@ -32,11 +31,21 @@ QVariant ProcContext::in(const QString& name) const {
 }
 
 ResultSet ProcContext::exec(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values) {
-    return conn.execute(sql, bindValues(values));
+    return conn.execute(sql, Params(values));
 }
 
 QVariant ProcContext::scalar(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values) {
-    return conn.scalar(sql, bindValues(values));
+    return conn.scalar(sql, Params(values));
+}
+
+ResultSet ProcContext::exec(const QString& sql, const Params& shared,
+                            std::initializer_list<std::pair<QString, QVariant>> own) {
+    return conn.execute(sql, withOwn(shared, own));
+}
+
+QVariant ProcContext::scalar(const QString& sql, const Params& shared,
+                             std::initializer_list<std::pair<QString, QVariant>> own) {
+    return conn.scalar(sql, withOwn(shared, own));
 }
 
 void ProcRegistry::add(const QString& name, const QStringList& params, ProcBody body) {

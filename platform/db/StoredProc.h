@@ -30,6 +30,10 @@ public:
     // Runs SQL on the procedure's connection with named values.
     ResultSet exec(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values = {});
     QVariant scalar(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values = {});
+    // The same with the values a row's statements share (its columns, built
+    // once for its insert and its update) followed by the statement's own.
+    ResultSet exec(const QString& sql, const Params& shared, std::initializer_list<std::pair<QString, QVariant>> own = {});
+    QVariant scalar(const QString& sql, const Params& shared, std::initializer_list<std::pair<QString, QVariant>> own = {});
 
 private:
     QString m_name;

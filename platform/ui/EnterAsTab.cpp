@@ -123,6 +123,11 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    avanca(w);
+    return true;
+}
+
+void EnterAsTab::avanca(QWidget* w) {
     // focusNextChild is protected; a Tab key event does the same through the window.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &tab);
@@ -134,5 +139,4 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
         QKeyEvent mais(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(agora, &mais);
     }
-    return true;
 }

@@ -28,6 +28,10 @@ public:
     bool enabled = true;
     // Installs the filter on `root` and every child widget created later.
     static EnterAsTab* install(QWidget* root);
+    // Moves the focus on from `w` as Enter does: to the next control, past
+    // the helper buttons Enter leaves to Tab. For a field that answers Enter
+    // itself (a code looked up) once its work is done.
+    static void avanca(QWidget* w);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

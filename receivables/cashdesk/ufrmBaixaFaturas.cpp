@@ -70,8 +70,7 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
     gbFatura = new QGroupBox(QStringLiteral("FATURAS "), this);
     gbFatura->setObjectName(QStringLiteral("gbFatura"));
     gbFatura->setEnabled(false);
-    cmbFormaPagamento = new QComboBox(gbFatura);
-    cmbFormaPagamento->setObjectName(QStringLiteral("cmbFormaPagamento"));
+    MontaFormaPagamento(gbFatura);
     edtAutorizacao = new QLineEdit(gbFatura);
     edtAutorizacao->setObjectName(QStringLiteral("edtAutorizacao"));
     edtAutorizacao->setMaxLength(20);
@@ -91,11 +90,7 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
     lsvPagamentos->setToolTip(QStringLiteral("Pressione delete sonre a Forma de Pagamento para Remover"));
     lsvPagamentos->installEventFilter(this);
     edtTotal = NovaLeitura(this, "edtTotal");
-    fedtJuros = new TFloatEdt(gbFatura);
-    fedtJuros->setObjectName(QStringLiteral("fedtJuros"));
-    fedtJuros->setReadOnly(true);
-    fedtDesconto = new TFloatEdt(gbFatura);
-    fedtDesconto->setObjectName(QStringLiteral("fedtDesconto"));
+    MontaEncargos(gbFatura);
     fedtTotalReceber = new TFloatEdt(gbFatura);
     fedtTotalReceber->setObjectName(QStringLiteral("fedtTotalReceber"));
     fedtTotalReceber->setReadOnly(true);
@@ -170,30 +165,10 @@ void TfrmBaixaFaturas::MontaFormasPagamento() {
         "WHERE FP.flBaixa = 1 AND FP.flDesativada = 0 AND (FP.idBandeira IS NULL OR M.idLoja = :loja) "
         "ORDER BY FP.dsFormaPagamento, M.cdMaquineta"));
     q.ParamByName(QStringLiteral("loja")).Value = Local->idLoja;
-    Local->AbreConexao(q);
-    cmbFormaPagamento->clear();
-    FormasPagamento.clear();
-    m_tipoVenda.clear();
-    idFormaDinheiro = 0;
-    for (q.First(); !q.Eof(); q.Next()) {
-        const int id = q.FieldByName(QStringLiteral("idFormaPagamento")).AsInteger();
-        const QString ds = q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed();
-        const QString maquina = q.FieldByName(QStringLiteral("cdMaquineta")).AsString().trimmed();
-        cmbFormaPagamento->addItem(maquina.isEmpty() ? ds : ds + QStringLiteral(" - ") + maquina, id);
-        if (!FormasPagamento.contains(id))
-            FormasPagamento.insert(id, q.FieldByName(QStringLiteral("prcDesconto")).IsNull() ? 0 : q.FieldByName(QStringLiteral("prcDesconto")).AsFloat());
-        m_tipoVenda.insert(id, q.FieldByName(QStringLiteral("idTipoVenda")).AsInteger());
-        if (ds == QLatin1String("DINHEIRO") && idFormaDinheiro == 0) idFormaDinheiro = id;
-    }
-    const int i = cmbFormaPagamento->findData(idFormaDinheiro);
-    cmbFormaPagamento->setCurrentIndex(i >= 0 ? i : 0);
+    idFormaDinheiro = ListaFormasPagamento(q);
 }
 
 Currency TfrmBaixaFaturas::TotalReceber() const { return ValorDe(fedtTotalReceber); }
-
-bool TfrmBaixaFaturas::formaCartao() const {
-    return m_tipoVenda.value(cmbFormaPagamento->currentData().toInt()) == 2;
-}
 
 void TfrmBaixaFaturas::LimpaCarne() {
     LimpaQuadroCarne();
@@ -260,38 +235,21 @@ void TfrmBaixaFaturas::MontaVendedores(int idVendedor, bool venda) {
 }
 
 void TfrmBaixaFaturas::lsvFaturasChange() {
-    vlTotal = Currency();
-    qt = 0;
-    Currency juros, desconto;
-    if (const ParcelaCarne* p = ParcelaSelecionada()) {
-        qt = 1;
-        vlTotal = p->vlFatura;
-        juros = p->vlMulta;
-        desconto = p->vlDesconto;
-    }
+    const ParcelaCarne* p = ParcelaSelecionada();
+    if (p) MostraParcela(true, p->vlFatura, p->vlMulta, p->vlDesconto);
+    else MostraParcela(false, Currency(), Currency(), Currency());
     edtTotal->setText(Moeda(vlTotal));
-    {
-        const QSignalBlocker b1(fedtJuros), b2(fedtDesconto);
-        fedtJuros->setValor(juros.toDouble());
-        fedtDesconto->setValor(desconto.toDouble());
-    }
-    vlDesconto = desconto;
-    fedtJuros->setStyleSheet(juros > Currency() ? QStringLiteral("color: red;") : QString());
-    fedtDesconto->setEnabled(flFaturaVencida);
     AtualizaTotal();
 }
 
 void TfrmBaixaFaturas::AtualizaTotal() {
     const QSignalBlocker b(fedtTotalReceber);
-    fedtTotalReceber->setValor((vlTotal + ValorDe(fedtJuros) - ValorDe(fedtDesconto)).toDouble());
+    fedtTotalReceber->setValor(ValorAReceber().toDouble());
     fedtRecebidoChange();
 }
 
 void TfrmBaixaFaturas::fedtDescontoChange() {
-    if (flFaturaVencida) {
-        ConfereDescontoDigitado(fedtDesconto, fedtJuros);
-        vlDesconto = ValorDe(fedtDesconto);
-    }
+    ConfereDesconto();
     AtualizaTotal();
 }
 
@@ -301,25 +259,13 @@ void TfrmBaixaFaturas::cmbFormaPagamentoChange() {
     edtNSU->setEnabled(cartao);
     const ParcelaCarne* p = ParcelaSelecionada();
     if (!p) return;
-    const int forma = cmbFormaPagamento->currentData().toInt();
-    RegraDesconto r;
-    r.dinheiro = forma == idFormaDinheiro;
-    r.prcForma = FormasPagamento.value(forma);
-    r.vencida = flFaturaVencida;
-    r.vlFatura = p->vlFatura;
-    r.descontoCarne = p->vlDesconto;
-    r.descontoAtual = ValorDe(fedtDesconto);
-    vlDesconto = DescontoDaForma(r);
-    {
-        const QSignalBlocker b(fedtDesconto);
-        fedtDesconto->setValor(vlDesconto.toDouble());
-    }
+    AplicaDescontoDaForma(FormaEscolhida() == idFormaDinheiro, p->vlFatura, p->vlDesconto);
     AtualizaTotal();
 }
 
 void TfrmBaixaFaturas::AdicionarClick() {
     LinhaPagamento l;
-    l.idFormaPagamento = cmbFormaPagamento->currentIndex() >= 0 ? cmbFormaPagamento->currentData().toInt() : 0;
+    l.idFormaPagamento = FormaEscolhida();
     l.dsFormaPagamento = cmbFormaPagamento->currentText();
     l.valor = ValorDe(edtRecebidoForma);
     l.autorizacao = edtAutorizacao->text().trimmed();

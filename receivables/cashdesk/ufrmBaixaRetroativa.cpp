@@ -43,7 +43,7 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
         return c;
     };
     MontaQuadroCarne(this, [this](const QString& cdCarne) { MontaFaturas(cdCarne); });
-    cmbFormaPagamento = combo("cmbFormaPagamento");
+    MontaFormaPagamento(this);
     edtDocumento = new QLineEdit(this);
     edtDocumento->setObjectName(QStringLiteral("edtDocumento"));
     edtDocumento->setMaxLength(20);
@@ -55,8 +55,7 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
     dtpPagamento->setCalendarPopup(true);
     cmbFuncionarios = combo("cmbFuncionarios");
     fedtTotal = numero("fedtTotal", true);
-    fedtJuros = numero("fedtJuros", true);
-    fedtDesconto = numero("fedtDesconto", false);
+    MontaEncargos(this);
     fedtValorAReceber = numero("fedtValorAReceber", true);
     fedtPago = numero("fedtPago", false);
     fedtPago->setProperty("EnterAsTab", false);
@@ -153,19 +152,7 @@ void TfrmBaixaRetroativa::MontaFormasPagamento() {
         "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma "
         "WHERE FP.idBandeira IS NOT NULL AND FP.idTipoVenda = 2 AND M.idLoja = :l) X ORDER BY X.dsFormaPagamento"));
     q.ParamByName(QStringLiteral("l")).Value = cmbLoja->currentData().toInt();
-    Local->AbreConexao(q);
-    cmbFormaPagamento->clear();
-    FormasPagamento.clear();
-    m_tipoVenda.clear();
-    for (q.First(); !q.Eof(); q.Next()) {
-        const int id = q.FieldByName(QStringLiteral("idFormaPagamento")).AsInteger();
-        cmbFormaPagamento->addItem(q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed(), id);
-        if (!FormasPagamento.contains(id))
-            FormasPagamento.insert(id, q.FieldByName(QStringLiteral("prcDesconto")).IsNull() ? 0 : q.FieldByName(QStringLiteral("prcDesconto")).AsFloat());
-        m_tipoVenda.insert(id, q.FieldByName(QStringLiteral("idTipoVenda")).AsInteger());
-    }
-    const int i = cmbFormaPagamento->findData(idFormaDinheiro);
-    cmbFormaPagamento->setCurrentIndex(i >= 0 ? i : 0);
+    ListaFormasPagamento(q, idFormaDinheiro);
     cmbFormaPagamentoChange();
 }
 
@@ -184,8 +171,6 @@ void TfrmBaixaRetroativa::cmbLojaChange() {
     MontaUnidades();
     MontaFormasPagamento();
 }
-
-bool TfrmBaixaRetroativa::formaCartao() const { return m_tipoVenda.value(cmbFormaPagamento->currentData().toInt()) == 2; }
 
 // The booklet's open instalments oldest first: the first is the one posted.
 void TfrmBaixaRetroativa::MontaFaturas(const QString& cdCarne) {
@@ -223,38 +208,28 @@ void TfrmBaixaRetroativa::dtpPagamentoChange() {
 }
 
 void TfrmBaixaRetroativa::lsvFaturasChange() {
-    vlTotal = Currency();
-    qt = 0;
-    Currency juros, desconto;
     flFaturaVencida = false;
     if (const ParcelaCarne* p = ParcelaSelecionada()) {
         const Encargos e = EncargosNaDataDoPagamento();
-        qt = 1;
-        vlTotal = p->vlFatura;
-        juros = e.juros;
-        desconto = e.desconto;
         flFaturaVencida = e.vencida;
+        MostraParcela(true, p->vlFatura, e.juros, e.desconto);
+    } else {
+        MostraParcela(false, Currency(), Currency(), Currency());
     }
-    const QSignalBlocker b1(fedtTotal), b2(fedtJuros), b3(fedtDesconto);
-    fedtTotal->setValor(vlTotal.toDouble());
-    fedtJuros->setValor(juros.toDouble());
-    fedtDesconto->setValor(desconto.toDouble());
-    vlDesconto = desconto;
-    fedtJuros->setStyleSheet(juros > Currency() ? QStringLiteral("color: red;") : QString());
-    fedtDesconto->setEnabled(flFaturaVencida);
+    {
+        const QSignalBlocker b(fedtTotal);
+        fedtTotal->setValor(vlTotal.toDouble());
+    }
     AtualizaTotal();
 }
 
 void TfrmBaixaRetroativa::AtualizaTotal() {
     const QSignalBlocker b(fedtValorAReceber);
-    fedtValorAReceber->setValor((vlTotal + ValorDe(fedtJuros) - ValorDe(fedtDesconto)).toDouble());
+    fedtValorAReceber->setValor(ValorAReceber().toDouble());
 }
 
 void TfrmBaixaRetroativa::fedtDescontoChange() {
-    if (flFaturaVencida) {
-        ConfereDescontoDigitado(fedtDesconto, fedtJuros);
-        vlDesconto = ValorDe(fedtDesconto);
-    }
+    ConfereDesconto();
     AtualizaTotal();
 }
 
@@ -270,20 +245,8 @@ void TfrmBaixaRetroativa::cmbFormaPagamentoChange() {
     const bool cartao = formaCartao();
     edtDocumento->setEnabled(cartao);
     edtDocumento->setFocusPolicy(cartao ? Qt::StrongFocus : Qt::NoFocus);
-    const ParcelaCarne* p = ParcelaSelecionada();
-    const int forma = cmbFormaPagamento->currentData().toInt();
-    RegraDesconto r;
-    r.dinheiro = forma == idFormaDinheiro;
-    r.prcForma = FormasPagamento.value(forma);
-    r.vencida = flFaturaVencida;
-    r.vlFatura = vlTotal;
-    r.descontoCarne = p ? EncargosNaDataDoPagamento().desconto : Currency();
-    r.descontoAtual = ValorDe(fedtDesconto);
-    vlDesconto = DescontoDaForma(r);
-    {
-        const QSignalBlocker b(fedtDesconto);
-        fedtDesconto->setValor(vlDesconto.toDouble());
-    }
+    const Currency descontoCarne = ParcelaSelecionada() ? EncargosNaDataDoPagamento().desconto : Currency();
+    AplicaDescontoDaForma(FormaEscolhida() == idFormaDinheiro, vlTotal, descontoCarne);
     AtualizaTotal();
 }
 
@@ -337,7 +300,7 @@ bool TfrmBaixaRetroativa::GravaBaixa() {
     parcela.vlDesconto = ValorDe(fedtDesconto);
     parcela.vlPago = ValorDe(fedtPago);
     try {
-        BaixaParcelas(*DM->ADOConnection1, b, {parcela}, cmbFormaPagamento->currentData().toInt(), edtDocumento->text());
+        BaixaParcelas(*DM->ADOConnection1, b, {parcela}, FormaEscolhida(), edtDocumento->text());
         return true;
     } catch (const RecusaBaixa& e) {
         Local->MSG_OK(e.mensagem, true);

@@ -1,5 +1,6 @@
 #pragma once
 #include "CodigoCarne.h"
+#include "PainelPagamento.h"
 #include "QuadroCarne.h"
 #include "core/ufrmSimples.h"
 #include "database/procedures/fin/Encargos.h"
@@ -22,27 +23,19 @@ namespace db { class Query; }
 // amount paid chosen by the back office. The amount must be what is owed on
 // the payment date (interest and discount of that day); a date other than the
 // server's needs the retroactive posting right, checked where it is written.
-class TfrmBaixaRetroativa : public TfrmSimples, public recebiveis::QuadroCarne {
+class TfrmBaixaRetroativa : public TfrmSimples, public recebiveis::QuadroCarne, public recebiveis::PainelPagamento {
     Q_OBJECT
 public:
     explicit TfrmBaixaRetroativa(QWidget* parent = nullptr);
 
-    Currency vlTotal;
-    Currency vlDesconto;
-    int qt = 0;
     static constexpr int idFormaDinheiro = 1;
-    QHash<int, double> FormasPagamento;
-    bool flFaturaVencida = false;
 
-    QComboBox* cmbFormaPagamento;
     QLineEdit* edtDocumento;
     QComboBox* cmbLoja;
     QComboBox* cmbUnidade;
     QDateTimeEdit* dtpPagamento;
     QComboBox* cmbFuncionarios;
     TFloatEdt* fedtTotal;
-    TFloatEdt* fedtJuros;
-    TFloatEdt* fedtDesconto;
     TFloatEdt* fedtValorAReceber;
     TFloatEdt* fedtPago;
     QPushButton* btnGrava;
@@ -69,8 +62,6 @@ private:
     recebiveis::Encargos EncargosNaDataDoPagamento() const;
     void AtualizaTotal();
     bool GravaBaixa();
-    bool formaCartao() const;
 
     db::Query* qryDados;
-    QHash<int, int> m_tipoVenda;
 };

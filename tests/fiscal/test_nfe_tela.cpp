@@ -6,6 +6,10 @@
 #include "fiscal/FiscalForms.h"
 #include "fiscal/nfe/ufrmAlteraValorImpostoNota.h"
 #include "fiscal/nfe/ufrmCancelaInutilizaNF.h"
+#include "fiscal/nfe/NotaFiscalConfig.h"
+#include "fiscal/nfe/NotaFiscalEmissoes.h"
+#include "fiscal/nfe/NotaFiscalItens.h"
+#include "fiscal/nfe/NotaFiscalPartes.h"
 #include "fiscal/nfe/ufrmNotaFiscal.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/RadioGroup.h"
@@ -31,7 +35,7 @@ protected:
         dialogs->onEveryModal(QStringLiteral("TfrmDetalhesNFe"), [](QDialog&) { return int(mrOk); });
         // The NF-e screen's own operation (100000088) is also the one its
         // stock movements are written and removed under.
-        logaCom({100000088, TfrmNotaFiscal::OpGerarMovimento, vendas::OpNotaFiscalEletronica});
+        logaCom({100000088, TNotaFiscalEmissoes::OpGerarMovimento, vendas::OpNotaFiscalEletronica});
         ligaLoja(loja);
         exec(QStringLiteral("UPDATE tbgLoja SET cdSerie = '1', cdUltimaNFe = 500, cdProximaNFe = 501 WHERE idLoja = :l"),
              {{QStringLiteral("l"), loja}});
@@ -91,15 +95,15 @@ protected:
     std::unique_ptr<TfrmNotaFiscal> tela() {
         usaGateway();
         auto f = std::make_unique<TfrmNotaFiscal>();
-        f->MontaFiltroLoja(loja);
-        f->MontaEmissoes(false);
+        f->tbsEmissoes->MontaFiltroLoja(loja);
+        f->tbsEmissoes->MontaEmissoes();
         return f;
     }
     static void seleciona(TfrmNotaFiscal& f, int idNFe) {
-        for (int i = 0; i < f.lsvEmissoes->topLevelItemCount(); ++i)
-            if (f.lsvEmissoes->topLevelItem(i)->data(0, Qt::UserRole).toInt() == idNFe) {
-                f.lsvEmissoes->setCurrentItem(f.lsvEmissoes->topLevelItem(i));
-                f.lsvEmissoes->topLevelItem(i)->setSelected(true);
+        for (int i = 0; i < f.tbsEmissoes->lsvEmissoes->topLevelItemCount(); ++i)
+            if (f.tbsEmissoes->lsvEmissoes->topLevelItem(i)->data(0, Qt::UserRole).toInt() == idNFe) {
+                f.tbsEmissoes->lsvEmissoes->setCurrentItem(f.tbsEmissoes->lsvEmissoes->topLevelItem(i));
+                f.tbsEmissoes->lsvEmissoes->topLevelItem(i)->setSelected(true);
                 return;
             }
         ADD_FAILURE() << "nota " << idNFe << " fora da lista";
@@ -115,20 +119,20 @@ TEST_F(TelaNFe, ListaSoAsLojasDoUsuario) {
          {{QStringLiteral("e"), pjOutraLoja}, {QStringLiteral("d"), cliente}, {QStringLiteral("r"), Agora}});
     auto f = tela();
     QStringList lojas;
-    for (int i = 0; i < f->cmbLoja->count(); ++i) lojas << f->cmbLoja->itemText(i);
+    for (int i = 0; i < f->tbsEmissoes->cmbLoja->count(); ++i) lojas << f->tbsEmissoes->cmbLoja->itemText(i);
     EXPECT_EQ(lojas, QStringList({QStringLiteral("- LOJA EMITENTE -"), QStringLiteral("LOJA CENTRO")}));
-    ASSERT_EQ(f->lsvEmissoes->topLevelItemCount(), 1);
-    EXPECT_EQ(f->lsvEmissoes->topLevelItem(0)->data(0, Qt::UserRole).toInt(), nossa);
-    EXPECT_EQ(f->lsvEmissoes->topLevelItem(0)->text(3), QStringLiteral("Não Enviada"));
+    ASSERT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItemCount(), 1);
+    EXPECT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItem(0)->data(0, Qt::UserRole).toInt(), nossa);
+    EXPECT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItem(0)->text(3), QStringLiteral("Não Enviada"));
 
     // A store the user does not see lists nothing, even when something asks for it.
-    f->MontaFiltroLoja(outraLoja);
-    f->MontaEmissoes(false);
-    EXPECT_EQ(f->lsvEmissoes->topLevelItemCount(), 0);
-    f->cmbLoja->addItem(QStringLiteral("LOJA SUL"), outraLoja);
-    f->cmbLoja->setCurrentIndex(f->cmbLoja->count() - 1);
-    f->MontaEmissoes(false);
-    EXPECT_EQ(f->lsvEmissoes->topLevelItemCount(), 0);
+    f->tbsEmissoes->MontaFiltroLoja(outraLoja);
+    f->tbsEmissoes->MontaEmissoes();
+    EXPECT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItemCount(), 0);
+    f->tbsEmissoes->cmbLoja->addItem(QStringLiteral("LOJA SUL"), outraLoja);
+    f->tbsEmissoes->cmbLoja->setCurrentIndex(f->tbsEmissoes->cmbLoja->count() - 1);
+    f->tbsEmissoes->MontaEmissoes();
+    EXPECT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItemCount(), 0);
 }
 
 TEST_F(TelaNFe, NotaCompostaNaTelaEGravadaEConfiguracaoNaoPassaParaAProxima) {
@@ -137,30 +141,30 @@ TEST_F(TelaNFe, NotaCompostaNaTelaEGravadaEConfiguracaoNaoPassaParaAProxima) {
     f->edtCFOP->setText(QStringLiteral("5102"));
     f->edtCFOPEnter();
     ASSERT_EQ(f->idCFOP, cfopVenda);
-    f->Emitente.edtCodigo->setText(QStringLiteral("7"));
-    f->edtEmitenteEnter();
-    ASSERT_EQ(f->idEmitente, pjLoja);
-    f->rgTipoDestinatario->setItemIndex(0);
-    f->DestinoPJ.edtCodigo->setText(QStringLiteral("8"));
-    f->edtDestinoPJEnter();
-    ASSERT_EQ(f->idDestinatario, pjOutraLoja);
-    f->edtCodigo->setText(scalar(QStringLiteral("SELECT P.cdProduto FROM tbgProduto P JOIN estProdutoLoja PL ON PL.idProduto = P.idProduto "
+    f->pgcPartes->Emitente.edtCodigo->setText(QStringLiteral("7"));
+    f->pgcPartes->edtEmitenteEnter();
+    ASSERT_EQ(f->pgcPartes->idEmitente, pjLoja);
+    f->pgcPartes->rgTipoDestinatario->setItemIndex(0);
+    f->pgcPartes->DestinoPJ.edtCodigo->setText(QStringLiteral("8"));
+    f->pgcPartes->edtDestinoPJEnter();
+    ASSERT_EQ(f->pgcPartes->idDestinatario, pjOutraLoja);
+    f->tbsProdutos->edtCodigo->setText(scalar(QStringLiteral("SELECT P.cdProduto FROM tbgProduto P JOIN estProdutoLoja PL ON PL.idProduto = P.idProduto "
                                                 "WHERE PL.idProdutoLoja = :p"),
                                  {{QStringLiteral("p"), armacao}}).toString());
-    f->edtCodigoEnter();
-    ASSERT_EQ(f->Produto.idProdutoLoja, armacao);
+    f->tbsProdutos->edtCodigoEnter();
+    ASSERT_EQ(f->tbsProdutos->Produto.idProdutoLoja, armacao);
     // more than the store holds is refused
-    f->edtQtde->setValor(11);
-    f->cmbCSTIPI->setCurrentIndex(1);
-    f->btnAddClick();
+    f->tbsProdutos->edtQtde->setValor(11);
+    f->tbsProdutos->cmbCSTIPI->setCurrentIndex(1);
+    f->tbsProdutos->btnAddClick();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Em estoque: 10")));
-    EXPECT_TRUE(f->ProdutosNota.isEmpty());
-    f->edtQtde->setValor(3);
-    f->edtValor->setValor(12.5);
-    f->edtICMS->setValor(10);
-    f->btnAddClick();
-    ASSERT_EQ(f->ProdutosNota.size(), 1);
-    f->mmoInfAdicionais->setPlainText(QStringLiteral("Entregar pela manhã"));
+    EXPECT_TRUE(f->tbsProdutos->ProdutosNota.isEmpty());
+    f->tbsProdutos->edtQtde->setValor(3);
+    f->tbsProdutos->edtValor->setValor(12.5);
+    f->tbsProdutos->edtICMS->setValor(10);
+    f->tbsProdutos->btnAddClick();
+    ASSERT_EQ(f->tbsProdutos->ProdutosNota.size(), 1);
+    f->tbsConfig->mmoInfAdicionais->setPlainText(QStringLiteral("Entregar pela manhã"));
     f->tbtGravarClick();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Registro gravado com sucesso!")));
 
@@ -170,22 +174,22 @@ TEST_F(TelaNFe, NotaCompostaNaTelaEGravadaEConfiguracaoNaoPassaParaAProxima) {
     EXPECT_EQ(Currency::fromVariant(daNota(id, "vlTotalNota")), Currency::fromDouble(37.5));
     EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlICMS FROM fisProdutoNFe WHERE idNFe = :n"), {{QStringLiteral("n"), id}})),
               Currency::fromDouble(3.75));
-    ASSERT_EQ(f->lsvEmissoes->topLevelItemCount(), 1);
+    ASSERT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItemCount(), 1);
     EXPECT_EQ(f->Op, TfrmNotaFiscal::rr);
 
     f->tbtNovaClick();
-    EXPECT_TRUE(f->mmoInfAdicionais->toPlainText().startsWith(QStringLiteral("DOCUMENTO EMITIDO POR ME OU EPP")));
-    EXPECT_EQ(f->edtCredito->Valor(), 0.0);
+    EXPECT_TRUE(f->tbsConfig->mmoInfAdicionais->toPlainText().startsWith(QStringLiteral("DOCUMENTO EMITIDO POR ME OU EPP")));
+    EXPECT_EQ(f->tbsConfig->edtCredito->Valor(), 0.0);
 }
 
 TEST_F(TelaNFe, CodigoComLetrasNaoChegaAoBanco) {
     auto f = tela();
     f->tbtNovaClick();
-    f->DestinoPJ.edtCodigo->setText(QStringLiteral("8 OR 1=1"));
-    EXPECT_FALSE(f->CarregaDestinatarioPJ());
-    f->Emitente.edtCodigo->setText(QStringLiteral("x7"));
-    EXPECT_FALSE(f->CarregaEmitente());
-    EXPECT_EQ(f->idEmitente, 0);
+    f->pgcPartes->DestinoPJ.edtCodigo->setText(QStringLiteral("8 OR 1=1"));
+    EXPECT_FALSE(f->pgcPartes->CarregaDestinatarioPJ());
+    f->pgcPartes->Emitente.edtCodigo->setText(QStringLiteral("x7"));
+    EXPECT_FALSE(f->pgcPartes->CarregaEmitente());
+    EXPECT_EQ(f->pgcPartes->idEmitente, 0);
 }
 
 TEST_F(TelaNFe, ImpostoManualPedePermissaoEUmTotalDiferenteDeZero) {
@@ -195,22 +199,22 @@ TEST_F(TelaNFe, ImpostoManualPedePermissaoEUmTotalDiferenteDeZero) {
     e.qtProduto = 1;
     e.vlProduto = Currency::fromInt(10);
     e.vlDesconto = Currency::fromInt(10);
-    f->ProdutosNota.adiciona(MontaItem(e, false));
-    f->MontaListaProdutos();
-    f->lsvProdutos->setCurrentItem(f->lsvProdutos->topLevelItem(0));
-    f->AlteraImpostosSelecionado();
+    f->tbsProdutos->ProdutosNota.adiciona(MontaItem(e, false));
+    f->tbsProdutos->MontaListaProdutos();
+    f->tbsProdutos->lsvProdutos->setCurrentItem(f->tbsProdutos->lsvProdutos->topLevelItem(0));
+    f->tbsProdutos->AlteraImpostosSelecionado();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Usuário Sem Permissão Para Informar Manualmente o Valor do Imposto!")));
 
-    logaCom({TfrmNotaFiscal::OpImpostoManual});
+    logaCom({TNotaFiscalItens::OpImpostoManual});
     dialogs->answer(mrYes, QStringLiteral("Deseja Alterar Os Valores de Imposto"));
     dialogs->onModal(QStringLiteral("TfrmAlteraValorImpostoNota"), [](QDialog& d) {
         auto& a = static_cast<TfrmAlteraValorImpostoNota&>(d);
         a.edtIcms->setValor(1);
         return int(mrOk);
     });
-    f->AlteraImpostosSelecionado();
+    f->tbsProdutos->AlteraImpostosSelecionado();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("O total do item é zero")));
-    EXPECT_EQ(f->ProdutosNota.itens().first().vICMS, Currency());
+    EXPECT_EQ(f->tbsProdutos->ProdutosNota.itens().first().vICMS, Currency());
     dialogs->verifyConsumed();
 }
 
@@ -224,7 +228,7 @@ TEST_F(TelaNFe, NFeDaVendaEnviadaConsultadaComMovimentoECanceladaDevolveOEstoque
              {{QStringLiteral("v"), venda}, {QStringLiteral("p"), pl}, {QStringLiteral("q"), qt}});
     usaGateway();
     registerFiscalForms();
-    TfrmNotaFiscal::PausaConsultaVendaMs = 0;
+    TNotaFiscalEmissoes::PausaConsultaVendaMs = 0;
 
     vendas::EmiteNotaFiscalVenda(venda, loja);
     const int id = scalar(QStringLiteral("SELECT idNFe FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toInt();
@@ -251,7 +255,7 @@ TEST_F(TelaNFe, NFeDaVendaEnviadaConsultadaComMovimentoECanceladaDevolveOEstoque
         static_cast<TfrmCancelaInutilizaNF&>(d).Justificativa = QStringLiteral("Cliente desistiu da compra da armação");
         return int(mrOk);
     });
-    f->tbtCancelarNFeClick();
+    f->tbsEmissoes->tbtCancelarNFeClick();
     EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 2);
     EXPECT_EQ(QuantidadeMovimentos(id), 0);
     EXPECT_EQ(qtAtual(armacao), 10);
@@ -262,10 +266,10 @@ TEST_F(TelaNFe, RemocaoQueFalhaAposCancelarEhMostradaERefeitaNaConsulta) {
     const int id = notaDoCliente(3);
     auto f = tela();
     seleciona(*f, id);
-    f->tbtEnviarClick();
+    f->tbsEmissoes->tbtEnviarClick();
     ASSERT_EQ(gateway.envios(), 1);
     seleciona(*f, id);
-    f->tbtConsultarClick();
+    f->tbsEmissoes->tbtConsultarClick();
     ASSERT_EQ(daNota(id, "idSituacaoNFe").toInt(), 1);
     ASSERT_EQ(qtAtual(armacao), 7);
 
@@ -274,18 +278,18 @@ TEST_F(TelaNFe, RemocaoQueFalhaAposCancelarEhMostradaERefeitaNaConsulta) {
         static_cast<TfrmCancelaInutilizaNF&>(d).Justificativa = QStringLiteral("Nota emitida com o destinatário errado");
         return int(mrOk);
     });
-    f->MontaEmissoes(false);
+    f->tbsEmissoes->MontaEmissoes();
     seleciona(*f, id);
-    f->tbtCancelarNFeClick();
+    f->tbsEmissoes->tbtCancelarNFeClick();
     exec(QStringLiteral("ALTER TABLE estMovimentoProdutoFora RENAME TO estMovimentoProduto"));
     EXPECT_TRUE(dialogs->shown(QStringLiteral("os movimentos de estoque não foram removidos")));
     EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 2);
     EXPECT_EQ(QuantidadeMovimentos(id), 1);
     EXPECT_EQ(qtAtual(armacao), 7);
 
-    f->MontaEmissoes(false);
+    f->tbsEmissoes->MontaEmissoes();
     seleciona(*f, id);
-    f->tbtConsultarClick();
+    f->tbsEmissoes->tbtConsultarClick();
     EXPECT_EQ(QuantidadeMovimentos(id), 0);
     EXPECT_EQ(qtAtual(armacao), 10);
 }
@@ -297,7 +301,7 @@ TEST_F(TelaNFe, EnvioComIdAnteriorConsultaAntesDeReenviar) {
     gateway.registra(QStringLiteral("NFe-77"), QStringLiteral("Autorizada"));
     auto f = tela();
     seleciona(*f, id);
-    f->tbtEnviarClick();
+    f->tbsEmissoes->tbtEnviarClick();
     EXPECT_EQ(gateway.envios(), 0);
     EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 1);
     EXPECT_EQ(daNota(id, "dsIDNota").toString(), QStringLiteral("NFe-77"));
@@ -305,9 +309,9 @@ TEST_F(TelaNFe, EnvioComIdAnteriorConsultaAntesDeReenviar) {
     // A gateway that does not know the old id gets the note under a new one.
     const int outra = notaDoCliente(1);
     exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET dsIDNota = 'NFe-78' WHERE idNFe = :n"), {{QStringLiteral("n"), outra}});
-    f->MontaEmissoes(false);
+    f->tbsEmissoes->MontaEmissoes();
     seleciona(*f, outra);
-    f->tbtEnviarClick();
+    f->tbsEmissoes->tbtEnviarClick();
     EXPECT_EQ(gateway.envios(), 1);
     const QString novo = daNota(outra, "dsIDNota").toString();
     EXPECT_TRUE(novo.startsWith(QStringLiteral("NFe-")) && novo != QStringLiteral("NFe-78")) << novo.toStdString();
@@ -317,22 +321,22 @@ TEST_F(TelaNFe, EnvioComIdAnteriorConsultaAntesDeReenviar) {
 TEST_F(TelaNFe, FiltroPorDataEPorSituacao) {
     const int id = notaDoCliente();
     auto f = tela();
-    f->cmbFiltro->setCurrentText(QStringLiteral("Data"));
+    f->tbsEmissoes->cmbFiltro->setCurrentText(QStringLiteral("Data"));
     for (const auto& [texto, linhas] : {std::pair{"De: 10/03/2026  até:  10/03/2026", 1}, std::pair{"De: 11/03/2026  até:  12/03/2026", 0},
                                         std::pair{"De: 01/03/2026  até:  09/03/2026", 0}}) {
-        f->edtPesquisa->setText(QString::fromUtf8(texto));
-        f->btnBuscarClick();
-        EXPECT_EQ(f->lsvEmissoes->topLevelItemCount(), linhas) << texto;
+        f->tbsEmissoes->edtPesquisa->setText(QString::fromUtf8(texto));
+        f->tbsEmissoes->btnBuscarClick();
+        EXPECT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItemCount(), linhas) << texto;
     }
     // a date that is no date keeps the list as it was
-    f->edtPesquisa->setText(QStringLiteral("De: 31/02/2026  até:  10/03/2026"));
-    f->btnBuscarClick();
+    f->tbsEmissoes->edtPesquisa->setText(QStringLiteral("De: 31/02/2026  até:  10/03/2026"));
+    f->tbsEmissoes->btnBuscarClick();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("não é uma data válida")));
-    f->cmbFiltro->setCurrentText(QStringLiteral("Situação"));
-    f->edtPesquisa->setText(QStringLiteral("Não Enviada"));
-    f->btnBuscarClick();
-    ASSERT_EQ(f->lsvEmissoes->topLevelItemCount(), 1);
-    EXPECT_EQ(f->lsvEmissoes->topLevelItem(0)->data(0, Qt::UserRole).toInt(), id);
+    f->tbsEmissoes->cmbFiltro->setCurrentText(QStringLiteral("Situação"));
+    f->tbsEmissoes->edtPesquisa->setText(QStringLiteral("Não Enviada"));
+    f->tbsEmissoes->btnBuscarClick();
+    ASSERT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItemCount(), 1);
+    EXPECT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItem(0)->data(0, Qt::UserRole).toInt(), id);
 }
 
 TEST_F(TelaNFe, CFOPEscolhidoNaListaFicaAplicadoEChaveDaDevolucao) {
@@ -352,19 +356,19 @@ TEST_F(TelaNFe, CFOPEscolhidoNaListaFicaAplicadoEChaveDaDevolucao) {
     EXPECT_TRUE(f->pnlCorpo->isEnabled());
 
     // the key of a return: checked, then looked up among the chain's documents
-    f->edtChave->setText(QStringLiteral("35260311222333000181550010000001231000001230"));
-    EXPECT_FALSE(f->imgChaveInvalida->isHidden());
-    EXPECT_EQ(f->cdTipoDoc, 0);
-    f->edtChave->setText(ChaveReferenciada);
-    EXPECT_FALSE(f->imgChaveValida->isHidden());
-    EXPECT_TRUE(f->imgChaveInvalida->isHidden());
-    EXPECT_EQ(f->cmbTipoDoc->currentText(), QStringLiteral("CHAVE NÃO LOCALIZADA"));
+    f->tbsConfig->edtChave->setText(QStringLiteral("35260311222333000181550010000001231000001230"));
+    EXPECT_FALSE(f->tbsConfig->imgChaveInvalida->isHidden());
+    EXPECT_EQ(f->tbsConfig->cdTipoDoc, 0);
+    f->tbsConfig->edtChave->setText(ChaveReferenciada);
+    EXPECT_FALSE(f->tbsConfig->imgChaveValida->isHidden());
+    EXPECT_TRUE(f->tbsConfig->imgChaveInvalida->isHidden());
+    EXPECT_EQ(f->tbsConfig->cmbTipoDoc->currentText(), QStringLiteral("CHAVE NÃO LOCALIZADA"));
     exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idStatusCupomFiscal) VALUES ('9', :c, 1)"),
          {{QStringLiteral("c"), ChaveReferenciada}});
-    f->edtChave->setText(QString());
-    f->edtChave->setText(ChaveReferenciada);
-    EXPECT_EQ(f->cdTipoDoc, 1);
-    EXPECT_EQ(f->cmbTipoDoc->currentText(), QStringLiteral("CF-e"));
+    f->tbsConfig->edtChave->setText(QString());
+    f->tbsConfig->edtChave->setText(ChaveReferenciada);
+    EXPECT_EQ(f->tbsConfig->cdTipoDoc, 1);
+    EXPECT_EQ(f->tbsConfig->cmbTipoDoc->currentText(), QStringLiteral("CF-e"));
 
     // typing over the applied CFOP drops it until Enter
     f->edtCFOP->setText(QStringLiteral("520"));
@@ -386,17 +390,17 @@ TEST_F(TelaNFe, OutroEmitenteNaoApagaODestinatario) {
     f->tbtNovaClick();
     f->edtCFOP->setText(QStringLiteral("5102"));
     f->edtCFOPEnter();
-    f->Emitente.edtCodigo->setText(QStringLiteral("7"));
-    f->edtEmitenteEnter();
-    f->DestinoPJ.edtCodigo->setText(QStringLiteral("9"));
-    f->edtDestinoPJEnter();
-    ASSERT_EQ(f->idDestinatario, pjOutraLoja);
-    f->Emitente.edtCodigo->setText(QStringLiteral("8"));
-    f->edtEmitenteEnter();
-    EXPECT_EQ(f->Emitente.edtCEP->text(), QStringLiteral("13020-000"));
-    EXPECT_EQ(f->idDestinatario, pjOutraLoja);
-    EXPECT_EQ(f->DestinoPJ.edtCEP->text(), QStringLiteral("13010-000"));
-    EXPECT_FALSE(f->DestinoPJ.edtRazao->text().isEmpty());
+    f->pgcPartes->Emitente.edtCodigo->setText(QStringLiteral("7"));
+    f->pgcPartes->edtEmitenteEnter();
+    f->pgcPartes->DestinoPJ.edtCodigo->setText(QStringLiteral("9"));
+    f->pgcPartes->edtDestinoPJEnter();
+    ASSERT_EQ(f->pgcPartes->idDestinatario, pjOutraLoja);
+    f->pgcPartes->Emitente.edtCodigo->setText(QStringLiteral("8"));
+    f->pgcPartes->edtEmitenteEnter();
+    EXPECT_EQ(f->pgcPartes->Emitente.edtCEP->text(), QStringLiteral("13020-000"));
+    EXPECT_EQ(f->pgcPartes->idDestinatario, pjOutraLoja);
+    EXPECT_EQ(f->pgcPartes->DestinoPJ.edtCEP->text(), QStringLiteral("13010-000"));
+    EXPECT_FALSE(f->pgcPartes->DestinoPJ.edtRazao->text().isEmpty());
 }
 
 TEST_F(TelaNFe, NFeDaVendaRecusadaAntesDeGravar) {

@@ -7,6 +7,7 @@
 #include "core/ufrmMensagemJustificativa.h"
 #include "laboratory/aftersale/AbaHistoricoGarantia.h"
 #include "laboratory/aftersale/ConsultasGarantia.h"
+#include "laboratory/aftersale/DadosSolicitacaoGarantia.h"
 #include "laboratory/aftersale/Garantias.h"
 #include "laboratory/aftersale/ufrmCadAvaria.h"
 #include "laboratory/aftersale/ufrmCadPartesOculos.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/NumericEdits.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <atomic>
 #include <QComboBox>
@@ -319,15 +321,15 @@ TEST_F(SolicitacaoGarantia, ASaleOfAStoreTheUserDoesNotWorkForIsRefused) {
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::i);
     dialogs->answer(mrOk, u"Nenhum registro localizado!"_s);
-    f.edtCodigoVenda->setText(u"601"_s);
-    QTest::keyClick(f.edtCodigoVenda, Qt::Key_Return);
-    EXPECT_EQ(f.cmbProduto->count(), 0);
-    EXPECT_EQ(f.idVenda, 0);
-    f.edtCodigoVenda->setText(u"501"_s);
-    QTest::keyClick(f.edtCodigoVenda, Qt::Key_Return);
-    EXPECT_EQ(f.idVenda, vendaMinha);
-    EXPECT_EQ(f.edtNome->text(), u"ANA CLIENTE"_s);
-    EXPECT_EQ(f.cmbProduto->currentText(), u"A1 - ARMACAO ACETATO   |   REF.: A1"_s);
+    f.fraDados->edtCodigoVenda->setText(u"601"_s);
+    QTest::keyClick(f.fraDados->edtCodigoVenda, Qt::Key_Return);
+    EXPECT_EQ(f.fraDados->cmbProduto->count(), 0);
+    EXPECT_EQ(f.fraDados->idVenda, 0);
+    f.fraDados->edtCodigoVenda->setText(u"501"_s);
+    QTest::keyClick(f.fraDados->edtCodigoVenda, Qt::Key_Return);
+    EXPECT_EQ(f.fraDados->idVenda, vendaMinha);
+    EXPECT_EQ(f.fraDados->edtNome->text(), u"ANA CLIENTE"_s);
+    EXPECT_EQ(f.fraDados->cmbProduto->currentText(), u"A1 - ARMACAO ACETATO   |   REF.: A1"_s);
 
     // Nor is it taken where the request is written, nor its credit given.
     Dados d;
@@ -505,8 +507,8 @@ TEST_F(SolicitacaoGarantia, ANewRequestSaysWhichRegistrationsItStillLacks) {
     ASSERT_EQ(dialogs->messages.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(dialogs->messages[i].text.contains(onde[i])) << dialogs->messages[i].text.toStdString();
     // The type registered over the form is offered at once.
-    EXPECT_EQ(f.cbbTipoOcorrencia->count(), 2);
-    EXPECT_EQ(f.cbbTipoOcorrencia->itemText(1), u"GARANTIA DE LENTE"_s);
+    EXPECT_EQ(f.fraDados->cbbTipoOcorrencia->count(), 2);
+    EXPECT_EQ(f.fraDados->cbbTipoOcorrencia->itemText(1), u"GARANTIA DE LENTE"_s);
     dialogs->verifyConsumed();
 }
 
@@ -516,22 +518,22 @@ TEST_F(SolicitacaoGarantia, AStoreUserRegistersARequestAndTheDeskMovesItOn) {
     f.show();
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::i);
-    EXPECT_FALSE(f.cmbStatus->isEnabled());
-    EXPECT_EQ(f.cmbStatus->currentText(), u"NOVA"_s);
+    EXPECT_FALSE(f.fraDados->cmbStatus->isEnabled());
+    EXPECT_EQ(f.fraDados->cmbStatus->currentText(), u"NOVA"_s);
     QApplication::processEvents(); // the toolbar lays its buttons out
     EXPECT_FALSE(f.tbDesativar->isVisible());
-    f.edtCodigoVenda->setText(u"501"_s);
-    QTest::keyClick(f.edtCodigoVenda, Qt::Key_Return);
-    ASSERT_EQ(f.cmbProduto->count(), 1);
-    f.cbbTipoOcorrencia->setCurrentIndex(f.cbbTipoOcorrencia->findText(u"GARANTIA DE ARMACAO"_s));
-    f.mmoObservacao->setPlainText(u"Haste quebrou sem queda"_s);
+    f.fraDados->edtCodigoVenda->setText(u"501"_s);
+    QTest::keyClick(f.fraDados->edtCodigoVenda, Qt::Key_Return);
+    ASSERT_EQ(f.fraDados->cmbProduto->count(), 1);
+    f.fraDados->cbbTipoOcorrencia->setCurrentIndex(f.fraDados->cbbTipoOcorrencia->findText(u"GARANTIA DE ARMACAO"_s));
+    f.fraDados->mmoObservacao->setPlainText(u"Haste quebrou sem queda"_s);
     dialogs->answer(mrOk, u"Selecione a(s) parte(s) do óculos."_s);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::i);
     EXPECT_EQ(contaLinhas(u"comSolicitacaoGarantia"_s), 0);
 
-    marcaItem(f.chkPartesOculos, haste, true);
-    marcaItem(f.chkTiposAvarias, quebra, true);
+    marcaItem(f.fraDados->chkPartesOculos, haste, true);
+    marcaItem(f.fraDados->chkTiposAvarias, quebra, true);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::b);
     const db::ResultSet r = conn().execute(u"SELECT idSolicitacao, idVenda, idProduto, idLoja, idStatus, idUsuario FROM comSolicitacaoGarantia"_s);
@@ -551,18 +553,75 @@ TEST_F(SolicitacaoGarantia, AStoreUserRegistersARequestAndTheDeskMovesItOn) {
     // Edited with another status and other ticks.
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::u);
-    EXPECT_TRUE(f.cmbStatus->isEnabled());
-    EXPECT_TRUE(f.chkPartesOculos->item(0)->checkState() == Qt::Checked) << "the request's ticks are shown";
-    f.cmbStatus->setCurrentIndex(f.cmbStatus->findText(u"DEVOLVIDA PARA A LOJA"_s));
-    marcaItem(f.chkPartesOculos, haste, false);
-    marcaItem(f.chkPartesOculos, ponte, true);
-    f.mmoObservacaoGarantia->setPlainText(u"Enviada ao fornecedor"_s);
+    EXPECT_TRUE(f.fraDados->cmbStatus->isEnabled());
+    EXPECT_TRUE(f.fraDados->chkPartesOculos->item(0)->checkState() == Qt::Checked) << "the request's ticks are shown";
+    f.fraDados->cmbStatus->setCurrentIndex(f.fraDados->cmbStatus->findText(u"DEVOLVIDA PARA A LOJA"_s));
+    marcaItem(f.fraDados->chkPartesOculos, haste, false);
+    marcaItem(f.fraDados->chkPartesOculos, ponte, true);
+    f.fraDados->mmoObservacaoGarantia->setPlainText(u"Enviada ao fornecedor"_s);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::b);
     EXPECT_EQ(scalar(u"SELECT idStatus FROM comSolicitacaoGarantia"_s).toInt(), StatusEnviadaLoja);
     EXPECT_EQ(scalar(u"SELECT dsObservacaoGarantia FROM comSolicitacaoGarantia"_s).toString(), u"Enviada ao fornecedor"_s);
     EXPECT_EQ(scalar(u"SELECT idParte FROM comSolicitacaoParteOculos"_s).toInt(), ponte);
     EXPECT_EQ(notas(s), QStringList{u"ALTERADO STATUS DE NOVA PARA DEVOLVIDA PARA A LOJA"_s});
+    dialogs->verifyConsumed();
+}
+
+// Once saved, the page shows the request as the database holds it: the
+// number the receipt prints, not an empty box.
+TEST_F(SolicitacaoGarantia, ASavedRequestShowsTheNumberItWasGiven) {
+    loga({OpRegistrar});
+    TfrmCadSolicitacaoGarantia f;
+    f.show();
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::i);
+    EXPECT_TRUE(f.fraDados->edtNnSolicitacao->text().isEmpty());
+    f.fraDados->edtCodigoVenda->setText(u"501"_s);
+    QTest::keyClick(f.fraDados->edtCodigoVenda, Qt::Key_Return);
+    f.fraDados->cbbTipoOcorrencia->setCurrentIndex(f.fraDados->cbbTipoOcorrencia->findText(u"GARANTIA DE ARMACAO"_s));
+    f.fraDados->mmoObservacao->setPlainText(u"Haste quebrou sem queda"_s);
+    marcaItem(f.fraDados->chkPartesOculos, haste, true);
+    marcaItem(f.fraDados->chkTiposAvarias, quebra, true);
+    QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::b);
+    const QString numero = scalar(u"SELECT cdSolicitacao FROM comSolicitacaoGarantia"_s).toString();
+    ASSERT_FALSE(numero.isEmpty());
+    EXPECT_EQ(f.PGC->currentWidget(), f.tbsDados);
+    EXPECT_EQ(f.fraDados->edtNnSolicitacao->text(), numero);
+    EXPECT_EQ(f.fraDados->idVenda, vendaMinha);
+}
+
+// Enter on the sale's code just looked up moves on to its products, as Enter
+// does from every field, instead of looking the sale up again over the
+// product chosen; a code typed over it is looked up.
+TEST_F(SolicitacaoGarantia, EnterOnTheSaleFoundMovesOnToItsProducts) {
+    linha(vendaMinha, lente, 50, 0);
+    loga({OpRegistrar});
+    TfrmCadSolicitacaoGarantia f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+    ASSERT_EQ(f.Op, TOperacao::i);
+    TDadosSolicitacaoGarantia& d = *f.fraDados;
+    d.edtCodigoVenda->setFocus();
+    d.edtCodigoVenda->setText(u"501"_s);
+    QTest::keyClick(d.edtCodigoVenda, Qt::Key_Return);
+    ASSERT_EQ(d.cmbProduto->count(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), d.edtCodigoVenda);
+    d.cmbProduto->setCurrentIndex(1);
+    const QString escolhido = d.cmbProduto->currentText();
+
+    QTest::keyClick(d.edtCodigoVenda, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), d.cmbProduto);
+    EXPECT_EQ(d.cmbProduto->currentText(), escolhido);
+
+    d.edtCodigoVenda->setFocus();
+    d.edtCodigoVenda->setText(u"601"_s);
+    dialogs->answer(mrOk, u"Nenhum registro localizado!"_s);
+    QTest::keyClick(d.edtCodigoVenda, Qt::Key_Return);
+    EXPECT_EQ(d.cmbProduto->count(), 0);
     dialogs->verifyConsumed();
 }
 

@@ -548,6 +548,35 @@ TEST_F(FormSolicitacaoTest, TabsShowByLaboratoryOperation) {
     }
 }
 
+// The sale's list of lens orders opens its order in the lens-order form, as
+// the laboratory's lists do for viewing: loaded, nothing to type.
+TEST_F(FormSolicitacaoTest, TheSalesListOpensItsOrderForViewing) {
+    const qint64 os = gravaNova();
+    FormRegistry::instance().add<TfrmSolicitacaoLentes>(u"TfrmSolicitacaoLentes"_s);
+    TSolicitacoesLentesVenda aba;
+    aba.Venda = VendaAtual{idVenda, u"900"_s, u"ANA CLIENTE"_s, u"ANA CLIENTE"_s, loja};
+    aba.show();
+    aba.MontaSolicitacoes();
+    ASSERT_EQ(aba.lsvSolicitacoes->topLevelItemCount(), 1);
+    bool aberta = false;
+    dialogs->onModal(u"frmSolicitacaoLentes"_s, [&](QDialog& d) {
+        auto& f = static_cast<TfrmSolicitacaoLentes&>(d);
+        d.show();
+        aberta = true;
+        EXPECT_EQ(f.Ope, TOpe::Visualizando);
+        EXPECT_EQ(f.ChaveID, static_cast<int>(os));
+        EXPECT_EQ(f.edtNnOS->text(), daOS(os, u"cdOS"_s).toString());
+        EXPECT_EQ(f.edtPaciente->text(), u"PEDRO PACIENTE"_s);
+        EXPECT_FALSE(filho<QWidget>(&f, "pnlDadosSolicitacao")->isEnabled());
+        return static_cast<int>(mrCancel);
+    });
+    aba.lsvSolicitacoes->setCurrentItem(aba.lsvSolicitacoes->topLevelItem(0));
+    QTest::keyClick(aba.lsvSolicitacoes, Qt::Key_Return);
+    EXPECT_TRUE(aberta);
+    dialogs->verifyConsumed();
+    EXPECT_EQ(eventos(os), 1) << "viewing writes nothing";
+}
+
 TEST_F(FormSolicitacaoTest, FromTheSaleTheOrderIsSavedMovedShownInTheHistoryAndPrinted) {
     FormRegistry::instance().add<TfrmSolicitacaoLentes>(u"TfrmSolicitacaoLentes"_s);
     TSolicitacoesLentesVenda aba;

@@ -356,6 +356,25 @@ TEST_F(DbTest, SequencesHandOutDistinctValues) {
     EXPECT_EQ(scalar(next).toInt(), 2);
 }
 
+// A row's values are built once and shared by its statements; what a
+// statement binds of its own comes after them, and wins on the same name.
+TEST_F(DbTest, ProcedureStatementsBindSharedValuesThenTheirOwn) {
+    db::Params params;
+    db::ProcContext c(conn(), params, QStringLiteral("teste"));
+    const db::Params linha{{QStringLiteral("nome"), QStringLiteral("Ana")}, {QStringLiteral("valor"), 2.5}};
+    c.exec(QStringLiteral("INSERT INTO tst_pessoa (id, nome, valor) VALUES (:id, :nome, :valor)"), linha,
+           {{QStringLiteral("id"), 4}});
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT nome FROM tst_pessoa WHERE id = :id AND valor = :valor"), linha,
+                       {{QStringLiteral("id"), 4}}).toString(),
+              QStringLiteral("Ana"));
+    c.exec(QStringLiteral("UPDATE tst_pessoa SET nome = :nome WHERE id = :id"), linha,
+           {{QStringLiteral("id"), 4}, {QStringLiteral("nome"), QStringLiteral("Bia")}});
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT nome FROM tst_pessoa WHERE id = 4")).toString(), QStringLiteral("Bia"));
+    EXPECT_EQ(linha.FindParam(QStringLiteral("nome"))->Value.toString(), QStringLiteral("Ana")) << "the shared values stay as built";
+    EXPECT_THROW(c.exec(QStringLiteral("UPDATE tst_pessoa SET nome = :nome WHERE id = :outro"), linha), db::DbError)
+        << "a name neither list holds still fails loudly";
+}
+
 TEST_F(DbTest, UnknownProcedureRaisesLikeTheServer) {
     db::StoredProc sp(&conn(), QStringLiteral("SPInaoexiste"));
     EXPECT_THROW(sp.ExecProc(), db::DbError);

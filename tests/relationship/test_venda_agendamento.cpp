@@ -7,6 +7,7 @@
 #include "relationship/agenda/ufrmConfirmaDadosCliente.h"
 #include "relationship/agenda/ufrmSelecionaPessoa.h"
 #include "platform/ui/EditMask.h"
+#include "sales/VendaCliente.h"
 #include "sales/ufrmVendaProdutos.h"
 
 #include <QComboBox>
@@ -112,7 +113,7 @@ TEST_F(VendaAgendamento, ABookingBecomesASaleTheSaleEntryOpens) {
     v.PGC->setCurrentWidget(v.tbsDados);
     EXPECT_EQ(TGeral::ChaveComboBox(v.cmbVendedor), Local->idUsuario);
     EXPECT_EQ(TGeral::ChaveComboBox(v.cmbUnidade), unidade);
-    EXPECT_EQ(TGeral::RetornaNumeros(ui::maskText(v.edtCPF)), cpf(301));
+    EXPECT_EQ(TGeral::RetornaNumeros(ui::maskText(v.pgcCliente->edtCPF)), cpf(301));
 
     // Closed for change from now on.
     ASSERT_TRUE(seleciona(f->lsvAgendamentos, marcacao));

@@ -4,6 +4,7 @@
 // their stock rows.
 #include "VendaTest.h"
 #include "platform/ui/NumericEdits.h"
+#include "sales/VendaProdutosAba.h"
 
 #include <QTreeWidget>
 
@@ -61,12 +62,12 @@ protected:
 
     // Types a code, Enter, then the quantity, the unit value and the discount, and confirms.
     void confirma(TfrmVendaProdutos& f, const QString& codigo, int qt, double valor, double desconto) {
-        f.bedtcdProduto->setText(codigo);
-        QTest::keyClick(f.bedtcdProduto, Qt::Key_Return);
-        f.iedtQtd->setValor(qt);
-        f.fedtValor->setValor(valor);
-        f.fedtDesconto->setValor(desconto);
-        QTest::mouseClick(f.tbtConfirma, Qt::LeftButton);
+        f.tbsProduto->bedtcdProduto->setText(codigo);
+        QTest::keyClick(f.tbsProduto->bedtcdProduto, Qt::Key_Return);
+        f.tbsProduto->iedtQtd->setValor(qt);
+        f.tbsProduto->fedtValor->setValor(valor);
+        f.tbsProduto->fedtDesconto->setValor(desconto);
+        QTest::mouseClick(f.tbsProduto->tbtConfirma, Qt::LeftButton);
     }
 
     int linhas(int idVenda) {

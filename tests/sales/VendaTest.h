@@ -5,6 +5,7 @@
 #include "PersonsTest.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/TButtonedEdit.h"
+#include "sales/VendaCliente.h"
 #include "sales/ufrmVendaProdutos.h"
 
 #include <QDateTimeEdit>
@@ -93,8 +94,8 @@ protected:
         f.show();
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         ASSERT_EQ(f.Op, TOperacao::i);
-        f.edtCPF->setText(cdCPF);
-        f.BuscaCPF();
+        f.pgcCliente->edtCPF->setText(cdCPF);
+        f.pgcCliente->BuscaCPF();
         escolhe(f.cmbVendedor, vendedor);
     }
 

@@ -152,7 +152,7 @@ TEST_F(ProdutosDaVendaTest, ValueChangeOfALineAppliesTheLineRulesOnTheFormAndOnT
         abre(v, venda);
         TfrmAlteraValorProdutoVenda f;
         f.idProdutoVenda = linha;
-        f.Produto = v.ProdutosVenda.value(linha).produto;
+        f.Produto = v.tbsProduto->ProdutosVenda.value(linha).produto;
         f.lblProduto->setText(QStringLiteral("950 | ARMAÇÃO DE GRIFE"));
         f.iedtQuantidade->setValor(c.qt);
         f.fedtValor->setValor(c.valor);

@@ -7,7 +7,9 @@
 #include "sales/SolicitacoesLentesVenda.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 
@@ -19,7 +21,9 @@ public:
         recebido = d;
         return true;
     }
+    void IniciaVisualizacao(int idOS) override { visto = idOS; }
     static inline NovaSolicitacaoLentes recebido;
+    static inline int visto = 0;
 };
 
 class SolicitacoesLentes : public SalesTest {
@@ -86,6 +90,50 @@ TEST_F(SolicitacoesLentes, ListsTheSalesOrdersAndStartsANewOneOnceTheLensFormExi
     EXPECT_EQ(r.idLojaOS, idLoja);
     // Saved: the list shows the new order.
     EXPECT_EQ(aba.lsvSolicitacoes->topLevelItemCount(), 3);
+}
+
+// An order of the list opens in the lens-order form, read only, with Enter or
+// a double click on its row.
+TEST_F(SolicitacoesLentes, EnterOrADoubleClickOpensTheOrderOfTheRowReadOnly) {
+    os(21, 1, idMedico, idVenda);
+    os(22, 2, idMedico, idVenda);
+    FormRegistry::instance().add(QString::fromLatin1(TSolicitacoesLentesVenda::FormularioLentes),
+                                 [](QWidget* pai) -> QWidget* { return new FormLentesDeTeste(pai); });
+    TSolicitacoesLentesVenda aba;
+    aba.Venda = VendaAtual{idVenda, QStringLiteral("700"), QStringLiteral("9 - ANA COMPRADORA"), QStringLiteral("PEDRO PACIENTE"), idLoja};
+    aba.show();
+    aba.MontaSolicitacoes();
+    ASSERT_EQ(aba.lsvSolicitacoes->topLevelItemCount(), 2);
+    const struct {
+        const char* nome;
+        int linha;
+        std::function<void(QTreeWidget*, QTreeWidgetItem*)> abre;
+    } casos[] = {
+        {"Enter", 0, [](QTreeWidget* l, QTreeWidgetItem*) { QTest::keyClick(l, Qt::Key_Return); }},
+        {"double click", 1,
+         [](QTreeWidget* l, QTreeWidgetItem* it) {
+             // As a user's: the first press picks the row the second opens.
+             QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(it).center());
+             QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(it).center());
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        FormLentesDeTeste::visto = 0;
+        QTreeWidgetItem* item = aba.lsvSolicitacoes->topLevelItem(c.linha);
+        aba.lsvSolicitacoes->setCurrentItem(item);
+        QString titulo;
+        dialogs->onModal(QStringLiteral("frmLentesTeste"), [&titulo](QDialog& d) {
+            titulo = d.windowTitle();
+            return static_cast<int>(mrCancel);
+        });
+        c.abre(aba.lsvSolicitacoes, item);
+        EXPECT_EQ(FormLentesDeTeste::visto, item->data(0, Qt::UserRole).toInt());
+        EXPECT_EQ(titulo, QStringLiteral("Solicitação de Lentes"));
+        dialogs->verifyConsumed();
+    }
+    // Seeing an order changes nothing of the list.
+    EXPECT_EQ(aba.lsvSolicitacoes->topLevelItemCount(), 2);
 }
 
 } // namespace

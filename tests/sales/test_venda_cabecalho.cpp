@@ -2,6 +2,7 @@
 // that a refused save writes nothing.
 #include "VendaTest.h"
 #include "registrations/ufrmCadPessoaFisica.h"
+#include "sales/VendaOutrosAba.h"
 
 #include <QApplication>
 
@@ -34,8 +35,8 @@ TEST_F(VendaTest, HeaderChecksInTheirOrder) {
     auto data = [](int dias, QTime hora = QTime(9, 0)) { return QDateTime(Agora.date().addDays(dias), hora); };
     auto cliente = [this](const QString& doc) {
         return [doc](TfrmVendaProdutos& f) {
-            f.edtCPF->setText(doc);
-            f.BuscaCPF();
+            f.pgcCliente->edtCPF->setText(doc);
+            f.pgcCliente->BuscaCPF();
         };
     };
     const QString retroativa = QStringLiteral("Não é possível cadastrar uma venda com Data Retroativa Com Mais de 3 Dias!");
@@ -57,14 +58,14 @@ TEST_F(VendaTest, HeaderChecksInTheirOrder) {
         {"no optical consultant", {}, [](auto& f) { f.cmbVendedor->setCurrentIndex(0); }, QStringLiteral("Informe o consultor optico!")},
         // The required list of partner agreements starts on "SEM CONVÊNIO"; emptied, it is refused.
         {"no partner agreement", {}, [](auto& f) { f.cmbConvenio->setCurrentIndex(-1); }, QStringLiteral("Informe o convênio!")},
-        {"invalid CPF", {}, [](auto& f) { f.edtCPF->setText(QStringLiteral("12345678900")); }, QStringLiteral("CPF inválido!")},
-        {"no name", {}, [](auto& f) { f.edtNome->clear(); }, QStringLiteral("Campo 'Nome' obrigatório!")},
+        {"invalid CPF", {}, [](auto& f) { f.pgcCliente->edtCPF->setText(QStringLiteral("12345678900")); }, QStringLiteral("CPF inválido!")},
+        {"no name", {}, [](auto& f) { f.pgcCliente->edtNome->clear(); }, QStringLiteral("Campo 'Nome' obrigatório!")},
         {"seventeen years old", {}, cliente(cpf(505)), QStringLiteral("Idade deve ser superior a 18!")},
         {"eighteen today", {}, cliente(cpf(606)), {}},
         {"no phone", {}, cliente(cpf(404)), QStringLiteral("Informe ao menos um telefone para contato!")},
-        {"customer typed, not found", {}, [](auto& f) { f.idPessoa = 0; }, QStringLiteral("Informe a Pessoa!")},
+        {"customer typed, not found", {}, [](auto& f) { f.pgcCliente->idPessoa = 0; }, QStringLiteral("Informe a Pessoa!")},
         {"customer without a street", {}, cliente(cpf(303)), QStringLiteral("Informe o Logradouro!")},
-        {"no house number", {}, [](auto& f) { f.edtNumero->clear(); }, QStringLiteral("Informe o número da residência!")},
+        {"no house number", {}, [](auto& f) { f.pgcCliente->edtNumero->clear(); }, QStringLiteral("Informe o número da residência!")},
     };
     for (const CasoCabecalho& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -91,7 +92,7 @@ TEST_F(VendaTest, SavedHeaderHoldsWhatWasEntered) {
     TfrmVendaProdutos f;
     novaVenda(f, cpf(101));
     f.edtFavorecido->setText(QStringLiteral("NETA DA CLIENTE"));
-    f.idAvalista2 = avalista;
+    f.pgcCliente->idAvalista2 = avalista;
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     const int id = f.ChaveID;
@@ -107,8 +108,8 @@ TEST_F(VendaTest, SavedHeaderHoldsWhatWasEntered) {
                   .toString(),
               QStringLiteral("SEM CONVÊNIO"));
     EXPECT_EQ(f.lblCodigo->text(), campoVenda(id, QStringLiteral("cdVenda")).toString());
-    EXPECT_EQ(f.Avalista2.bedtNome->text(), QStringLiteral("JOSÉ AVALISTA"));
-    EXPECT_TRUE(f.Avalista1.bedtNome->text().isEmpty());
+    EXPECT_EQ(f.pgcCliente->Avalista2.bedtNome->text(), QStringLiteral("JOSÉ AVALISTA"));
+    EXPECT_TRUE(f.pgcCliente->Avalista1.bedtNome->text().isEmpty());
 }
 
 TEST_F(VendaTest, RefusedHeaderSaveWritesNothingAndKeepsEditing) {
@@ -149,15 +150,15 @@ TEST_F(VendaTest, EditWithoutChangesWritesNothing) {
               QStringLiteral("Alterações: Nome do favorecido;"));
     // The guarantor shown is kept.
     EXPECT_EQ(campoVenda(id, QStringLiteral("idAvalista1")).toInt(), avalista);
-    EXPECT_EQ(f.Avalista1.bedtNome->text(), QStringLiteral("JOSÉ AVALISTA"));
+    EXPECT_EQ(f.pgcCliente->Avalista1.bedtNome->text(), QStringLiteral("JOSÉ AVALISTA"));
 }
 
 TEST_F(VendaTest, UnknownCpfOpensThePersonRegistrationForTheSale) {
     TfrmVendaProdutos f;
     f.show();
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-    f.edtCPF->setText(cpf(999));
-    f.BuscaCPF();
+    f.pgcCliente->edtCPF->setText(cpf(999));
+    f.pgcCliente->BuscaCPF();
     EXPECT_EQ(dialogs->texts(),
               QStringList{QStringLiteral("Cliente Não Identificado pelo CPF. Localize o na tela a seguir Ou realize um novo Cadastro!")});
     TfrmCadPessoa* cadastro = nullptr;
@@ -167,7 +168,7 @@ TEST_F(VendaTest, UnknownCpfOpensThePersonRegistrationForTheSale) {
     EXPECT_TRUE(cadastro->flCadastroVenda);
     EXPECT_TRUE(cadastro->Secundaria);
     delete cadastro;
-    EXPECT_EQ(f.idPessoa, 0);
+    EXPECT_EQ(f.pgcCliente->idPessoa, 0);
 }
 
 TEST_F(VendaTest, CustomerPickedInARegistrationReachesTheOpenSale) {
@@ -175,11 +176,11 @@ TEST_F(VendaTest, CustomerPickedInARegistrationReachesTheOpenSale) {
     f.show();
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     EXPECT_EQ(IVendaPessoa::EntregaPessoa(cliente), 1);
-    EXPECT_EQ(f.idPessoa, cliente);
-    EXPECT_EQ(f.edtNome->text(), QStringLiteral("MARIA DAS DORES"));
-    EXPECT_EQ(f.edtLogradouro->text(), QStringLiteral("Rua das Flores"));
-    EXPECT_EQ(f.edtNumero->text(), QStringLiteral("45"));
-    EXPECT_EQ(f.idLogradouro, rua);
+    EXPECT_EQ(f.pgcCliente->idPessoa, cliente);
+    EXPECT_EQ(f.pgcCliente->edtNome->text(), QStringLiteral("MARIA DAS DORES"));
+    EXPECT_EQ(f.pgcCliente->edtLogradouro->text(), QStringLiteral("Rua das Flores"));
+    EXPECT_EQ(f.pgcCliente->edtNumero->text(), QStringLiteral("45"));
+    EXPECT_EQ(f.pgcCliente->idLogradouro, rua);
 }
 
 TEST_F(VendaTest, EachPhoneFieldChecksItsOwnNumber) {
@@ -187,13 +188,13 @@ TEST_F(VendaTest, EachPhoneFieldChecksItsOwnNumber) {
     novaVenda(f, cpf(101)); // the customer's phones are valid
     struct Caso { QLineEdit* campo; const char* numero; bool recusa; };
     const Caso casos[] = {
-        {f.Avalista2.medtCelular1, "1999999", true},
-        {f.Avalista2.medtCelular1, "19999998888", false},
-        {f.Avalista2.medtTelefoneFixo, "19333", true},
-        {f.Avalista2.medtTelefoneFixo, "1933334444", false},
-        {f.medtTelefoneEmpresa, "1933334444", true},
+        {f.pgcCliente->Avalista2.medtCelular1, "1999999", true},
+        {f.pgcCliente->Avalista2.medtCelular1, "19999998888", false},
+        {f.pgcCliente->Avalista2.medtTelefoneFixo, "19333", true},
+        {f.pgcCliente->Avalista2.medtTelefoneFixo, "1933334444", false},
+        {f.pgcCliente->medtTelefoneEmpresa, "1933334444", true},
     };
-    f.pgcCliente->setCurrentWidget(f.tbsAvalistas);
+    f.pgcCliente->setCurrentWidget(f.pgcCliente->tbsAvalistas);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.campo->objectName().toStdString() + " " + c.numero);
         dialogs->messages.clear();
@@ -246,16 +247,17 @@ TEST_F(VendaTest, DeleteAndEditAreRefusedForWhatTheSaleAlreadyHas) {
 }
 
 TEST_F(VendaTest, FunctionKeysBringTheCustomerPagesOfTheCustomerType) {
-    usuario({TfrmVendaProdutos::OpNegociar});
+    usuario({TVendaOutrosAba::OpNegociar});
     TfrmVendaProdutos f;
     f.show();
     // No agreement form is installed yet: negotiating stays off even for who may.
-    EXPECT_FALSE(f.btnNegociar->isEnabled());
+    EXPECT_FALSE(f.TabSheet2->btnNegociar->isEnabled());
     EXPECT_FALSE(f.actOpcoes->isVisible());
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     EXPECT_TRUE(f.actOpcoes->isVisible());
     struct Caso { Qt::Key tecla; QWidget* pagina; };
-    for (const Caso& c : {Caso{Qt::Key_F8, f.tbsEndereco}, Caso{Qt::Key_F9, f.tbsAvalistas}, Caso{Qt::Key_F6, f.tbsCliente}}) {
+    for (const Caso& c : {Caso{Qt::Key_F8, f.pgcCliente->tbsEndereco}, Caso{Qt::Key_F9, f.pgcCliente->tbsAvalistas},
+                          Caso{Qt::Key_F6, f.pgcCliente->tbsCliente}}) {
         QTest::keyClick(&f, c.tecla);
         EXPECT_EQ(f.pgcCliente->currentWidget(), c.pagina);
     }
@@ -263,6 +265,6 @@ TEST_F(VendaTest, FunctionKeysBringTheCustomerPagesOfTheCustomerType) {
     f.cmbTipo->setCurrentIndex(1);
     f.AplicaTipoCliente();
     QTest::keyClick(&f, Qt::Key_F9);
-    EXPECT_EQ(f.pgcCliente->currentWidget(), f.tbsEmpresa);
-    EXPECT_FALSE(f.pgcCliente->isTabVisible(f.pgcCliente->indexOf(f.tbsAvalistas)));
+    EXPECT_EQ(f.pgcCliente->currentWidget(), f.pgcCliente->tbsEmpresa);
+    EXPECT_FALSE(f.pgcCliente->isTabVisible(f.pgcCliente->indexOf(f.pgcCliente->tbsAvalistas)));
 }

@@ -6,6 +6,7 @@
 #include "core/FiscalVenda.h"
 #include "sales/ufrmAutorizacaoCartao.h"
 #include "sales/ufrmSimulaVenda.h"
+#include "sales/VendaFaturamentoAba.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -160,8 +161,8 @@ protected:
     }
     // Ticks the list rows whose reference is in `refs`.
     static void marca(TfrmVendaProdutos& f, const QStringList& refs) {
-        for (int i = 0; i < f.lsvFaturas->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* it = f.lsvFaturas->topLevelItem(i);
+        for (int i = 0; i < f.tbsFaturamento->lsvFaturas->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = f.tbsFaturamento->lsvFaturas->topLevelItem(i);
             it->setCheckState(0, refs.contains(it->text(0)) ? Qt::Checked : Qt::Unchecked);
         }
     }
@@ -226,7 +227,7 @@ TEST_F(FaturamentoVendaTest, CouponChecksRunInTheRouteOrder) {
         Local->idLoja = lojaVenda;
         mostra(f, venda);
         Local->idLoja = loja1;
-        f.EmitirCupomClick(c.eNotas);
+        f.tbsFaturamento->EmitirCupomClick(c.eNotas);
         ASSERT_FALSE(dialogs->messages.empty());
         EXPECT_EQ(dialogs->messages.front().text, c.mensagem);
         EXPECT_EQ(dialogs->messages.front().icon == MsgIcon::Error, c.icone);
@@ -242,11 +243,11 @@ TEST_F(FaturamentoVendaTest, MovementAfterTheCouponTakesTheStockOnceAndIsAllOrNo
         TfrmVendaProdutos f;
         mostra(f, venda);
         f.pgcDados->setCurrentWidget(f.tbsProduto);
-        f.bedtcdProduto->setText(QStringLiteral("800"));
-        QTest::keyClick(f.bedtcdProduto, Qt::Key_Return);
-        f.iedtQtd->setValor(3);
-        f.fedtValor->setValor(200);
-        QTest::mouseClick(f.tbtConfirma, Qt::LeftButton);
+        f.tbsProduto->bedtcdProduto->setText(QStringLiteral("800"));
+        QTest::keyClick(f.tbsProduto->bedtcdProduto, Qt::Key_Return);
+        f.tbsProduto->iedtQtd->setValor(3);
+        f.tbsProduto->fedtValor->setValor(200);
+        QTest::mouseClick(f.tbsProduto->tbtConfirma, Qt::LeftButton);
     }
     ASSERT_EQ(qtEstoque(pl1), 7);
     auto movimentos = [&] {
@@ -254,8 +255,8 @@ TEST_F(FaturamentoVendaTest, MovementAfterTheCouponTakesTheStockOnceAndIsAllOrNo
     };
     TfrmVendaProdutos f;
     mostra(f, venda);
-    f.GravaMovimento();
-    f.GravaMovimento();
+    f.tbsFaturamento->GravaMovimento(f.tbsProduto->ProdutosVenda);
+    f.tbsFaturamento->GravaMovimento(f.tbsProduto->ProdutosVenda);
     EXPECT_EQ(qtEstoque(pl1), 7);
     EXPECT_EQ(movimentos(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT M.dsMovimento || '|' || M.idCFOP || '|' || M.idTipoMovimento FROM estMovimento M "
@@ -273,11 +274,12 @@ TEST_F(FaturamentoVendaTest, MovementAfterTheCouponTakesTheStockOnceAndIsAllOrNo
 
     // A line that cannot be written leaves the earlier movement and the stock as they were.
     const int antes = scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toInt();
-    TfrmVendaProdutos::LinhaProduto quebrada;
+    vendas::LinhaProduto quebrada;
     quebrada.produto.idProduto = p1;
     quebrada.qtVenda = 1;
-    f.ProdutosVenda.insert(987654, quebrada);
-    EXPECT_ANY_THROW(f.GravaMovimento());
+    vendas::ProdutosVenda linhas = f.tbsProduto->ProdutosVenda;
+    linhas.insert(987654, quebrada);
+    EXPECT_ANY_THROW(f.tbsFaturamento->GravaMovimento(linhas));
     EXPECT_EQ(qtEstoque(pl1), 7);
     EXPECT_EQ(scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toInt(), antes);
 }
@@ -327,25 +329,25 @@ TEST_F(FaturamentoVendaTest, CheckoutIssuesOnceAndARetryAfterAFailedInstalmentCo
 }
 
 TEST_F(FaturamentoVendaTest, DeletingInvoicesNeedsATickAndWritesItsEventWithTheDeletion) {
-    usuario({TfrmVendaProdutos::OpExcluirFaturas});
+    usuario({TVendaFaturamentoAba::OpExcluirFaturas});
     const int venda = vendaDireta(loja1, cliente);
     fatura(venda, QStringLiteral("01/02"));
     fatura(venda, QStringLiteral("02/02"));
     TfrmVendaProdutos f;
     mostra(f, venda);
-    f.MontaFaturas();
-    ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 2);
+    f.tbsFaturamento->MontaFaturas();
+    ASSERT_EQ(f.tbsFaturamento->lsvFaturas->topLevelItemCount(), 2);
 
     dialogs->messages.clear();
-    f.tbtExcluirFaturasClick();
+    f.tbsFaturamento->tbtExcluirFaturasClick();
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Nenhuma fatura selecionada.")});
     EXPECT_EQ(qtFaturas(venda), 2);
     EXPECT_EQ(eventos(venda), QStringList());
 
     dialogs->messages.clear();
-    f.MontaFaturas();
-    for (int i = 0; i < 2; ++i) f.lsvFaturas->topLevelItem(i)->setCheckState(0, Qt::Checked);
-    f.tbtExcluirFaturasClick();
+    f.tbsFaturamento->MontaFaturas();
+    for (int i = 0; i < 2; ++i) f.tbsFaturamento->lsvFaturas->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    f.tbsFaturamento->tbtExcluirFaturasClick();
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Faturas excluidas com sucesso")});
     EXPECT_EQ(qtFaturas(venda), 0);
     EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("5: Faturas Excluidas com Sucesso!")});
@@ -357,7 +359,7 @@ TEST_F(FaturamentoVendaTest, TheFiscalMenuFollowsTheShopsRoute) {
         const int venda = vendaDireta(loja1, cliente);
         TfrmVendaProdutos f;
         mostra(f, venda);
-        EXPECT_EQ(f.tbtEmissaoFiscal->menu(), eNotas ? f.popEmissao_ENotas : f.popEmissao);
+        EXPECT_EQ(f.tbsFaturamento->tbtEmissaoFiscal->menu(), eNotas ? f.tbsFaturamento->popEmissao_ENotas : f.tbsFaturamento->popEmissao);
     }
 }
 
@@ -395,12 +397,12 @@ TEST_F(FaturamentoVendaTest, ENotasReprintPrintsTheDownloadedCouponAndRecordsOnl
         fiscal.gravaArquivo = c.gravaArquivo;
         fiscal.imprime = c.imprime;
         fiscal.impressos.clear();
-        const QString arquivo = TfrmVendaProdutos::ArquivoCupomENotas(venda);
+        const QString arquivo = TVendaFaturamentoAba::ArquivoCupomENotas(venda);
         QFile::remove(arquivo);
         TfrmVendaProdutos f;
         mostra(f, venda);
         dialogs->messages.clear();
-        f.ImprimirCupomClick(true);
+        f.tbsFaturamento->ImprimirCupomClick(true);
         if (c.mensagem.isEmpty()) {
             EXPECT_EQ(dialogs->texts(), QStringList());
             EXPECT_EQ(fiscal.impressos, QStringList{arquivo});
@@ -464,9 +466,9 @@ TEST_F(FaturamentoVendaTest, BoletosAreGeneratedOnlyForDueBoletoInstalmentsOfASh
     auto gera = [&](const QStringList& refs) {
         dialogs->messages.clear();
         boletos.gerados.clear();
-        f.MontaFaturas();
+        f.tbsFaturamento->MontaFaturas();
         marca(f, refs);
-        f.mniGerarBoletoClick();
+        f.tbsFaturamento->mniGerarBoletoClick();
         return dialogs->texts();
     };
     EXPECT_EQ(gera({QStringLiteral("01/03")}), QStringList{QStringLiteral("Loja Sem Informação de banco Para Geração de Boleto")});
@@ -503,8 +505,8 @@ TEST_F(FaturamentoVendaTest, BoletosAreGeneratedOnlyForDueBoletoInstalmentsOfASh
                                          "para poder gerar um novo.")});
     EXPECT_EQ(boletos.gerados, QList<int>());
     QStringList nossos;
-    for (int i = 0; i < f.lsvFaturas->topLevelItemCount(); ++i)
-        nossos << f.lsvFaturas->topLevelItem(i)->text(0) + QLatin1Char('=') + f.lsvFaturas->topLevelItem(i)->text(4);
+    for (int i = 0; i < f.tbsFaturamento->lsvFaturas->topLevelItemCount(); ++i)
+        nossos << f.tbsFaturamento->lsvFaturas->topLevelItem(i)->text(0) + QLatin1Char('=') + f.tbsFaturamento->lsvFaturas->topLevelItem(i)->text(4);
     EXPECT_EQ(nossos, (QStringList{QStringLiteral("02/03="), QStringLiteral("01/03=5001 - BRADESCO"), QStringLiteral("03/03=")}));
     Q_UNUSED(ontem);
 }
@@ -520,38 +522,38 @@ TEST_F(FaturamentoVendaTest, BoletosAreCancelledAndPrintedForTheTickedInstalment
     const int b2 = boleto(f2, conta, 7002);
     TfrmVendaProdutos f;
     mostra(f, venda);
-    auto acao = [&](const QStringList& refs, void (TfrmVendaProdutos::*clique)()) {
+    auto acao = [&](const QStringList& refs, void (TVendaFaturamentoAba::*clique)()) {
         dialogs->messages.clear();
-        f.MontaFaturas();
+        f.tbsFaturamento->MontaFaturas();
         marca(f, refs);
-        (f.*clique)();
+        (f.tbsFaturamento->*clique)();
         return dialogs->texts();
     };
-    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("03/03")}, &TfrmVendaProdutos::tbtImprimirBoletoClick),
+    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("03/03")}, &TVendaFaturamentoAba::tbtImprimirBoletoClick),
               QStringList{QStringLiteral("Selecione somente faturas que possuem boletos associados!")});
-    EXPECT_EQ(acao({}, &TfrmVendaProdutos::tbtImprimirBoletoClick), QStringList{QStringLiteral("Selecione As Faturas Para Impressão!")});
+    EXPECT_EQ(acao({}, &TVendaFaturamentoAba::tbtImprimirBoletoClick), QStringList{QStringLiteral("Selecione As Faturas Para Impressão!")});
     EXPECT_EQ(boletos.impressos, QList<QList<int>>());
-    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03")}, &TfrmVendaProdutos::tbtImprimirBoletoClick), QStringList());
+    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03")}, &TVendaFaturamentoAba::tbtImprimirBoletoClick), QStringList());
     EXPECT_EQ(boletos.impressos, (QList<QList<int>>{{f1, f2}}));
 
-    EXPECT_EQ(acao({QStringLiteral("03/03")}, &TfrmVendaProdutos::mniCancelarBoletoClick),
+    EXPECT_EQ(acao({QStringLiteral("03/03")}, &TVendaFaturamentoAba::mniCancelarBoletoClick),
               QStringList{QStringLiteral("ERRO: Selecione os boletos que serão cancelados.")});
     EXPECT_EQ(eventos(venda), QStringList());
     // The bank refuses the second: the first stays cancelled and is recorded, without the success message.
     boletos.recusados = {b2};
-    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03"), QStringLiteral("03/03")}, &TfrmVendaProdutos::mniCancelarBoletoClick),
+    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03"), QStringLiteral("03/03")}, &TVendaFaturamentoAba::mniCancelarBoletoClick),
               QStringList());
     EXPECT_EQ(boletos.cancelados, QList<int>{b1});
     EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("2: BOLETO CANCELADO")});
     boletos.recusados.clear();
     boletos.cancelados.clear();
-    EXPECT_EQ(acao({QStringLiteral("02/03")}, &TfrmVendaProdutos::mniCancelarBoletoClick),
+    EXPECT_EQ(acao({QStringLiteral("02/03")}, &TVendaFaturamentoAba::mniCancelarBoletoClick),
               QStringList{QStringLiteral("Operação realizada com sucesso!")});
     EXPECT_EQ(boletos.cancelados, QList<int>{b2});
 }
 
 TEST_F(FaturamentoVendaTest, ABoletoTheBankWillNotCancelKeepsEveryTickedInstalment) {
-    usuario({TfrmVendaProdutos::OpExcluirFaturas});
+    usuario({TVendaFaturamentoAba::OpExcluirFaturas});
     const int conta = contaDaLoja(loja1);
     const int venda = vendaDireta(loja1, cliente);
     const QDateTime amanha(Agora.date().addDays(1), QTime(0, 0));
@@ -559,11 +561,11 @@ TEST_F(FaturamentoVendaTest, ABoletoTheBankWillNotCancelKeepsEveryTickedInstalme
     const int b2 = boleto(faturaBoleto(venda, QStringLiteral("02/02"), amanha.addMonths(1)), conta, 8002);
     TfrmVendaProdutos f;
     mostra(f, venda);
-    f.MontaFaturas();
+    f.tbsFaturamento->MontaFaturas();
     marca(f, {QStringLiteral("01/02"), QStringLiteral("02/02")});
     boletos.recusados = {b2};
     dialogs->messages.clear();
-    f.tbtExcluirFaturasClick();
+    f.tbsFaturamento->tbtExcluirFaturasClick();
     // The refusal was the boleto service's to tell; nothing is deleted and no event written.
     EXPECT_EQ(dialogs->texts(), QStringList());
     EXPECT_EQ(boletos.cancelados, QList<int>{b1});
@@ -571,9 +573,9 @@ TEST_F(FaturamentoVendaTest, ABoletoTheBankWillNotCancelKeepsEveryTickedInstalme
     EXPECT_EQ(eventos(venda), QStringList());
 
     boletos.recusados.clear();
-    f.MontaFaturas();
+    f.tbsFaturamento->MontaFaturas();
     marca(f, {QStringLiteral("01/02"), QStringLiteral("02/02")});
-    f.tbtExcluirFaturasClick();
+    f.tbsFaturamento->tbtExcluirFaturasClick();
     EXPECT_EQ(qtFaturas(venda), 0);
     EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("5: Faturas Excluidas com Sucesso!")});
 }

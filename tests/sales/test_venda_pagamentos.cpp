@@ -10,6 +10,8 @@
 #include "sales/ufrmAdicionaFormaPagamento.h"
 #include "sales/ufrmAutorizacaoCartao.h"
 #include "sales/ufrmInformarMaquineta.h"
+#include "sales/VendaOutrosAba.h"
+#include "sales/VendaPagamentosAba.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -298,11 +300,11 @@ TEST_F(PagamentoVendaTest, LinesReachingTheTotalGenerateTheInvoicesExceptInCorre
         mostra(f, id);
         f.flCorrecaoSolicitacao = c.correcao;
         f.pgcDados->setCurrentWidget(f.TabSheet1);
-        EXPECT_DOUBLE_EQ(f.fedtTotalVenda->Valor(), 100);
+        EXPECT_DOUBLE_EQ(f.TabSheet1->fedtTotalVenda->Valor(), 100);
         respondeLinha(*dialogs, Dinheiro, QStringLiteral("DINHEIRO"), c.valor);
-        QTest::mouseClick(f.btnAdicionar, Qt::LeftButton);
-        EXPECT_EQ(f.lsvForma->topLevelItemCount(), 1);
-        EXPECT_DOUBLE_EQ(f.fedtResto->Valor(), 100 - c.valor);
+        QTest::mouseClick(f.TabSheet1->btnAdicionar, Qt::LeftButton);
+        EXPECT_EQ(f.TabSheet1->lsvForma->topLevelItemCount(), 1);
+        EXPECT_DOUBLE_EQ(f.TabSheet1->fedtResto->Valor(), 100 - c.valor);
         const QString aviso = QString::fromUtf8(c.aviso);
         EXPECT_EQ(dialogs->shown(QStringLiteral("Valor total já informado!")), !aviso.isEmpty());
         if (!aviso.isEmpty()) {
@@ -312,32 +314,32 @@ TEST_F(PagamentoVendaTest, LinesReachingTheTotalGenerateTheInvoicesExceptInCorre
         // Nothing remains to be paid once the lines cover the sale.
         if (!aviso.isEmpty()) {
             dialogs->messages.clear();
-            QTest::mouseClick(f.btnAdicionar, Qt::LeftButton);
+            QTest::mouseClick(f.TabSheet1->btnAdicionar, Qt::LeftButton);
             EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("IMPOSSÍVEL ALTERAR!\r\rNão Existe Valor a Lançar!")});
         }
     }
 }
 
 TEST_F(PagamentoVendaTest, StoreCreditIsTakenByTheLineAndGivenBackWhenItIsRemoved) {
-    usuario({TfrmVendaProdutos::OpRemoverPagamento});
+    usuario({TVendaPagamentosAba::OpRemoverPagamento});
     const int anterior = vendaDireta(loja1, cliente);
     exec(QStringLiteral("UPDATE tbgVenda SET vlCredito = 80 WHERE idVenda = :v"), {{QStringLiteral("v"), anterior}});
     TfrmVendaProdutos f;
     mostra(f, venda);
     f.pgcDados->setCurrentWidget(f.TabSheet1);
     respondeLinha(*dialogs, Dinheiro, QStringLiteral("CRÉDITO LOJA"), 60);
-    QTest::mouseClick(f.btnAdicionar, Qt::LeftButton);
-    ASSERT_EQ(f.lsvForma->topLevelItemCount(), 1);
+    QTest::mouseClick(f.TabSheet1->btnAdicionar, Qt::LeftButton);
+    ASSERT_EQ(f.TabSheet1->lsvForma->topLevelItemCount(), 1);
     EXPECT_EQ(creditoDe(anterior), QStringLiteral("20.00"));
 
-    f.lsvForma->setCurrentItem(f.lsvForma->topLevelItem(0));
+    f.TabSheet1->lsvForma->setCurrentItem(f.TabSheet1->lsvForma->topLevelItem(0));
     dialogs->onModal(QStringLiteral("frmMensagemJustificativa"), [](QDialog& d) {
         static_cast<TfrmMensagemJustificativa&>(d).msg = QStringLiteral("CLIENTE PAGOU EM DINHEIRO NO FIM");
         return int(mrOk);
     });
     dialogs->answer(mrYes, QStringLiteral("Deseja Desativar a solicitação ?"));
-    QTest::mouseClick(f.btnRemover, Qt::LeftButton);
-    EXPECT_EQ(f.lsvForma->topLevelItemCount(), 0);
+    QTest::mouseClick(f.TabSheet1->btnRemover, Qt::LeftButton);
+    EXPECT_EQ(f.TabSheet1->lsvForma->topLevelItemCount(), 0);
     EXPECT_EQ(creditoDe(anterior), QStringLiteral("80.00"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT dsAlteracao FROM tbgVendaAlteracao WHERE idVenda = :v ORDER BY idVendaAlteracao DESC") +
                          db::Dialect::limit(1),
@@ -426,7 +428,7 @@ TEST_F(PagamentoVendaTest, CardAuthorisationDialogOnlyCollects) {
 }
 
 TEST_F(PagamentoVendaTest, DeactivationRemovesTheProductsButLensesWithTheStatusOrNothing) {
-    usuario({TfrmVendaProdutos::OpDesativar});
+    usuario({TVendaOutrosAba::OpDesativar});
     const int lente = produto(QStringLiteral("700"), QStringLiteral("LENTE"), 200, Lentes);
     const int lenteLoja = estoque(lente, loja1, 5);
     exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda, vlDesconto) VALUES (:v, :pl, 1, 200, 0)"),
@@ -441,20 +443,20 @@ TEST_F(PagamentoVendaTest, DeactivationRemovesTheProductsButLensesWithTheStatusO
     // The event cannot be written: the products stay with the status.
     exec(QStringLiteral("DELETE FROM tbgTipoEvento WHERE idTipoEvento = 10"));
     dialogs->answer(mrYes, QStringLiteral("DESATIVAR"));
-    QTest::mouseClick(f.btnDesativar, Qt::LeftButton);
+    QTest::mouseClick(f.TabSheet2->btnDesativar, Qt::LeftButton);
     EXPECT_EQ(campoVenda(venda, QStringLiteral("idStatusFinanceiro")).toInt(), 1);
     EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaProduto"), venda), 2);
 
     exec(QStringLiteral("INSERT INTO tbgTipoEvento (idTipoEvento, nmTipoEvento) VALUES (10, 'STATUS DA VENDA')"));
     dialogs->answer(mrYes, QStringLiteral("DESATIVAR"));
-    QTest::mouseClick(f.btnDesativar, Qt::LeftButton);
+    QTest::mouseClick(f.TabSheet2->btnDesativar, Qt::LeftButton);
     EXPECT_EQ(campoVenda(venda, QStringLiteral("idStatusFinanceiro")).toInt(), 4);
     EXPECT_EQ(scalar(QStringLiteral("SELECT P.cdProduto FROM tbgVendaProduto VP JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
                                     "JOIN tbgProduto P ON P.idProduto = PL.idProduto WHERE VP.idVenda = :v"),
                      {{QStringLiteral("v"), venda}})
                   .toString(),
               QStringLiteral("700"));
-    EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 1);
+    EXPECT_EQ(f.tbsProduto->lsvProdutos->topLevelItemCount(), 1);
 }
 
 TEST_F(PagamentoVendaTest, RemovingALineNeedsTheRightWhereItIsWritten) {
@@ -465,13 +467,13 @@ TEST_F(PagamentoVendaTest, RemovingALineNeedsTheRightWhereItIsWritten) {
     auto remove = [&] {
         TfrmVendaProdutos f;
         mostra(f, venda);
-        return f.RemoveFormaPagamento(linha, QStringLiteral(" CRÉDITO LOJA"), QStringLiteral("LANÇADA NA VENDA ERRADA DO CLIENTE"));
+        return f.TabSheet1->RemoveFormaPagamento(linha, QStringLiteral(" CRÉDITO LOJA"), QStringLiteral("LANÇADA NA VENDA ERRADA DO CLIENTE"));
     };
     // The logged-in user does not hold the operation.
     EXPECT_FALSE(remove());
     EXPECT_EQ(contaDaVenda(QStringLiteral("tbgVendaFormaPagamento"), venda), 1);
     EXPECT_EQ(creditoDe(anterior), QStringLiteral("20.00"));
-    usuario({TfrmVendaProdutos::OpRemoverPagamento});
+    usuario({TVendaPagamentosAba::OpRemoverPagamento});
     // Announced to the payment integrator, the line stays.
     exec(QStringLiteral("INSERT INTO fisEnvioPagamento (idVendaFormaPagamento, cdPagamento) VALUES (:l, 7)"), {{QStringLiteral("l"), linha}});
     EXPECT_FALSE(remove());
@@ -486,7 +488,7 @@ TEST_F(PagamentoVendaTest, RemovingALineNeedsTheRightWhereItIsWritten) {
 // then gives its store credit back; while one of them is settled the line
 // stays. Removing and adding the credit line again never pays the sale twice.
 TEST_F(PagamentoVendaTest, ACreditLineWithInstalmentsGoesWithThemOrNotAtAll) {
-    usuario({TfrmVendaProdutos::OpRemoverPagamento});
+    usuario({TVendaPagamentosAba::OpRemoverPagamento});
     const int anterior = vendaDireta(loja1, cliente);
     exec(QStringLiteral("UPDATE tbgVenda SET vlCredito = 80 WHERE idVenda = :v"), {{QStringLiteral("v"), anterior}});
     const auto linhaCredito = [&] {
@@ -501,7 +503,7 @@ TEST_F(PagamentoVendaTest, ACreditLineWithInstalmentsGoesWithThemOrNotAtAll) {
     const auto remove = [&](int linha) {
         TfrmVendaProdutos f;
         mostra(f, venda);
-        return f.RemoveFormaPagamento(linha, QStringLiteral(" CRÉDITO LOJA"), QStringLiteral("TROCA DA FORMA"));
+        return f.TabSheet1->RemoveFormaPagamento(linha, QStringLiteral(" CRÉDITO LOJA"), QStringLiteral("TROCA DA FORMA"));
     };
     const auto pagoNaVenda = [&] {
         return Currency::fromVariant(scalar(QStringLiteral("SELECT COALESCE(SUM(vlFatura), 0) FROM tbgFatura WHERE idVenda = :v "

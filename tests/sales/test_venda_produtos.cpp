@@ -10,6 +10,8 @@
 #include "sales/LinhaVenda.h"
 #include "sales/ufrmLocalizaProduto.h"
 
+#include <QApplication>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -183,38 +185,38 @@ TEST_F(ProdutosDaVendaTest, LinesAddAndRemoveWithTheirStockAndTotals) {
     confirma(f, QStringLiteral("0701"), 3, 80.10, 0);
     EXPECT_EQ(dialogs->texts(), QStringList());
     EXPECT_EQ(Local->idLoja, loja2);
-    EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 2);
-    EXPECT_EQ(f.Valor.toPlainString(2), QStringLiteral("540.30"));
-    EXPECT_EQ(f.Desconto.toPlainString(2), QStringLiteral("30.00"));
-    EXPECT_DOUBLE_EQ(f.fedtTotalAPagar->Valor(), 510.30);
+    EXPECT_EQ(f.tbsProduto->lsvProdutos->topLevelItemCount(), 2);
+    EXPECT_EQ(f.tbsProduto->Valor.toPlainString(2), QStringLiteral("540.30"));
+    EXPECT_EQ(f.tbsProduto->Desconto.toPlainString(2), QStringLiteral("30.00"));
+    EXPECT_DOUBLE_EQ(f.tbsProduto->fedtTotalAPagar->Valor(), 510.30);
     EXPECT_EQ(qtEstoque(plA), 8);
     EXPECT_EQ(qtEstoque(plB), 1);
     EXPECT_EQ(qtEstoque(plOutraLoja), 50);
 
     // The same product again leaves nothing to confirm.
-    f.bedtcdProduto->setText(QStringLiteral("700"));
-    QTest::keyClick(f.bedtcdProduto, Qt::Key_Return);
+    f.tbsProduto->bedtcdProduto->setText(QStringLiteral("700"));
+    QTest::keyClick(f.tbsProduto->bedtcdProduto, Qt::Key_Return);
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Produto já adicionado!")));
-    EXPECT_FALSE(f.P.has_value());
+    EXPECT_FALSE(f.tbsProduto->P.has_value());
 
     // Removing the first line gives its units back.
     dialogs->onModal(QStringLiteral("frmMensagemJustificativa"), [](QDialog& d) {
         static_cast<TfrmMensagemJustificativa&>(d).msg = MotivoDesconto;
         return int(mrOk);
     });
-    f.lsvProdutos->setCurrentItem(f.lsvProdutos->topLevelItem(0));
-    QTest::mouseClick(f.tbtExcluirProduto, Qt::LeftButton);
+    f.tbsProduto->lsvProdutos->setCurrentItem(f.tbsProduto->lsvProdutos->topLevelItem(0));
+    QTest::mouseClick(f.tbsProduto->tbtExcluirProduto, Qt::LeftButton);
     EXPECT_EQ(linhas(venda), 1);
     EXPECT_EQ(qtEstoque(plA), 10);
-    EXPECT_EQ(f.Valor.toPlainString(2), QStringLiteral("240.30"));
-    EXPECT_DOUBLE_EQ(f.fedtTotalAPagar->Valor(), 240.30);
+    EXPECT_EQ(f.tbsProduto->Valor.toPlainString(2), QStringLiteral("240.30"));
+    EXPECT_DOUBLE_EQ(f.tbsProduto->fedtTotalAPagar->Valor(), 240.30);
 
     // Reopened, the sale shows the same line and totals.
     Local->idLoja = loja1;
     TfrmVendaProdutos g;
     abre(g, venda);
-    EXPECT_EQ(g.lsvProdutos->topLevelItemCount(), 1);
-    EXPECT_EQ(g.Valor.toPlainString(2), QStringLiteral("240.30"));
+    EXPECT_EQ(g.tbsProduto->lsvProdutos->topLevelItemCount(), 1);
+    EXPECT_EQ(g.tbsProduto->Valor.toPlainString(2), QStringLiteral("240.30"));
 }
 
 TEST_F(ProdutosDaVendaTest, DiscountAtTheParameterAsksForAReasonWrittenWithTheLine) {
@@ -236,7 +238,7 @@ TEST_F(ProdutosDaVendaTest, DiscountAtTheParameterAsksForAReasonWrittenWithTheLi
         EXPECT_EQ(dialogs->modalsShown.size(), 1u);
         EXPECT_EQ(linhas(venda), 0);
         EXPECT_EQ(qtEstoque(pl), 5);
-        EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 0);
+        EXPECT_EQ(f.tbsProduto->lsvProdutos->topLevelItemCount(), 0);
     }
     exec(QStringLiteral("INSERT INTO tbgTipoEvento (idTipoEvento, nmTipoEvento) VALUES (2, 'DESCONTO / BOLETO')"));
     dialogs->messages.clear();
@@ -261,13 +263,13 @@ TEST_F(ProdutosDaVendaTest, APercentageTypedIsTheDiscountSavedHoweverItIsConfirm
         const char* nome;
         std::function<void(TfrmVendaProdutos&)> confirma;
     } casos[] = {
-        {"Enter in the percentage", [](TfrmVendaProdutos& f) { QTest::keyClick(f.fedtPorcentagem, Qt::Key_Return); }},
+        {"Enter in the percentage", [](TfrmVendaProdutos& f) { QTest::keyClick(f.tbsProduto->fedtPorcentagem, Qt::Key_Return); }},
         {"Tab, then the button",
          [](TfrmVendaProdutos& f) {
-             QTest::keyClick(f.fedtPorcentagem, Qt::Key_Tab);
-             QTest::mouseClick(f.tbtConfirma, Qt::LeftButton);
+             QTest::keyClick(f.tbsProduto->fedtPorcentagem, Qt::Key_Tab);
+             QTest::mouseClick(f.tbsProduto->tbtConfirma, Qt::LeftButton);
          }},
-        {"the button, the focus still in the percentage", [](TfrmVendaProdutos& f) { QTest::mouseClick(f.tbtConfirma, Qt::LeftButton); }},
+        {"the button, the focus still in the percentage", [](TfrmVendaProdutos& f) { QTest::mouseClick(f.tbsProduto->tbtConfirma, Qt::LeftButton); }},
     };
     limiteDesconto(20);
     int codigo = 900;
@@ -279,12 +281,12 @@ TEST_F(ProdutosDaVendaTest, APercentageTypedIsTheDiscountSavedHoweverItIsConfirm
         TfrmVendaProdutos f;
         abre(f, venda);
         f.activateWindow();
-        f.bedtcdProduto->setText(cd);
-        QTest::keyClick(f.bedtcdProduto, Qt::Key_Return);
-        f.iedtQtd->setValor(2);
-        f.fedtPorcentagem->setFocus();
-        f.fedtPorcentagem->selectAll();
-        QTest::keyClicks(f.fedtPorcentagem, QStringLiteral("12,5"));
+        f.tbsProduto->bedtcdProduto->setText(cd);
+        QTest::keyClick(f.tbsProduto->bedtcdProduto, Qt::Key_Return);
+        f.tbsProduto->iedtQtd->setValor(2);
+        f.tbsProduto->fedtPorcentagem->setFocus();
+        f.tbsProduto->fedtPorcentagem->selectAll();
+        QTest::keyClicks(f.tbsProduto->fedtPorcentagem, QStringLiteral("12,5"));
         c.confirma(f);
         EXPECT_EQ(dialogs->texts(), QStringList());
         EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlDesconto FROM tbgVendaProduto WHERE idProdutoLoja = :pl"),
@@ -320,7 +322,7 @@ TEST_F(ProdutosDaVendaTest, AChangedDiscountLimitCountsFromTheNextLine) {
 }
 
 TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesToGo) {
-    usuario({TfrmVendaProdutos::OpAlterarProduto});
+    usuario({TVendaProdutosAba::OpAlterarProduto});
     limiteDesconto(0);
     const int plA = estoque(produto(QStringLiteral("750"), QStringLiteral("ARMAÇÃO ANTIGA"), 100), loja1, 5);
     const int plB = estoque(produto(QStringLiteral("751"), QStringLiteral("ARMAÇÃO ESCOLHIDA"), 100), loja1, 5);
@@ -334,8 +336,8 @@ TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesT
     // Invoices exist: the line may not be swapped.
     exec(QStringLiteral("INSERT INTO tbgFatura (idVenda) VALUES (:v)"), {{QStringLiteral("v"), venda}});
     dialogs->messages.clear();
-    f.lsvProdutos->setCurrentItem(f.lsvProdutos->topLevelItem(0));
-    f.tbtAlterarProdutoClick();
+    f.tbsProduto->lsvProdutos->setCurrentItem(f.tbsProduto->lsvProdutos->topLevelItem(0));
+    f.tbsProduto->tbtAlterarProdutoClick();
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Venda Com Faturas Já Geradas!")});
     exec(QStringLiteral("DELETE FROM tbgFatura WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
 
@@ -347,11 +349,11 @@ TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesT
         QTest::mouseClick(l.btnSelecionar, Qt::LeftButton);
         return l.result();
     });
-    f.lsvProdutos->setCurrentItem(f.lsvProdutos->topLevelItem(0));
-    QTest::mouseClick(f.tbtAlterarProduto, Qt::LeftButton);
+    f.tbsProduto->lsvProdutos->setCurrentItem(f.tbsProduto->lsvProdutos->topLevelItem(0));
+    QTest::mouseClick(f.tbsProduto->tbtAlterarProduto, Qt::LeftButton);
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!")});
-    ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 1);
-    EXPECT_EQ(f.lsvProdutos->topLevelItem(0)->text(0), QStringLiteral("751"));
+    ASSERT_EQ(f.tbsProduto->lsvProdutos->topLevelItemCount(), 1);
+    EXPECT_EQ(f.tbsProduto->lsvProdutos->topLevelItem(0)->text(0), QStringLiteral("751"));
     EXPECT_EQ(qtEstoque(plA), 5);
     EXPECT_EQ(qtEstoque(plB), 3);
 
@@ -361,11 +363,11 @@ TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesT
         return int(mrOk);
     });
     dialogs->answer(mrYes, QStringLiteral("Deseja limpar tudo ?"));
-    QTest::mouseClick(f.tbtRemoverTodos, Qt::LeftButton);
+    QTest::mouseClick(f.tbsProduto->tbtRemoverTodos, Qt::LeftButton);
     EXPECT_EQ(linhas(venda), 0);
     EXPECT_EQ(qtEstoque(plB), 5);
-    EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 0);
-    EXPECT_DOUBLE_EQ(f.fedtTotalAPagar->Valor(), 0);
+    EXPECT_EQ(f.tbsProduto->lsvProdutos->topLevelItemCount(), 0);
+    EXPECT_DOUBLE_EQ(f.tbsProduto->fedtTotalAPagar->Valor(), 0);
     dialogs->verifyConsumed();
 }
 
@@ -479,11 +481,49 @@ TEST_F(ProdutosDaVendaTest, RemovingEveryLineTakesTheStockRowsInKeyOrder) {
         return int(mrOk);
     });
     dialogs->answer(mrYes, QStringLiteral("Deseja limpar tudo ?"));
-    QTest::mouseClick(f.tbtRemoverTodos, Qt::LeftButton);
+    QTest::mouseClick(f.tbsProduto->tbtRemoverTodos, Qt::LeftButton);
     outra.join();
     EXPECT_EQ(falha, QString());
     EXPECT_TRUE(primeiraJaTomada);
     EXPECT_EQ(linhas(venda), 0);
     EXPECT_EQ(qtEstoque(plA), 5);
     EXPECT_EQ(qtEstoque(plB), 5);
+}
+
+// Enter on the code of the product just found moves on to its values, as
+// Enter does from every field, instead of looking the product up again (which
+// put back the table price and one unit); a code typed over it is looked up.
+TEST_F(ProdutosDaVendaTest, EnterOnTheProductFoundMovesOnAndANewCodeIsLookedUp) {
+    estoque(produto(QStringLiteral("970"), QStringLiteral("ARMAÇÃO 970"), 100), loja1, 5);
+    estoque(produto(QStringLiteral("971"), QStringLiteral("ARMAÇÃO 971"), 80), loja1, 5);
+    const int venda = vendaDireta(loja1, cliente);
+    TfrmVendaProdutos f;
+    abre(f, venda);
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    TVendaProdutosAba& aba = *f.tbsProduto;
+    aba.bedtcdProduto->setFocus();
+    aba.bedtcdProduto->setText(QStringLiteral("970"));
+    QTest::keyClick(aba.bedtcdProduto, Qt::Key_Return);
+    ASSERT_TRUE(aba.P.has_value());
+    EXPECT_EQ(QApplication::focusWidget(), aba.bedtcdProduto);
+    EXPECT_DOUBLE_EQ(aba.fedtValor->Valor(), 100);
+
+    aba.iedtQtd->setValor(2);
+    aba.fedtValor->setValor(120);
+    QTest::keyClick(aba.bedtcdProduto, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), aba.fedtValor);
+    EXPECT_EQ(aba.iedtQtd->Valor(), 2);
+    EXPECT_DOUBLE_EQ(aba.fedtValor->Valor(), 120);
+    EXPECT_EQ(aba.P->cdProduto, QStringLiteral("970"));
+
+    aba.bedtcdProduto->setFocus();
+    aba.bedtcdProduto->setText(QStringLiteral("971"));
+    QTest::keyClick(aba.bedtcdProduto, Qt::Key_Return);
+    ASSERT_TRUE(aba.P.has_value());
+    EXPECT_EQ(aba.P->cdProduto, QStringLiteral("971"));
+    EXPECT_DOUBLE_EQ(aba.fedtValor->Valor(), 80);
+    EXPECT_EQ(aba.iedtQtd->Valor(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), aba.bedtcdProduto);
+    EXPECT_EQ(dialogs->texts(), QStringList());
 }

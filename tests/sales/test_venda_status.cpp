@@ -4,6 +4,8 @@
 #include "core/ufrmMensagemJustificativa.h"
 #include "platform/ui/TButtonedEdit.h"
 #include "registrations/ufrmLocalizaFuncionarioZorvi.h"
+#include "sales/VendaAcoes.h"
+#include "sales/VendaOutrosAba.h"
 
 #include <QPushButton>
 
@@ -14,7 +16,7 @@ const QString Motivo = QStringLiteral("Cliente desistiu da compra na loja");
 struct CasoStatus {
     const char* nome;
     int inicial;
-    QPushButton* TfrmVendaProdutos::*botao;
+    QPushButton* TVendaOutrosAba::*botao;
     int final;
     QStringList mensagens;
     QString evento; // empty: none written
@@ -23,19 +25,19 @@ struct CasoStatus {
 } // namespace
 
 TEST_F(VendaTest, StatusActionsChangeTheStatusWithTheirEvent) {
-    usuario({TfrmVendaProdutos::OpAtivarCancelar, TfrmVendaProdutos::OpDesativar});
+    usuario({TVendaOutrosAba::OpAtivarCancelar, TVendaOutrosAba::OpDesativar});
     const QString ok = QStringLiteral("Status alterado com sucesso!");
     const CasoStatus casos[] = {
-        {"activate an active sale", 1, &TfrmVendaProdutos::btnAtivar, 1,
+        {"activate an active sale", 1, &TVendaOutrosAba::btnAtivar, 1,
          {QStringLiteral("Só é possível ativar vendas com o status 'Cancelada E/ou Desativada'!")}, {}},
-        {"activate a cancelled sale", 3, &TfrmVendaProdutos::btnAtivar, 1, {ok}, QStringLiteral("10: Venda ativada com sucesso!")},
-        {"activate a deactivated sale", 4, &TfrmVendaProdutos::btnAtivar, 1, {ok}, QStringLiteral("10: Venda ativada com sucesso!")},
-        {"cancel an active sale", 1, &TfrmVendaProdutos::btnCancelar, 3, {ok},
+        {"activate a cancelled sale", 3, &TVendaOutrosAba::btnAtivar, 1, {ok}, QStringLiteral("10: Venda ativada com sucesso!")},
+        {"activate a deactivated sale", 4, &TVendaOutrosAba::btnAtivar, 1, {ok}, QStringLiteral("10: Venda ativada com sucesso!")},
+        {"cancel an active sale", 1, &TVendaOutrosAba::btnCancelar, 3, {ok},
          QStringLiteral("10: Cancelamento da Venda, motivo: ") + Motivo},
-        {"cancel a sale with an agreement", 2, &TfrmVendaProdutos::btnCancelar, 2,
+        {"cancel a sale with an agreement", 2, &TVendaOutrosAba::btnCancelar, 2,
          {QStringLiteral("Não é possível cancelar uma venda que possui acordos!")}, {}},
-        {"cancel a cancelled sale", 3, &TfrmVendaProdutos::btnCancelar, 3, {QStringLiteral("A venda já está com o status 'Cancelada'!")}, {}},
-        {"deactivate a cancelled sale", 3, &TfrmVendaProdutos::btnDesativar, 3,
+        {"cancel a cancelled sale", 3, &TVendaOutrosAba::btnCancelar, 3, {QStringLiteral("A venda já está com o status 'Cancelada'!")}, {}},
+        {"deactivate a cancelled sale", 3, &TVendaOutrosAba::btnDesativar, 3,
          {QStringLiteral("Não é possível Desativar uma venda que não esteja Ativa!")}, {}},
     };
     dialogs->onEveryModal(QStringLiteral("frmMensagemJustificativa"), [](QDialog& d) {
@@ -49,7 +51,7 @@ TEST_F(VendaTest, StatusActionsChangeTheStatusWithTheirEvent) {
         TfrmVendaProdutos f;
         mostra(f, id);
         f.pgcDados->setCurrentWidget(f.TabSheet2);
-        QTest::mouseClick(f.*c.botao, Qt::LeftButton);
+        QTest::mouseClick(f.TabSheet2->*c.botao, Qt::LeftButton);
         EXPECT_EQ(dialogs->texts(), c.mensagens);
         EXPECT_EQ(campoVenda(id, QStringLiteral("idStatusFinanceiro")).toInt(), c.final);
         EXPECT_EQ(eventos(id), c.evento.isEmpty() ? QStringList() : QStringList{c.evento});
@@ -57,7 +59,7 @@ TEST_F(VendaTest, StatusActionsChangeTheStatusWithTheirEvent) {
 }
 
 TEST_F(VendaTest, DeactivationRemovesLensOrdersInOneTransactionWithItsEvent) {
-    usuario({TfrmVendaProdutos::OpDesativar});
+    usuario({TVendaOutrosAba::OpDesativar});
     const int id = vendaDireta(loja1, cliente);
     exec(QStringLiteral("INSERT INTO labOS (cdOS, idVenda) VALUES (1, :v)"), {{QStringLiteral("v"), id}});
     TfrmVendaProdutos f;
@@ -70,7 +72,7 @@ TEST_F(VendaTest, DeactivationRemovesLensOrdersInOneTransactionWithItsEvent) {
     // The event cannot be written: nothing changes.
     exec(QStringLiteral("DELETE FROM tbgTipoEvento WHERE idTipoEvento = 10"));
     dialogs->answer(mrYes, QStringLiteral("DESATIVAR"));
-    QTest::mouseClick(f.btnDesativar, Qt::LeftButton);
+    QTest::mouseClick(f.TabSheet2->btnDesativar, Qt::LeftButton);
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Erro Ao Alterar O Status da Venda")));
     EXPECT_EQ(campoVenda(id, QStringLiteral("idStatusFinanceiro")).toInt(), 1);
     EXPECT_EQ(contaLinhas(QStringLiteral("labOS")), 1);
@@ -78,12 +80,12 @@ TEST_F(VendaTest, DeactivationRemovesLensOrdersInOneTransactionWithItsEvent) {
     exec(QStringLiteral("INSERT INTO tbgTipoEvento (idTipoEvento, nmTipoEvento) VALUES (10, 'STATUS DA VENDA')"));
     dialogs->messages.clear();
     dialogs->answer(mrYes, QStringLiteral("DESATIVAR"));
-    QTest::mouseClick(f.btnDesativar, Qt::LeftButton);
+    QTest::mouseClick(f.TabSheet2->btnDesativar, Qt::LeftButton);
     EXPECT_EQ(dialogs->texts().last(), QStringLiteral("Status Alterado Com Sucesso!"));
     EXPECT_EQ(campoVenda(id, QStringLiteral("idStatusFinanceiro")).toInt(), 4);
     EXPECT_EQ(contaLinhas(QStringLiteral("labOS")), 0);
     EXPECT_EQ(eventos(id), QStringList{QStringLiteral("10: Venda Desativada, motivo: ") + Motivo});
-    EXPECT_EQ(f.edtStatus->text(), QStringLiteral("DESATIVADA"));
+    EXPECT_EQ(f.TabSheet2->edtStatus->text(), QStringLiteral("DESATIVADA"));
 }
 
 TEST_F(VendaTest, ClientBrandSellerEventOnlyWhenTheSellerWasSet) {
@@ -98,7 +100,7 @@ TEST_F(VendaTest, ClientBrandSellerEventOnlyWhenTheSellerWasSet) {
     TfrmVendaProdutos f;
     mostra(f, id);
     f.pgcDados->setCurrentWidget(f.TabSheet2);
-    EXPECT_EQ(f.bedtVendedorZorvi->text(), QStringLiteral("NÃO DEFINIDO"));
+    EXPECT_EQ(f.TabSheet2->bedtVendedorZorvi->text(), QStringLiteral("NÃO DEFINIDO"));
     auto escolheFuncionario = [funcionario](QDialog& d) {
         static_cast<TfrmLocalizaFuncionarioZorvi&>(d).ChaveID = funcionario;
         return int(mrOk);
@@ -106,30 +108,30 @@ TEST_F(VendaTest, ClientBrandSellerEventOnlyWhenTheSellerWasSet) {
 
     // Setting the first seller needs no operation.
     dialogs->onModal(QStringLiteral("frmLocalizaFuncionarioZorvi"), escolheFuncionario);
-    QTest::mouseClick(f.btnLocalizaVendedorZorvi, Qt::LeftButton);
+    QTest::mouseClick(f.TabSheet2->btnLocalizaVendedorZorvi, Qt::LeftButton);
     EXPECT_EQ(campoVenda(id, QStringLiteral("idVendedorZorvi")).toInt(), funcionario);
-    EXPECT_EQ(f.bedtVendedorZorvi->text(), QStringLiteral("ANA ZORVI"));
-    EXPECT_EQ(f.edtCarreira->text(), QStringLiteral("CONSULTORA"));
+    EXPECT_EQ(f.TabSheet2->bedtVendedorZorvi->text(), QStringLiteral("ANA ZORVI"));
+    EXPECT_EQ(f.TabSheet2->edtCarreira->text(), QStringLiteral("CONSULTORA"));
     EXPECT_EQ(eventos(id), QStringList{QStringLiteral("3: Vendedor Zorvi definido com sucesso!")});
 
     // Replacing it does.
-    QTest::mouseClick(f.btnLocalizaVendedorZorvi, Qt::LeftButton);
+    QTest::mouseClick(f.TabSheet2->btnLocalizaVendedorZorvi, Qt::LeftButton);
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Você não tem permissão para alterar o vendedor!")});
 
     // A seller change the database refuses writes no event.
-    usuario({TfrmVendaProdutos::OpAlterarVendedorZorvi});
+    usuario({TVendaOutrosAba::OpAlterarVendedorZorvi});
     dialogs->messages.clear();
     exec(QStringLiteral("DELETE FROM tbgEventoVenda"));
     exec(QStringLiteral("DELETE FROM tbgVendaAlteracao"));
     exec(QStringLiteral("DELETE FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), id}});
     dialogs->onModal(QStringLiteral("frmLocalizaFuncionarioZorvi"), escolheFuncionario);
-    QTest::mouseClick(f.btnLocalizaVendedorZorvi, Qt::LeftButton);
+    QTest::mouseClick(f.TabSheet2->btnLocalizaVendedorZorvi, Qt::LeftButton);
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Não foi possível definir o vendedor Zorvi!")});
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgEventoVenda")), 0);
 }
 
 TEST_F(VendaTest, WarrantyLinkWritesProtocolAndNotificationTogether) {
-    EXPECT_EQ(TfrmVendaProdutos::LinkGarantia(QStringLiteral("https://app.example.com/"), 123),
+    EXPECT_EQ(VendaAcoes::LinkGarantia(QStringLiteral("https://app.example.com/"), 123),
               QStringLiteral("https://app.example.com/Garantia/MTIz"));
     qputenv("IVELO_WARRANTYRECIPIENTUSER", "4242");
     qputenv("IVELO_CLIENTWEBAPPADDRESS", "https://app.example.com");

@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 
+using namespace Qt::StringLiterals;
+
 namespace database {
 
 namespace {
@@ -23,38 +25,38 @@ constexpr int OperacaoNovaData = 100000122;
 constexpr int OperacaoAlterarData = 100000244;
 constexpr int OperacaoGerarVenda = 100000138;
 
-const QString idAgendaAtendimento = QStringLiteral("@idAgendaAtendimento");
-const QString dtAgendamento = QStringLiteral("@dtAgendamento");
-const QString idLoja = QStringLiteral("@idLoja");
-const QString idUnidade = QStringLiteral("@idUnidade");
-const QString dsObservacao = QStringLiteral("@dsObservacao");
-const QString idUsuario = QStringLiteral("@idUsuario");
-const QString vlMeta = QStringLiteral("@vlMeta");
-const QString flCancelado = QStringLiteral("@flCancelado");
+const QString idAgendaAtendimento = u"@idAgendaAtendimento"_s;
+const QString dtAgendamento = u"@dtAgendamento"_s;
+const QString idLoja = u"@idLoja"_s;
+const QString idUnidade = u"@idUnidade"_s;
+const QString dsObservacao = u"@dsObservacao"_s;
+const QString idUsuario = u"@idUsuario"_s;
+const QString vlMeta = u"@vlMeta"_s;
+const QString flCancelado = u"@flCancelado"_s;
 
-const QString idAgendamento = QStringLiteral("@idAgendamento");
-const QString idAgenda = QStringLiteral("@idAgenda");
-const QString idPessoa = QStringLiteral("@idPessoa");
-const QString nmPessoa = QStringLiteral("@nmPessoa");
-const QString cdRG = QStringLiteral("@cdRG");
-const QString cdCPF = QStringLiteral("@cdCPF");
-const QString dtNascimento = QStringLiteral("@dtNascimento");
-const QString flMasculino = QStringLiteral("@flMasculino");
-const QString flPessoaFisica = QStringLiteral("@flPessoaFisica");
-const QString dsApelido = QStringLiteral("@dsApelido");
-const QString cdTelefoneC1 = QStringLiteral("@cdTelefoneC1");
-const QString cdTelefoneC2 = QStringLiteral("@cdTelefoneC2");
-const QString cdTelefoneFixo = QStringLiteral("@cdTelefoneFixo");
-const QString dsEmail = QStringLiteral("@dsEmail");
-const QString nmFavorecido = QStringLiteral("@nmFavorecido");
-const QString idLogradouro = QStringLiteral("@idLogradouro");
-const QString nnEndereco = QStringLiteral("@nnEndereco");
-const QString dsComplemento = QStringLiteral("@dsComplemento");
-const QString idRepresentanteZorvi = QStringLiteral("@idRepresentanteZorvi");
-const QString cdContratoZorvi = QStringLiteral("@cdContratoZorvi");
-const QString idVenda = QStringLiteral("@idVenda");
-const QString cdVenda = QStringLiteral("@cdVenda");
-const QString nmLoginConectado = QStringLiteral("@nmLoginConectado");
+const QString idAgendamento = u"@idAgendamento"_s;
+const QString idAgenda = u"@idAgenda"_s;
+const QString idPessoa = u"@idPessoa"_s;
+const QString nmPessoa = u"@nmPessoa"_s;
+const QString cdRG = u"@cdRG"_s;
+const QString cdCPF = u"@cdCPF"_s;
+const QString dtNascimento = u"@dtNascimento"_s;
+const QString flMasculino = u"@flMasculino"_s;
+const QString flPessoaFisica = u"@flPessoaFisica"_s;
+const QString dsApelido = u"@dsApelido"_s;
+const QString cdTelefoneC1 = u"@cdTelefoneC1"_s;
+const QString cdTelefoneC2 = u"@cdTelefoneC2"_s;
+const QString cdTelefoneFixo = u"@cdTelefoneFixo"_s;
+const QString dsEmail = u"@dsEmail"_s;
+const QString nmFavorecido = u"@nmFavorecido"_s;
+const QString idLogradouro = u"@idLogradouro"_s;
+const QString nnEndereco = u"@nnEndereco"_s;
+const QString dsComplemento = u"@dsComplemento"_s;
+const QString idRepresentanteZorvi = u"@idRepresentanteZorvi"_s;
+const QString cdContratoZorvi = u"@cdContratoZorvi"_s;
+const QString idVenda = u"@idVenda"_s;
+const QString cdVenda = u"@cdVenda"_s;
+const QString nmLoginConectado = u"@nmLoginConectado"_s;
 
 QDateTime dataHora(const QVariant& v) {
     if (v.isNull()) return {};
@@ -63,7 +65,9 @@ QDateTime dataHora(const QVariant& v) {
     return db::parseIsoDateTime(v.toString());
 }
 
-QDateTime agora(ProcContext& c) { return dataHora(c.scalar(QStringLiteral("SELECT ivelo_now()"))); }
+const QString sqlAgora = u"SELECT ivelo_now()"_s;
+
+QDateTime agora(ProcContext& c) { return dataHora(c.scalar(sqlAgora)); }
 
 // Digits only: the masks of the forms may send their separators.
 QVariant digitosOuNulo(const ProcContext& c, const QString& param) {
@@ -75,7 +79,7 @@ QVariant digitosOuNulo(const ProcContext& c, const QString& param) {
 
 void exigeOperacao(ProcContext& c, int codigo) {
     if (!UsuarioPossuiOperacao(c, chave(c, idUsuario), codigo))
-        throw db::Recusa(QStringLiteral("Usuário sem permissão para esta operação!"));
+        throw db::Recusa(u"Usuário sem permissão para esta operação!"_s);
 }
 
 // ------------------------------------------------------------ service days
@@ -88,10 +92,11 @@ struct Dia {
     qint64 idLoja = 0;
 };
 
+const QString sqlLeDia = u"SELECT flCancelado, dtAgendamento, idUnidade, idLoja "
+                         "FROM tbgAgendaAtendimento WHERE idAgendaAtendimento = :id"_s;
+
 Dia leDia(ProcContext& c, qint64 id) {
-    const db::ResultSet r = c.exec(QStringLiteral("SELECT flCancelado, dtAgendamento, idUnidade, idLoja FROM tbgAgendaAtendimento "
-                                                  "WHERE idAgendaAtendimento = :id") + c.dialect().forUpdate(),
-                                   {{QStringLiteral("id"), id}});
+    const db::ResultSet r = c.exec(sqlLeDia + c.dialect().forUpdate(), {{u"id"_s, id}});
     Dia d;
     if (r.rowCount() == 0) return d;
     d.existe = true;
@@ -102,95 +107,95 @@ Dia leDia(ProcContext& c, qint64 id) {
     return d;
 }
 
+const QStringList parametrosDia{idAgendaAtendimento, dtAgendamento, idLoja, idUnidade,
+                                dsObservacao,        idUsuario,     vlMeta};
+
+const QString sqlUnidadeDaLoja = u"SELECT 1 FROM tbgUnidade WHERE idUnidade = :u AND idLoja = :l"_s;
+
 // The values of a new or altered day; refuses a unit of another store and a
 // date that is not one.
-Valores valoresDia(ProcContext& c) {
+db::Params valoresDia(ProcContext& c) {
     const QDate dia = dataHora(c.in(dtAgendamento)).date();
-    if (!dia.isValid()) throw db::Recusa(QStringLiteral("Selecione a Data do Atendimento!"));
-    const bool daLoja = !c.scalar(QStringLiteral("SELECT 1 FROM tbgUnidade WHERE idUnidade = :u AND idLoja = :l"),
-                                  {{QStringLiteral("u"), chave(c, idUnidade)}, {QStringLiteral("l"), chave(c, idLoja)}})
-                             .isNull();
-    if (!daLoja) throw db::Recusa(QStringLiteral("Selecione ao menos uma unidade!"));
+    if (!dia.isValid()) throw db::Recusa(u"Selecione a Data do Atendimento!"_s);
+    const bool daLoja =
+            !c.scalar(sqlUnidadeDaLoja, {{u"u"_s, chave(c, idUnidade)}, {u"l"_s, chave(c, idLoja)}})
+                     .isNull();
+    if (!daLoja) throw db::Recusa(u"Selecione ao menos uma unidade!"_s);
     const Currency meta = Currency::fromVariant(c.in(vlMeta));
-    Valores v;
-    v(QStringLiteral("dt"), dia.startOfDay())
-     (QStringLiteral("loja"), chave(c, idLoja))
-     (QStringLiteral("unidade"), chave(c, idUnidade))
-     (QStringLiteral("obs"), textoOuNulo(c, dsObservacao))
-     (QStringLiteral("usuario"), chaveOuNula(c, idUsuario))
-     (QStringLiteral("meta"), meta.raw() == 0 ? QVariant() : meta.toVariant())
-     (QStringLiteral("comp"), agenda::Competencia(dia));
-    return v;
+    return {{u"dt"_s, dia.startOfDay()},
+            {u"loja"_s, chave(c, idLoja)},
+            {u"unidade"_s, chave(c, idUnidade)},
+            {u"obs"_s, textoOuNulo(c, dsObservacao)},
+            {u"usuario"_s, chaveOuNula(c, idUsuario)},
+            {u"meta"_s, meta.raw() == 0 ? QVariant() : meta.toVariant()},
+            {u"comp"_s, agenda::Competencia(dia)}};
 }
 
-void registraDias() {
-    const QStringList parametros{idAgendaAtendimento, dtAgendamento, idLoja, idUnidade, dsObservacao, idUsuario, vlMeta};
+const QString sqlInsereDia =
+        u"INSERT INTO tbgAgendaAtendimento (dtAgendamento, idLoja, idUnidade, dsObservacao, "
+        "idUsuario, vlMeta, cdCompetencia, flCancelado) VALUES (:dt, :loja, :unidade, :obs, "
+        ":usuario, :meta, :comp, 0) RETURNING idAgendaAtendimento"_s;
 
-    db::ProcRegistry::add(QStringLiteral("SPItbgAgendaAtendimento2"), parametros, [](ProcContext& c) {
-        exigeOperacao(c, OperacaoNovaData);
-        const Valores v = valoresDia(c);
-        const qint64 id = c.conn.execute(QStringLiteral("INSERT INTO tbgAgendaAtendimento (dtAgendamento, idLoja, idUnidade, "
-                                                        "dsObservacao, idUsuario, vlMeta, cdCompetencia, flCancelado) "
-                                                        "VALUES (:dt, :loja, :unidade, :obs, :usuario, :meta, :comp, 0) "
-                                                        "RETURNING idAgendaAtendimento"),
-                                         v.params())
-                              .cell(0, 0)
-                              .toLongLong();
-        c.out(idAgendaAtendimento, id);
-        c.setRetorno(1);
-    });
+void SPItbgAgendaAtendimento2(ProcContext& c) {
+    exigeOperacao(c, OperacaoNovaData);
+    const qint64 id = c.exec(sqlInsereDia, valoresDia(c)).cell(0, 0).toLongLong();
+    c.out(idAgendaAtendimento, id);
+    c.setRetorno(1);
+}
 
-    db::ProcRegistry::add(QStringLiteral("SPUtbgAgendaAtendimento2"), parametros, [](ProcContext& c) {
-        exigeOperacao(c, OperacaoAlterarData);
-        const qint64 id = chave(c, idAgendaAtendimento);
-        const Dia dia = leDia(c, id);
-        if (!dia.existe) throw db::Recusa(QStringLiteral("Selecione a Data pra Alterar!"));
-        if (dia.cancelado) throw db::Recusa(QStringLiteral("Agendamento já cancelado, Impossivel Alterar!"));
-        Valores v = valoresDia(c);
-        // The bookings of the day stay with their unit.
-        const bool comMarcacoes = !c.scalar(QStringLiteral("SELECT 1 FROM comAgendamento WHERE idAgenda = :id"),
-                                            {{QStringLiteral("id"), id}})
-                                       .isNull();
-        if (comMarcacoes && chave(c, idUnidade) != dia.idUnidade)
-            throw db::Recusa(QStringLiteral("A data possui agendamentos: a unidade não pode ser alterada!"));
-        v(QStringLiteral("id"), id);
-        c.conn.execute(QStringLiteral("UPDATE tbgAgendaAtendimento SET dtAgendamento = :dt, idLoja = :loja, idUnidade = :unidade, "
-                                      "dsObservacao = :obs, idUsuario = :usuario, vlMeta = :meta, cdCompetencia = :comp "
-                                      "WHERE idAgendaAtendimento = :id"),
-                       v.params());
-        c.setRetorno(1);
-    });
+const QString sqlDiaComMarcacoes = u"SELECT 1 FROM comAgendamento WHERE idAgenda = :id"_s;
+const QString sqlAlteraDia =
+        u"UPDATE tbgAgendaAtendimento SET dtAgendamento = :dt, idLoja = :loja, idUnidade = :unidade, "
+        "dsObservacao = :obs, idUsuario = :usuario, vlMeta = :meta, cdCompetencia = :comp "
+        "WHERE idAgendaAtendimento = :id"_s;
 
-    db::ProcRegistry::add(QStringLiteral("SPUtbgAgendaAtendimento_Cancelado"), {idAgendaAtendimento, flCancelado},
-                          [](ProcContext& c) {
-        const qint64 id = chave(c, idAgendaAtendimento);
-        const Dia dia = leDia(c, id);
-        if (!dia.existe) throw db::Recusa(QStringLiteral("Selecione a agenda que Deseja Cancelar!"));
-        // Cancelling is final: nothing un-cancels a day.
-        if (flag(c, flCancelado) != 1 ||
-            !agenda::PermiteCancelar(agenda::StatusDia(dia.cancelado, dia.data, agora(c).date())))
-            throw db::Recusa(QStringLiteral("Não é possível cancelar o agendamento selecionado!"));
-        c.exec(QStringLiteral("UPDATE tbgAgendaAtendimento SET flCancelado = 1 WHERE idAgendaAtendimento = :id"),
-               {{QStringLiteral("id"), id}});
-        c.setRetorno(1);
-    });
+void SPUtbgAgendaAtendimento2(ProcContext& c) {
+    exigeOperacao(c, OperacaoAlterarData);
+    const qint64 id = chave(c, idAgendaAtendimento);
+    const Dia dia = leDia(c, id);
+    if (!dia.existe) throw db::Recusa(u"Selecione a Data pra Alterar!"_s);
+    if (dia.cancelado) throw db::Recusa(u"Agendamento já cancelado, Impossivel Alterar!"_s);
+    const db::Params v = valoresDia(c);
+    // The bookings of the day stay with their unit.
+    const bool comMarcacoes = !c.scalar(sqlDiaComMarcacoes, {{u"id"_s, id}}).isNull();
+    if (comMarcacoes && chave(c, idUnidade) != dia.idUnidade)
+        throw db::Recusa(u"A data possui agendamentos: a unidade não pode ser alterada!"_s);
+    c.exec(sqlAlteraDia, v, {{u"id"_s, id}});
+    c.setRetorno(1);
+}
 
-    // A day is removed only while nobody is booked on it: its bookings would
-    // go with it.
-    db::ProcRegistry::add(QStringLiteral("SPDtbgAgendaAtendimento"), {idAgendaAtendimento}, [](ProcContext& c) {
-        const qint64 id = chave(c, idAgendaAtendimento);
-        if (!leDia(c, id).existe) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 marcacoes = c.scalar(QStringLiteral("SELECT COUNT(*) FROM comAgendamento WHERE idAgenda = :id"),
-                                          {{QStringLiteral("id"), id}})
-                                     .toLongLong();
-        if (marcacoes > 0)
-            throw db::Recusa(QStringLiteral("A data possui %1 agendamento(s) e não pode ser removida!").arg(marcacoes));
-        c.exec(QStringLiteral("DELETE FROM tbgAgendaAtendimento WHERE idAgendaAtendimento = :id"), {{QStringLiteral("id"), id}});
-        c.setRetorno(1);
-    });
+const QString sqlCancelaDia =
+        u"UPDATE tbgAgendaAtendimento SET flCancelado = 1 WHERE idAgendaAtendimento = :id"_s;
+
+void SPUtbgAgendaAtendimento_Cancelado(ProcContext& c) {
+    const qint64 id = chave(c, idAgendaAtendimento);
+    const Dia dia = leDia(c, id);
+    if (!dia.existe) throw db::Recusa(u"Selecione a agenda que Deseja Cancelar!"_s);
+    // Cancelling is final: nothing un-cancels a day.
+    if (flag(c, flCancelado) != 1 ||
+        !agenda::PermiteCancelar(agenda::StatusDia(dia.cancelado, dia.data, agora(c).date())))
+        throw db::Recusa(u"Não é possível cancelar o agendamento selecionado!"_s);
+    c.exec(sqlCancelaDia, {{u"id"_s, id}});
+    c.setRetorno(1);
+}
+
+const QString sqlContaMarcacoes = u"SELECT COUNT(*) FROM comAgendamento WHERE idAgenda = :id"_s;
+const QString sqlExcluiDia = u"DELETE FROM tbgAgendaAtendimento WHERE idAgendaAtendimento = :id"_s;
+
+// A day is removed only while nobody is booked on it: its bookings would
+// go with it.
+void SPDtbgAgendaAtendimento(ProcContext& c) {
+    const qint64 id = chave(c, idAgendaAtendimento);
+    if (!leDia(c, id).existe) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 marcacoes = c.scalar(sqlContaMarcacoes, {{u"id"_s, id}}).toLongLong();
+    if (marcacoes > 0)
+        throw db::Recusa(
+                u"A data possui %1 agendamento(s) e não pode ser removida!"_s.arg(marcacoes));
+    c.exec(sqlExcluiDia, {{u"id"_s, id}});
+    c.setRetorno(1);
 }
 
 // ------------------------------------------------------------ bookings
@@ -206,10 +211,12 @@ struct Marcacao {
     Dia dia;
 };
 
+const QString sqlLeMarcacao =
+        u"SELECT idVenda, idAgenda, idUsuario, idRepresentanteZorvi, nmFavorecido "
+        "FROM comAgendamento WHERE idAgendamento = :id"_s;
+
 Marcacao leMarcacao(ProcContext& c, qint64 id) {
-    const db::ResultSet r = c.exec(QStringLiteral("SELECT idVenda, idAgenda, idUsuario, idRepresentanteZorvi, nmFavorecido "
-                                                  "FROM comAgendamento WHERE idAgendamento = :id") + c.dialect().forUpdate(),
-                                   {{QStringLiteral("id"), id}});
+    const db::ResultSet r = c.exec(sqlLeMarcacao + c.dialect().forUpdate(), {{u"id"_s, id}});
     Marcacao m;
     if (r.rowCount() == 0) return m;
     m.existe = true;
@@ -224,92 +231,98 @@ Marcacao leMarcacao(ProcContext& c, qint64 id) {
 
 Marcacao marcacaoAberta(ProcContext& c) {
     const Marcacao m = leMarcacao(c, chave(c, idAgendamento));
-    if (!m.existe) throw db::Recusa(QStringLiteral("Nenhum registro selecionado!"));
-    if (m.comVenda) throw db::Recusa(QStringLiteral("Registro selecionado Já foi Gerado Venda!"));
+    if (!m.existe) throw db::Recusa(u"Nenhum registro selecionado!"_s);
+    if (m.comVenda) throw db::Recusa(u"Registro selecionado Já foi Gerado Venda!"_s);
     return m;
 }
 
 // The customer columns every booking write sends.
-void valoresCliente(const ProcContext& c, Valores& v) {
+db::Params valoresCliente(const ProcContext& c) {
     const QVariant masc = c.in(flMasculino);
     const QDateTime nasc = dataHora(c.in(dtNascimento));
-    v(QStringLiteral("nome"), textoOuNulo(c, nmPessoa))
-     (QStringLiteral("rg"), textoOuNulo(c, cdRG))
-     (QStringLiteral("cpf"), digitosOuNulo(c, cdCPF))
-     (QStringLiteral("nasc"), nasc.isValid() ? QVariant(nasc.date().startOfDay()) : QVariant())
-     (QStringLiteral("masc"), masc.isNull() ? QVariant() : QVariant(masc.toBool() ? 1 : 0))
-     (QStringLiteral("apelido"), textoOuNulo(c, dsApelido))
-     (QStringLiteral("c1"), digitosOuNulo(c, cdTelefoneC1))
-     (QStringLiteral("c2"), digitosOuNulo(c, cdTelefoneC2))
-     (QStringLiteral("fixo"), digitosOuNulo(c, cdTelefoneFixo))
-     (QStringLiteral("email"), textoOuNulo(c, dsEmail))
-     (QStringLiteral("favorecido"), textoOuNulo(c, nmFavorecido))
-     (QStringLiteral("log"), chaveOuNula(c, idLogradouro))
-     (QStringLiteral("nn"), textoOuNulo(c, nnEndereco))
-     (QStringLiteral("compl"), textoOuNulo(c, dsComplemento))
-     (QStringLiteral("rep"), chaveOuNula(c, idRepresentanteZorvi))
-     (QStringLiteral("contrato"), chaveOuNula(c, cdContratoZorvi));
+    return {{u"nome"_s, textoOuNulo(c, nmPessoa)},
+            {u"rg"_s, textoOuNulo(c, cdRG)},
+            {u"cpf"_s, digitosOuNulo(c, cdCPF)},
+            {u"nasc"_s, nasc.isValid() ? QVariant(nasc.date().startOfDay()) : QVariant()},
+            {u"masc"_s, masc.isNull() ? QVariant() : QVariant(masc.toBool() ? 1 : 0)},
+            {u"apelido"_s, textoOuNulo(c, dsApelido)},
+            {u"c1"_s, digitosOuNulo(c, cdTelefoneC1)},
+            {u"c2"_s, digitosOuNulo(c, cdTelefoneC2)},
+            {u"fixo"_s, digitosOuNulo(c, cdTelefoneFixo)},
+            {u"email"_s, textoOuNulo(c, dsEmail)},
+            {u"favorecido"_s, textoOuNulo(c, nmFavorecido)},
+            {u"log"_s, chaveOuNula(c, idLogradouro)},
+            {u"nn"_s, textoOuNulo(c, nnEndereco)},
+            {u"compl"_s, textoOuNulo(c, dsComplemento)},
+            {u"rep"_s, chaveOuNula(c, idRepresentanteZorvi)},
+            {u"contrato"_s, chaveOuNula(c, cdContratoZorvi)}};
 }
 
-const QStringList parametrosCliente{nmPessoa, cdRG, cdCPF, dtNascimento, flMasculino, dsApelido, cdTelefoneC1, cdTelefoneC2,
-                                    cdTelefoneFixo, dsEmail, nmFavorecido, idLogradouro, nnEndereco, dsComplemento,
-                                    idRepresentanteZorvi, cdContratoZorvi};
+const QStringList parametrosCliente{
+        nmPessoa,       cdRG,         cdCPF,        dtNascimento,   flMasculino,
+        dsApelido,      cdTelefoneC1, cdTelefoneC2, cdTelefoneFixo, dsEmail,
+        nmFavorecido,   idLogradouro, nnEndereco,   dsComplemento,  idRepresentanteZorvi,
+        cdContratoZorvi};
 
-void registraMarcacoes() {
-    db::ProcRegistry::add(QStringLiteral("SPIcomAgendamento2"), QStringList{idAgendamento, idAgenda, idUsuario} + parametrosCliente,
-                          [](ProcContext& c) {
-        const qint64 agendaId = chave(c, idAgenda);
-        const Dia dia = leDia(c, agendaId);
-        if (!dia.existe || !agenda::PermiteMarcar(dia.cancelado, dia.data, agora(c)))
-            throw db::Recusa(QStringLiteral("Não é possível marcar nesta data!"));
-        Valores v;
-        valoresCliente(c, v);
-        v(QStringLiteral("agenda"), agendaId)(QStringLiteral("usuario"), chaveOuNula(c, idUsuario));
-        const qint64 id = c.conn.execute(
-            QStringLiteral("INSERT INTO comAgendamento (idAgenda, dtRegistro, idUsuario, idRepresentanteZorvi, cdContratoZorvi, "
-                           "nmPessoa, cdRG, cdCPF, dtNascimento, flMasculino, dsApelido, cdTelefoneC1, cdTelefoneC2, "
-                           "cdTelefoneFixo, dsEmail, nmFavorecido, idLogradouro, nnEndereco, dsComplemento) "
-                           "VALUES (:agenda, ivelo_now(), :usuario, :rep, :contrato, :nome, :rg, :cpf, :nasc, :masc, :apelido, "
-                           ":c1, :c2, :fixo, :email, :favorecido, :log, :nn, :compl) RETURNING idAgendamento"),
-            v.params()).cell(0, 0).toLongLong();
-        c.out(idAgendamento, id);
-        c.setRetorno(1);
-    });
+const QString sqlInsereMarcacao =
+        u"INSERT INTO comAgendamento (idAgenda, dtRegistro, idUsuario, idRepresentanteZorvi, "
+        "cdContratoZorvi, nmPessoa, cdRG, cdCPF, dtNascimento, flMasculino, dsApelido, "
+        "cdTelefoneC1, cdTelefoneC2, cdTelefoneFixo, dsEmail, nmFavorecido, idLogradouro, "
+        "nnEndereco, dsComplemento) VALUES (:agenda, ivelo_now(), :usuario, :rep, :contrato, "
+        ":nome, :rg, :cpf, :nasc, :masc, :apelido, :c1, :c2, :fixo, :email, :favorecido, "
+        ":log, :nn, :compl) RETURNING idAgendamento"_s;
 
-    db::ProcRegistry::add(QStringLiteral("SPUcomAgendamento"), QStringList{idAgendamento, idPessoa} + parametrosCliente,
-                          [](ProcContext& c) {
-        marcacaoAberta(c);
-        Valores v;
-        valoresCliente(c, v);
-        v(QStringLiteral("id"), chave(c, idAgendamento));
-        c.conn.execute(QStringLiteral("UPDATE comAgendamento SET idRepresentanteZorvi = :rep, cdContratoZorvi = :contrato, "
-                                      "nmPessoa = :nome, cdRG = :rg, cdCPF = :cpf, dtNascimento = :nasc, flMasculino = :masc, "
-                                      "dsApelido = :apelido, cdTelefoneC1 = :c1, cdTelefoneC2 = :c2, cdTelefoneFixo = :fixo, "
-                                      "dsEmail = :email, nmFavorecido = :favorecido, idLogradouro = :log, nnEndereco = :nn, "
-                                      "dsComplemento = :compl WHERE idAgendamento = :id AND idVenda IS NULL"),
-                       v.params());
-        c.setRetorno(1);
-    });
-
-    db::ProcRegistry::add(QStringLiteral("SPDcomAgendamento"), {idAgendamento}, [](ProcContext& c) {
-        marcacaoAberta(c);
-        const qint64 n = c.exec(QStringLiteral("DELETE FROM comAgendamento WHERE idAgendamento = :id AND idVenda IS NULL"),
-                                {{QStringLiteral("id"), chave(c, idAgendamento)}})
-                             .rowsAffected;
-        c.setRetorno(n == 1 ? 1 : -1);
-    });
-
-    db::ProcRegistry::add(QStringLiteral("SPUcomAgendamento_idAgenda"), {idAgendamento, idAgenda}, [](ProcContext& c) {
-        const Marcacao m = marcacaoAberta(c);
-        const Dia destino = leDia(c, chave(c, idAgenda));
-        if (!destino.existe || destino.idUnidade != m.dia.idUnidade ||
-            !agenda::PermiteRemarcarPara(destino.cancelado, destino.data, agora(c).date()))
-            throw db::Recusa(QStringLiteral("Selecione o Novo Horário!"));
-        c.exec(QStringLiteral("UPDATE comAgendamento SET idAgenda = :a WHERE idAgendamento = :id"),
-               {{QStringLiteral("a"), chave(c, idAgenda)}, {QStringLiteral("id"), chave(c, idAgendamento)}});
-        c.setRetorno(1);
-    });
+void SPIcomAgendamento2(ProcContext& c) {
+    const qint64 agendaId = chave(c, idAgenda);
+    const Dia dia = leDia(c, agendaId);
+    if (!dia.existe || !agenda::PermiteMarcar(dia.cancelado, dia.data, agora(c)))
+        throw db::Recusa(u"Não é possível marcar nesta data!"_s);
+    const qint64 id = c.exec(sqlInsereMarcacao, valoresCliente(c),
+                             {{u"agenda"_s, agendaId}, {u"usuario"_s, chaveOuNula(c, idUsuario)}})
+                              .cell(0, 0)
+                              .toLongLong();
+    c.out(idAgendamento, id);
+    c.setRetorno(1);
 }
+
+const QString sqlAlteraMarcacao =
+        u"UPDATE comAgendamento SET idRepresentanteZorvi = :rep, cdContratoZorvi = :contrato, "
+        "nmPessoa = :nome, cdRG = :rg, cdCPF = :cpf, dtNascimento = :nasc, flMasculino = :masc, "
+        "dsApelido = :apelido, cdTelefoneC1 = :c1, cdTelefoneC2 = :c2, cdTelefoneFixo = :fixo, "
+        "dsEmail = :email, nmFavorecido = :favorecido, idLogradouro = :log, nnEndereco = :nn, "
+        "dsComplemento = :compl WHERE idAgendamento = :id AND idVenda IS NULL"_s;
+
+void SPUcomAgendamento(ProcContext& c) {
+    marcacaoAberta(c);
+    c.exec(sqlAlteraMarcacao, valoresCliente(c), {{u"id"_s, chave(c, idAgendamento)}});
+    c.setRetorno(1);
+}
+
+const QString sqlExcluiMarcacao =
+        u"DELETE FROM comAgendamento WHERE idAgendamento = :id AND idVenda IS NULL"_s;
+
+void SPDcomAgendamento(ProcContext& c) {
+    marcacaoAberta(c);
+    const qint64 n = c.exec(sqlExcluiMarcacao, {{u"id"_s, chave(c, idAgendamento)}}).rowsAffected;
+    c.setRetorno(n == 1 ? 1 : -1);
+}
+
+const QString sqlMudaDiaDaMarcacao =
+        u"UPDATE comAgendamento SET idAgenda = :a WHERE idAgendamento = :id"_s;
+
+void SPUcomAgendamento_idAgenda(ProcContext& c) {
+    const Marcacao m = marcacaoAberta(c);
+    const Dia destino = leDia(c, chave(c, idAgenda));
+    if (!destino.existe || destino.idUnidade != m.dia.idUnidade ||
+        !agenda::PermiteRemarcarPara(destino.cancelado, destino.data, agora(c).date()))
+        throw db::Recusa(u"Selecione o Novo Horário!"_s);
+    c.exec(sqlMudaDiaDaMarcacao,
+           {{u"a"_s, chave(c, idAgenda)}, {u"id"_s, chave(c, idAgendamento)}});
+    c.setRetorno(1);
+}
+
+const QString sqlExistePessoaFisica = u"SELECT 1 FROM tbgPessoaFisica WHERE idPessoa = :p"_s;
+const QString sqlPessoaDoCPF = u"SELECT MIN(idPessoa) FROM tbgPessoaFisica WHERE cdCPF = :cpf"_s;
 
 // ------------------------------------------------------------ the sale
 
@@ -318,91 +331,106 @@ void registraMarcacoes() {
 // the booking's address.
 qint64 clienteDaVenda(ProcContext& c) {
     if (const qint64 escolhido = chave(c, idPessoa); escolhido > 0) {
-        if (c.scalar(QStringLiteral("SELECT 1 FROM tbgPessoaFisica WHERE idPessoa = :p"), {{QStringLiteral("p"), escolhido}}).isNull())
-            throw db::Recusa(QStringLiteral("O cliente selecionado não está cadastrado como pessoa física!"));
+        if (c.scalar(sqlExistePessoaFisica, {{u"p"_s, escolhido}}).isNull())
+            throw db::Recusa(u"O cliente selecionado não está cadastrado como pessoa física!"_s);
         return escolhido;
     }
     const QVariant cpf = digitosOuNulo(c, cdCPF);
-    if (cpf.isNull()) throw db::Recusa(QStringLiteral("CPF Inválido!"));
-    const QVariant existente = c.scalar(QStringLiteral("SELECT MIN(idPessoa) FROM tbgPessoaFisica WHERE cdCPF = :cpf"),
-                                        {{QStringLiteral("cpf"), cpf}});
+    if (cpf.isNull()) throw db::Recusa(u"CPF Inválido!"_s);
+    const QVariant existente = c.scalar(sqlPessoaDoCPF, {{u"cpf"_s, cpf}});
     if (!existente.isNull()) return existente.toLongLong();
-    db::StoredProc sp(&c.conn, QStringLiteral("SPItbgPessoaFisica"));
+    db::StoredProc sp(&c.conn, u"SPItbgPessoaFisica"_s);
     for (const QString& p : {nmPessoa, cdRG, dsApelido, dsEmail, nnEndereco, dsComplemento})
         sp.ParamByName(p).Value = textoOuNulo(c, p);
-    for (const QString& p : {cdTelefoneC1, cdTelefoneC2, cdTelefoneFixo}) sp.ParamByName(p).Value = digitosOuNulo(c, p);
+    for (const QString& p : {cdTelefoneC1, cdTelefoneC2, cdTelefoneFixo})
+        sp.ParamByName(p).Value = digitosOuNulo(c, p);
     sp.ParamByName(cdCPF).Value = cpf;
     sp.ParamByName(dtNascimento).Value = c.in(dtNascimento);
     sp.ParamByName(flMasculino).Value = c.in(flMasculino);
     sp.ParamByName(idLogradouro).Value = chaveOuNula(c, idLogradouro);
     sp.ExecProc();
     const qint64 id = sp.Chave();
-    if (id <= 0) throw db::Recusa(QStringLiteral("Campo 'Nome' Obrigatório!"));
+    if (id <= 0) throw db::Recusa(u"Campo 'Nome' Obrigatório!"_s);
     return id;
 }
 
-void registraVenda() {
-    db::ProcRegistry::add(
-        QStringLiteral("SPIcomAgendamentoVenda"),
-        {idVenda, cdVenda, idAgendamento, idUsuario, idPessoa, nmPessoa, cdRG, cdCPF, dtNascimento, flMasculino, flPessoaFisica,
-         dsApelido, cdTelefoneC1, cdTelefoneC2, cdTelefoneFixo, dsEmail, idLogradouro, nnEndereco, dsComplemento, nmLoginConectado},
-        [](ProcContext& c) {
-            exigeOperacao(c, OperacaoGerarVenda);
-            const Marcacao m = leMarcacao(c, chave(c, idAgendamento));
-            if (!m.existe) throw db::Recusa(QStringLiteral("Selecione um Agendamento Para Gerar a Venda"));
-            if (m.comVenda) throw db::Recusa(QStringLiteral("A venda para este agendamento já foi gerada!"));
-            if (m.dia.cancelado)
-                throw db::Recusa(QStringLiteral("A data do agendamento foi cancelada: não é possível gerar a venda!"));
-            const qint64 cliente = clienteDaVenda(c);
+const QString sqlLigaVendaAMarcacao = u"UPDATE comAgendamento SET idVenda = :v, cdCPF = :cpf "
+                                      "WHERE idAgendamento = :a AND idVenda IS NULL"_s;
+const QString sqlCodigoDaVenda = u"SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"_s;
 
-            // The header the sale entry itself writes, so the sale opens
-            // there like any other: the day's store and unit, the shop's
-            // representative who booked it as the seller.
-            db::StoredProc venda(&c.conn, QStringLiteral("SPItbgVenda"));
-            venda.ParamByName(idVenda).Value = QVariant();
-            venda.ParamByName(flPessoaFisica).Value = 1;
-            venda.ParamByName(QStringLiteral("@dtVenda")).Value = agora(c);
-            venda.ParamByName(idPessoa).Value = cliente;
-            venda.ParamByName(idLoja).Value = m.dia.idLoja;
-            venda.ParamByName(idUnidade).Value = m.dia.idUnidade;
-            venda.ParamByName(QStringLiteral("@idVendedor")).Value = m.idUsuario > 0 ? m.idUsuario : chave(c, idUsuario);
-            venda.ParamByName(idUsuario).Value = chaveOuNula(c, idUsuario);
-            venda.ParamByName(nmLoginConectado).Value = texto(c, nmLoginConectado);
-            venda.ParamByName(nmFavorecido).Value = m.nmFavorecido;
-            venda.ExecProc();
-            const qint64 novaVenda = venda.Chave();
-            if (novaVenda <= 0) throw db::Recusa(QStringLiteral("Erro ao gerar a venda!"));
-            if (m.idRepresentante > 0) {
-                db::StoredProc zorvi(&c.conn, QStringLiteral("SPUtbgVendaVendedorZorvi"));
-                zorvi.ParamByName(idVenda).Value = novaVenda;
-                zorvi.ParamByName(QStringLiteral("@idVendedorZorvi")).Value = m.idRepresentante;
-                zorvi.ParamByName(nmLoginConectado).Value = texto(c, nmLoginConectado);
-                zorvi.ParamByName(idUsuario).Value = chaveOuNula(c, idUsuario);
-                zorvi.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Venda gerada pelo agendamento.");
-                zorvi.ExecProc();
-                zorvi.ExigeSucesso(QStringLiteral("Erro ao gerar a venda!"));
-            }
-            // The CPF the user confirmed goes with the sale, never before it.
-            const qint64 n = c.exec(QStringLiteral("UPDATE comAgendamento SET idVenda = :v, cdCPF = :cpf "
-                                                   "WHERE idAgendamento = :a AND idVenda IS NULL"),
-                                    {{QStringLiteral("v"), novaVenda},
-                                     {QStringLiteral("cpf"), digitosOuNulo(c, cdCPF)},
-                                     {QStringLiteral("a"), chave(c, idAgendamento)}})
-                                 .rowsAffected;
-            if (n != 1) throw db::Recusa(QStringLiteral("A venda para este agendamento já foi gerada!"));
-            c.out(idVenda, novaVenda);
-            c.out(cdVenda, c.scalar(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), novaVenda}}));
-            c.out(idPessoa, cliente);
-            c.setRetorno(1);
-        });
+void SPIcomAgendamentoVenda(ProcContext& c) {
+    exigeOperacao(c, OperacaoGerarVenda);
+    const Marcacao m = leMarcacao(c, chave(c, idAgendamento));
+    if (!m.existe) throw db::Recusa(u"Selecione um Agendamento Para Gerar a Venda"_s);
+    if (m.comVenda) throw db::Recusa(u"A venda para este agendamento já foi gerada!"_s);
+    if (m.dia.cancelado)
+        throw db::Recusa(u"A data do agendamento foi cancelada: não é possível gerar a venda!"_s);
+    const qint64 cliente = clienteDaVenda(c);
+
+    // The header the sale entry itself writes, so the sale opens
+    // there like any other: the day's store and unit, the shop's
+    // representative who booked it as the seller.
+    db::StoredProc venda(&c.conn, u"SPItbgVenda"_s);
+    venda.ParamByName(idVenda).Value = QVariant();
+    venda.ParamByName(flPessoaFisica).Value = 1;
+    venda.ParamByName(u"@dtVenda"_s).Value = agora(c);
+    venda.ParamByName(idPessoa).Value = cliente;
+    venda.ParamByName(idLoja).Value = m.dia.idLoja;
+    venda.ParamByName(idUnidade).Value = m.dia.idUnidade;
+    venda.ParamByName(u"@idVendedor"_s).Value = m.idUsuario > 0 ? m.idUsuario : chave(c, idUsuario);
+    venda.ParamByName(idUsuario).Value = chaveOuNula(c, idUsuario);
+    venda.ParamByName(nmLoginConectado).Value = texto(c, nmLoginConectado);
+    venda.ParamByName(nmFavorecido).Value = m.nmFavorecido;
+    venda.ExecProc();
+    const qint64 novaVenda = venda.Chave();
+    if (novaVenda <= 0) throw db::Recusa(u"Erro ao gerar a venda!"_s);
+    if (m.idRepresentante > 0) {
+        db::StoredProc zorvi(&c.conn, u"SPUtbgVendaVendedorZorvi"_s);
+        zorvi.ParamByName(idVenda).Value = novaVenda;
+        zorvi.ParamByName(u"@idVendedorZorvi"_s).Value = m.idRepresentante;
+        zorvi.ParamByName(nmLoginConectado).Value = texto(c, nmLoginConectado);
+        zorvi.ParamByName(idUsuario).Value = chaveOuNula(c, idUsuario);
+        zorvi.ParamByName(u"@Alteracoes"_s).Value = u"Venda gerada pelo agendamento."_s;
+        zorvi.ExecProc();
+        zorvi.ExigeSucesso(u"Erro ao gerar a venda!"_s);
+    }
+    // The CPF the user confirmed goes with the sale, never before it.
+    const qint64 n = c.exec(sqlLigaVendaAMarcacao, {{u"v"_s, novaVenda},
+                                                    {u"cpf"_s, digitosOuNulo(c, cdCPF)},
+                                                    {u"a"_s, chave(c, idAgendamento)}})
+                             .rowsAffected;
+    if (n != 1) throw db::Recusa(u"A venda para este agendamento já foi gerada!"_s);
+    c.out(idVenda, novaVenda);
+    c.out(cdVenda, c.scalar(sqlCodigoDaVenda, {{u"v"_s, novaVenda}}));
+    c.out(idPessoa, cliente);
+    c.setRetorno(1);
 }
 
 } // namespace
 
 void registerComAgendamento() {
-    registraDias();
-    registraMarcacoes();
-    registraVenda();
+    db::ProcRegistry::add(u"SPItbgAgendaAtendimento2"_s, parametrosDia, SPItbgAgendaAtendimento2);
+    db::ProcRegistry::add(u"SPUtbgAgendaAtendimento2"_s, parametrosDia, SPUtbgAgendaAtendimento2);
+    db::ProcRegistry::add(u"SPUtbgAgendaAtendimento_Cancelado"_s,
+                          {idAgendaAtendimento, flCancelado}, SPUtbgAgendaAtendimento_Cancelado);
+    db::ProcRegistry::add(u"SPDtbgAgendaAtendimento"_s, {idAgendaAtendimento},
+                          SPDtbgAgendaAtendimento);
+    db::ProcRegistry::add(u"SPIcomAgendamento2"_s,
+                          QStringList{idAgendamento, idAgenda, idUsuario} + parametrosCliente,
+                          SPIcomAgendamento2);
+    db::ProcRegistry::add(u"SPUcomAgendamento"_s,
+                          QStringList{idAgendamento, idPessoa} + parametrosCliente,
+                          SPUcomAgendamento);
+    db::ProcRegistry::add(u"SPDcomAgendamento"_s, {idAgendamento}, SPDcomAgendamento);
+    db::ProcRegistry::add(u"SPUcomAgendamento_idAgenda"_s, {idAgendamento, idAgenda},
+                          SPUcomAgendamento_idAgenda);
+    db::ProcRegistry::add(u"SPIcomAgendamentoVenda"_s,
+                          {idVenda,      cdVenda,      idAgendamento,  idUsuario,
+                           idPessoa,     nmPessoa,     cdRG,           cdCPF,
+                           dtNascimento, flMasculino,  flPessoaFisica, dsApelido,
+                           cdTelefoneC1, cdTelefoneC2, cdTelefoneFixo, dsEmail,
+                           idLogradouro, nnEndereco,   dsComplemento,  nmLoginConectado},
+                          SPIcomAgendamentoVenda);
 }
 
 } // namespace database

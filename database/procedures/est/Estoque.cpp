@@ -10,19 +10,26 @@
 #include <map>
 #include <set>
 
+using namespace Qt::StringLiterals;
+
 namespace database::estoque {
 
 namespace {
-const QString P = QStringLiteral("p");
-const QString L = QStringLiteral("l");
-const QString Q = QStringLiteral("q");
+
+const QString pIdUsuario = u"@idUsuario"_s;
+const QString pIdMovimento = u"@idMovimento"_s;
+const QString P = u"p"_s;
+const QString L = u"l"_s;
+const QString Q = u"q"_s;
+
+const QString sqlGaranteLinha =
+        u"INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) "
+        "VALUES (:p, :l, 0, 0) ON CONFLICT (idProduto, idLoja) DO NOTHING"_s;
 
 // The shop's row of the product, created empty the first time; a client
 // creating it at the same moment makes this a no-op.
 void garanteLinha(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja) {
-    c.exec(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) VALUES (:p, :l, 0, 0) "
-                          "ON CONFLICT (idProduto, idLoja) DO NOTHING"),
-           {{P, idProduto}, {L, idLoja}});
+    c.exec(sqlGaranteLinha, {{P, idProduto}, {L, idLoja}});
 }
 
 // The movement types whose lines may leave a product below zero, as the
@@ -36,31 +43,38 @@ constexpr int GrupoLentes = 2;
 
 db::DbError recusa(const QString& texto) { return db::DbError(db::ErrorKind::Constraint, texto); }
 
+const QString sqlProdutoELojaDaLinha =
+        u"SELECT idProduto, idLoja FROM estProdutoLoja WHERE idProdutoLoja = :id"_s;
+
 QString descreveLinha(db::ProcContext& c, const QVariant& idProdutoLoja) {
-    const db::ResultSet r = c.exec(QStringLiteral("SELECT idProduto, idLoja FROM estProdutoLoja WHERE idProdutoLoja = :id"),
-                                   {{QStringLiteral("id"), idProdutoLoja}});
-    return r.rowCount() == 0 ? QStringLiteral("estoque %1").arg(idProdutoLoja.toString())
+    const db::ResultSet r = c.exec(sqlProdutoELojaDaLinha, {{u"id"_s, idProdutoLoja}});
+    return r.rowCount() == 0 ? u"estoque %1"_s.arg(idProdutoLoja.toString())
                              : descreveEstoque(c, r.cell(0, 0), r.cell(0, 1));
 }
 
-[[noreturn]] void recusaNegativo(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 tinha, qint64 ficaria,
-                                 const QString& motivo = {}) {
-    throw recusa(QStringLiteral("Estoque insuficiente: o produto %1 tem %2 unidade(s) e ficaria com %3.%4")
-                     .arg(descreveLinha(c, idProdutoLoja), QString::number(tinha), QString::number(ficaria),
-                          motivo.isEmpty() ? QString() : QLatin1Char(' ') + motivo));
+[[noreturn]] void recusaNegativo(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 tinha,
+                                 qint64 ficaria, const QString& motivo = {}) {
+    throw recusa(u"Estoque insuficiente: o produto %1 tem %2 unidade(s) e ficaria com %3.%4"_s.arg(
+            descreveLinha(c, idProdutoLoja), QString::number(tinha), QString::number(ficaria),
+            motivo.isEmpty() ? QString() : QLatin1Char(' ') + motivo));
 }
+
+const QString sqlSomaNoEstoque =
+        u"UPDATE estProdutoLoja SET qtAtual = qtAtual + :q WHERE idProduto = :p AND idLoja = :l "
+        "RETURNING idProdutoLoja, qtAtual"_s;
 
 // Adds to a row, the product's row in the shop created when missing; the row
 // and what it holds afterwards.
-std::pair<QVariant, qint64> soma(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade) {
+std::pair<QVariant, qint64> soma(db::ProcContext& c, const QVariant& idProduto,
+                                 const QVariant& idLoja, qint64 quantidade) {
     garanteLinha(c, idProduto, idLoja);
-    const db::ResultSet r = c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual + :q "
-                                                  "WHERE idProduto = :p AND idLoja = :l RETURNING idProdutoLoja, qtAtual"),
-                                   {{Q, quantidade}, {P, idProduto}, {L, idLoja}});
+    const db::ResultSet r =
+            c.exec(sqlSomaNoEstoque, {{Q, quantidade}, {P, idProduto}, {L, idLoja}});
     return {r.cell(0, 0), r.cell(0, 1).toLongLong()};
 }
 
-bool possuiAlguma(db::ProcContext& c, const QVariant& idUsuario, std::initializer_list<int> operacoes) {
+bool possuiAlguma(db::ProcContext& c, const QVariant& idUsuario,
+                  std::initializer_list<int> operacoes) {
     if (idUsuario.isNull() || idUsuario.toLongLong() <= 0) return false;
     for (int op : operacoes)
         if (UsuarioPossuiOperacao(c, idUsuario.toLongLong(), op)) return true;
@@ -70,28 +84,39 @@ bool possuiAlguma(db::ProcContext& c, const QVariant& idUsuario, std::initialize
 } // namespace
 
 namespace {
+
+const QString sqlDescricaoDoProduto =
+        u"SELECT cdProduto, dsProduto FROM tbgProduto WHERE idProduto = :p"_s;
+
 // "123 - ARMAÇÃO X"
 QString descreveProduto(db::ProcContext& c, const QVariant& idProduto) {
-    const db::ResultSet p = c.exec(QStringLiteral("SELECT cdProduto, dsProduto FROM tbgProduto WHERE idProduto = :p"), {{P, idProduto}});
+    const db::ResultSet p = c.exec(sqlDescricaoDoProduto, {{P, idProduto}});
     return p.rowCount() == 0 ? idProduto.toString()
-                             : QStringLiteral("%1 - %2").arg(p.cell(0, 0).toString().trimmed(), p.cell(0, 1).toString().trimmed());
+                             : u"%1 - %2"_s.arg(p.cell(0, 0).toString().trimmed(),
+                                                p.cell(0, 1).toString().trimmed());
 }
+
 } // namespace
+
+const QString sqlNomeDaLoja = u"SELECT nmLoja FROM tbgLoja WHERE idLoja = :l"_s;
 
 QString descreveEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja) {
     const QString produto = descreveProduto(c, idProduto);
-    const QVariant loja = c.scalar(QStringLiteral("SELECT nmLoja FROM tbgLoja WHERE idLoja = :l"), {{L, idLoja}});
-    return QStringLiteral("%1 na loja %2").arg(produto, loja.isNull() ? idLoja.toString() : loja.toString().trimmed());
+    const QVariant loja = c.scalar(sqlNomeDaLoja, {{L, idLoja}});
+    return u"%1 na loja %2"_s.arg(produto,
+                                  loja.isNull() ? idLoja.toString() : loja.toString().trimmed());
 }
 
-void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario, std::initializer_list<int> operacoes, const QString& acao,
+void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario,
+                   std::initializer_list<int> operacoes, const QString& acao,
                    const QVariant& idProduto, const QVariant& idLoja) {
     if (possuiAlguma(c, idUsuario, operacoes)) return;
     QStringList codigos;
     for (int op : operacoes) codigos << QString::number(op);
-    throw db::DbError(db::ErrorKind::Other, QStringLiteral("Usuário sem permissão para %1 (produto %2): é preciso a operação %3.")
-                                                .arg(acao, descreveEstoque(c, idProduto, idLoja),
-                                                     codigos.join(QStringLiteral(" ou "))));
+    throw db::DbError(
+            db::ErrorKind::Other,
+            u"Usuário sem permissão para %1 (produto %2): é preciso a operação %3."_s.arg(
+                    acao, descreveEstoque(c, idProduto, idLoja), codigos.join(u" ou "_s)));
 }
 
 QList<int> OperacoesDoMovimento(int idTipoMovimento) {
@@ -100,79 +125,99 @@ QList<int> OperacoesDoMovimento(int idTipoMovimento) {
     case TipoImportacaoNota: return {OperacaoImportacaoNota};
     case TipoVenda: return {OperacaoVenda, OperacaoAlteraProdutoVenda};
     case TipoAcertoEstoque:
-        return {OperacaoAlterarEstoque, OperacaoAlterarEstoqueLote, OperacaoImportacao, OperacaoFinalizaBalanco,
-                OperacaoCorrigeEstoqueBalanco};
+        return {OperacaoAlterarEstoque, OperacaoAlterarEstoqueLote, OperacaoImportacao,
+                OperacaoFinalizaBalanco, OperacaoCorrigeEstoqueBalanco};
     case TipoEntradaNFe:
     case TipoSaidaNFe: return {OperacaoNotaFiscal};
     default: return {};
     }
 }
 
-void exigeOperacaoDoMovimento(db::ProcContext& c, const QVariant& idUsuario, int idTipoMovimento, const QString& acao,
-                              const QVariant& idProduto, const QVariant& idLoja) {
+const QString sqlDescricaoDoTipo =
+        u"SELECT dsTipoMovimento FROM estTipoMovimento WHERE idTipoMovimento = :t"_s;
+
+void exigeOperacaoDoMovimento(db::ProcContext& c, const QVariant& idUsuario, int idTipoMovimento,
+                              const QString& acao, const QVariant& idProduto,
+                              const QVariant& idLoja) {
     const QList<int> operacoes = OperacoesDoMovimento(idTipoMovimento);
     QStringList codigos;
     for (int op : operacoes) {
-        if (!idUsuario.isNull() && idUsuario.toLongLong() > 0 && UsuarioPossuiOperacao(c, idUsuario.toLongLong(), op)) return;
+        if (!idUsuario.isNull() && idUsuario.toLongLong() > 0 &&
+            UsuarioPossuiOperacao(c, idUsuario.toLongLong(), op))
+            return;
         codigos << QString::number(op);
     }
-    const QString tipo = c.scalar(QStringLiteral("SELECT dsTipoMovimento FROM estTipoMovimento WHERE idTipoMovimento = :t"),
-                                  {{QStringLiteral("t"), idTipoMovimento}})
-                             .toString()
-                             .trimmed();
-    QString oQue = QStringLiteral("%1 (%2)").arg(acao, tipo.isEmpty() ? QStringLiteral("tipo %1").arg(idTipoMovimento) : tipo);
+    const QString tipo =
+            c.scalar(sqlDescricaoDoTipo, {{u"t"_s, idTipoMovimento}}).toString().trimmed();
+    QString oQue = u"%1 (%2)"_s.arg(acao, tipo.isEmpty() ? u"tipo %1"_s.arg(idTipoMovimento) : tipo);
     if (!idProduto.isNull())
-        oQue += QStringLiteral(", produto ") + (idLoja.isNull() ? descreveProduto(c, idProduto) : descreveEstoque(c, idProduto, idLoja));
+        oQue += u", produto "_s + (idLoja.isNull() ? descreveProduto(c, idProduto)
+                                                   : descreveEstoque(c, idProduto, idLoja));
     if (codigos.isEmpty())
-        throw db::DbError(db::ErrorKind::Other, QStringLiteral("Nenhuma operação permite %1.").arg(oQue));
-    throw db::DbError(db::ErrorKind::Other, QStringLiteral("Usuário sem permissão para %1: é preciso a operação %2.")
-                                                .arg(oQue, codigos.join(QStringLiteral(" ou "))));
+        throw db::DbError(db::ErrorKind::Other, u"Nenhuma operação permite %1."_s.arg(oQue));
+    throw db::DbError(db::ErrorKind::Other,
+                      u"Usuário sem permissão para %1: é preciso a operação %2."_s.arg(
+                              oQue, codigos.join(u" ou "_s)));
 }
+
+const QString sqlContagemDoProduto = u"SELECT COALESCE(flSemContagem, 0), COALESCE(idGrupo, 0) "
+                                     "FROM tbgProduto WHERE idProduto = :p"_s;
 
 int OperacaoEstoqueNegativo(db::ProcContext& c, int idTipoMovimento, const QVariant& idProduto) {
     if (idTipoMovimento != TipoVenda && idTipoMovimento != TipoSaidaNFe) return 0;
-    const db::ResultSet p = c.exec(QStringLiteral("SELECT COALESCE(flSemContagem, 0), COALESCE(idGrupo, 0) FROM tbgProduto "
-                                                  "WHERE idProduto = :p"),
-                                   {{P, idProduto}});
+    const db::ResultSet p = c.exec(sqlContagemDoProduto, {{P, idProduto}});
     if (p.rowCount() == 0) return 0;
     const bool semContagem = p.cell(0, 0).toInt() != 0;
-    if (idTipoMovimento == TipoVenda) return semContagem || p.cell(0, 1).toInt() == GrupoLentes ? OperacaoVenda : 0;
+    if (idTipoMovimento == TipoVenda)
+        return semContagem || p.cell(0, 1).toInt() == GrupoLentes ? OperacaoVenda : 0;
     return semContagem ? OperacaoNotaFiscal : 0;
 }
 
-QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade, bool podeFicarNegativo) {
+QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja,
+                     qint64 quantidade, bool podeFicarNegativo) {
     const auto [linha, depois] = soma(c, idProduto, idLoja, quantidade);
-    if (quantidade < 0 && depois < 0 && !podeFicarNegativo) recusaNegativo(c, linha, depois - quantidade, depois);
+    if (quantidade < 0 && depois < 0 && !podeFicarNegativo)
+        recusaNegativo(c, linha, depois - quantidade, depois);
     return linha;
 }
 
+const QString sqlSomaNaLinha =
+        u"UPDATE estProdutoLoja SET qtAtual = qtAtual + :q WHERE idProdutoLoja = :id "
+        "RETURNING qtAtual"_s;
+
 void somaNaLinha(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 quantidade) {
     if (quantidade == 0) return;
-    const db::ResultSet r = c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = qtAtual + :q WHERE idProdutoLoja = :id "
-                                                  "RETURNING qtAtual"),
-                                   {{Q, quantidade}, {QStringLiteral("id"), idProdutoLoja}});
+    const db::ResultSet r = c.exec(sqlSomaNaLinha, {{Q, quantidade}, {u"id"_s, idProdutoLoja}});
     if (r.rowCount() == 0) return;
     const qint64 depois = r.cell(0, 0).toLongLong();
     if (quantidade < 0 && depois < 0) recusaNegativo(c, idProdutoLoja, depois - quantidade, depois);
 }
 
-EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto, qint64 qtProduto,
-                        const QVariant& idUsuario) {
-    const db::ResultSet mov = c.exec(QStringLiteral("SELECT M.idLoja, T.tpEstoque, M.idTipoMovimento, M.idUsuario FROM estMovimento M "
-                                                    "JOIN estTipoMovimento T ON T.idTipoMovimento = M.idTipoMovimento "
-                                                    "WHERE M.idMovimento = :m"),
-                                     {{QStringLiteral("m"), idMovimento}});
+const QString sqlLeMovimento =
+        u"SELECT M.idLoja, T.tpEstoque, M.idTipoMovimento, M.idUsuario "
+        "FROM estMovimento M JOIN estTipoMovimento T ON T.idTipoMovimento = M.idTipoMovimento "
+        "WHERE M.idMovimento = :m"_s;
+const QString sqlLinhaDoProduto =
+        u"SELECT idProdutoLoja, qtAtual FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"_s;
+const QString sqlGravaQuantidade =
+        u"UPDATE estProdutoLoja SET qtAtual = :q WHERE idProdutoLoja = :id"_s;
+
+EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto,
+                        qint64 qtProduto, const QVariant& idUsuario) {
+    const db::ResultSet mov = c.exec(sqlLeMovimento, {{u"m"_s, idMovimento}});
     if (mov.rowCount() == 0)
         throw db::DbError(db::ErrorKind::Constraint,
-                          QStringLiteral("Movimento %1 não encontrado.").arg(idMovimento.toString()));
+                          u"Movimento %1 não encontrado."_s.arg(idMovimento.toString()));
     const QVariant idLoja = mov.cell(0, 0);
     const QString tipo = mov.cell(0, 1).toString().trimmed();
-    const QVariant quem = idUsuario.isNull() || idUsuario.toLongLong() <= 0 ? mov.cell(0, 3) : idUsuario;
+    const QVariant quem =
+            idUsuario.isNull() || idUsuario.toLongLong() <= 0 ? mov.cell(0, 3) : idUsuario;
     // Every line is written under its document's operation: a sale line that
     // leaves the stock at or above zero as much as one that takes it below,
     // and a supplier note's line that waits for its receipt.
     exigeOperacaoDoMovimento(c, quem, mov.cell(0, 2).toInt(),
-                             tipo == QLatin1String("A") ? QStringLiteral("acertar o estoque") : QStringLiteral("gravar o movimento"),
+                             tipo == QLatin1String("A") ? u"acertar o estoque"_s
+                                                        : u"gravar o movimento"_s,
                              idProduto, idLoja);
     EfeitoLinha efeito;
     if (idLoja.isNull() || tipo == QLatin1String("N")) return efeito;
@@ -180,18 +225,15 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
     if (tipo == QLatin1String("A")) {
         // A count: the stock becomes the counted quantity.
         if (qtProduto < 0)
-            throw recusa(QStringLiteral("O estoque do produto %1 não pode ficar negativo (%2).")
-                             .arg(descreveEstoque(c, idProduto, idLoja), QString::number(qtProduto)));
+            throw recusa(u"O estoque do produto %1 não pode ficar negativo (%2)."_s.arg(
+                    descreveEstoque(c, idProduto, idLoja), QString::number(qtProduto)));
         garanteLinha(c, idProduto, idLoja);
         // The line keeps the difference.
-        const db::ResultSet atual = c.exec(QStringLiteral("SELECT idProdutoLoja, qtAtual FROM estProdutoLoja "
-                                                          "WHERE idProduto = :p AND idLoja = :l") +
-                                               c.dialect().forUpdate(),
-                                           {{P, idProduto}, {L, idLoja}});
+        const db::ResultSet atual =
+                c.exec(sqlLinhaDoProduto + c.dialect().forUpdate(), {{P, idProduto}, {L, idLoja}});
         efeito.idProdutoLoja = atual.cell(0, 0);
         efeito.qtEstoque = qtProduto - atual.cell(0, 1).toLongLong();
-        c.exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = :q WHERE idProdutoLoja = :id"),
-               {{Q, qtProduto}, {QStringLiteral("id"), efeito.idProdutoLoja}});
+        c.exec(sqlGravaQuantidade, {{Q, qtProduto}, {u"id"_s, efeito.idProdutoLoja}});
         return efeito;
     }
     efeito.qtEstoque = tipo == QLatin1String("S") ? -qtProduto : qtProduto;
@@ -201,8 +243,10 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
         const int operacao = OperacaoEstoqueNegativo(c, mov.cell(0, 2).toInt(), idProduto);
         if (operacao == 0) recusaNegativo(c, linha, depois - efeito.qtEstoque, depois);
         if (!possuiAlguma(c, quem, {operacao}))
-            recusaNegativo(c, linha, depois - efeito.qtEstoque, depois,
-                           QStringLiteral("O produto permite estoque negativo, mas só para quem tem a operação %1.").arg(operacao));
+            recusaNegativo(
+                    c, linha, depois - efeito.qtEstoque, depois,
+                    u"O produto permite estoque negativo, mas só para quem tem a operação %1."_s
+                            .arg(operacao));
         // Below zero as the product allows: the line keeps the right it was written under.
         efeito.cdOperacaoNegativo = operacao;
     }
@@ -214,24 +258,29 @@ qint64 quantidadeInteira(const db::ProcContext& c, const QString& p) {
     const Currency q = Currency::fromVariant(v);
     if (v.isNull() || q.raw() % Currency::Scale != 0)
         throw db::DbError(db::ErrorKind::Constraint,
-                          QStringLiteral("Quantidade fracionada não é aceita no estoque: %1").arg(v.toString()));
+                          u"Quantidade fracionada não é aceita no estoque: %1"_s.arg(v.toString()));
     return q.raw() / Currency::Scale;
 }
 
-QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVariant& idProduto, const QVariant& idLoja,
-                         qint64 quantidade) {
-    const db::ResultSet linhas = c.exec(
-        QStringLiteral("SELECT MP.idMovimentoProduto, MP.qtProduto, CASE WHEN MP.idProdutoLoja IS NULL THEN 0 ELSE MP.qtEstoque END "
-                       "FROM estMovimentoProduto MP JOIN estMovimento M ON M.idMovimento = MP.idMovimento "
-                       "WHERE M.idNota = :n AND MP.idProduto = :p ORDER BY MP.idMovimentoProduto") +
-            c.dialect().forUpdate(),
-        {{QStringLiteral("n"), idNota}, {P, idProduto}});
-    const QString nota = c.scalar(QStringLiteral("SELECT cdNota FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}})
-                             .toString()
-                             .trimmed();
+const QString sqlLinhasDaNota =
+        u"SELECT MP.idMovimentoProduto, MP.qtProduto, CASE WHEN MP.idProdutoLoja IS NULL THEN 0 "
+        "ELSE MP.qtEstoque END FROM estMovimentoProduto MP JOIN estMovimento M "
+        "ON M.idMovimento = MP.idMovimento WHERE M.idNota = :n AND MP.idProduto = :p "
+        "ORDER BY MP.idMovimentoProduto"_s;
+const QString sqlCodigoDaNota = u"SELECT cdNota FROM fisNotaFiscal WHERE idNota = :n"_s;
+const QString sqlEntraPelaLinha =
+        u"UPDATE estMovimentoProduto SET idProdutoLoja = :pl, qtEstoque = CASE WHEN "
+        "idProdutoLoja IS NULL THEN 0 ELSE qtEstoque END + :q "
+        "WHERE idMovimentoProduto = :id"_s;
+
+QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVariant& idProduto,
+                         const QVariant& idLoja, qint64 quantidade) {
+    const db::ResultSet linhas =
+            c.exec(sqlLinhasDaNota + c.dialect().forUpdate(), {{u"n"_s, idNota}, {P, idProduto}});
+    const QString nota = c.scalar(sqlCodigoDaNota, {{u"n"_s, idNota}}).toString().trimmed();
     if (linhas.rowCount() == 0)
-        throw recusa(QStringLiteral("O produto %1 não está no movimento da nota %2.")
-                         .arg(descreveEstoque(c, idProduto, idLoja), nota.isEmpty() ? idNota.toString() : nota));
+        throw recusa(u"O produto %1 não está no movimento da nota %2."_s.arg(
+                descreveEstoque(c, idProduto, idLoja), nota.isEmpty() ? idNota.toString() : nota));
     qint64 naNota = 0, recebidas = 0;
     QList<qint64> faltam;
     for (int i = 0; i < linhas.rowCount(); ++i) {
@@ -242,15 +291,18 @@ QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVari
         faltam << std::max<qint64>(0, quantidadeLinha - jaRecebida);
     }
     if (quantidade < 0 || quantidade > naNota - recebidas)
-        throw recusa(QStringLiteral("O recebimento de %1 unidade(s) do produto %2 passa do que a nota %3 traz: %4 na nota, %5 já recebida(s).")
-                         .arg(QString::number(quantidade), descreveEstoque(c, idProduto, idLoja),
-                              nota.isEmpty() ? idNota.toString() : nota, QString::number(naNota), QString::number(recebidas)));
+        throw recusa(
+                u"O recebimento de %1 unidade(s) do produto %2 passa do que a nota %3 traz: %4 na nota, %5 já recebida(s)."_s
+                        .arg(QString::number(quantidade), descreveEstoque(c, idProduto, idLoja),
+                             nota.isEmpty() ? idNota.toString() : nota, QString::number(naNota),
+                             QString::number(recebidas)));
     if (quantidade == 0) return somaEstoque(c, idProduto, idLoja, 0);
     // A line of exactly that quantity still to come takes it whole; otherwise
     // the lines are filled in order.
     QList<std::pair<int, qint64>> partes;
     for (int i = 0; i < faltam.size() && partes.isEmpty(); ++i)
-        if (faltam[i] == quantidade && linhas.cell(i, 2).toLongLong() == 0) partes << std::pair<int, qint64>{i, quantidade};
+        if (faltam[i] == quantidade && linhas.cell(i, 2).toLongLong() == 0)
+            partes << std::pair<int, qint64>{i, quantidade};
     if (partes.isEmpty()) {
         qint64 falta = quantidade;
         for (int i = 0; i < faltam.size() && falta > 0; ++i) {
@@ -261,66 +313,75 @@ QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVari
     }
     const QVariant linhaEstoque = somaEstoque(c, idProduto, idLoja, quantidade);
     for (const auto& [i, parte] : partes)
-        c.exec(QStringLiteral("UPDATE estMovimentoProduto SET idProdutoLoja = :pl, "
-                              "qtEstoque = CASE WHEN idProdutoLoja IS NULL THEN 0 ELSE qtEstoque END + :q "
-                              "WHERE idMovimentoProduto = :id"),
-               {{QStringLiteral("pl"), linhaEstoque}, {Q, parte}, {QStringLiteral("id"), linhas.cell(i, 0)}});
+        c.exec(sqlEntraPelaLinha,
+               {{u"pl"_s, linhaEstoque}, {Q, parte}, {u"id"_s, linhas.cell(i, 0)}});
     return linhaEstoque;
 }
 
+const QString sqlQuantidadeAtual =
+        u"SELECT qtAtual FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"_s;
+
 qint64 quantidadeTravada(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja) {
     garanteLinha(c, idProduto, idLoja);
-    return c.exec(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l") + c.dialect().forUpdate(),
-                  {{P, idProduto}, {L, idLoja}})
-        .cell(0, 0)
-        .toLongLong();
+    return c.exec(sqlQuantidadeAtual + c.dialect().forUpdate(), {{P, idProduto}, {L, idLoja}})
+            .cell(0, 0)
+            .toLongLong();
 }
+
+const QString sqlTravaLinhas =
+        u"SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja IN "_s;
 
 void travaEmOrdem(db::ProcContext& c, QList<qint64> ids) {
     if (ids.isEmpty()) return;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     // Rows are locked as the sorted scan returns them.
-    c.exec(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja IN ") + db::Dialect::inList(ids) +
-           QStringLiteral(" ORDER BY idProdutoLoja") + c.dialect().forUpdate());
+    c.exec(sqlTravaLinhas + db::Dialect::inList(ids) + u" ORDER BY idProdutoLoja"_s +
+           c.dialect().forUpdate());
 }
+
+const QString sqlChaveDaLinha =
+        u"SELECT idProdutoLoja FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"_s;
 
 void travaEmOrdem(db::ProcContext& c, const QList<std::pair<QVariant, QVariant>>& produtosLojas) {
     std::set<std::pair<qint64, qint64>> pares;
     for (const auto& [produto, loja] : produtosLojas)
-        if (!produto.isNull() && !loja.isNull()) pares.insert({produto.toLongLong(), loja.toLongLong()});
+        if (!produto.isNull() && !loja.isNull())
+            pares.insert({produto.toLongLong(), loja.toLongLong()});
     if (pares.empty()) return;
     // Missing rows are created first, in (product, shop) order.
     QList<qint64> ids;
     for (const auto& [produto, loja] : pares) {
         garanteLinha(c, produto, loja);
-        ids << c.scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"),
-                        {{P, produto}, {L, loja}})
-                   .toLongLong();
+        ids << c.scalar(sqlChaveDaLinha, {{P, produto}, {L, loja}}).toLongLong();
     }
     travaEmOrdem(c, ids);
 }
 
 void travaEmOrdem(db::Connection& conn, const QList<std::pair<QVariant, QVariant>>& produtosLojas) {
     db::Params semParametros;
-    db::ProcContext c(conn, semParametros, QStringLiteral("travaEmOrdem"));
+    db::ProcContext c(conn, semParametros, u"travaEmOrdem"_s);
     travaEmOrdem(c, produtosLojas);
 }
 
-void travaEmOrdemPorCodigo(db::Connection& conn, const QVariant& idLoja, const QStringList& codigos) {
+const QString sqlProdutoDoCodigo = u"SELECT idProduto FROM tbgProduto WHERE cdProduto = :cd"_s;
+
+void travaEmOrdemPorCodigo(db::Connection& conn, const QVariant& idLoja,
+                           const QStringList& codigos) {
     db::Params semParametros;
-    db::ProcContext c(conn, semParametros, QStringLiteral("travaEmOrdemPorCodigo"));
+    db::ProcContext c(conn, semParametros, u"travaEmOrdemPorCodigo"_s);
     QList<std::pair<QVariant, QVariant>> pares;
     for (const QString& codigo : QSet<QString>(codigos.cbegin(), codigos.cend())) {
-        const QVariant produto =
-            c.scalar(QStringLiteral("SELECT idProduto FROM tbgProduto WHERE cdProduto = :cd"), {{QStringLiteral("cd"), codigo.trimmed()}});
+        const QVariant produto = c.scalar(sqlProdutoDoCodigo, {{u"cd"_s, codigo.trimmed()}});
         if (!produto.isNull()) pares.append({produto, idLoja});
     }
     travaEmOrdem(c, pares);
 }
 
-QVariant ajustaEstoque(db::ProcContext& c, const QVariant& idLoja, const QVariant& idUsuario, const QString& descricao,
-                       const QList<std::pair<QVariant, qint64>>& novasQuantidades, const QVariant& idMovimento) {
+QVariant ajustaEstoque(db::ProcContext& c, const QVariant& idLoja, const QVariant& idUsuario,
+                       const QString& descricao,
+                       const QList<std::pair<QVariant, qint64>>& novasQuantidades,
+                       const QVariant& idMovimento) {
     QList<std::pair<QVariant, qint64>> linhas;
     {
         std::map<qint64, qint64> porProduto;
@@ -331,37 +392,40 @@ QVariant ajustaEstoque(db::ProcContext& c, const QVariant& idLoja, const QVarian
         }
         travaEmOrdem(c, travar);
         for (const auto& [produto, quantidade] : porProduto)
-            if (quantidadeTravada(c, produto, idLoja) != quantidade) linhas.append({produto, quantidade});
+            if (quantidadeTravada(c, produto, idLoja) != quantidade)
+                linhas.append({produto, quantidade});
     }
     if (linhas.isEmpty()) return idMovimento;
     QVariant movimento = idMovimento;
     if (movimento.isNull()) {
-        db::StoredProc mov(&c.conn, QStringLiteral("SPIestMovimento6"));
-        mov.ParamByName(QStringLiteral("@dsMovimento")).Value = descricao.left(250);
-        mov.ParamByName(QStringLiteral("@idTipoMovimento")).Value = TipoAcertoEstoque;
-        mov.ParamByName(QStringLiteral("@idLoja")).Value = idLoja;
-        mov.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
+        db::StoredProc mov(&c.conn, u"SPIestMovimento6"_s);
+        mov.ParamByName(u"@dsMovimento"_s).Value = descricao.left(250);
+        mov.ParamByName(u"@idTipoMovimento"_s).Value = TipoAcertoEstoque;
+        mov.ParamByName(u"@idLoja"_s).Value = idLoja;
+        mov.ParamByName(pIdUsuario).Value = idUsuario;
         mov.ExecProc();
-        movimento = mov.ParamByName(QStringLiteral("@idMovimento")).Value;
+        movimento = mov.ParamByName(pIdMovimento).Value;
     }
     for (const auto& [produto, quantidade] : linhas) {
-        db::StoredProc linha(&c.conn, QStringLiteral("SPIestMovimentoProduto"));
-        linha.ParamByName(QStringLiteral("@idMovimento")).Value = movimento;
-        linha.ParamByName(QStringLiteral("@idProduto")).Value = produto;
-        linha.ParamByName(QStringLiteral("@qtProduto")).Value = quantidade;
-        linha.ParamByName(QStringLiteral("@idUsuario")).Value = idUsuario;
+        db::StoredProc linha(&c.conn, u"SPIestMovimentoProduto"_s);
+        linha.ParamByName(pIdMovimento).Value = movimento;
+        linha.ParamByName(u"@idProduto"_s).Value = produto;
+        linha.ParamByName(u"@qtProduto"_s).Value = quantidade;
+        linha.ParamByName(pIdUsuario).Value = idUsuario;
         linha.ExecProc();
     }
     return movimento;
 }
 
+const QString sqlExcluiLinhasDoMovimento =
+        u"DELETE FROM estMovimentoProduto WHERE idMovimentoProduto IN "_s;
+
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& ids) {
     if (ids.isEmpty()) return;
     // Only what this delete removed is given back: a line another client
     // removed first (and whose effect it undid) comes back from nobody twice.
-    const db::ResultSet removidas = c.exec(QStringLiteral("DELETE FROM estMovimentoProduto WHERE idMovimentoProduto IN ") +
-                                           db::Dialect::inList(ids) +
-                                           QStringLiteral(" RETURNING idProdutoLoja, qtEstoque"));
+    const db::ResultSet removidas = c.exec(sqlExcluiLinhasDoMovimento + db::Dialect::inList(ids) +
+                                           u" RETURNING idProdutoLoja, qtEstoque"_s);
     std::map<qint64, qint64> efeitos;
     for (int i = 0; i < removidas.rowCount(); ++i) {
         const QVariant linha = removidas.cell(i, 0);

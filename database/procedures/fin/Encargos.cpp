@@ -2,8 +2,8 @@
 
 namespace recebiveis {
 
-Encargos EncargosNaData(Currency vlFatura, const QDateTime& vencimento, Currency prcDesconto, Currency taxaMensal, int diasCarencia,
-                        const QDateTime& quando) {
+Encargos EncargosNaData(Currency vlFatura, const QDateTime& vencimento, Currency prcDesconto,
+                        Currency taxaMensal, int diasCarencia, const QDateTime& quando) {
     Encargos e;
     e.vencida = vencimento <= quando;
     const QDateTime fimCarencia = vencimento.addDays(diasCarencia);

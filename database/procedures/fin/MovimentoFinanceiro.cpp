@@ -9,6 +9,10 @@
 #include "platform/db/Currency.h"
 #include "platform/db/ResultSet.h"
 
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
 namespace database {
 
 namespace {
@@ -17,232 +21,290 @@ using db::ProcContext;
 using namespace pessoa;
 using namespace recebiveis;
 
+const QString cdReferencia = u"@cdReferencia"_s;
+const QString dtVencimento = u"@dtVencimento"_s;
+const QString vlFatura = u"@vlFatura"_s;
+const QString idLojaLanca = u"@idLojaLanca"_s;
+
 constexpr qint64 FormaBoleto = 117;
 
-const QString pIdTipoMovimento = QStringLiteral("@idTipoMovimento");
-const QString pDsTipoMovimento = QStringLiteral("@dsTipoMovimento");
-const QString pFlEntrada = QStringLiteral("@flEntrada");
+const QString pIdTipoMovimento = u"@idTipoMovimento"_s;
+const QString pDsTipoMovimento = u"@dsTipoMovimento"_s;
+const QString pFlEntrada = u"@flEntrada"_s;
 
-const QString pIdMovimento = QStringLiteral("@idMovimentoFinanceiro");
-const QString pDsMovimento = QStringLiteral("@dsMovimentoFinanceiro");
-const QString pIdLoja = QStringLiteral("@idLoja");
-const QString pIdFuncionario = QStringLiteral("@idFuncionario");
-const QString pQtItens = QStringLiteral("@qtItens");
-const QString pVlMovimento = QStringLiteral("@vlMovimento");
-const QString pCdDocumento = QStringLiteral("@cdDocumento");
-const QString pDtMovimento = QStringLiteral("@dtMovimento");
-const QString pIdFormaPagamento = QStringLiteral("@idFormaPagamento");
-const QString pIdUsuarioGrava = QStringLiteral("@idUsuarioGrava");
-const QString pIdUnidade = QStringLiteral("@idUnidade");
+const QString pIdMovimento = u"@idMovimentoFinanceiro"_s;
+const QString pDsMovimento = u"@dsMovimentoFinanceiro"_s;
+const QString pIdLoja = u"@idLoja"_s;
+const QString pIdFuncionario = u"@idFuncionario"_s;
+const QString pQtItens = u"@qtItens"_s;
+const QString pVlMovimento = u"@vlMovimento"_s;
+const QString pCdDocumento = u"@cdDocumento"_s;
+const QString pDtMovimento = u"@dtMovimento"_s;
+const QString pIdFormaPagamento = u"@idFormaPagamento"_s;
+const QString pIdUsuarioGrava = u"@idUsuarioGrava"_s;
+const QString pIdUnidade = u"@idUnidade"_s;
 
 bool existe(ProcContext& c, const QString& sql, const QVariant& chave) {
-    return !c.scalar(sql, {{QStringLiteral("k"), chave}}).isNull();
+    return !c.scalar(sql, {{u"k"_s, chave}}).isNull();
 }
+
+const QString sqlExisteLoja = u"SELECT 1 FROM tbgLoja WHERE idLoja = :k"_s;
+const QString sqlExisteUsuario = u"SELECT 1 FROM segUsuario WHERE idPessoa = :k"_s;
+const QString sqlExisteTipoMovimento =
+        u"SELECT 1 FROM finTipoMovimento WHERE idTipoMovimento = :k"_s;
+const QString sqlExisteFormaPagamento =
+        u"SELECT 1 FROM finFormaPagamento WHERE idFormaPagamento = :k"_s;
+const QString sqlLojaDaUnidade = u"SELECT idLoja FROM tbgUnidade WHERE idUnidade = :u"_s;
 
 // The values an entry is written with, or false when one is missing or
 // unknown (the caller answers -1): a description, a store, an employee, a
 // type, a positive amount, a method, a date, and a unit of the store.
-bool leMovimento(ProcContext& c, Valores& v) {
+std::optional<db::Params> leMovimento(ProcContext& c) {
     const QString ds = texto(c, pDsMovimento);
     const qint64 loja = chave(c, pIdLoja);
     const qint64 funcionario = chave(c, pIdFuncionario);
     const qint64 tipo = chave(c, pIdTipoMovimento);
     const qint64 forma = chave(c, pIdFormaPagamento);
     const QVariant unidade = chaveOuNula(c, pIdUnidade);
-    if (ds.isEmpty() || loja <= 0 || funcionario <= 0 || tipo <= 0 || forma <= 0 || c.isNull(pDtMovimento)) return false;
-    if (c.isNull(pVlMovimento) || Currency::fromVariant(c.in(pVlMovimento)) <= Currency()) return false;
-    if (!existe(c, QStringLiteral("SELECT 1 FROM tbgLoja WHERE idLoja = :k"), loja)) return false;
-    if (!existe(c, QStringLiteral("SELECT 1 FROM segUsuario WHERE idPessoa = :k"), funcionario)) return false;
-    if (!existe(c, QStringLiteral("SELECT 1 FROM finTipoMovimento WHERE idTipoMovimento = :k"), tipo)) return false;
-    if (!existe(c, QStringLiteral("SELECT 1 FROM finFormaPagamento WHERE idFormaPagamento = :k"), forma)) return false;
-    if (!unidade.isNull() &&
-        c.scalar(QStringLiteral("SELECT idLoja FROM tbgUnidade WHERE idUnidade = :u"), {{QStringLiteral("u"), unidade}}).toLongLong() != loja)
-        return false;
+    if (ds.isEmpty() || loja <= 0 || funcionario <= 0 || tipo <= 0 || forma <= 0 ||
+        c.isNull(pDtMovimento))
+        return std::nullopt;
+    if (c.isNull(pVlMovimento) || Currency::fromVariant(c.in(pVlMovimento)) <= Currency())
+        return std::nullopt;
+    if (!existe(c, sqlExisteLoja, loja)) return std::nullopt;
+    if (!existe(c, sqlExisteUsuario, funcionario)) return std::nullopt;
+    if (!existe(c, sqlExisteTipoMovimento, tipo)) return std::nullopt;
+    if (!existe(c, sqlExisteFormaPagamento, forma)) return std::nullopt;
+    if (!unidade.isNull() && c.scalar(sqlLojaDaUnidade, {{u"u"_s, unidade}}).toLongLong() != loja)
+        return std::nullopt;
     const QVariant qt = c.in(pQtItens);
-    v(QStringLiteral("ds"), ds.left(300))
-     (QStringLiteral("loja"), loja)
-     (QStringLiteral("unidade"), unidade)
-     (QStringLiteral("func"), funcionario)
-     (QStringLiteral("tipo"), tipo)
-     (QStringLiteral("qt"), qt.isNull() ? QVariant() : QVariant(qt.toLongLong()))
-     (QStringLiteral("vl"), Currency::fromVariant(c.in(pVlMovimento)).toVariant())
-     (QStringLiteral("doc"), textoOuNulo(c, pCdDocumento).isNull() ? QVariant() : QVariant(texto(c, pCdDocumento).left(50)))
-     (QStringLiteral("dt"), c.in(pDtMovimento))
-     (QStringLiteral("forma"), forma);
-    return true;
+    return db::Params{{u"ds"_s, ds.left(300)},
+                      {u"loja"_s, loja},
+                      {u"unidade"_s, unidade},
+                      {u"func"_s, funcionario},
+                      {u"tipo"_s, tipo},
+                      {u"qt"_s, qt.isNull() ? QVariant() : QVariant(qt.toLongLong())},
+                      {u"vl"_s, Currency::fromVariant(c.in(pVlMovimento)).toVariant()},
+                      {u"doc"_s, textoOuNulo(c, pCdDocumento).isNull()
+                                         ? QVariant()
+                                         : QVariant(texto(c, pCdDocumento).left(50))},
+                      {u"dt"_s, c.in(pDtMovimento)},
+                      {u"forma"_s, forma}};
 }
 
-const QStringList camposMovimento{pDsMovimento, pIdLoja, pIdFuncionario, pIdTipoMovimento, pQtItens, pVlMovimento,
-                                  pCdDocumento, pDtMovimento, pIdFormaPagamento, pIdUnidade};
+const QStringList camposMovimento{pDsMovimento,      pIdLoja,      pIdFuncionario, pIdTipoMovimento,
+                                  pQtItens,          pVlMovimento, pCdDocumento,   pDtMovimento,
+                                  pIdFormaPagamento, pIdUnidade};
+
+const QString sqlInsereTipoMovimento = u"INSERT INTO finTipoMovimento (dsTipoMovimento, "
+                                       "flEntrada) VALUES (:d, :f) RETURNING idTipoMovimento"_s;
+
+// ---------------------------------------------------------------- types
+void SPIfinTipoMovimento(ProcContext& c) {
+    const QString ds = texto(c, pDsTipoMovimento);
+    if (ds.isEmpty()) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 id =
+            c.exec(sqlInsereTipoMovimento, {{u"d"_s, ds.left(150)}, {u"f"_s, flag(c, pFlEntrada)}})
+                    .cell(0, 0)
+                    .toLongLong();
+    c.out(pIdTipoMovimento, id);
+    c.setRetorno(id);
+}
+
+const QString sqlAlteraTipoMovimento =
+        u"UPDATE finTipoMovimento SET dsTipoMovimento = :d, flEntrada = :f "
+        "WHERE idTipoMovimento = :id"_s;
+
+void SPUfinTipoMovimento(ProcContext& c) {
+    const QString ds = texto(c, pDsTipoMovimento);
+    if (ds.isEmpty()) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 n = c.exec(sqlAlteraTipoMovimento, {{u"d"_s, ds.left(150)},
+                                                     {u"f"_s, flag(c, pFlEntrada)},
+                                                     {u"id"_s, chave(c, pIdTipoMovimento)}})
+                             .rowsAffected;
+    c.setRetorno(n == 1 ? QVariant(chave(c, pIdTipoMovimento)) : QVariant(-1));
+}
+
+const QString sqlTipoEmUso = u"SELECT 1 FROM finMovimentoFinanceiro WHERE idTipoMovimento = :k"_s;
+const QString sqlExcluiTipoMovimento =
+        u"DELETE FROM finTipoMovimento WHERE idTipoMovimento = :id"_s;
+
+// A type that entries still use stays: the cash report reads their side from it.
+void SPDfinTipoMovimento(ProcContext& c) {
+    const qint64 id = chave(c, pIdTipoMovimento);
+    if (existe(c, sqlTipoEmUso + db::Dialect::limit(1), id)) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 n = c.exec(sqlExcluiTipoMovimento, {{u"id"_s, id}}).rowsAffected;
+    c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
+}
+
+const QString sqlInsereMovimento =
+        u"INSERT INTO finMovimentoFinanceiro (cdMovimentoFinanceiro, dsMovimentoFinanceiro, "
+        "idLoja, idUnidade, idFuncionario, idTipoMovimento, qtItens, vlMovimento, "
+        "cdDocumento, dtMovimento, dtRegistro, idFormaPagamento, idUsuarioGrava) "
+        "VALUES (%1, :ds, :loja, :unidade, :func, :tipo, :qt, :vl, :doc, :dt, ivelo_now(), "
+        ":forma, :grava) RETURNING idMovimentoFinanceiro"_s;
+
+void SPIfinMovimentoFinanceiro(ProcContext& c) {
+    const std::optional<db::Params> v = leMovimento(c);
+    if (!v || chave(c, pIdUsuarioGrava) <= 0) {
+        c.setRetorno(-1);
+        return;
+    }
+    const QString sql =
+            sqlInsereMovimento.arg(c.dialect().nextValue(u"SQ_cdMovimentoFinanceiro"_s));
+    const qint64 id =
+            c.exec(sql, *v, {{u"grava"_s, chave(c, pIdUsuarioGrava)}}).cell(0, 0).toLongLong();
+    c.out(pIdMovimento, id);
+    c.setRetorno(id);
+}
+
+const QString sqlLeMovimento =
+        u"SELECT idLoja, idUnidade, idFuncionario, vlMovimento, idFormaPagamento "
+        "FROM finMovimentoFinanceiro WHERE idMovimentoFinanceiro = :id"_s;
+const QString sqlAlteraMovimento =
+        u"UPDATE finMovimentoFinanceiro SET dsMovimentoFinanceiro = :ds, idLoja = :loja, "
+        "idUnidade = :unidade, idFuncionario = :func, idTipoMovimento = :tipo, qtItens = :qt, "
+        "vlMovimento = :vl, cdDocumento = :doc, dtMovimento = :dt, idFormaPagamento = :forma "
+        "WHERE idMovimentoFinanceiro = :id"_s;
+
+// With an instalment, only what the instalment and its boleto do not
+// carry may change: the description, the type, the count, the document
+// and the date. The row is locked, so an instalment launched meanwhile
+// from another workstation is seen.
+void SPUfinMovimentoFinanceiro(ProcContext& c) {
+    const qint64 id = chave(c, pIdMovimento);
+    if (id <= 0) {
+        c.setRetorno(-1);
+        return;
+    }
+    const std::optional<db::Params> v = leMovimento(c);
+    if (!v) {
+        c.setRetorno(-1);
+        return;
+    }
+    const db::ResultSet atual = c.exec(sqlLeMovimento + c.dialect().forUpdate(), {{u"id"_s, id}});
+    if (atual.rowCount() == 0) {
+        c.setRetorno(-1);
+        return;
+    }
+    if (MovimentoTemFatura(c.conn, id)) {
+        const bool mesmos = atual.cell(0, 0).toLongLong() == chave(c, pIdLoja) &&
+                            atual.cell(0, 1).toLongLong() == chave(c, pIdUnidade) &&
+                            atual.cell(0, 2).toLongLong() == chave(c, pIdFuncionario) &&
+                            Currency::fromVariant(atual.cell(0, 3)) ==
+                                    Currency::fromVariant(c.in(pVlMovimento)) &&
+                            atual.cell(0, 4).toLongLong() == chave(c, pIdFormaPagamento);
+        if (!mesmos) {
+            c.setRetorno(-1);
+            return;
+        }
+    }
+    const qint64 n = c.exec(sqlAlteraMovimento, *v, {{u"id"_s, id}}).rowsAffected;
+    c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
+}
+
+const QString sqlExisteMovimento = u"SELECT idMovimentoFinanceiro FROM finMovimentoFinanceiro "
+                                   "WHERE idMovimentoFinanceiro = :id"_s;
+const QString sqlExcluiMovimento =
+        u"DELETE FROM finMovimentoFinanceiro WHERE idMovimentoFinanceiro = :id"_s;
+
+// An entry with an instalment stays (its boleto may be registered at the bank).
+void SPDfinMovimentoFinanceiro(ProcContext& c) {
+    const qint64 id = chave(c, pIdMovimento);
+    c.exec(sqlExisteMovimento + c.dialect().forUpdate(), {{u"id"_s, id}});
+    if (MovimentoTemFatura(c.conn, id)) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 n = c.exec(sqlExcluiMovimento, {{u"id"_s, id}}).rowsAffected;
+    c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
+}
+
+const QString pIdFatura = u"@idFatura"_s;
+const QString pLogin = u"@nmLoginConectado"_s;
+
+const QString sqlMovimentoDaParcela =
+        u"SELECT idFormaPagamento, vlMovimento, idLoja FROM finMovimentoFinanceiro "
+        "WHERE idMovimentoFinanceiro = :id"_s;
+const QString sqlUsuarioDoLogin = u"SELECT idPessoa FROM segUsuario WHERE nmLogin = :l"_s;
+const QString sqlInsereFatura =
+        u"INSERT INTO tbgFatura (idMovimentoFinanceiro, idFormaPagamento, cdReferencia, "
+        "dtVencimento, vlFatura, idLojaLanca, idUsuario, flExcluida, dtRegistro) "
+        "VALUES (:mov, :forma, :ref, :venc, :vl, :loja, :usuario, 0, ivelo_now()) "
+        "RETURNING idFatura"_s;
+
+// The one instalment of an entry paid by boleto. The entry is locked and
+// checked again here: it must be a boleto entry without an instalment, and
+// the instalment takes its store and amount.
+void SPItbgFaturamovimento(ProcContext& c) {
+    const qint64 id = chave(c, pIdMovimento);
+    const db::ResultSet mov =
+            c.exec(sqlMovimentoDaParcela + c.dialect().forUpdate(), {{u"id"_s, id}});
+    const QString referencia = texto(c, cdReferencia);
+    if (mov.rowCount() == 0 || mov.cell(0, 0).toLongLong() != FormaBoleto ||
+        chave(c, pIdFormaPagamento) != FormaBoleto || MovimentoTemFatura(c.conn, id) ||
+        c.isNull(dtVencimento) || referencia.isEmpty() || referencia.size() > 7 ||
+        Currency::fromVariant(c.in(vlFatura)) != Currency::fromVariant(mov.cell(0, 1)) ||
+        chave(c, idLojaLanca) != mov.cell(0, 2).toLongLong()) {
+        c.setRetorno(-1);
+        return;
+    }
+    AtuaComo(c, c.inText(pLogin));
+    const QVariant usuario = c.scalar(sqlUsuarioDoLogin, {{u"l"_s, c.inText(pLogin)}});
+    const qint64 fatura =
+            c.exec(sqlInsereFatura, {{u"mov"_s, id},
+                                     {u"forma"_s, FormaBoleto},
+                                     {u"ref"_s, referencia},
+                                     {u"venc"_s, c.in(dtVencimento)},
+                                     {u"vl"_s, Currency::fromVariant(mov.cell(0, 1)).toVariant()},
+                                     {u"loja"_s, mov.cell(0, 2)},
+                                     {u"usuario"_s, usuario}})
+                    .cell(0, 0)
+                    .toLongLong();
+    c.out(pIdFatura, fatura);
+    c.setRetorno(1);
+}
+
+const QStringList parametrosInsere =
+        QStringList{pIdMovimento} + camposMovimento + QStringList{pIdUsuarioGrava};
+const QStringList parametrosAltera = QStringList{pIdMovimento} + camposMovimento;
 
 } // namespace
 
 void registerFinMovimentoFinanceiro() {
-    // ---------------------------------------------------------------- types
-    db::ProcRegistry::add(QStringLiteral("SPIfinTipoMovimento"), {pIdTipoMovimento, pDsTipoMovimento, pFlEntrada},
-        [](ProcContext& c) {
-            const QString ds = texto(c, pDsTipoMovimento);
-            if (ds.isEmpty()) {
-                c.setRetorno(-1);
-                return;
-            }
-            const qint64 id = c.exec(QStringLiteral("INSERT INTO finTipoMovimento (dsTipoMovimento, flEntrada) VALUES (:d, :f) "
-                                                    "RETURNING idTipoMovimento"),
-                                     {{QStringLiteral("d"), ds.left(150)}, {QStringLiteral("f"), flag(c, pFlEntrada)}})
-                                  .cell(0, 0).toLongLong();
-            c.out(pIdTipoMovimento, id);
-            c.setRetorno(id);
-        });
-
-    db::ProcRegistry::add(QStringLiteral("SPUfinTipoMovimento"), {pIdTipoMovimento, pDsTipoMovimento, pFlEntrada},
-        [](ProcContext& c) {
-            const QString ds = texto(c, pDsTipoMovimento);
-            if (ds.isEmpty()) {
-                c.setRetorno(-1);
-                return;
-            }
-            const qint64 n = c.exec(QStringLiteral("UPDATE finTipoMovimento SET dsTipoMovimento = :d, flEntrada = :f WHERE idTipoMovimento = :id"),
-                                    {{QStringLiteral("d"), ds.left(150)}, {QStringLiteral("f"), flag(c, pFlEntrada)},
-                                     {QStringLiteral("id"), chave(c, pIdTipoMovimento)}}).rowsAffected;
-            c.setRetorno(n == 1 ? QVariant(chave(c, pIdTipoMovimento)) : QVariant(-1));
-        });
-
-    // A type that entries still use stays: the cash report reads their side from it.
-    db::ProcRegistry::add(QStringLiteral("SPDfinTipoMovimento"), {pIdTipoMovimento},
-        [](ProcContext& c) {
-            const qint64 id = chave(c, pIdTipoMovimento);
-            if (existe(c, QStringLiteral("SELECT 1 FROM finMovimentoFinanceiro WHERE idTipoMovimento = :k") + db::Dialect::limit(1), id)) {
-                c.setRetorno(-1);
-                return;
-            }
-            const qint64 n = c.exec(QStringLiteral("DELETE FROM finTipoMovimento WHERE idTipoMovimento = :id"),
-                                    {{QStringLiteral("id"), id}}).rowsAffected;
-            c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
-        });
-
-    // -------------------------------------------------------------- entries
-    QStringList parametrosInsere{pIdMovimento};
-    parametrosInsere << camposMovimento << pIdUsuarioGrava;
-    db::ProcRegistry::add(QStringLiteral("SPIfinMovimentoFinanceiro"), parametrosInsere, [](ProcContext& c) {
-        Valores v;
-        if (!leMovimento(c, v) || chave(c, pIdUsuarioGrava) <= 0) {
-            c.setRetorno(-1);
-            return;
-        }
-        v(QStringLiteral("grava"), chave(c, pIdUsuarioGrava));
-        const qint64 id = c.conn.execute(QStringLiteral(
-            "INSERT INTO finMovimentoFinanceiro (cdMovimentoFinanceiro, dsMovimentoFinanceiro, idLoja, idUnidade, idFuncionario, "
-            "idTipoMovimento, qtItens, vlMovimento, cdDocumento, dtMovimento, dtRegistro, idFormaPagamento, idUsuarioGrava) "
-            "VALUES (%1, :ds, :loja, :unidade, :func, :tipo, :qt, :vl, :doc, :dt, ivelo_now(), :forma, :grava) "
-            "RETURNING idMovimentoFinanceiro").arg(c.dialect().nextValue(QStringLiteral("SQ_cdMovimentoFinanceiro"))),
-            v.params()).cell(0, 0).toLongLong();
-        c.out(pIdMovimento, id);
-        c.setRetorno(id);
-    });
-
-    // With an instalment, only what the instalment and its boleto do not
-    // carry may change: the description, the type, the count, the document
-    // and the date. The row is locked, so an instalment launched meanwhile
-    // from another workstation is seen.
-    QStringList parametrosAltera{pIdMovimento};
-    parametrosAltera << camposMovimento;
-    db::ProcRegistry::add(QStringLiteral("SPUfinMovimentoFinanceiro"), parametrosAltera, [](ProcContext& c) {
-        const qint64 id = chave(c, pIdMovimento);
-        Valores v;
-        if (id <= 0 || !leMovimento(c, v)) {
-            c.setRetorno(-1);
-            return;
-        }
-        const db::ResultSet atual = c.exec(QStringLiteral("SELECT idLoja, idUnidade, idFuncionario, vlMovimento, idFormaPagamento "
-                                                          "FROM finMovimentoFinanceiro WHERE idMovimentoFinanceiro = :id") +
-                                               c.dialect().forUpdate(),
-                                           {{QStringLiteral("id"), id}});
-        if (atual.rowCount() == 0) {
-            c.setRetorno(-1);
-            return;
-        }
-        if (MovimentoTemFatura(c.conn, id)) {
-            const bool mesmos = atual.cell(0, 0).toLongLong() == chave(c, pIdLoja) &&
-                                atual.cell(0, 1).toLongLong() == chave(c, pIdUnidade) &&
-                                atual.cell(0, 2).toLongLong() == chave(c, pIdFuncionario) &&
-                                Currency::fromVariant(atual.cell(0, 3)) == Currency::fromVariant(c.in(pVlMovimento)) &&
-                                atual.cell(0, 4).toLongLong() == chave(c, pIdFormaPagamento);
-            if (!mesmos) {
-                c.setRetorno(-1);
-                return;
-            }
-        }
-        v(QStringLiteral("id"), id);
-        const qint64 n = c.conn.ExecSQL(QStringLiteral(
-            "UPDATE finMovimentoFinanceiro SET dsMovimentoFinanceiro = :ds, idLoja = :loja, idUnidade = :unidade, "
-            "idFuncionario = :func, idTipoMovimento = :tipo, qtItens = :qt, vlMovimento = :vl, cdDocumento = :doc, "
-            "dtMovimento = :dt, idFormaPagamento = :forma WHERE idMovimentoFinanceiro = :id"),
-            v.params());
-        c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
-    });
-
-    // An entry with an instalment stays (its boleto may be registered at the bank).
-    db::ProcRegistry::add(QStringLiteral("SPDfinMovimentoFinanceiro"), {pIdMovimento}, [](ProcContext& c) {
-        const qint64 id = chave(c, pIdMovimento);
-        c.exec(QStringLiteral("SELECT idMovimentoFinanceiro FROM finMovimentoFinanceiro WHERE idMovimentoFinanceiro = :id") +
-                   c.dialect().forUpdate(),
-               {{QStringLiteral("id"), id}});
-        if (MovimentoTemFatura(c.conn, id)) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 n = c.exec(QStringLiteral("DELETE FROM finMovimentoFinanceiro WHERE idMovimentoFinanceiro = :id"),
-                                {{QStringLiteral("id"), id}}).rowsAffected;
-        c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
-    });
-
-    // The one instalment of an entry paid by boleto. The entry is locked and
-    // checked again here: it must be a boleto entry without an instalment, and
-    // the instalment takes its store and amount.
-    const QString pIdFatura = QStringLiteral("@idFatura");
-    const QString pLogin = QStringLiteral("@nmLoginConectado");
-    db::ProcRegistry::add(QStringLiteral("SPItbgFaturamovimento"),
-        {pIdFatura, pIdMovimento, pIdFormaPagamento, QStringLiteral("@cdReferencia"), QStringLiteral("@dtVencimento"),
-         QStringLiteral("@vlFatura"), QStringLiteral("@idLojaLanca"), pLogin},
-        [pIdFatura, pLogin](ProcContext& c) {
-            const qint64 id = chave(c, pIdMovimento);
-            const db::ResultSet mov = c.exec(QStringLiteral("SELECT idFormaPagamento, vlMovimento, idLoja FROM finMovimentoFinanceiro "
-                                                            "WHERE idMovimentoFinanceiro = :id") + c.dialect().forUpdate(),
-                                             {{QStringLiteral("id"), id}});
-            const QString referencia = texto(c, QStringLiteral("@cdReferencia"));
-            if (mov.rowCount() == 0 || mov.cell(0, 0).toLongLong() != FormaBoleto || chave(c, pIdFormaPagamento) != FormaBoleto ||
-                MovimentoTemFatura(c.conn, id) || c.isNull(QStringLiteral("@dtVencimento")) || referencia.isEmpty() ||
-                referencia.size() > 7 || Currency::fromVariant(c.in(QStringLiteral("@vlFatura"))) != Currency::fromVariant(mov.cell(0, 1)) ||
-                chave(c, QStringLiteral("@idLojaLanca")) != mov.cell(0, 2).toLongLong()) {
-                c.setRetorno(-1);
-                return;
-            }
-            AtuaComo(c, c.inText(pLogin));
-            const QVariant usuario = c.scalar(QStringLiteral("SELECT idPessoa FROM segUsuario WHERE nmLogin = :l"),
-                                              {{QStringLiteral("l"), c.inText(pLogin)}});
-            Valores v;
-            v(QStringLiteral("mov"), id)
-             (QStringLiteral("forma"), FormaBoleto)
-             (QStringLiteral("ref"), referencia)
-             (QStringLiteral("venc"), c.in(QStringLiteral("@dtVencimento")))
-             (QStringLiteral("vl"), Currency::fromVariant(mov.cell(0, 1)).toVariant())
-             (QStringLiteral("loja"), mov.cell(0, 2))
-             (QStringLiteral("usuario"), usuario);
-            const qint64 fatura = c.conn.execute(QStringLiteral(
-                "INSERT INTO tbgFatura (idMovimentoFinanceiro, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, idLojaLanca, "
-                "idUsuario, flExcluida, dtRegistro) VALUES (:mov, :forma, :ref, :venc, :vl, :loja, :usuario, 0, ivelo_now()) "
-                "RETURNING idFatura"),
-                v.params()).cell(0, 0).toLongLong();
-            c.out(pIdFatura, fatura);
-            c.setRetorno(1);
-        });
+    db::ProcRegistry::add(u"SPIfinTipoMovimento"_s,
+                          {pIdTipoMovimento, pDsTipoMovimento, pFlEntrada}, SPIfinTipoMovimento);
+    db::ProcRegistry::add(u"SPUfinTipoMovimento"_s,
+                          {pIdTipoMovimento, pDsTipoMovimento, pFlEntrada}, SPUfinTipoMovimento);
+    db::ProcRegistry::add(u"SPDfinTipoMovimento"_s, {pIdTipoMovimento}, SPDfinTipoMovimento);
+    db::ProcRegistry::add(u"SPIfinMovimentoFinanceiro"_s, parametrosInsere,
+                          SPIfinMovimentoFinanceiro);
+    db::ProcRegistry::add(u"SPUfinMovimentoFinanceiro"_s, parametrosAltera,
+                          SPUfinMovimentoFinanceiro);
+    db::ProcRegistry::add(u"SPDfinMovimentoFinanceiro"_s, {pIdMovimento},
+                          SPDfinMovimentoFinanceiro);
+    db::ProcRegistry::add(u"SPItbgFaturamovimento"_s,
+                          {pIdFatura, pIdMovimento, pIdFormaPagamento, cdReferencia, dtVencimento,
+                           vlFatura, idLojaLanca, pLogin},
+                          SPItbgFaturamovimento);
 }
 
+const QString sqlParcelaDoMovimento =
+        u"SELECT idFatura FROM tbgFatura WHERE idMovimentoFinanceiro = :id"_s;
+
 bool MovimentoTemFatura(db::Connection& conn, qint64 idMovimentoFinanceiro) {
-    db::Params p;
-    p.ParamByName(QStringLiteral("id")).Value = idMovimentoFinanceiro;
-    return !conn.scalar(QStringLiteral("SELECT idFatura FROM tbgFatura WHERE idMovimentoFinanceiro = :id") + db::Dialect::limit(1), p)
-                .isNull();
+    return !conn.scalar(sqlParcelaDoMovimento + db::Dialect::limit(1),
+                        {{u"id"_s, idMovimentoFinanceiro}})
+                    .isNull();
 }
 
 } // namespace database

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace database {
 
 namespace {
@@ -15,74 +17,90 @@ namespace {
 using db::ProcContext;
 using namespace pessoa;
 
-const QString idCupomFiscal = QStringLiteral("@idCupomFiscal");
-const QString cdCupomFiscal = QStringLiteral("@cdCupomFiscal");
-const QString chCupomFiscal = QStringLiteral("@chCupomFiscal");
-const QString idVenda = QStringLiteral("@idVenda");
-const QString idUsuario = QStringLiteral("@idUsuario");
-const QString dtEvento = QStringLiteral("@dtEvento");
+const QString idCupomFiscal = u"@idCupomFiscal"_s;
+const QString cdCupomFiscal = u"@cdCupomFiscal"_s;
+const QString chCupomFiscal = u"@chCupomFiscal"_s;
+const QString idVenda = u"@idVenda"_s;
+const QString idUsuario = u"@idUsuario"_s;
+const QString dtEvento = u"@dtEvento"_s;
 
 bool digitos(const QString& t, int minimo, int maximo) {
-    static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression re(u"^[0-9]+$"_s);
     return t.size() >= minimo && t.size() <= maximo && re.match(t).hasMatch();
 }
+
+const QString sqlExisteVenda = u"SELECT idVenda FROM tbgVenda WHERE idVenda = :v"_s;
 
 // The number and key as sent, when they are a coupon's; the sale locked.
 bool valida(ProcContext& c, qint64 venda, const QString& numero, const QString& chave) {
     if (!digitos(numero, 1, 10) || !digitos(chave, 44, 44) || venda <= 0) return false;
-    return !c.scalar(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") + c.dialect().forUpdate(),
-                     {{QStringLiteral("v"), venda}}).isNull();
+    return !c.scalar(sqlExisteVenda + c.dialect().forUpdate(), {{u"v"_s, venda}}).isNull();
 }
 
+const QString sqlChaveEmOutroCupom =
+        u"SELECT 1 FROM fisCupomFiscal WHERE chCupomFiscal = :k AND idCupomFiscal <> :c"_s;
+
 bool chaveEmOutroCupom(ProcContext& c, const QString& chave, qint64 cupom) {
-    return !c.scalar(QStringLiteral("SELECT 1 FROM fisCupomFiscal WHERE chCupomFiscal = :k AND idCupomFiscal <> :c"),
-                     {{QStringLiteral("k"), chave}, {QStringLiteral("c"), cupom}}).isNull();
+    return !c.scalar(sqlChaveEmOutroCupom, {{u"k"_s, chave}, {u"c"_s, cupom}}).isNull();
+}
+
+const QString sqlAgora = u"SELECT "_s;
+const QString sqlInsereCupom =
+        u"INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idVenda, "
+        "idStatusCupomFiscal, flCancelado, idUsuario, dtRegistro, dtEmissao) "
+        "VALUES (:n, :k, :v, 1, 0, :u, ivelo_now(), :d) RETURNING idCupomFiscal"_s;
+const QString sqlInsereEventoEmitido =
+        u"INSERT INTO fisEventoCupomFiscal (idCupomFiscal, idTipoEvento, dsEvento, idUsuario, "
+        "dtEvento) VALUES (:c, 1, 'Cupom fiscal emitido', :u, :d)"_s;
+
+void SPIfisCupomFiscal_IMPORTACAO(ProcContext& c) {
+    const QString numero = texto(c, cdCupomFiscal);
+    const QString k = texto(c, chCupomFiscal);
+    const qint64 venda = chave(c, idVenda);
+    if (!valida(c, venda, numero, k) || chaveEmOutroCupom(c, k, 0)) {
+        c.setRetorno(-1);
+        return;
+    }
+    const QVariant quando =
+            c.isNull(dtEvento) ? c.scalar(sqlAgora + c.dialect().now()) : c.in(dtEvento);
+    const db::Params v{{u"n"_s, numero}, {u"k"_s, k},
+                       {u"v"_s, venda},  {u"u"_s, chaveOuNula(c, idUsuario)},
+                       {u"d"_s, quando}};
+    const qint64 id = c.exec(sqlInsereCupom, v).cell(0, 0).toLongLong();
+    c.exec(sqlInsereEventoEmitido, v, {{u"c"_s, id}});
+    c.out(idCupomFiscal, id);
+    c.setRetorno(id);
+}
+
+const QString sqlAlteraCupom =
+        u"UPDATE fisCupomFiscal SET cdCupomFiscal = :n, chCupomFiscal = :k, idVenda = :v "
+        "WHERE idCupomFiscal = :c"_s;
+
+void spufisCupomFiscal_IMPORTACAO(ProcContext& c) {
+    const qint64 cupom = chave(c, idCupomFiscal);
+    const QString numero = texto(c, cdCupomFiscal);
+    const QString k = texto(c, chCupomFiscal);
+    const qint64 venda = chave(c, idVenda);
+    if (cupom <= 0 || !valida(c, venda, numero, k) || chaveEmOutroCupom(c, k, cupom)) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 n = c.exec(sqlAlteraCupom,
+                            {{u"n"_s, numero}, {u"k"_s, k}, {u"v"_s, venda}, {u"c"_s, cupom}})
+                             .rowsAffected;
+    c.setRetorno(n == 1 ? cupom : -1);
 }
 
 } // namespace
 
 void registerFisCupomImportacao() {
-    db::ProcRegistry::add(QStringLiteral("SPIfisCupomFiscal_IMPORTACAO"),
-                          {idCupomFiscal, cdCupomFiscal, chCupomFiscal, idVenda, idUsuario, dtEvento}, [](ProcContext& c) {
-        const QString numero = texto(c, cdCupomFiscal);
-        const QString k = texto(c, chCupomFiscal);
-        const qint64 venda = chave(c, idVenda);
-        if (!valida(c, venda, numero, k) || chaveEmOutroCupom(c, k, 0)) {
-            c.setRetorno(-1);
-            return;
-        }
-        const QVariant quando = c.isNull(dtEvento) ? c.scalar(QStringLiteral("SELECT ") + c.dialect().now()) : c.in(dtEvento);
-        Valores v;
-        v(QStringLiteral("n"), numero)(QStringLiteral("k"), k)(QStringLiteral("v"), venda)
-         (QStringLiteral("u"), chaveOuNula(c, idUsuario))(QStringLiteral("d"), quando);
-        const qint64 id = c.conn.execute(QStringLiteral(
-            "INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idVenda, idStatusCupomFiscal, flCancelado, idUsuario, "
-            "dtRegistro, dtEmissao) VALUES (:n, :k, :v, 1, 0, :u, ivelo_now(), :d) RETURNING idCupomFiscal"),
-            v.params()).cell(0, 0).toLongLong();
-        v(QStringLiteral("c"), id);
-        c.conn.execute(QStringLiteral(
-            "INSERT INTO fisEventoCupomFiscal (idCupomFiscal, idTipoEvento, dsEvento, idUsuario, dtEvento) "
-            "VALUES (:c, 1, 'Cupom fiscal emitido', :u, :d)"), v.params());
-        c.out(idCupomFiscal, id);
-        c.setRetorno(id);
-    });
-
-    db::ProcRegistry::add(QStringLiteral("spufisCupomFiscal_IMPORTACAO"), {idCupomFiscal, cdCupomFiscal, chCupomFiscal, idVenda},
-                          [](ProcContext& c) {
-        const qint64 cupom = chave(c, idCupomFiscal);
-        const QString numero = texto(c, cdCupomFiscal);
-        const QString k = texto(c, chCupomFiscal);
-        const qint64 venda = chave(c, idVenda);
-        if (cupom <= 0 || !valida(c, venda, numero, k) || chaveEmOutroCupom(c, k, cupom)) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 n = c.exec(QStringLiteral("UPDATE fisCupomFiscal SET cdCupomFiscal = :n, chCupomFiscal = :k, idVenda = :v "
-                                               "WHERE idCupomFiscal = :c"),
-                                {{QStringLiteral("n"), numero}, {QStringLiteral("k"), k}, {QStringLiteral("v"), venda},
-                                 {QStringLiteral("c"), cupom}}).rowsAffected;
-        c.setRetorno(n == 1 ? cupom : -1);
-    });
+    db::ProcRegistry::add(
+            u"SPIfisCupomFiscal_IMPORTACAO"_s,
+            {idCupomFiscal, cdCupomFiscal, chCupomFiscal, idVenda, idUsuario, dtEvento},
+            SPIfisCupomFiscal_IMPORTACAO);
+    db::ProcRegistry::add(u"spufisCupomFiscal_IMPORTACAO"_s,
+                          {idCupomFiscal, cdCupomFiscal, chCupomFiscal, idVenda},
+                          spufisCupomFiscal_IMPORTACAO);
 }
 
 } // namespace database

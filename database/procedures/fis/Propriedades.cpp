@@ -6,6 +6,8 @@
 #include "database/Procedures.h"
 #include "database/procedures/tbg/ParametrosPessoa.h"
 
+using namespace Qt::StringLiterals;
+
 namespace database {
 
 namespace {
@@ -13,14 +15,15 @@ namespace {
 using db::ProcContext;
 using namespace pessoa;
 
-const QString idPropriedades = QStringLiteral("@idPropriedades");
-const QString rtNeverStop = QStringLiteral("@rtNeverStop");
-const QString nnPortaNS = QStringLiteral("@nnPortaNS");
-const QString rtManagerSaaS = QStringLiteral("@rtManagerSaaS");
-const QString nnPortaMS = QStringLiteral("@nnPortaMS");
-const QString idSoftwareHouse = QStringLiteral("@idSoftwareHouse");
+const QString idPropriedades = u"@idPropriedades"_s;
+const QString rtNeverStop = u"@rtNeverStop"_s;
+const QString nnPortaNS = u"@nnPortaNS"_s;
+const QString rtManagerSaaS = u"@rtManagerSaaS"_s;
+const QString nnPortaMS = u"@nnPortaMS"_s;
+const QString idSoftwareHouse = u"@idSoftwareHouse"_s;
 
-const QStringList parametros{idPropriedades, rtNeverStop, nnPortaNS, rtManagerSaaS, nnPortaMS, idSoftwareHouse};
+const QStringList parametros{idPropriedades, rtNeverStop, nnPortaNS,
+                             rtManagerSaaS,  nnPortaMS,   idSoftwareHouse};
 
 // A port as sent: Null stays Null; anything else must be a TCP port.
 bool porta(const ProcContext& c, const QString& param, QVariant& valor) {
@@ -36,52 +39,58 @@ bool porta(const ProcContext& c, const QString& param, QVariant& valor) {
     return true;
 }
 
+const QString sqlExistePessoaJuridica = u"SELECT 1 FROM tbgPessoaJuridica WHERE idPessoa = :p"_s;
+const QString sqlInserePropriedades =
+        u"INSERT INTO tbgPropriedades (nnLinha, rtNeverStop, nnPortaNS, rtManagerSaaS, "
+        "nnPortaMS, idSoftwareHouse) VALUES (1, :ns, :pns, :ms, :pms, :sh) "
+        "RETURNING idPropriedades"_s;
+const QString sqlAlteraPropriedades =
+        u"UPDATE tbgPropriedades SET rtNeverStop = :ns, nnPortaNS = :pns, rtManagerSaaS = :ms, "
+        "nnPortaMS = :pms, idSoftwareHouse = :sh WHERE idPropriedades = :id"_s;
+
 // Writes the row `id` (0: a new row) and returns its key, or -1.
 qint64 grava(ProcContext& c, qint64 id) {
     QVariant ns, ms;
     if (!porta(c, nnPortaNS, ns) || !porta(c, nnPortaMS, ms)) return -1;
     const QVariant softwareHouse = chaveOuNula(c, idSoftwareHouse);
     if (!softwareHouse.isNull() &&
-        c.scalar(QStringLiteral("SELECT 1 FROM tbgPessoaJuridica WHERE idPessoa = :p"), {{QStringLiteral("p"), softwareHouse}})
-            .isNull())
+        c.scalar(sqlExistePessoaJuridica, {{u"p"_s, softwareHouse}}).isNull())
         return -1;
-    Valores v;
-    v(QStringLiteral("ns"), textoOuNulo(c, rtNeverStop))(QStringLiteral("pns"), ns)
-     (QStringLiteral("ms"), textoOuNulo(c, rtManagerSaaS))(QStringLiteral("pms"), ms)
-     (QStringLiteral("sh"), softwareHouse);
-    if (id <= 0)
-        return c.conn.execute(QStringLiteral(
-                   "INSERT INTO tbgPropriedades (nnLinha, rtNeverStop, nnPortaNS, rtManagerSaaS, nnPortaMS, idSoftwareHouse) "
-                   "VALUES (1, :ns, :pns, :ms, :pms, :sh) RETURNING idPropriedades"), v.params())
-            .cell(0, 0).toLongLong();
-    v(QStringLiteral("id"), id);
-    const qint64 n = c.conn.execute(QStringLiteral(
-        "UPDATE tbgPropriedades SET rtNeverStop = :ns, nnPortaNS = :pns, rtManagerSaaS = :ms, nnPortaMS = :pms, "
-        "idSoftwareHouse = :sh WHERE idPropriedades = :id"), v.params()).rowsAffected;
+    const db::Params v{{u"ns"_s, textoOuNulo(c, rtNeverStop)},
+                       {u"pns"_s, ns},
+                       {u"ms"_s, textoOuNulo(c, rtManagerSaaS)},
+                       {u"pms"_s, ms},
+                       {u"sh"_s, softwareHouse}};
+    if (id <= 0) return c.exec(sqlInserePropriedades, v).cell(0, 0).toLongLong();
+    const qint64 n = c.exec(sqlAlteraPropriedades, v, {{u"id"_s, id}}).rowsAffected;
     return n == 1 ? id : -1;
 }
 
+const QString sqlLinhaUnica = u"SELECT idPropriedades FROM tbgPropriedades WHERE nnLinha = 1"_s;
+
 qint64 linhaExistente(ProcContext& c) {
-    const QVariant id = c.scalar(QStringLiteral("SELECT idPropriedades FROM tbgPropriedades WHERE nnLinha = 1") +
-                                 c.dialect().forUpdate());
+    const QVariant id = c.scalar(sqlLinhaUnica + c.dialect().forUpdate());
     return id.isNull() ? 0 : id.toLongLong();
+}
+
+void SPItbgPropriedades(ProcContext& c) {
+    const qint64 id = grava(c, linhaExistente(c));
+    if (id > 0) c.out(idPropriedades, id);
+    c.setRetorno(id);
+}
+
+// The key sent must be the row's; a key that names no row is refused.
+void SPUtbgPropriedades(ProcContext& c) {
+    const qint64 existente = linhaExistente(c);
+    const qint64 id = chave(c, idPropriedades);
+    c.setRetorno(existente > 0 && id == existente ? grava(c, id) : -1);
 }
 
 } // namespace
 
 void registerFisPropriedades() {
-    db::ProcRegistry::add(QStringLiteral("SPItbgPropriedades"), parametros, [](ProcContext& c) {
-        const qint64 id = grava(c, linhaExistente(c));
-        if (id > 0) c.out(idPropriedades, id);
-        c.setRetorno(id);
-    });
-
-    // The key sent must be the row's; a key that names no row is refused.
-    db::ProcRegistry::add(QStringLiteral("SPUtbgPropriedades"), parametros, [](ProcContext& c) {
-        const qint64 existente = linhaExistente(c);
-        const qint64 id = chave(c, idPropriedades);
-        c.setRetorno(existente > 0 && id == existente ? grava(c, id) : -1);
-    });
+    db::ProcRegistry::add(u"SPItbgPropriedades"_s, parametros, SPItbgPropriedades);
+    db::ProcRegistry::add(u"SPUtbgPropriedades"_s, parametros, SPUtbgPropriedades);
 }
 
 } // namespace database

@@ -8,28 +8,42 @@
 #include "database/procedures/tbg/ParametrosPessoa.h"
 #include "platform/db/DbError.h"
 
+using namespace Qt::StringLiterals;
+
 namespace database {
 
 namespace {
 using db::ProcContext;
 using namespace pessoa;
-const QString idOS = QStringLiteral("@idOS");
-const QString cdOS = QStringLiteral("@cdOS");
-const QString idStatusOS = QStringLiteral("@idStatusOS");
-const QString idWorkflowAtividade = QStringLiteral("@idWorkflowAtividade");
-const QString idVenda = QStringLiteral("@idVenda");
 
-const QStringList Receita = {
-    QStringLiteral("odlEsferico"), QStringLiteral("odlCilindrico"), QStringLiteral("odlEixo"), QStringLiteral("odlDP"),
-    QStringLiteral("oelEsferico"), QStringLiteral("oelCilindrico"), QStringLiteral("oelEixo"), QStringLiteral("oelDP"),
-    QStringLiteral("odpEsferico"), QStringLiteral("odpCilindrico"), QStringLiteral("odpEixo"), QStringLiteral("odpDP"),
-    QStringLiteral("oepEsferico"), QStringLiteral("oepCilindrico"), QStringLiteral("oepEixo"), QStringLiteral("oepDP")};
-const QStringList Medidas = {QStringLiteral("Ponte"), QStringLiteral("AM"), QStringLiteral("AH"), QStringLiteral("AV"),
-                             QStringLiteral("DP"),    QStringLiteral("CO"), QStringLiteral("ALT"), QStringLiteral("dbloco")};
+const QString Adicao = u"@Adicao"_s;
+const QString nmPaciente = u"@nmPaciente"_s;
+const QString nnNFE = u"@nnNFE"_s;
+const QString dsObservacao = u"@dsObservacao"_s;
+const QString idLoja = u"@idLoja"_s;
+const QString idUsuario = u"@idUsuario"_s;
+const QString idTipoEventoOS = u"@idTipoEventoOS"_s;
+const QString dsEvento = u"@dsEvento"_s;
+const QString idWorkFlowAtividadeO = u"@idWorkFlowAtividadeO"_s;
+const QString idWorkFlowAtividadeD = u"@idWorkFlowAtividadeD"_s;
+const QString idEventoOS = u"@idEventoOS"_s;
+const QString idOS = u"@idOS"_s;
+const QString cdOS = u"@cdOS"_s;
+const QString idStatusOS = u"@idStatusOS"_s;
+const QString idWorkflowAtividade = u"@idWorkflowAtividade"_s;
+const QString idVenda = u"@idVenda"_s;
+
+const QStringList Receita = {u"odlEsferico"_s, u"odlCilindrico"_s, u"odlEixo"_s, u"odlDP"_s,
+                             u"oelEsferico"_s, u"oelCilindrico"_s, u"oelEixo"_s, u"oelDP"_s,
+                             u"odpEsferico"_s, u"odpCilindrico"_s, u"odpEixo"_s, u"odpDP"_s,
+                             u"oepEsferico"_s, u"oepCilindrico"_s, u"oepEixo"_s, u"oepDP"_s};
+const QStringList Medidas = {u"Ponte"_s, u"AM"_s, u"AH"_s,  u"AV"_s,
+                             u"DP"_s,    u"CO"_s, u"ALT"_s, u"dbloco"_s};
 // Columns written from a parameter of the same name, in both the insert and the update.
-const QStringList Chaves = {QStringLiteral("idStatusOS"), QStringLiteral("idMedico"), QStringLiteral("idArmacao"),
-                            QStringLiteral("idLente"), QStringLiteral("idWorkflowAtividade"), QStringLiteral("idImagemLente")};
-const QStringList Datas = {QStringLiteral("dtConsulta"), QStringLiteral("dtPrevisao")};
+const QStringList Chaves = {u"idStatusOS"_s,          u"idMedico"_s,
+                            u"idArmacao"_s,           u"idLente"_s,
+                            u"idWorkflowAtividade"_s, u"idImagemLente"_s};
+const QStringList Datas = {u"dtConsulta"_s, u"dtPrevisao"_s};
 
 QStringList comArroba(const QStringList& nomes) {
     QStringList out;
@@ -41,17 +55,18 @@ QVariant medida(const ProcContext& c, const QString& coluna) {
     const QString t = texto(c, QLatin1Char('@') + coluna);
     if (t.isEmpty()) return {};
     const auto v = lab::LeMedida(t);
-    if (!v) throw db::DbError(db::ErrorKind::Other, QStringLiteral("Medida inválida em %1: %2").arg(coluna, t));
+    if (!v) throw db::DbError(db::ErrorKind::Other, u"Medida inválida em %1: %2"_s.arg(coluna, t));
     return lab::TextoMedida(*v);
 }
 
 QVariant adicao(const ProcContext& c) {
-    const QVariant v = c.in(QStringLiteral("@Adicao"));
+    const QVariant v = c.in(Adicao);
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QString) {
         const auto m = lab::LeMedida(v.toString());
-        if (!m) throw db::DbError(db::ErrorKind::Other, QStringLiteral("Adição inválida: %1").arg(v.toString()));
-        return *m == 0 ? QVariant() : QVariant(lab::TextoMedida(*m).replace(QLatin1Char(','), QLatin1Char('.')));
+        if (!m) throw db::DbError(db::ErrorKind::Other, u"Adição inválida: %1"_s.arg(v.toString()));
+        return *m == 0 ? QVariant()
+                       : QVariant(lab::TextoMedida(*m).replace(QLatin1Char(','), QLatin1Char('.')));
     }
     return v.toDouble() == 0 ? QVariant() : v;
 }
@@ -61,19 +76,20 @@ QList<std::pair<QString, QVariant>> camposComuns(const ProcContext& c) {
     QList<std::pair<QString, QVariant>> v;
     for (const QString& k : Chaves) v.append({k, chaveOuNula(c, QLatin1Char('@') + k)});
     for (const QString& d : Datas) v.append({d, c.in(QLatin1Char('@') + d)});
-    for (const QString& r : Receita) v.append({r, [&] {
-                                                   const QVariant t = textoOuNulo(c, QLatin1Char('@') + r);
-                                                   return t.isNull() ? t : QVariant(t.toString().left(10));
-                                               }()});
+    for (const QString& r : Receita)
+        v.append({r, [&] {
+                      const QVariant t = textoOuNulo(c, QLatin1Char('@') + r);
+                      return t.isNull() ? t : QVariant(t.toString().left(10));
+                  }()});
     for (const QString& m : Medidas) v.append({m, medida(c, m)});
-    v.append({QStringLiteral("Adicao"), adicao(c)});
-    v.append({QStringLiteral("nmPaciente"), [&] {
-                  const QVariant t = textoOuNulo(c, QStringLiteral("@nmPaciente"));
+    v.append({u"Adicao"_s, adicao(c)});
+    v.append({u"nmPaciente"_s, [&] {
+                  const QVariant t = textoOuNulo(c, nmPaciente);
                   return t.isNull() ? t : QVariant(t.toString().left(150));
               }()});
-    v.append({QStringLiteral("nnNFE"), textoOuNulo(c, QStringLiteral("@nnNFE"))});
-    v.append({QStringLiteral("dsObservacao"), [&] {
-                  const QVariant t = textoOuNulo(c, QStringLiteral("@dsObservacao"));
+    v.append({u"nnNFE"_s, textoOuNulo(c, nnNFE)});
+    v.append({u"dsObservacao"_s, [&] {
+                  const QVariant t = textoOuNulo(c, dsObservacao);
                   return t.isNull() ? t : QVariant(t.toString().left(250));
               }()});
     return v;
@@ -85,129 +101,156 @@ db::Params valores(const QList<std::pair<QString, QVariant>>& v) {
     return p;
 }
 
+const QString sqlAtualizaAtendimento =
+        u"UPDATE labOS SET dtAtendida = CASE WHEN idStatusOS = :concluida OR "
+        "idWorkflowAtividade = (SELECT W.idWorkflowAtividade "
+        "FROM vwWorkflow W WHERE W.idLoja = labOS.idLoja  ORDER BY W.nnOrdem DESC LIMIT 1) "
+        "THEN COALESCE(dtAtendida, ivelo_now()) ELSE NULL END "
+        "WHERE idOS = :os"_s;
+
 // An OS counts as attended from the moment it reaches the last step of its
 // store's workflow, or is concluded; moved back, it is not any more.
 void atualizaAtendimento(ProcContext& c, qint64 os) {
-    c.exec(QStringLiteral("UPDATE labOS SET dtAtendida = CASE WHEN idStatusOS = :concluida OR idWorkflowAtividade = "
-                          "(SELECT W.idWorkflowAtividade FROM vwWorkflow W WHERE W.idLoja = labOS.idLoja "
-                          " ORDER BY W.nnOrdem DESC LIMIT 1) THEN COALESCE(dtAtendida, ivelo_now()) ELSE NULL END "
-                          "WHERE idOS = :os"),
-           {{QStringLiteral("concluida"), lab::StatusOSConcluida}, {QStringLiteral("os"), os}});
+    c.exec(sqlAtualizaAtendimento, {{u"concluida"_s, lab::StatusOSConcluida}, {u"os"_s, os}});
 }
 
 const QStringList ParametrosComuns = comArroba(Chaves + Datas + Receita + Medidas) +
-                                     QStringList{QStringLiteral("@Adicao"), QStringLiteral("@nmPaciente"), QStringLiteral("@nnNFE"),
-                                                 QStringLiteral("@dsObservacao")};
+                                     QStringList{Adicao, nmPaciente, nnNFE, dsObservacao};
+
+const QString sqlProximoCodigo = u"SELECT "_s;
+const QString sqlInsereOS =
+        u"INSERT INTO labOS (%1, dtOS, flVendaCancelada) VALUES (%2, ivelo_now(), 0) "
+        "RETURNING idOS"_s;
+
+void SPIlabOS(ProcContext& c) {
+    auto v = camposComuns(c);
+    const qint64 codigo =
+            c.scalar(sqlProximoCodigo + c.dialect().nextValue(u"SQ_cdOS"_s)).toLongLong();
+    v.append({u"cdOS"_s, codigo});
+    v.append({u"idVenda"_s, chaveOuNula(c, idVenda)});
+    v.append({u"idLoja"_s, chaveOuNula(c, idLoja)});
+    v.append({u"idUsuario"_s, chaveOuNula(c, idUsuario)});
+    QStringList colunas, marcas;
+    for (const auto& [k, val] : v) {
+        colunas << k;
+        marcas << QLatin1Char(':') + k;
+    }
+    const qint64 id =
+            c.exec(sqlInsereOS.arg(colunas.join(u", "_s), marcas.join(u", "_s)), valores(v))
+                    .cell(0, 0)
+                    .toLongLong();
+    atualizaAtendimento(c, id);
+    c.out(idOS, id);
+    c.out(cdOS, codigo);
+    c.setRetorno(id);
+}
+
+const QString sqlAlteraOS = u"UPDATE labOS SET %1 WHERE idOS = :idOS"_s;
+
+// The sale, the store and the requester of an OS never change.
+void SPUlabOS(ProcContext& c) {
+    const qint64 id = chave(c, idOS);
+    auto v = camposComuns(c);
+    QStringList sets;
+    for (const auto& [k, val] : v) sets << k + u" = :"_s + k;
+    v.append({u"idOS"_s, id});
+    const qint64 n = c.exec(sqlAlteraOS.arg(sets.join(u", "_s)), valores(v)).rowsAffected;
+    if (n != 1) throw db::DbError(db::ErrorKind::Other, u"OS não encontrada."_s);
+    atualizaAtendimento(c, id);
+    c.setRetorno(id);
+}
+
+const QString sqlAlteraAtividadeAtual =
+        u"UPDATE labOS SET idWorkflowAtividade = :w WHERE idOS = :os"_s;
+
+void SPUlabOS_AtividadeAtual(ProcContext& c) {
+    const qint64 id = chave(c, idOS);
+    const qint64 n = c.exec(sqlAlteraAtividadeAtual,
+                            {{u"w"_s, chaveOuNula(c, idWorkflowAtividade)}, {u"os"_s, id}})
+                             .rowsAffected;
+    if (n != 1) throw db::DbError(db::ErrorKind::Other, u"OS não encontrada."_s);
+    atualizaAtendimento(c, id);
+    c.setRetorno(id);
+}
+
+const QString sqlFinalizaOS = u"UPDATE labOS SET idWorkflowAtividade = :w, idStatusOS = :s "
+                              "WHERE idOS = :os"_s;
+
+void SPUlabOS_FinalizaOS(ProcContext& c) {
+    const qint64 id = chave(c, idOS);
+    const qint64 n = c.exec(sqlFinalizaOS, {{u"w"_s, chaveOuNula(c, idWorkflowAtividade)},
+                                            {u"s"_s, chaveOuNula(c, idStatusOS)},
+                                            {u"os"_s, id}})
+                             .rowsAffected;
+    if (n != 1) throw db::DbError(db::ErrorKind::Other, u"OS não encontrada."_s);
+    atualizaAtendimento(c, id);
+    c.setRetorno(id);
+}
+
+const QString sqlExcluiEventosDasOSDaVenda = u"DELETE FROM labEventoOS WHERE idOS IN (SELECT "
+                                             "idOS FROM labOS WHERE idVenda = :v)"_s;
+const QString sqlExcluiOSDaVenda = u"DELETE FROM labOS WHERE idVenda = :v"_s;
+
+// A deactivated sale takes its orders and their history with it; @Retorno
+// is how many orders went.
+void SPDlabOSVenda(ProcContext& c) {
+    const qint64 venda = chave(c, idVenda);
+    c.exec(sqlExcluiEventosDasOSDaVenda, {{u"v"_s, venda}});
+    const qint64 n = c.exec(sqlExcluiOSDaVenda, {{u"v"_s, venda}}).rowsAffected;
+    c.setRetorno(n);
+}
+
+const QString sqlExisteOSETipo =
+        u"SELECT 1 FROM labOS O, labTipoEventoOS T WHERE O.idOS = :os AND T.idTipoEventoOS = :t"_s;
+const QString sqlInsereEventoOS =
+        u"INSERT INTO labEventoOS (idOS, idTipoEventoOS, dsEvento, idWorkFlowAtividadeO, "
+        "idWorkFlowAtividadeD, idLoja, idUsuario, dtEvento) "
+        "VALUES (:os, :t, :d, :o, :dest, :l, :u, ivelo_now()) "
+        "RETURNING idEventoOS"_s;
+const QString sqlAlteraStatusOS = u"UPDATE labOS SET idStatusOS = :s WHERE idOS = :os"_s;
+
+// One event of an OS; 1 when written. A rejection leaves the OS rejected.
+void SPIlabEventoOS(ProcContext& c) {
+    const qint64 os = chave(c, idOS);
+    const qint64 tipo = chave(c, idTipoEventoOS);
+    const bool existe = !c.scalar(sqlExisteOSETipo, {{u"os"_s, os}, {u"t"_s, tipo}}).isNull();
+    if (!existe) {
+        c.setRetorno(0);
+        return;
+    }
+    const QVariant ds = textoOuNulo(c, dsEvento);
+    const qint64 id = c.exec(sqlInsereEventoOS,
+                             {{u"os"_s, os},
+                              {u"t"_s, tipo},
+                              {u"d"_s, ds.isNull() ? ds : QVariant(ds.toString().left(500))},
+                              {u"o"_s, chaveOuNula(c, idWorkFlowAtividadeO)},
+                              {u"dest"_s, chaveOuNula(c, idWorkFlowAtividadeD)},
+                              {u"l"_s, chaveOuNula(c, idLoja)},
+                              {u"u"_s, chaveOuNula(c, idUsuario)}})
+                              .cell(0, 0)
+                              .toLongLong();
+    if (tipo == lab::EventoRejeicao)
+        c.exec(sqlAlteraStatusOS, {{u"s"_s, lab::StatusOSRejeitada}, {u"os"_s, os}});
+    c.out(idEventoOS, id);
+    c.setRetorno(1);
+}
+
 } // namespace
 
 void registerLabOS() {
-    db::ProcRegistry::add(QStringLiteral("SPIlabOS"),
-        ParametrosComuns + QStringList{idOS, cdOS, idVenda, QStringLiteral("@idLoja"), QStringLiteral("@idUsuario")},
-        [](ProcContext& c) {
-            auto v = camposComuns(c);
-            const qint64 codigo = c.scalar(QStringLiteral("SELECT ") + c.dialect().nextValue(QStringLiteral("SQ_cdOS"))).toLongLong();
-            v.append({QStringLiteral("cdOS"), codigo});
-            v.append({QStringLiteral("idVenda"), chaveOuNula(c, idVenda)});
-            v.append({QStringLiteral("idLoja"), chaveOuNula(c, QStringLiteral("@idLoja"))});
-            v.append({QStringLiteral("idUsuario"), chaveOuNula(c, QStringLiteral("@idUsuario"))});
-            QStringList colunas, marcas;
-            for (const auto& [k, val] : v) {
-                colunas << k;
-                marcas << QLatin1Char(':') + k;
-            }
-            const qint64 id = c.conn.execute(QStringLiteral("INSERT INTO labOS (%1, dtOS, flVendaCancelada) VALUES (%2, ivelo_now(), 0) "
-                                                            "RETURNING idOS")
-                                                 .arg(colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                                             valores(v))
-                                  .cell(0, 0)
-                                  .toLongLong();
-            atualizaAtendimento(c, id);
-            c.out(idOS, id);
-            c.out(cdOS, codigo);
-            c.setRetorno(id);
-        });
-
-    // The sale, the store and the requester of an OS never change.
-    db::ProcRegistry::add(QStringLiteral("SPUlabOS"), ParametrosComuns + QStringList{idOS}, [](ProcContext& c) {
-        const qint64 id = chave(c, idOS);
-        auto v = camposComuns(c);
-        QStringList sets;
-        for (const auto& [k, val] : v) sets << k + QStringLiteral(" = :") + k;
-        v.append({QStringLiteral("idOS"), id});
-        const qint64 n = c.conn.execute(QStringLiteral("UPDATE labOS SET %1 WHERE idOS = :idOS").arg(sets.join(QStringLiteral(", "))),
-                                        valores(v))
-                             .rowsAffected;
-        if (n != 1) throw db::DbError(db::ErrorKind::Other, QStringLiteral("OS não encontrada."));
-        atualizaAtendimento(c, id);
-        c.setRetorno(id);
-    });
-
-    db::ProcRegistry::add(QStringLiteral("SPUlabOS_AtividadeAtual"), {idOS, idWorkflowAtividade}, [](ProcContext& c) {
-        const qint64 id = chave(c, idOS);
-        const qint64 n = c.exec(QStringLiteral("UPDATE labOS SET idWorkflowAtividade = :w WHERE idOS = :os"),
-                                {{QStringLiteral("w"), chaveOuNula(c, idWorkflowAtividade)}, {QStringLiteral("os"), id}})
-                             .rowsAffected;
-        if (n != 1) throw db::DbError(db::ErrorKind::Other, QStringLiteral("OS não encontrada."));
-        atualizaAtendimento(c, id);
-        c.setRetorno(id);
-    });
-
-    db::ProcRegistry::add(QStringLiteral("SPUlabOS_FinalizaOS"), {idOS, idWorkflowAtividade, idStatusOS}, [](ProcContext& c) {
-        const qint64 id = chave(c, idOS);
-        const qint64 n = c.exec(QStringLiteral("UPDATE labOS SET idWorkflowAtividade = :w, idStatusOS = :s WHERE idOS = :os"),
-                                {{QStringLiteral("w"), chaveOuNula(c, idWorkflowAtividade)},
-                                 {QStringLiteral("s"), chaveOuNula(c, idStatusOS)},
-                                 {QStringLiteral("os"), id}})
-                             .rowsAffected;
-        if (n != 1) throw db::DbError(db::ErrorKind::Other, QStringLiteral("OS não encontrada."));
-        atualizaAtendimento(c, id);
-        c.setRetorno(id);
-    });
-
-    // A deactivated sale takes its orders and their history with it; @Retorno
-    // is how many orders went.
-    db::ProcRegistry::add(QStringLiteral("SPDlabOSVenda"), {idVenda}, [](ProcContext& c) {
-        const qint64 venda = chave(c, idVenda);
-        c.exec(QStringLiteral("DELETE FROM labEventoOS WHERE idOS IN (SELECT idOS FROM labOS WHERE idVenda = :v)"),
-               {{QStringLiteral("v"), venda}});
-        const qint64 n = c.exec(QStringLiteral("DELETE FROM labOS WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).rowsAffected;
-        c.setRetorno(n);
-    });
-
-    // One event of an OS; 1 when written. A rejection leaves the OS rejected.
-    db::ProcRegistry::add(QStringLiteral("SPIlabEventoOS"),
-        {QStringLiteral("@idEventoOS"), QStringLiteral("@dsEvento"), QStringLiteral("@idTipoEventoOS"), idOS,
-         QStringLiteral("@idWorkFlowAtividadeO"), QStringLiteral("@idWorkFlowAtividadeD"), QStringLiteral("@idLoja"),
-         QStringLiteral("@idUsuario")},
-        [](ProcContext& c) {
-            const qint64 os = chave(c, idOS);
-            const qint64 tipo = chave(c, QStringLiteral("@idTipoEventoOS"));
-            const bool existe = !c.scalar(QStringLiteral("SELECT 1 FROM labOS O, labTipoEventoOS T WHERE O.idOS = :os AND T.idTipoEventoOS = :t"),
-                                          {{QStringLiteral("os"), os}, {QStringLiteral("t"), tipo}})
-                                     .isNull();
-            if (!existe) {
-                c.setRetorno(0);
-                return;
-            }
-            const QVariant ds = textoOuNulo(c, QStringLiteral("@dsEvento"));
-            const qint64 id = c.exec(QStringLiteral("INSERT INTO labEventoOS (idOS, idTipoEventoOS, dsEvento, idWorkFlowAtividadeO, "
-                                                    "idWorkFlowAtividadeD, idLoja, idUsuario, dtEvento) "
-                                                    "VALUES (:os, :t, :d, :o, :dest, :l, :u, ivelo_now()) RETURNING idEventoOS"),
-                                     {{QStringLiteral("os"), os},
-                                      {QStringLiteral("t"), tipo},
-                                      {QStringLiteral("d"), ds.isNull() ? ds : QVariant(ds.toString().left(500))},
-                                      {QStringLiteral("o"), chaveOuNula(c, QStringLiteral("@idWorkFlowAtividadeO"))},
-                                      {QStringLiteral("dest"), chaveOuNula(c, QStringLiteral("@idWorkFlowAtividadeD"))},
-                                      {QStringLiteral("l"), chaveOuNula(c, QStringLiteral("@idLoja"))},
-                                      {QStringLiteral("u"), chaveOuNula(c, QStringLiteral("@idUsuario"))}})
-                                  .cell(0, 0)
-                                  .toLongLong();
-            if (tipo == lab::EventoRejeicao)
-                c.exec(QStringLiteral("UPDATE labOS SET idStatusOS = :s WHERE idOS = :os"),
-                       {{QStringLiteral("s"), lab::StatusOSRejeitada}, {QStringLiteral("os"), os}});
-            c.out(QStringLiteral("@idEventoOS"), id);
-            c.setRetorno(1);
-        });
+    db::ProcRegistry::add(u"SPIlabOS"_s,
+                          ParametrosComuns + QStringList{idOS, cdOS, idVenda, idLoja, idUsuario},
+                          SPIlabOS);
+    db::ProcRegistry::add(u"SPUlabOS"_s, ParametrosComuns + QStringList{idOS}, SPUlabOS);
+    db::ProcRegistry::add(u"SPUlabOS_AtividadeAtual"_s, {idOS, idWorkflowAtividade},
+                          SPUlabOS_AtividadeAtual);
+    db::ProcRegistry::add(u"SPUlabOS_FinalizaOS"_s, {idOS, idWorkflowAtividade, idStatusOS},
+                          SPUlabOS_FinalizaOS);
+    db::ProcRegistry::add(u"SPDlabOSVenda"_s, {idVenda}, SPDlabOSVenda);
+    db::ProcRegistry::add(u"SPIlabEventoOS"_s,
+                          {idEventoOS, dsEvento, idTipoEventoOS, idOS, idWorkFlowAtividadeO,
+                           idWorkFlowAtividadeD, idLoja, idUsuario},
+                          SPIlabEventoOS);
 }
 
 } // namespace database

@@ -9,6 +9,8 @@
 #include "platform/db/Currency.h"
 #include "platform/db/DbError.h"
 
+using namespace Qt::StringLiterals;
+
 namespace database {
 
 namespace {
@@ -16,9 +18,70 @@ namespace {
 using db::ProcContext;
 using namespace pessoa;
 
-[[noreturn]] void recusaImportacao(const QString& mensagem) { throw db::DbError(db::ErrorKind::Constraint, mensagem); }
+const QString idPessoa = u"@idPessoa"_s;
+const QString cdPessoa = u"@cdPessoa"_s;
+const QString nmRazaoSocial = u"@nmRazaoSocial"_s;
+const QString nmFantasia = u"@nmFantasia"_s;
+const QString Tipo = u"@Tipo"_s;
+const QString cdCPFCNPJ = u"@cdCPFCNPJ"_s;
+const QString cdRG = u"@cdRG"_s;
+const QString flMasculino = u"@flMasculino"_s;
+const QString Sexo = u"@Sexo"_s;
+const QString cdCEP = u"@cdCEP"_s;
+const QString dsLogradouro = u"@dsLogradouro"_s;
+const QString nnEndereco = u"@nnEndereco"_s;
+const QString dsComplemento = u"@dsComplemento"_s;
+const QString nmBairro = u"@nmBairro"_s;
+const QString nmCidade = u"@nmCidade"_s;
+const QString sgEstado = u"@sgEstado"_s;
+const QString cdTelefoneC1 = u"@cdTelefoneC1"_s;
+const QString cdTelefoneC2 = u"@cdTelefoneC2"_s;
+const QString dsChaveImportacao = u"@dsChaveImportacao"_s;
+const QString idLogradouro = u"@idLogradouro"_s;
+const QString nmLogradouro = u"@nmLogradouro"_s;
 
-qint64 novaChave(ProcContext& c, const QString& sql, std::initializer_list<std::pair<QString, QVariant>> v) {
+const QString idDuplicata = u"@idDuplicata"_s;
+const QString cdDuplicata = u"@cdDuplicata"_s;
+const QString idLoja = u"@idLoja"_s;
+const QString dsObservacao = u"@dsObservacao"_s;
+const QString idUsuario = u"@idUsuario"_s;
+const QString nmLoginConectado = u"@nmLoginConectado"_s;
+const QString dtEmissao = u"@dtEmissao"_s;
+const QString idVendedor = u"@idVendedor"_s;
+const QString dsMensagem = u"@dsMensagem"_s;
+
+const QString idProduto = u"@idProduto"_s;
+const QString cdProduto = u"@cdProduto"_s;
+const QString dsProduto = u"@dsProduto"_s;
+const QString vlVenda = u"@vlVenda"_s;
+const QString vlCusto = u"@vlCusto"_s;
+const QString cdReferencia = u"@cdReferencia"_s;
+const QString idGrupo = u"@idGrupo"_s;
+const QString Material = u"@Material"_s;
+const QString Origem = u"@Origem"_s;
+const QString Situacao = u"@Situacao"_s;
+
+const QString qtAtual = u"@qtAtual"_s;
+const QString flIncrementaEstoqueAtual = u"@flIncrementaEstoqueAtual"_s;
+const QString idMovimento = u"@idMovimento"_s;
+const QString dsMovimento = u"@dsMovimento"_s;
+const QString idCFOP = u"@idCFOP"_s;
+const QString idTipoMovimento = u"@idTipoMovimento"_s;
+const QString idMovimentoProduto = u"@idMovimentoProduto"_s;
+const QString qtProduto = u"@qtProduto"_s;
+const QString flZeraLente = u"@flZeraLente"_s;
+
+const QString tpImportacao = u"@tpImportacao"_s;
+const QString dsChave = u"@dsChave"_s;
+const QString idRegistro = u"@idRegistro"_s;
+const QString dtRegistro = u"@dtRegistro"_s;
+
+[[noreturn]] void recusaImportacao(const QString& mensagem) {
+    throw db::DbError(db::ErrorKind::Constraint, mensagem);
+}
+
+qint64 novaChave(ProcContext& c, const QString& sql,
+                 std::initializer_list<std::pair<QString, QVariant>> v) {
     return c.exec(sql, v).cell(0, 0).toLongLong();
 }
 
@@ -28,193 +91,212 @@ qint64 novaChave(ProcContext& c, const QString& sql, std::initializer_list<std::
 // or created by the street lookup's own procedure; Null when the address is
 // incomplete or its state unknown.
 QVariant logradouroPorNomes(ProcContext& c) {
-    if (texto(c, QStringLiteral("@dsLogradouro")).isEmpty() || texto(c, QStringLiteral("@nmCidade")).isEmpty() ||
-        texto(c, QStringLiteral("@sgEstado")).isEmpty())
+    if (texto(c, dsLogradouro).isEmpty() || texto(c, nmCidade).isEmpty() ||
+        texto(c, sgEstado).isEmpty())
         return {};
-    db::StoredProc sp(&c.conn, QStringLiteral("SPItbgLogradouroAPi"));
-    sp.ParamByName(QStringLiteral("@idLogradouro")).Value = QVariant();
-    sp.ParamByName(QStringLiteral("@nmLogradouro")).Value = texto(c, QStringLiteral("@dsLogradouro"));
-    QString cep = texto(c, QStringLiteral("@cdCEP"));
+    db::StoredProc sp(&c.conn, u"SPItbgLogradouroAPi"_s);
+    sp.ParamByName(idLogradouro).Value = QVariant();
+    sp.ParamByName(nmLogradouro).Value = texto(c, dsLogradouro);
+    QString cep = texto(c, cdCEP);
     cep.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
-    sp.ParamByName(QStringLiteral("@cdCEP")).Value = cep.isEmpty() ? QVariant() : QVariant(cep);
-    sp.ParamByName(QStringLiteral("@sgEstado")).Value = texto(c, QStringLiteral("@sgEstado"));
-    sp.ParamByName(QStringLiteral("@nmCidade")).Value = texto(c, QStringLiteral("@nmCidade"));
-    sp.ParamByName(QStringLiteral("@nmBairro")).Value = texto(c, QStringLiteral("@nmBairro"));
-    sp.ParamByName(QStringLiteral("@dsComplemento")).Value = QVariant();
+    sp.ParamByName(cdCEP).Value = cep.isEmpty() ? QVariant() : QVariant(cep);
+    sp.ParamByName(sgEstado).Value = texto(c, sgEstado);
+    sp.ParamByName(nmCidade).Value = texto(c, nmCidade);
+    sp.ParamByName(nmBairro).Value = texto(c, nmBairro);
+    sp.ParamByName(dsComplemento).Value = QVariant();
     sp.ExecProc();
     const qint64 id = sp.Chave();
     return id > 0 ? QVariant(id) : QVariant();
 }
 
+const QString sqlPessoaDoCodigo =
+        u"SELECT P.idPessoa, P.nmPessoa, P.flPessoaFisica, "
+        "(SELECT cdCPF FROM tbgPessoaFisica F WHERE F.idPessoa = P.idPessoa), "
+        "(SELECT nmRazaoSocial FROM tbgPessoaJuridica J WHERE J.idPessoa = P.idPessoa), "
+        "(SELECT cdCNPJ FROM tbgPessoaJuridica J WHERE J.idPessoa = P.idPessoa) "
+        "FROM tbgPessoa P WHERE P.cdPessoa = :cd"_s;
+const QString sqlPessoaFisicaDoDocumento =
+        u"SELECT MIN(P.idPessoa) FROM tbgPessoa P JOIN tbgPessoaFisica S ON S.idPessoa = P.idPessoa "
+        "AND S.cdCPF = :doc"_s;
+const QString sqlPessoaJuridicaDoDocumento =
+        u"SELECT MIN(P.idPessoa) FROM tbgPessoa P JOIN tbgPessoaJuridica S ON S.idPessoa = P.idPessoa "
+        "AND S.cdCNPJ = :doc"_s;
+
 // The person this customer already is: by the old system's code, else by its
 // document. A code held by a person with another name and document is
 // refused rather than overwritten.
-qint64 pessoaExistente(ProcContext& c, bool fisica, const QVariant& codigo, const QString& nome, const QString& documento) {
-    const QString subtipo = fisica ? QStringLiteral("tbgPessoaFisica S ON S.idPessoa = P.idPessoa AND S.cdCPF")
-                                   : QStringLiteral("tbgPessoaJuridica S ON S.idPessoa = P.idPessoa AND S.cdCNPJ");
+qint64 pessoaExistente(ProcContext& c, bool fisica, const QVariant& codigo, const QString& nome,
+                       const QString& documento) {
     if (!codigo.isNull()) {
-        const db::ResultSet r = c.exec(QStringLiteral("SELECT P.idPessoa, P.nmPessoa, P.flPessoaFisica, "
-                                                      "(SELECT cdCPF FROM tbgPessoaFisica F WHERE F.idPessoa = P.idPessoa), "
-                                                      "(SELECT nmRazaoSocial FROM tbgPessoaJuridica J WHERE J.idPessoa = P.idPessoa), "
-                                                      "(SELECT cdCNPJ FROM tbgPessoaJuridica J WHERE J.idPessoa = P.idPessoa) "
-                                                      "FROM tbgPessoa P WHERE P.cdPessoa = :cd") +
-                                           c.dialect().forUpdate(),
-                                       {{QStringLiteral("cd"), codigo}});
+        const db::ResultSet r =
+                c.exec(sqlPessoaDoCodigo + c.dialect().forUpdate(), {{u"cd"_s, codigo}});
         if (r.rowCount() == 0) return 0;
         const bool mesmoTipo = (r.cell(0, 2).toInt() != 0) == fisica;
         const QString doc = (fisica ? r.cell(0, 3) : r.cell(0, 5)).toString();
-        const bool mesmaPessoa = mesmoTipo && (r.cell(0, 1).toString().trimmed() == nome || r.cell(0, 4).toString().trimmed() == nome ||
+        const bool mesmaPessoa = mesmoTipo && (r.cell(0, 1).toString().trimmed() == nome ||
+                                               r.cell(0, 4).toString().trimmed() == nome ||
                                                (!documento.isEmpty() && doc == documento));
         if (!mesmaPessoa)
-            recusaImportacao(QStringLiteral("O código %1 já pertence a outra pessoa (%2).").arg(codigo.toString(), r.cell(0, 1).toString()));
+            recusaImportacao(u"O código %1 já pertence a outra pessoa (%2)."_s.arg(
+                    codigo.toString(), r.cell(0, 1).toString()));
         return r.cell(0, 0).toLongLong();
     }
     if (documento.isEmpty()) return 0;
-    const QVariant id = c.scalar(QStringLiteral("SELECT MIN(P.idPessoa) FROM tbgPessoa P JOIN ") + subtipo + QStringLiteral(" = :doc"),
-                                 {{QStringLiteral("doc"), documento}});
+    const QVariant id =
+            c.scalar(fisica ? sqlPessoaFisicaDoDocumento : sqlPessoaJuridicaDoDocumento,
+                     {{u"doc"_s, documento}});
     return id.isNull() ? 0 : id.toLongLong();
 }
 
-void registraClientes() {
-    // One customer of the old system's report. Running the same customer
-    // again updates the person it became, so an interrupted import can be
-    // run again from the start.
-    db::ProcRegistry::add(QStringLiteral("SPItbgClliente_IMPORTACAO2"),
-        {QStringLiteral("@idPessoa"), QStringLiteral("@cdPessoa"), QStringLiteral("@nmRazaoSocial"), QStringLiteral("@nmFantasia"),
-         QStringLiteral("@Tipo"), QStringLiteral("@cdCPFCNPJ"), QStringLiteral("@cdRG"), QStringLiteral("@flMasculino"),
-         QStringLiteral("@Sexo"), QStringLiteral("@cdCEP"), QStringLiteral("@dsLogradouro"), QStringLiteral("@nnEndereco"),
-         QStringLiteral("@dsComplemento"), QStringLiteral("@nmBairro"), QStringLiteral("@nmCidade"), QStringLiteral("@sgEstado"),
-         QStringLiteral("@cdTelefoneC1"), QStringLiteral("@cdTelefoneC2"), QStringLiteral("@dsChaveImportacao")},
-        [](ProcContext& c) {
-            // Control characters would reach names, cities and streets made from them.
-            for (const char* p : {"@nmRazaoSocial", "@nmFantasia", "@cdRG", "@cdCEP", "@dsLogradouro", "@nnEndereco", "@dsComplemento",
-                                  "@nmBairro", "@nmCidade", "@sgEstado", "@cdTelefoneC1", "@cdTelefoneC2"})
-                for (QChar ch : c.inText(QString::fromLatin1(p)))
-                    if (ch.category() == QChar::Other_Control)
-                        recusaImportacao(QStringLiteral("Caractere de controle (código %1) em %2.")
-                                             .arg(ch.unicode())
-                                             .arg(QString::fromLatin1(p + 1)));
-            const QString razao = texto(c, QStringLiteral("@nmRazaoSocial"));
-            const QString fantasia = texto(c, QStringLiteral("@nmFantasia"));
-            if (razao.isEmpty()) recusaImportacao(QStringLiteral("Cliente sem nome."));
-            const bool fisica = texto(c, QStringLiteral("@Tipo")) == QLatin1String("F");
-            const QString documento = texto(c, QStringLiteral("@cdCPFCNPJ"));
-            const QVariant codigo = chaveOuNula(c, QStringLiteral("@cdPessoa"));
-            const QString nome = (fisica || fantasia.isEmpty() ? razao : fantasia).left(200);
-            const QVariant logradouro = logradouroPorNomes(c);
-            Valores v;
-            v(QStringLiteral("nm"), nome)
-             (QStringLiteral("pf"), fisica ? 1 : 0)
-             (QStringLiteral("c1"), textoOuNulo(c, QStringLiteral("@cdTelefoneC1")))
-             (QStringLiteral("c2"), textoOuNulo(c, QStringLiteral("@cdTelefoneC2")))
-             (QStringLiteral("log"), logradouro)
-             (QStringLiteral("nn"), logradouro.isNull() ? QVariant() : textoOuNulo(c, QStringLiteral("@nnEndereco")))
-             (QStringLiteral("compl"), logradouro.isNull() ? QVariant() : textoOuNulo(c, QStringLiteral("@dsComplemento")));
-            qint64 id = pessoaExistente(c, fisica, codigo, fisica ? nome : razao, documento);
-            // A customer the old system gave neither code nor valid document
-            // is known by the line of the file it came from.
-            const QString chaveImportacao = texto(c, QStringLiteral("@dsChaveImportacao"));
-            if (id == 0 && !chaveImportacao.isEmpty())
-                id = c.scalar(QStringLiteral("SELECT K.idRegistro FROM tbgImportacaoChave K JOIN tbgPessoa P ON P.idPessoa = K.idRegistro "
-                                             "WHERE K.tpImportacao = 'CLIENTE' AND K.dsChave = :ch"),
-                              {{QStringLiteral("ch"), chaveImportacao}})
-                         .toLongLong();
-            const bool nova = id == 0;
-            if (!nova) {
-                v(QStringLiteral("id"), id);
-                // A customer whose address does not resolve keeps the one it has.
-                c.conn.execute(QStringLiteral("UPDATE tbgPessoa SET nmPessoa = :nm, cdTelefoneC1 = :c1, cdTelefoneC2 = :c2") +
-                                   (logradouro.isNull() ? QString()
-                                                        : QStringLiteral(", idLogradouro = :log, nnEndereco = :nn, dsComplemento = :compl")) +
-                                   QStringLiteral(" WHERE idPessoa = :id"),
-                               v.params());
-            } else {
-                const QVariant cd = codigo.isNull()
-                    ? c.scalar(QStringLiteral("SELECT ") + c.dialect().nextValue(QStringLiteral("SQ_cdPessoa")))
-                    : codigo;
-                v(QStringLiteral("cd"), cd);
-                id = c.conn.execute(QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica, cdTelefoneC1, "
-                                                   "cdTelefoneC2, idLogradouro, nnEndereco, dsComplemento) "
-                                                   "VALUES (:cd, :nm, :pf, :c1, :c2, :log, :nn, :compl) RETURNING idPessoa"),
-                                    v.params())
-                         .cell(0, 0)
-                         .toLongLong();
-            }
-            const QVariant doc = documento.isEmpty() ? QVariant() : QVariant(documento);
-            if (fisica) {
-                const QVariant masc = c.in(QStringLiteral("@flMasculino"));
-                const std::initializer_list<std::pair<QString, QVariant>> f{
-                    {QStringLiteral("id"), id}, {QStringLiteral("cpf"), doc},
-                    {QStringLiteral("rg"), textoOuNulo(c, QStringLiteral("@cdRG"))},
-                    {QStringLiteral("m"), masc.isNull() ? QVariant() : QVariant(masc.toBool() ? 1 : 0)}};
-                // A person just created has no natural-person row to update yet.
-                if (nova || c.exec(QStringLiteral("UPDATE tbgPessoaFisica SET cdCPF = COALESCE(:cpf, cdCPF), cdRG = :rg, flMasculino = :m "
-                                                  "WHERE idPessoa = :id"), f).rowsAffected == 0)
-                    c.exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF, cdRG, flMasculino) VALUES (:id, :cpf, :rg, :m)"), f);
-            } else {
-                const std::initializer_list<std::pair<QString, QVariant>> j{
-                    {QStringLiteral("id"), id}, {QStringLiteral("cnpj"), doc}, {QStringLiteral("razao"), razao.left(150)}};
-                if (nova || c.exec(QStringLiteral("UPDATE tbgPessoaJuridica SET cdCNPJ = COALESCE(:cnpj, cdCNPJ), nmRazaoSocial = :razao "
-                                                  "WHERE idPessoa = :id"), j).rowsAffected == 0)
-                    c.exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial) VALUES (:id, :cnpj, :razao)"), j);
-            }
-            if (!chaveImportacao.isEmpty())
-                c.exec(QStringLiteral("INSERT INTO tbgImportacaoChave (tpImportacao, dsChave, idRegistro, dtRegistro) "
-                                      "VALUES ('CLIENTE', :ch, :id, ivelo_now()) ON CONFLICT (tpImportacao, dsChave) DO NOTHING"),
-                       {{QStringLiteral("ch"), chaveImportacao}, {QStringLiteral("id"), id}});
-            c.out(QStringLiteral("@idPessoa"), id);
-            c.setRetorno(id);
-        });
+// Control characters would reach names, cities and streets made from them.
+void recusaCaracteresDeControle(const ProcContext& c) {
+    for (const QString& p : {nmRazaoSocial, nmFantasia, cdRG, cdCEP, dsLogradouro, nnEndereco,
+                             dsComplemento, nmBairro, nmCidade, sgEstado, cdTelefoneC1,
+                             cdTelefoneC2})
+        for (QChar ch : c.inText(p))
+            if (ch.category() == QChar::Other_Control)
+                recusaImportacao(u"Caractere de controle (código %1) em %2."_s.arg(ch.unicode())
+                                         .arg(p.mid(1)));
+}
+
+const QString sqlPessoaDaChave =
+        u"SELECT K.idRegistro FROM tbgImportacaoChave K JOIN tbgPessoa P ON P.idPessoa = K.idRegistro "
+        "WHERE K.tpImportacao = 'CLIENTE' AND K.dsChave = :ch"_s;
+const QString sqlAlteraPessoa = u"UPDATE tbgPessoa SET nmPessoa = :nm, cdTelefoneC1 = :c1, "
+                                "cdTelefoneC2 = :c2%1 WHERE idPessoa = :id"_s;
+const QString sqlAlteraEnderecoDaPessoa =
+        u", idLogradouro = :log, nnEndereco = :nn, dsComplemento = :compl"_s;
+const QString sqlProximoCodigo = u"SELECT %1"_s;
+const QString sqlInserePessoa =
+        u"INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica, cdTelefoneC1, "
+        "cdTelefoneC2, idLogradouro, nnEndereco, dsComplemento) "
+        "VALUES (:cd, :nm, :pf, :c1, :c2, :log, :nn, :compl) RETURNING idPessoa"_s;
+const QString sqlAlteraPessoaFisica =
+        u"UPDATE tbgPessoaFisica SET cdCPF = COALESCE(:cpf, cdCPF), cdRG = :rg, flMasculino = :m "
+        "WHERE idPessoa = :id"_s;
+const QString sqlInserePessoaFisica =
+        u"INSERT INTO tbgPessoaFisica (idPessoa, cdCPF, cdRG, flMasculino) VALUES (:id, :cpf, :rg, :m)"_s;
+const QString sqlAlteraPessoaJuridica =
+        u"UPDATE tbgPessoaJuridica SET cdCNPJ = COALESCE(:cnpj, cdCNPJ), nmRazaoSocial = :razao "
+        "WHERE idPessoa = :id"_s;
+const QString sqlInserePessoaJuridica =
+        u"INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial) VALUES (:id, :cnpj, :razao)"_s;
+const QString sqlGuardaChaveDoCliente =
+        u"INSERT INTO tbgImportacaoChave (tpImportacao, dsChave, idRegistro, dtRegistro) "
+        "VALUES ('CLIENTE', :ch, :id, ivelo_now()) ON CONFLICT (tpImportacao, dsChave) DO NOTHING"_s;
+
+// The natural or legal person's row of the customer; a person just created
+// has none to update yet.
+void gravaSubtipo(ProcContext& c, qint64 id, bool nova, bool fisica, const QString& razao,
+                  const QString& documento) {
+    const QVariant doc = documento.isEmpty() ? QVariant() : QVariant(documento);
+    if (fisica) {
+        const QVariant masc = c.in(flMasculino);
+        const std::initializer_list<std::pair<QString, QVariant>> f{
+                {u"id"_s, id},
+                {u"cpf"_s, doc},
+                {u"rg"_s, textoOuNulo(c, cdRG)},
+                {u"m"_s, masc.isNull() ? QVariant() : QVariant(masc.toBool() ? 1 : 0)}};
+        if (nova || c.exec(sqlAlteraPessoaFisica, f).rowsAffected == 0)
+            c.exec(sqlInserePessoaFisica, f);
+    } else {
+        const std::initializer_list<std::pair<QString, QVariant>> j{
+                {u"id"_s, id}, {u"cnpj"_s, doc}, {u"razao"_s, razao.left(150)}};
+        if (nova || c.exec(sqlAlteraPessoaJuridica, j).rowsAffected == 0)
+            c.exec(sqlInserePessoaJuridica, j);
+    }
+}
+
+// One customer of the old system's report. Running the same customer
+// again updates the person it became, so an interrupted import can be
+// run again from the start.
+void SPItbgClliente_IMPORTACAO2(ProcContext& c) {
+    recusaCaracteresDeControle(c);
+    const QString razao = texto(c, nmRazaoSocial);
+    const QString fantasia = texto(c, nmFantasia);
+    if (razao.isEmpty()) recusaImportacao(u"Cliente sem nome."_s);
+    const bool fisica = texto(c, Tipo) == QLatin1String("F");
+    const QString documento = texto(c, cdCPFCNPJ);
+    const QVariant codigo = chaveOuNula(c, cdPessoa);
+    const QString nome = (fisica || fantasia.isEmpty() ? razao : fantasia).left(200);
+    const QVariant logradouro = logradouroPorNomes(c);
+    const db::Params v{
+            {u"nm"_s, nome},
+            {u"pf"_s, fisica ? 1 : 0},
+            {u"c1"_s, textoOuNulo(c, cdTelefoneC1)},
+            {u"c2"_s, textoOuNulo(c, cdTelefoneC2)},
+            {u"log"_s, logradouro},
+            {u"nn"_s, logradouro.isNull() ? QVariant() : textoOuNulo(c, nnEndereco)},
+            {u"compl"_s, logradouro.isNull() ? QVariant() : textoOuNulo(c, dsComplemento)}};
+    qint64 id = pessoaExistente(c, fisica, codigo, fisica ? nome : razao, documento);
+    // A customer the old system gave neither code nor valid document
+    // is known by the line of the file it came from.
+    const QString chaveImportacao = texto(c, dsChaveImportacao);
+    if (id == 0 && !chaveImportacao.isEmpty())
+        id = c.scalar(sqlPessoaDaChave, {{u"ch"_s, chaveImportacao}}).toLongLong();
+    const bool nova = id == 0;
+    if (!nova) {
+        // A customer whose address does not resolve keeps the one it has.
+        c.exec(sqlAlteraPessoa.arg(logradouro.isNull() ? QString() : sqlAlteraEnderecoDaPessoa), v,
+               {{u"id"_s, id}});
+    } else {
+        const QVariant cd =
+                codigo.isNull()
+                        ? c.scalar(sqlProximoCodigo.arg(c.dialect().nextValue(u"SQ_cdPessoa"_s)))
+                        : codigo;
+        id = c.exec(sqlInserePessoa, v, {{u"cd"_s, cd}}).cell(0, 0).toLongLong();
+    }
+    gravaSubtipo(c, id, nova, fisica, razao, documento);
+    if (!chaveImportacao.isEmpty())
+        c.exec(sqlGuardaChaveDoCliente, {{u"ch"_s, chaveImportacao}, {u"id"_s, id}});
+    c.out(idPessoa, id);
+    c.setRetorno(id);
 }
 
 // ------------------------------------------------------------ receivables
 
-void registraDuplicatas() {
-    // A duplicata of the old receivables for the customer whose code the
-    // customer import stored. @Retorno 1 and @idDuplicata on success; -1 and
-    // the reason in @dsMensagem when the customer is unknown or the code taken.
-    db::ProcRegistry::add(QStringLiteral("SPIfinDuplicata_IMPORTACAO"),
-        {QStringLiteral("@idDuplicata"), QStringLiteral("@cdDuplicata"), QStringLiteral("@cdPessoa"), QStringLiteral("@idLoja"),
-         QStringLiteral("@dsObservacao"), QStringLiteral("@idUsuario"), QStringLiteral("@nmLoginConectado"),
-         QStringLiteral("@dtEmissao"), QStringLiteral("@idVendedor"), QStringLiteral("@dsMensagem")},
-        [](ProcContext& c) {
-            const auto refusa = [&c](const QString& motivo) {
-                c.out(QStringLiteral("@idDuplicata"), QVariant());
-                c.out(QStringLiteral("@dsMensagem"), motivo);
-                c.setRetorno(-1);
-            };
-            const qint64 codigo = chave(c, QStringLiteral("@cdDuplicata"));
-            const QVariant loja = chaveOuNula(c, QStringLiteral("@idLoja"));
-            // The customer, the shop and the code asked in one statement: an
-            // import writes a duplicata every few lines.
-            const db::ResultSet r = c.exec(QStringLiteral("SELECT (SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :p), "
-                                                          "(SELECT 1 FROM tbgLoja WHERE idLoja = :l), "
-                                                          "(SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd)"),
-                                           {{QStringLiteral("p"), chave(c, QStringLiteral("@cdPessoa"))},
-                                            {QStringLiteral("l"), loja},
-                                            {QStringLiteral("cd"), codigo}});
-            const QVariant pessoa = r.cell(0, 0);
-            if (pessoa.isNull()) return refusa(QStringLiteral("cliente não cadastrado"));
-            if (codigo <= 0) return refusa(QStringLiteral("duplicata sem código"));
-            if (c.isNull(QStringLiteral("@dtEmissao"))) return refusa(QStringLiteral("duplicata sem data de emissão"));
-            if (r.cell(0, 1).isNull()) return refusa(QStringLiteral("loja inválida"));
-            if (!r.cell(0, 2).isNull()) return refusa(QStringLiteral("a duplicata %1 já existe").arg(codigo));
-            recebiveis::AtuaComo(c, c.inText(QStringLiteral("@nmLoginConectado")));
-            const qint64 id = novaChave(
-                c,
-                QStringLiteral("INSERT INTO finDuplicata (cdDuplicata, dtRegistro, dtEmissao, idPessoa, idLoja, idVendedor, "
-                               "dsObservacao, idUsuario) VALUES (:cd, ivelo_now(), :em, :p, :l, :v, :obs, :u) RETURNING idDuplicata"),
-                {{QStringLiteral("cd"), codigo},
-                 {QStringLiteral("em"), c.in(QStringLiteral("@dtEmissao"))},
-                 {QStringLiteral("p"), pessoa},
-                 {QStringLiteral("l"), loja},
-                 {QStringLiteral("v"), chaveOuNula(c, QStringLiteral("@idVendedor"))},
-                 {QStringLiteral("obs"), textoOuNulo(c, QStringLiteral("@dsObservacao"))},
-                 {QStringLiteral("u"), chaveOuNula(c, QStringLiteral("@idUsuario"))}});
-            c.out(QStringLiteral("@idDuplicata"), id);
-            c.out(QStringLiteral("@dsMensagem"), QVariant());
-            c.setRetorno(1);
-        });
+// The customer, the shop and the code asked in one statement: an
+// import writes a duplicata every few lines.
+const QString sqlReferenciasDaDuplicata =
+        u"SELECT (SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :p), "
+        "(SELECT 1 FROM tbgLoja WHERE idLoja = :l), "
+        "(SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd)"_s;
+const QString sqlInsereDuplicata =
+        u"INSERT INTO finDuplicata (cdDuplicata, dtRegistro, dtEmissao, idPessoa, idLoja, idVendedor, "
+        "dsObservacao, idUsuario) VALUES (:cd, ivelo_now(), :em, :p, :l, :v, :obs, :u) RETURNING idDuplicata"_s;
+
+// A duplicata of the old receivables for the customer whose code the
+// customer import stored. @Retorno 1 and @idDuplicata on success; -1 and
+// the reason in @dsMensagem when the customer is unknown or the code taken.
+void SPIfinDuplicata_IMPORTACAO(ProcContext& c) {
+    const auto refusa = [&c](const QString& motivo) {
+        c.out(idDuplicata, QVariant());
+        c.out(dsMensagem, motivo);
+        c.setRetorno(-1);
+    };
+    const qint64 codigo = chave(c, cdDuplicata);
+    const QVariant loja = chaveOuNula(c, idLoja);
+    const db::ResultSet r = c.exec(sqlReferenciasDaDuplicata, {{u"p"_s, chave(c, cdPessoa)},
+                                                               {u"l"_s, loja},
+                                                               {u"cd"_s, codigo}});
+    const QVariant pessoa = r.cell(0, 0);
+    if (pessoa.isNull()) return refusa(u"cliente não cadastrado"_s);
+    if (codigo <= 0) return refusa(u"duplicata sem código"_s);
+    if (c.isNull(dtEmissao)) return refusa(u"duplicata sem data de emissão"_s);
+    if (r.cell(0, 1).isNull()) return refusa(u"loja inválida"_s);
+    if (!r.cell(0, 2).isNull()) return refusa(u"a duplicata %1 já existe"_s.arg(codigo));
+    recebiveis::AtuaComo(c, c.inText(nmLoginConectado));
+    const qint64 id = novaChave(c, sqlInsereDuplicata,
+                                {{u"cd"_s, codigo},
+                                 {u"em"_s, c.in(dtEmissao)},
+                                 {u"p"_s, pessoa},
+                                 {u"l"_s, loja},
+                                 {u"v"_s, chaveOuNula(c, idVendedor)},
+                                 {u"obs"_s, textoOuNulo(c, dsObservacao)},
+                                 {u"u"_s, chaveOuNula(c, idUsuario)}});
+    c.out(idDuplicata, id);
+    c.out(dsMensagem, QVariant());
+    c.setRetorno(1);
 }
 
 // ------------------------------------------------------------ products
@@ -228,14 +310,17 @@ struct ReferenciasProduto {
     QList<std::pair<QVariant, QString>> origens, situacoes; // key, code
 };
 
-ReferenciasProduto referenciasProduto(ProcContext& c, const QString& codigo, const QString& material) {
+const QString sqlReferenciasDoProduto =
+        u"SELECT 1 AS tipo, idProduto AS id, NULL AS cd FROM tbgProduto WHERE cdProduto = :cd "
+        "UNION ALL SELECT 2, MIN(idMaterial), NULL FROM tbgMaterial WHERE %1"
+        " UNION ALL SELECT 3, idOrigemMercadoria, cdOrigemMercadoria FROM fisOrigemMercadoria "
+        "UNION ALL SELECT 4, idSituacaoTributaria, cdSituacaoTributaria FROM fisSituacaoTributaria"_s;
+
+ReferenciasProduto referenciasProduto(ProcContext& c, const QString& codigo,
+                                      const QString& material) {
     const db::ResultSet r = c.exec(
-        QStringLiteral("SELECT 1 AS tipo, idProduto AS id, NULL AS cd FROM tbgProduto WHERE cdProduto = :cd "
-                       "UNION ALL SELECT 2, MIN(idMaterial), NULL FROM tbgMaterial WHERE ") +
-            c.dialect().equalsFolded(QStringLiteral("TRIM(nmMaterial)"), QStringLiteral(":n")) +
-            QStringLiteral(" UNION ALL SELECT 3, idOrigemMercadoria, cdOrigemMercadoria FROM fisOrigemMercadoria "
-                           "UNION ALL SELECT 4, idSituacaoTributaria, cdSituacaoTributaria FROM fisSituacaoTributaria"),
-        {{QStringLiteral("cd"), codigo}, {QStringLiteral("n"), material}});
+            sqlReferenciasDoProduto.arg(c.dialect().equalsFolded(u"TRIM(nmMaterial)"_s, u":n"_s)),
+            {{u"cd"_s, codigo}, {u"n"_s, material}});
     ReferenciasProduto out;
     for (int i = 0; i < r.rowCount(); ++i) {
         switch (r.cell(i, 0).toInt()) {
@@ -248,207 +333,223 @@ ReferenciasProduto referenciasProduto(ProcContext& c, const QString& codigo, con
     return out;
 }
 
+const QString sqlInsereMaterial =
+        u"INSERT INTO tbgMaterial (nmMaterial) VALUES (:n) RETURNING idMaterial"_s;
+
 // A material by name, created when the catalogue has none of that name.
 QVariant materialPorNome(ProcContext& c, const QString& nome, const QVariant& achado) {
     if (nome.isEmpty() || !achado.isNull()) return achado;
-    return novaChave(c, QStringLiteral("INSERT INTO tbgMaterial (nmMaterial) VALUES (:n) RETURNING idMaterial"),
-                     {{QStringLiteral("n"), nome.left(100)}});
+    return novaChave(c, sqlInsereMaterial, {{u"n"_s, nome.left(100)}});
 }
 
 // The key of a fiscal code table's row by its code, the code read as a number
 // so "0" finds "00"; Null when none.
-QVariant fiscalPorCodigo(ProcContext& c, const QList<std::pair<QVariant, QString>>& linhas, const QString& param) {
+QVariant fiscalPorCodigo(ProcContext& c, const QList<std::pair<QVariant, QString>>& linhas,
+                         const QString& param) {
     if (c.isNull(param) || c.inText(param).trimmed().isEmpty()) return {};
     bool ok = false;
     const int codigo = c.inText(param).trimmed().toInt(&ok);
-    if (!ok) recusaImportacao(QStringLiteral("Código fiscal \"%1\" inválido.").arg(c.inText(param).trimmed()));
+    if (!ok) recusaImportacao(u"Código fiscal \"%1\" inválido."_s.arg(c.inText(param).trimmed()));
     for (const auto& [id, cd] : linhas)
         if (cd.trimmed().toInt() == codigo) return id;
-    recusaImportacao(QStringLiteral("Código fiscal %1 não cadastrado.").arg(codigo));
+    recusaImportacao(u"Código fiscal %1 não cadastrado."_s.arg(codigo));
 }
 
-void registraProdutos() {
-    // A product of the old system's list. A code already in the catalogue is
-    // refused (-1): the update procedure is the way to change one.
-    db::ProcRegistry::add(QStringLiteral("SPItbgProduto_IMPORTACAO"),
-        {QStringLiteral("@idProduto"), QStringLiteral("@cdProduto"), QStringLiteral("@dsProduto"), QStringLiteral("@vlVenda"),
-         QStringLiteral("@vlCusto"), QStringLiteral("@cdReferencia"), QStringLiteral("@idGrupo"), QStringLiteral("@Material"),
-         QStringLiteral("@Origem"), QStringLiteral("@Situacao")},
-        [](ProcContext& c) {
-            const QString codigo = texto(c, QStringLiteral("@cdProduto"));
-            const QString nome = texto(c, QStringLiteral("@dsProduto"));
-            c.out(QStringLiteral("@idProduto"), QVariant());
-            if (codigo.isEmpty() || codigo.size() > 13 || nome.isEmpty()) recusaImportacao(QStringLiteral("Produto sem código ou sem nome."));
-            if (Currency::fromVariant(c.in(QStringLiteral("@vlVenda"))) < Currency() ||
-                Currency::fromVariant(c.in(QStringLiteral("@vlCusto"))) < Currency())
-                recusaImportacao(QStringLiteral("Preço negativo."));
-            const QString material = texto(c, QStringLiteral("@Material"));
-            const ReferenciasProduto ref = referenciasProduto(c, codigo, material);
-            if (ref.codigoTomado) {
-                c.setRetorno(-1);
-                return;
-            }
-            const QVariant idMaterial = materialPorNome(c, material, ref.material);
-            const qint64 id = novaChave(
-                c,
-                QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idMaterial, idStatus, vlVenda, "
-                               "vlCusto, idOrigemMercadoria, idSituacaoTributaria, flSemContagem) "
-                               "VALUES (:cd, :ds, :ref, :g, :m, 1, :vv, :vc, :o, :s, 0) RETURNING idProduto"),
-                {{QStringLiteral("cd"), codigo},
-                 {QStringLiteral("ds"), nome.left(150)},
-                 {QStringLiteral("ref"), texto(c, QStringLiteral("@cdReferencia")).left(100)},
-                 {QStringLiteral("g"), chaveOuNula(c, QStringLiteral("@idGrupo"))},
-                 {QStringLiteral("m"), idMaterial},
-                 {QStringLiteral("vv"), Currency::fromVariant(c.in(QStringLiteral("@vlVenda"))).toVariant()},
-                 {QStringLiteral("vc"), Currency::fromVariant(c.in(QStringLiteral("@vlCusto"))).toVariant()},
-                 {QStringLiteral("o"), fiscalPorCodigo(c, ref.origens, QStringLiteral("@Origem"))},
-                 {QStringLiteral("s"), fiscalPorCodigo(c, ref.situacoes, QStringLiteral("@Situacao"))}});
-            c.out(QStringLiteral("@idProduto"), id);
-            c.setRetorno(id);
-        });
+const QString sqlInsereProduto =
+        u"INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idMaterial, idStatus, "
+        "vlVenda, vlCusto, idOrigemMercadoria, idSituacaoTributaria, flSemContagem) "
+        "VALUES (:cd, :ds, :ref, :g, :m, 1, :vv, :vc, :o, :s, 0) RETURNING idProduto"_s;
 
-    // The reference of a product found by its code; -1 when no product has it.
-    db::ProcRegistry::add(QStringLiteral("SPUtbgProduto_IMPORTACAO"),
-        {QStringLiteral("@idProduto"), QStringLiteral("@cdProduto"), QStringLiteral("@cdReferencia")},
-        [](ProcContext& c) {
-            const QVariant id = c.scalar(QStringLiteral("SELECT idProduto FROM tbgProduto WHERE cdProduto = :cd"),
-                                         {{QStringLiteral("cd"), texto(c, QStringLiteral("@cdProduto"))}});
-            c.out(QStringLiteral("@idProduto"), id);
-            if (id.isNull()) {
-                c.setRetorno(-1);
-                return;
-            }
-            c.exec(QStringLiteral("UPDATE tbgProduto SET cdReferencia = :ref WHERE idProduto = :id"),
-                   {{QStringLiteral("ref"), texto(c, QStringLiteral("@cdReferencia")).left(100)}, {QStringLiteral("id"), id}});
-            c.setRetorno(id);
-        });
+// A product of the old system's list. A code already in the catalogue is
+// refused (-1): the update procedure is the way to change one.
+void SPItbgProduto_IMPORTACAO(ProcContext& c) {
+    const QString codigo = texto(c, cdProduto);
+    const QString nome = texto(c, dsProduto);
+    c.out(idProduto, QVariant());
+    if (codigo.isEmpty() || codigo.size() > 13 || nome.isEmpty())
+        recusaImportacao(u"Produto sem código ou sem nome."_s);
+    if (Currency::fromVariant(c.in(vlVenda)) < Currency() ||
+        Currency::fromVariant(c.in(vlCusto)) < Currency())
+        recusaImportacao(u"Preço negativo."_s);
+    const QString material = texto(c, Material);
+    const ReferenciasProduto ref = referenciasProduto(c, codigo, material);
+    if (ref.codigoTomado) {
+        c.setRetorno(-1);
+        return;
+    }
+    const QVariant idMaterial = materialPorNome(c, material, ref.material);
+    const qint64 id =
+            novaChave(c, sqlInsereProduto,
+                      {{u"cd"_s, codigo},
+                       {u"ds"_s, nome.left(150)},
+                       {u"ref"_s, texto(c, cdReferencia).left(100)},
+                       {u"g"_s, chaveOuNula(c, idGrupo)},
+                       {u"m"_s, idMaterial},
+                       {u"vv"_s, Currency::fromVariant(c.in(vlVenda)).toVariant()},
+                       {u"vc"_s, Currency::fromVariant(c.in(vlCusto)).toVariant()},
+                       {u"o"_s, fiscalPorCodigo(c, ref.origens, Origem)},
+                       {u"s"_s, fiscalPorCodigo(c, ref.situacoes, Situacao)}});
+    c.out(idProduto, id);
+    c.setRetorno(id);
+}
+
+const QString sqlProdutoDoCodigo = u"SELECT idProduto FROM tbgProduto WHERE cdProduto = :cd"_s;
+const QString sqlAlteraReferencia =
+        u"UPDATE tbgProduto SET cdReferencia = :ref WHERE idProduto = :id"_s;
+
+// The reference of a product found by its code; -1 when no product has it.
+void SPUtbgProduto_IMPORTACAO(ProcContext& c) {
+    const QVariant id = c.scalar(sqlProdutoDoCodigo, {{u"cd"_s, texto(c, cdProduto)}});
+    c.out(idProduto, id);
+    if (id.isNull()) {
+        c.setRetorno(-1);
+        return;
+    }
+    c.exec(sqlAlteraReferencia, {{u"ref"_s, texto(c, cdReferencia).left(100)}, {u"id"_s, id}});
+    c.setRetorno(id);
 }
 
 // ------------------------------------------------------------ shop stock
 
-const QString DescricaoAcertoImportacao = QStringLiteral("Acerto de estoque físico via importação de CSV");
+const QString DescricaoAcertoImportacao = u"Acerto de estoque físico via importação de CSV"_s;
 
 QVariant produtoPorCodigo(ProcContext& c, const QString& codigo) {
-    return c.scalar(QStringLiteral("SELECT idProduto FROM tbgProduto WHERE cdProduto = :cd"), {{QStringLiteral("cd"), codigo.trimmed()}});
+    return c.scalar(sqlProdutoDoCodigo, {{u"cd"_s, codigo.trimmed()}});
 }
 
-void registraEstoque() {
-    // Sets (or with @flIncrementaEstoqueAtual adds to) a product's stock in a
-    // shop, creating the shop's row when it has none. The change is a line of
-    // an adjustment movement, so the fiscal inventory and the movement
-    // reports see it: the first line of a run writes the movement and returns
-    // it in @idMovimento, the caller sends it back for the next lines. A
-    // quantity below 0 or past what a shop can hold is refused by name.
-    // -1: unknown product.
-    db::ProcRegistry::add(QStringLiteral("SPUestProdutoLoja_IMPORTACAO2"),
-        {QStringLiteral("@cdProduto"), QStringLiteral("@idLoja"), QStringLiteral("@qtAtual"), QStringLiteral("@flIncrementaEstoqueAtual"),
-         QStringLiteral("@idMovimento"), QStringLiteral("@idUsuario")},
-        [](ProcContext& c) {
-            const QVariant produto = produtoPorCodigo(c, c.inText(QStringLiteral("@cdProduto")));
-            const QVariant loja = chaveOuNula(c, QStringLiteral("@idLoja"));
-            if (produto.isNull() || loja.isNull()) {
-                c.setRetorno(-1);
-                return;
-            }
-            const QVariant informado = c.in(QStringLiteral("@qtAtual"));
-            bool inteiro = false;
-            const qint64 qt = informado.toString().trimmed().toLongLong(&inteiro);
-            if (!inteiro) recusaImportacao(QStringLiteral("Quantidade \"%1\" inválida.").arg(informado.toString()));
-            if (qt < 0) recusaImportacao(QStringLiteral("Quantidade negativa (%1) não é aceita.").arg(qt));
-            const bool incrementa = flag(c, QStringLiteral("@flIncrementaEstoqueAtual"));
-            const qint64 novo = incrementa ? estoque::quantidadeTravada(c, produto, loja) + qt : qt;
-            if (qt > estoque::QuantidadeMaxima || novo > estoque::QuantidadeMaxima)
-                recusaImportacao(QStringLiteral("Quantidade %1 acima do máximo aceito (%2).").arg(novo).arg(estoque::QuantidadeMaxima));
-            const QVariant movimento =
-                estoque::ajustaEstoque(c, loja, chaveOuNula(c, QStringLiteral("@idUsuario")), DescricaoAcertoImportacao, {{produto, novo}},
-                                       chaveOuNula(c, QStringLiteral("@idMovimento")));
-            c.out(QStringLiteral("@idMovimento"), movimento);
-            c.setRetorno(estoque::somaEstoque(c, produto, loja, 0));
-        });
-
-    // The header of a stock movement (no date: the server's clock).
-    db::ProcRegistry::add(QStringLiteral("SPIestMovimento2"),
-        {QStringLiteral("@idMovimento"), QStringLiteral("@dsMovimento"), QStringLiteral("@idCFOP"), QStringLiteral("@idTipoMovimento"),
-         QStringLiteral("@idLoja"), QStringLiteral("@idUsuario")},
-        [](ProcContext& c) {
-            db::StoredProc sp(&c.conn, QStringLiteral("SPIestMovimento6"));
-            for (const char* p : {"@dsMovimento", "@idCFOP", "@idTipoMovimento", "@idLoja", "@idUsuario"})
-                sp.ParamByName(QString::fromLatin1(p)).Value = c.in(QString::fromLatin1(p));
-            sp.ParamByName(QStringLiteral("@idMovimento")).Value = QVariant();
-            sp.ExecProc();
-            c.out(QStringLiteral("@idMovimento"), sp.ParamByName(QStringLiteral("@idMovimento")).Value);
-            c.setRetorno(sp.Retorno());
-        });
-
-    // One line of a movement by product code (or reference when no code is
-    // sent); an unknown product is an error, so the caller's movement rolls back.
-    db::ProcRegistry::add(QStringLiteral("SPIestMovimentoProduto2"),
-        {QStringLiteral("@idMovimentoProduto"), QStringLiteral("@idMovimento"), QStringLiteral("@qtProduto"),
-         QStringLiteral("@cdReferencia"), QStringLiteral("@cdProduto"), QStringLiteral("@flZeraLente")},
-        [](ProcContext& c) {
-            const QString codigo = texto(c, QStringLiteral("@cdProduto"));
-            const QVariant produto = !codigo.isEmpty()
-                ? produtoPorCodigo(c, codigo)
-                : c.scalar(QStringLiteral("SELECT MIN(idProduto) FROM tbgProduto WHERE cdReferencia = :r"),
-                           {{QStringLiteral("r"), texto(c, QStringLiteral("@cdReferencia"))}});
-            if (produto.isNull())
-                recusaImportacao(QStringLiteral("Produto %1 não cadastrado.").arg(codigo.isEmpty() ? texto(c, QStringLiteral("@cdReferencia")) : codigo));
-            const qint64 qt = c.inInt(QStringLiteral("@qtProduto"));
-            if (qt < 0 || qt > estoque::QuantidadeMaxima)
-                recusaImportacao(QStringLiteral("Quantidade %1 fora do aceito (0 a %2).").arg(qt).arg(estoque::QuantidadeMaxima));
-            db::StoredProc sp(&c.conn, QStringLiteral("SPIestMovimentoProduto"));
-            sp.ParamByName(QStringLiteral("@idMovimentoProduto")).Value = QVariant();
-            sp.ParamByName(QStringLiteral("@idMovimento")).Value = c.in(QStringLiteral("@idMovimento"));
-            sp.ParamByName(QStringLiteral("@idProduto")).Value = produto;
-            sp.ParamByName(QStringLiteral("@qtProduto")).Value = qt;
-            sp.ExecProc();
-            c.out(QStringLiteral("@idMovimentoProduto"), sp.ParamByName(QStringLiteral("@idMovimentoProduto")).Value);
-            c.setRetorno(sp.Retorno());
-        });
+// Sets (or with @flIncrementaEstoqueAtual adds to) a product's stock in a
+// shop, creating the shop's row when it has none. The change is a line of
+// an adjustment movement, so the fiscal inventory and the movement
+// reports see it: the first line of a run writes the movement and returns
+// it in @idMovimento, the caller sends it back for the next lines. A
+// quantity below 0 or past what a shop can hold is refused by name.
+// -1: unknown product.
+void SPUestProdutoLoja_IMPORTACAO2(ProcContext& c) {
+    const QVariant produto = produtoPorCodigo(c, c.inText(cdProduto));
+    const QVariant loja = chaveOuNula(c, idLoja);
+    if (produto.isNull() || loja.isNull()) {
+        c.setRetorno(-1);
+        return;
+    }
+    const QVariant informado = c.in(qtAtual);
+    bool inteiro = false;
+    const qint64 qt = informado.toString().trimmed().toLongLong(&inteiro);
+    if (!inteiro) recusaImportacao(u"Quantidade \"%1\" inválida."_s.arg(informado.toString()));
+    if (qt < 0) recusaImportacao(u"Quantidade negativa (%1) não é aceita."_s.arg(qt));
+    const bool incrementa = flag(c, flIncrementaEstoqueAtual);
+    const qint64 novo = incrementa ? estoque::quantidadeTravada(c, produto, loja) + qt : qt;
+    if (qt > estoque::QuantidadeMaxima || novo > estoque::QuantidadeMaxima)
+        recusaImportacao(u"Quantidade %1 acima do máximo aceito (%2)."_s.arg(novo).arg(
+                estoque::QuantidadeMaxima));
+    const QVariant movimento =
+            estoque::ajustaEstoque(c, loja, chaveOuNula(c, idUsuario), DescricaoAcertoImportacao,
+                                   {{produto, novo}}, chaveOuNula(c, idMovimento));
+    c.out(idMovimento, movimento);
+    c.setRetorno(estoque::somaEstoque(c, produto, loja, 0));
 }
 
-void registraChaves() {
-    // Records that an import brought in what @dsChave names (a file's digest,
-    // or a file's digest and line) under @tpImportacao, with the record it
-    // became (@idRegistro). Known already: @Retorno -1, with the record and
-    // when it came in (@dtRegistro), and nothing changes.
-    db::ProcRegistry::add(QStringLiteral("SPItbgImportacaoChave"),
-        {QStringLiteral("@tpImportacao"), QStringLiteral("@dsChave"), QStringLiteral("@idRegistro"), QStringLiteral("@idUsuario"),
-         QStringLiteral("@dtRegistro")},
-        [](ProcContext& c) {
-            const std::initializer_list<std::pair<QString, QVariant>> chaveImportacao{
-                {QStringLiteral("tp"), texto(c, QStringLiteral("@tpImportacao"))}, {QStringLiteral("ch"), texto(c, QStringLiteral("@dsChave"))}};
-            if (texto(c, QStringLiteral("@tpImportacao")).isEmpty() || texto(c, QStringLiteral("@dsChave")).isEmpty())
-                recusaImportacao(QStringLiteral("Chave de importação vazia."));
-            const db::ResultSet r = c.exec(QStringLiteral("INSERT INTO tbgImportacaoChave (tpImportacao, dsChave, idRegistro, dtRegistro, "
-                                                          "idUsuario) VALUES (:tp, :ch, :reg, ivelo_now(), :u) "
-                                                          "ON CONFLICT (tpImportacao, dsChave) DO NOTHING RETURNING idImportacaoChave"),
-                                           {{QStringLiteral("tp"), texto(c, QStringLiteral("@tpImportacao"))},
-                                            {QStringLiteral("ch"), texto(c, QStringLiteral("@dsChave"))},
-                                            {QStringLiteral("reg"), chaveOuNula(c, QStringLiteral("@idRegistro"))},
-                                            {QStringLiteral("u"), chaveOuNula(c, QStringLiteral("@idUsuario"))}});
-            if (r.rowCount() == 1) {
-                c.out(QStringLiteral("@dtRegistro"), QVariant());
-                c.setRetorno(r.cell(0, 0));
-                return;
-            }
-            const db::ResultSet antes = c.exec(QStringLiteral("SELECT idRegistro, dtRegistro FROM tbgImportacaoChave "
-                                                              "WHERE tpImportacao = :tp AND dsChave = :ch"),
-                                               chaveImportacao);
-            c.out(QStringLiteral("@idRegistro"), antes.cell(0, 0));
-            c.out(QStringLiteral("@dtRegistro"), antes.cell(0, 1));
-            c.setRetorno(-1);
-        });
+// The header of a stock movement (no date: the server's clock).
+void SPIestMovimento2(ProcContext& c) {
+    db::StoredProc sp(&c.conn, u"SPIestMovimento6"_s);
+    for (const QString& p : {dsMovimento, idCFOP, idTipoMovimento, idLoja, idUsuario})
+        sp.ParamByName(p).Value = c.in(p);
+    sp.ParamByName(idMovimento).Value = QVariant();
+    sp.ExecProc();
+    c.out(idMovimento, sp.ParamByName(idMovimento).Value);
+    c.setRetorno(sp.Retorno());
+}
+
+const QString sqlProdutoDaReferencia =
+        u"SELECT MIN(idProduto) FROM tbgProduto WHERE cdReferencia = :r"_s;
+
+// One line of a movement by product code (or reference when no code is
+// sent); an unknown product is an error, so the caller's movement rolls back.
+void SPIestMovimentoProduto2(ProcContext& c) {
+    const QString codigo = texto(c, cdProduto);
+    const QVariant produto =
+            !codigo.isEmpty() ? produtoPorCodigo(c, codigo)
+                              : c.scalar(sqlProdutoDaReferencia, {{u"r"_s, texto(c, cdReferencia)}});
+    if (produto.isNull())
+        recusaImportacao(u"Produto %1 não cadastrado."_s.arg(
+                codigo.isEmpty() ? texto(c, cdReferencia) : codigo));
+    const qint64 qt = c.inInt(qtProduto);
+    if (qt < 0 || qt > estoque::QuantidadeMaxima)
+        recusaImportacao(u"Quantidade %1 fora do aceito (0 a %2)."_s.arg(qt).arg(
+                estoque::QuantidadeMaxima));
+    db::StoredProc sp(&c.conn, u"SPIestMovimentoProduto"_s);
+    sp.ParamByName(idMovimentoProduto).Value = QVariant();
+    sp.ParamByName(idMovimento).Value = c.in(idMovimento);
+    sp.ParamByName(idProduto).Value = produto;
+    sp.ParamByName(qtProduto).Value = qt;
+    sp.ExecProc();
+    c.out(idMovimentoProduto, sp.ParamByName(idMovimentoProduto).Value);
+    c.setRetorno(sp.Retorno());
+}
+
+const QString sqlGuardaChave =
+        u"INSERT INTO tbgImportacaoChave (tpImportacao, dsChave, idRegistro, dtRegistro, "
+        "idUsuario) VALUES (:tp, :ch, :reg, ivelo_now(), :u) "
+        "ON CONFLICT (tpImportacao, dsChave) DO NOTHING RETURNING idImportacaoChave"_s;
+const QString sqlChaveGuardada = u"SELECT idRegistro, dtRegistro FROM tbgImportacaoChave "
+                                 "WHERE tpImportacao = :tp AND dsChave = :ch"_s;
+
+// Records that an import brought in what @dsChave names (a file's digest,
+// or a file's digest and line) under @tpImportacao, with the record it
+// became (@idRegistro). Known already: @Retorno -1, with the record and
+// when it came in (@dtRegistro), and nothing changes.
+void SPItbgImportacaoChave(ProcContext& c) {
+    const std::initializer_list<std::pair<QString, QVariant>> chaveImportacao{
+            {u"tp"_s, texto(c, tpImportacao)}, {u"ch"_s, texto(c, dsChave)}};
+    if (texto(c, tpImportacao).isEmpty() || texto(c, dsChave).isEmpty())
+        recusaImportacao(u"Chave de importação vazia."_s);
+    const db::ResultSet r = c.exec(sqlGuardaChave, {{u"tp"_s, texto(c, tpImportacao)},
+                                                    {u"ch"_s, texto(c, dsChave)},
+                                                    {u"reg"_s, chaveOuNula(c, idRegistro)},
+                                                    {u"u"_s, chaveOuNula(c, idUsuario)}});
+    if (r.rowCount() == 1) {
+        c.out(dtRegistro, QVariant());
+        c.setRetorno(r.cell(0, 0));
+        return;
+    }
+    const db::ResultSet antes = c.exec(sqlChaveGuardada, chaveImportacao);
+    c.out(idRegistro, antes.cell(0, 0));
+    c.out(dtRegistro, antes.cell(0, 1));
+    c.setRetorno(-1);
 }
 
 } // namespace
 
 void registerImportacao() {
-    registraChaves();
-    registraClientes();
-    registraDuplicatas();
-    registraProdutos();
-    registraEstoque();
+    db::ProcRegistry::add(u"SPItbgImportacaoChave"_s,
+                          {tpImportacao, dsChave, idRegistro, idUsuario, dtRegistro},
+                          SPItbgImportacaoChave);
+    db::ProcRegistry::add(u"SPItbgClliente_IMPORTACAO2"_s,
+                          {idPessoa, cdPessoa, nmRazaoSocial, nmFantasia, Tipo, cdCPFCNPJ, cdRG,
+                           flMasculino, Sexo, cdCEP, dsLogradouro, nnEndereco, dsComplemento,
+                           nmBairro, nmCidade, sgEstado, cdTelefoneC1, cdTelefoneC2,
+                           dsChaveImportacao},
+                          SPItbgClliente_IMPORTACAO2);
+    db::ProcRegistry::add(u"SPIfinDuplicata_IMPORTACAO"_s,
+                          {idDuplicata, cdDuplicata, cdPessoa, idLoja, dsObservacao, idUsuario,
+                           nmLoginConectado, dtEmissao, idVendedor, dsMensagem},
+                          SPIfinDuplicata_IMPORTACAO);
+    db::ProcRegistry::add(u"SPItbgProduto_IMPORTACAO"_s,
+                          {idProduto, cdProduto, dsProduto, vlVenda, vlCusto, cdReferencia, idGrupo,
+                           Material, Origem, Situacao},
+                          SPItbgProduto_IMPORTACAO);
+    db::ProcRegistry::add(u"SPUtbgProduto_IMPORTACAO"_s, {idProduto, cdProduto, cdReferencia},
+                          SPUtbgProduto_IMPORTACAO);
+    db::ProcRegistry::add(u"SPUestProdutoLoja_IMPORTACAO2"_s,
+                          {cdProduto, idLoja, qtAtual, flIncrementaEstoqueAtual, idMovimento,
+                           idUsuario},
+                          SPUestProdutoLoja_IMPORTACAO2);
+    db::ProcRegistry::add(u"SPIestMovimento2"_s,
+                          {idMovimento, dsMovimento, idCFOP, idTipoMovimento, idLoja, idUsuario},
+                          SPIestMovimento2);
+    db::ProcRegistry::add(u"SPIestMovimentoProduto2"_s,
+                          {idMovimentoProduto, idMovimento, qtProduto, cdReferencia, cdProduto,
+                           flZeraLente},
+                          SPIestMovimentoProduto2);
 }
 
 } // namespace database

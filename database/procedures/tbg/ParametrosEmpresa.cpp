@@ -8,6 +8,8 @@
 #include "ParametrosPessoa.h"
 #include "database/Procedures.h"
 
+using namespace Qt::StringLiterals;
+
 namespace database {
 
 namespace {
@@ -15,18 +17,19 @@ namespace {
 using db::ProcContext;
 using namespace pessoa;
 
-const QString idParametrosEmpresa = QStringLiteral("@idParametrosEmpresa");
-const QString idPessoaJuridica = QStringLiteral("@idPessoaJuridica");
-const QString TokenIBPT = QStringLiteral("@TokenIBPT");
-const QString qtDiasJuros = QStringLiteral("@qtDiasJuros");
-const QString vlJuros = QStringLiteral("@vlJuros");
-const QString nmGrupo = QStringLiteral("@nmGrupo");
-const QString dsSenha = QStringLiteral("@dsSenha");
+const QString idParametrosEmpresa = u"@idParametrosEmpresa"_s;
+const QString idPessoaJuridica = u"@idPessoaJuridica"_s;
+const QString TokenIBPT = u"@TokenIBPT"_s;
+const QString qtDiasJuros = u"@qtDiasJuros"_s;
+const QString vlJuros = u"@vlJuros"_s;
+const QString nmGrupo = u"@nmGrupo"_s;
+const QString dsSenha = u"@dsSenha"_s;
 // The link table names the set without the "s".
-const QString idParametroEmpresa = QStringLiteral("@idParametroEmpresa");
-const QString idLoja = QStringLiteral("@idLoja");
+const QString idParametroEmpresa = u"@idParametroEmpresa"_s;
+const QString idLoja = u"@idLoja"_s;
 
-const QStringList parametros{idParametrosEmpresa, idPessoaJuridica, TokenIBPT, qtDiasJuros, vlJuros, nmGrupo, dsSenha};
+const QStringList parametros{
+        idParametrosEmpresa, idPessoaJuridica, TokenIBPT, qtDiasJuros, vlJuros, nmGrupo, dsSenha};
 
 // A sealed secret as stored: Null for an empty text.
 QVariant segredo(const ProcContext& c, const QString& param) {
@@ -34,123 +37,141 @@ QVariant segredo(const ProcContext& c, const QString& param) {
     return t.isEmpty() ? QVariant() : QVariant(t);
 }
 
+const QString sqlExistePessoaJuridica = u"SELECT 1 FROM tbgPessoaJuridica WHERE idPessoa = :id"_s;
+
 // The company is optional; when given it must be a legal person.
 bool empresaValida(ProcContext& c) {
     const qint64 id = chave(c, idPessoaJuridica);
     if (id <= 0) return true;
-    return !c.scalar(QStringLiteral("SELECT 1 FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), id}}).isNull();
+    return !c.scalar(sqlExistePessoaJuridica, {{u"id"_s, id}}).isNull();
 }
+
+const QString sqlExisteConjunto =
+        u"SELECT 1 FROM tbgParametrosEmpresa WHERE idParametrosEmpresa = :id"_s;
 
 bool conjuntoExiste(ProcContext& c, qint64 id) {
-    return id > 0 && !c.scalar(QStringLiteral("SELECT 1 FROM tbgParametrosEmpresa WHERE idParametrosEmpresa = :id"),
-                               {{QStringLiteral("id"), id}}).isNull();
+    return id > 0 && !c.scalar(sqlExisteConjunto, {{u"id"_s, id}}).isNull();
 }
 
-void valores(const ProcContext& c, Valores& v) {
+db::Params valores(const ProcContext& c) {
     const QString grupo = texto(c, nmGrupo).left(100);
-    v(QStringLiteral("pj"), chaveOuNula(c, idPessoaJuridica))
-     (QStringLiteral("dias"), c.isNull(qtDiasJuros) ? 0 : c.inInt(qtDiasJuros))
-     (QStringLiteral("juros"), c.isNull(vlJuros) ? 0.0 : c.in(vlJuros).toDouble())
-     (QStringLiteral("grupo"), grupo.isEmpty() ? QVariant() : QVariant(grupo));
+    return {{u"pj"_s, chaveOuNula(c, idPessoaJuridica)},
+            {u"dias"_s, c.isNull(qtDiasJuros) ? 0 : c.inInt(qtDiasJuros)},
+            {u"juros"_s, c.isNull(vlJuros) ? 0.0 : c.in(vlJuros).toDouble()},
+            {u"grupo"_s, grupo.isEmpty() ? QVariant() : QVariant(grupo)}};
 }
 
-void registraConjuntos() {
-    db::ProcRegistry::add(QStringLiteral("SPItbgParametrosEmpresa"), parametros, [](ProcContext& c) {
-        if (!empresaValida(c)) {
-            c.setRetorno(-1);
-            return;
-        }
-        Valores v;
-        valores(c, v);
-        v(QStringLiteral("token"), segredo(c, TokenIBPT))(QStringLiteral("senha"), segredo(c, dsSenha));
-        const qint64 id = c.conn.execute(QStringLiteral(
-            "INSERT INTO tbgParametrosEmpresa (idPessoaJuridica, TokenIBPT, qtDiasJuros, vlJuros, nmGrupo, dsSenha) "
-            "VALUES (:pj, :token, :dias, :juros, :grupo, :senha) RETURNING idParametrosEmpresa"), v.params())
-                              .cell(0, 0).toLongLong();
-        c.out(idParametrosEmpresa, id);
-        c.setRetorno(id);
-    });
+const QString sqlInsereConjunto =
+        u"INSERT INTO tbgParametrosEmpresa (idPessoaJuridica, TokenIBPT, qtDiasJuros, vlJuros, "
+        "nmGrupo, dsSenha) VALUES (:pj, :token, :dias, :juros, :grupo, :senha) "
+        "RETURNING idParametrosEmpresa"_s;
 
-    db::ProcRegistry::add(QStringLiteral("SPUtbgParametrosEmpresa"), parametros, [](ProcContext& c) {
-        const qint64 id = chave(c, idParametrosEmpresa);
-        if (!conjuntoExiste(c, id) || !empresaValida(c)) {
-            c.setRetorno(-1);
-            return;
-        }
-        Valores v;
-        valores(c, v);
-        v(QStringLiteral("id"), id);
-        QString sql = QStringLiteral("UPDATE tbgParametrosEmpresa SET idPessoaJuridica = :pj, qtDiasJuros = :dias, "
-                                     "vlJuros = :juros, nmGrupo = :grupo");
-        if (!c.isNull(TokenIBPT)) {
-            sql += QStringLiteral(", TokenIBPT = :token");
-            v(QStringLiteral("token"), segredo(c, TokenIBPT));
-        }
-        if (!c.isNull(dsSenha)) {
-            sql += QStringLiteral(", dsSenha = :senha");
-            v(QStringLiteral("senha"), segredo(c, dsSenha));
-        }
-        sql += QStringLiteral(" WHERE idParametrosEmpresa = :id");
-        const qint64 n = c.conn.execute(sql, v.params()).rowsAffected;
-        c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
-    });
-
-    // Deleting a set frees its shops: their links go with it, in the same
-    // transaction, so no link is left pointing to a set that is gone.
-    db::ProcRegistry::add(QStringLiteral("SPDtbgParametrosEmpresa"), {idParametrosEmpresa}, [](ProcContext& c) {
-        const qint64 id = chave(c, idParametrosEmpresa);
-        if (!conjuntoExiste(c, id)) {
-            c.setRetorno(-1);
-            return;
-        }
-        c.exec(QStringLiteral("DELETE FROM tbgParametrosEmpresaLoja WHERE idParametroEmpresa = :id"), {{QStringLiteral("id"), id}});
-        const qint64 n = c.exec(QStringLiteral("DELETE FROM tbgParametrosEmpresa WHERE idParametrosEmpresa = :id"),
-                                {{QStringLiteral("id"), id}}).rowsAffected;
-        c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
-    });
+void SPItbgParametrosEmpresa(ProcContext& c) {
+    if (!empresaValida(c)) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 id =
+            c.exec(sqlInsereConjunto, valores(c),
+                   {{u"token"_s, segredo(c, TokenIBPT)}, {u"senha"_s, segredo(c, dsSenha)}})
+                    .cell(0, 0)
+                    .toLongLong();
+    c.out(idParametrosEmpresa, id);
+    c.setRetorno(id);
 }
 
-void registraLojas() {
-    // Removes every shop link of the set.
-    db::ProcRegistry::add(QStringLiteral("SPDtbgParametrosEmpresaLoja"), {idParametroEmpresa}, [](ProcContext& c) {
-        const qint64 id = chave(c, idParametroEmpresa);
-        if (!conjuntoExiste(c, id)) {
-            c.setRetorno(-1);
-            return;
-        }
-        c.exec(QStringLiteral("DELETE FROM tbgParametrosEmpresaLoja WHERE idParametroEmpresa = :id"), {{QStringLiteral("id"), id}});
-        c.setRetorno(id);
-    });
+const QString sqlAlteraConjunto =
+        u"UPDATE tbgParametrosEmpresa SET idPessoaJuridica = :pj, qtDiasJuros = :dias, vlJuros = "
+        ":juros, nmGrupo = :grupo"_s;
+const QString sqlAlteraToken = u", TokenIBPT = :token"_s;
+const QString sqlAlteraSenha = u", dsSenha = :senha"_s;
+const QString sqlDoConjunto = u" WHERE idParametrosEmpresa = :id"_s;
 
-    // Links one shop. A shop that another set holds is refused, never moved:
-    // the set that holds it keeps it until that set lets it go.
-    db::ProcRegistry::add(QStringLiteral("SPItbgParametrosEmpresaLoja"), {idParametroEmpresa, idLoja}, [](ProcContext& c) {
-        const qint64 conjunto = chave(c, idParametroEmpresa);
-        const qint64 loja = chave(c, idLoja);
-        const bool lojaExiste = loja > 0 && !c.scalar(QStringLiteral("SELECT 1 FROM tbgLoja WHERE idLoja = :l"),
-                                                      {{QStringLiteral("l"), loja}}).isNull();
-        if (!conjuntoExiste(c, conjunto) || !lojaExiste) {
-            c.setRetorno(-1);
-            return;
-        }
-        const QVariant dono = c.scalar(QStringLiteral("SELECT idParametroEmpresa FROM tbgParametrosEmpresaLoja WHERE idLoja = :l"),
-                                       {{QStringLiteral("l"), loja}});
-        if (!dono.isNull()) {
-            c.setRetorno(dono.toLongLong() == conjunto ? QVariant(loja) : QVariant(-1));
-            return;
-        }
-        // Two clients linking the same shop at once: the primary key lets one through.
-        c.exec(QStringLiteral("INSERT INTO tbgParametrosEmpresaLoja (idLoja, idParametroEmpresa) VALUES (:l, :p)"),
-               {{QStringLiteral("l"), loja}, {QStringLiteral("p"), conjunto}});
-        c.setRetorno(loja);
-    });
+void SPUtbgParametrosEmpresa(ProcContext& c) {
+    const qint64 id = chave(c, idParametrosEmpresa);
+    if (!conjuntoExiste(c, id) || !empresaValida(c)) {
+        c.setRetorno(-1);
+        return;
+    }
+    QString sql = sqlAlteraConjunto;
+    if (!c.isNull(TokenIBPT)) sql += sqlAlteraToken;
+    if (!c.isNull(dsSenha)) sql += sqlAlteraSenha;
+    sql += sqlDoConjunto;
+    const qint64 n = c.exec(sql, valores(c),
+                            {{u"id"_s, id},
+                             {u"token"_s, segredo(c, TokenIBPT)},
+                             {u"senha"_s, segredo(c, dsSenha)}})
+                             .rowsAffected;
+    c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
+}
+
+const QString sqlExcluiLojasDoConjunto =
+        u"DELETE FROM tbgParametrosEmpresaLoja WHERE idParametroEmpresa = :id"_s;
+const QString sqlExcluiConjunto =
+        u"DELETE FROM tbgParametrosEmpresa WHERE idParametrosEmpresa = :id"_s;
+
+// Deleting a set frees its shops: their links go with it, in the same
+// transaction, so no link is left pointing to a set that is gone.
+void SPDtbgParametrosEmpresa(ProcContext& c) {
+    const qint64 id = chave(c, idParametrosEmpresa);
+    if (!conjuntoExiste(c, id)) {
+        c.setRetorno(-1);
+        return;
+    }
+    c.exec(sqlExcluiLojasDoConjunto, {{u"id"_s, id}});
+    const qint64 n = c.exec(sqlExcluiConjunto, {{u"id"_s, id}}).rowsAffected;
+    c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
+}
+
+// Removes every shop link of the set.
+void SPDtbgParametrosEmpresaLoja(ProcContext& c) {
+    const qint64 id = chave(c, idParametroEmpresa);
+    if (!conjuntoExiste(c, id)) {
+        c.setRetorno(-1);
+        return;
+    }
+    c.exec(sqlExcluiLojasDoConjunto, {{u"id"_s, id}});
+    c.setRetorno(id);
+}
+
+const QString sqlExisteLoja = u"SELECT 1 FROM tbgLoja WHERE idLoja = :l"_s;
+const QString sqlConjuntoDaLoja = u"SELECT idParametroEmpresa FROM tbgParametrosEmpresaLoja "
+                                  "WHERE idLoja = :l"_s;
+const QString sqlInsereConjuntoLoja =
+        u"INSERT INTO tbgParametrosEmpresaLoja (idLoja, idParametroEmpresa) "
+        "VALUES (:l, :p)"_s;
+
+// Links one shop. A shop that another set holds is refused, never moved:
+// the set that holds it keeps it until that set lets it go.
+void SPItbgParametrosEmpresaLoja(ProcContext& c) {
+    const qint64 conjunto = chave(c, idParametroEmpresa);
+    const qint64 loja = chave(c, idLoja);
+    const bool lojaExiste = loja > 0 && !c.scalar(sqlExisteLoja, {{u"l"_s, loja}}).isNull();
+    if (!conjuntoExiste(c, conjunto) || !lojaExiste) {
+        c.setRetorno(-1);
+        return;
+    }
+    const QVariant dono = c.scalar(sqlConjuntoDaLoja, {{u"l"_s, loja}});
+    if (!dono.isNull()) {
+        c.setRetorno(dono.toLongLong() == conjunto ? QVariant(loja) : QVariant(-1));
+        return;
+    }
+    // Two clients linking the same shop at once: the primary key lets one through.
+    c.exec(sqlInsereConjuntoLoja, {{u"l"_s, loja}, {u"p"_s, conjunto}});
+    c.setRetorno(loja);
 }
 
 } // namespace
 
 void registerTbgParametrosEmpresa() {
-    registraConjuntos();
-    registraLojas();
+    db::ProcRegistry::add(u"SPItbgParametrosEmpresa"_s, parametros, SPItbgParametrosEmpresa);
+    db::ProcRegistry::add(u"SPUtbgParametrosEmpresa"_s, parametros, SPUtbgParametrosEmpresa);
+    db::ProcRegistry::add(u"SPDtbgParametrosEmpresa"_s, {idParametrosEmpresa},
+                          SPDtbgParametrosEmpresa);
+    db::ProcRegistry::add(u"SPDtbgParametrosEmpresaLoja"_s, {idParametroEmpresa},
+                          SPDtbgParametrosEmpresaLoja);
+    db::ProcRegistry::add(u"SPItbgParametrosEmpresaLoja"_s, {idParametroEmpresa, idLoja},
+                          SPItbgParametrosEmpresaLoja);
 }
 
 } // namespace database

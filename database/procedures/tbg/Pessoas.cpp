@@ -7,6 +7,8 @@
 #include "database/Procedures.h"
 #include "platform/db/Currency.h"
 
+using namespace Qt::StringLiterals;
+
 namespace database {
 
 namespace {
@@ -14,54 +16,55 @@ namespace {
 using db::ProcContext;
 using namespace pessoa;
 
-const QString idPessoa = QStringLiteral("@idPessoa");
-const QString cdPessoa = QStringLiteral("@cdPessoa");
-const QString nmPessoa = QStringLiteral("@nmPessoa");
-const QString cdTelefoneFixo = QStringLiteral("@cdTelefoneFixo");
-const QString cdTelefoneC1 = QStringLiteral("@cdTelefoneC1");
-const QString cdTelefoneC2 = QStringLiteral("@cdTelefoneC2");
-const QString dsEmail = QStringLiteral("@dsEmail");
-const QString idLogradouro = QStringLiteral("@idLogradouro");
-const QString nnEndereco = QStringLiteral("@nnEndereco");
-const QString dsComplemento = QStringLiteral("@dsComplemento");
-const QString idTipoContribuinteICMS = QStringLiteral("@idTipoContribuinteICMS");
+const QString idPessoa = u"@idPessoa"_s;
+const QString cdPessoa = u"@cdPessoa"_s;
+const QString nmPessoa = u"@nmPessoa"_s;
+const QString cdTelefoneFixo = u"@cdTelefoneFixo"_s;
+const QString cdTelefoneC1 = u"@cdTelefoneC1"_s;
+const QString cdTelefoneC2 = u"@cdTelefoneC2"_s;
+const QString dsEmail = u"@dsEmail"_s;
+const QString idLogradouro = u"@idLogradouro"_s;
+const QString nnEndereco = u"@nnEndereco"_s;
+const QString dsComplemento = u"@dsComplemento"_s;
+const QString idTipoContribuinteICMS = u"@idTipoContribuinteICMS"_s;
 
-const QString dsApelido = QStringLiteral("@dsApelido");
-const QString idEstadoCivil = QStringLiteral("@idEstadoCivil");
-const QString idProfissao = QStringLiteral("@idProfissao");
-const QString idCidadeNascimento = QStringLiteral("@idCidadeNascimento");
-const QString dtNascimento = QStringLiteral("@dtNascimento");
-const QString flMasculino = QStringLiteral("@flMasculino");
-const QString cdCPF = QStringLiteral("@cdCPF");
-const QString cdRG = QStringLiteral("@cdRG");
-const QString flNegativada = QStringLiteral("@flNegativada");
-const QString nmPai = QStringLiteral("@nmPai");
-const QString nmMae = QStringLiteral("@nmMae");
-const QString vlRemuneracao = QStringLiteral("@vlRemuneracao");
-const QString nmEmpresa = QStringLiteral("@nmEmpresa");
-const QString cdTelefoneComercial = QStringLiteral("@cdTelefoneComercial");
+const QString dsApelido = u"@dsApelido"_s;
+const QString idEstadoCivil = u"@idEstadoCivil"_s;
+const QString idProfissao = u"@idProfissao"_s;
+const QString idCidadeNascimento = u"@idCidadeNascimento"_s;
+const QString dtNascimento = u"@dtNascimento"_s;
+const QString flMasculino = u"@flMasculino"_s;
+const QString cdCPF = u"@cdCPF"_s;
+const QString cdRG = u"@cdRG"_s;
+const QString flNegativada = u"@flNegativada"_s;
+const QString nmPai = u"@nmPai"_s;
+const QString nmMae = u"@nmMae"_s;
+const QString vlRemuneracao = u"@vlRemuneracao"_s;
+const QString nmEmpresa = u"@nmEmpresa"_s;
+const QString cdTelefoneComercial = u"@cdTelefoneComercial"_s;
 
-const QString nmRazaoSocial = QStringLiteral("@nmRazaoSocial");
-const QString cdCNPJ = QStringLiteral("@cdCNPJ");
-const QString cdIE = QStringLiteral("@cdIE");
-const QString cdIM = QStringLiteral("@cdIM");
-const QString idCRT = QStringLiteral("@idCRT");
-const QString idIndIEDest = QStringLiteral("@idIndIEDest");
+const QString nmRazaoSocial = u"@nmRazaoSocial"_s;
+const QString cdCNPJ = u"@cdCNPJ"_s;
+const QString cdIE = u"@cdIE"_s;
+const QString cdIM = u"@cdIM"_s;
+const QString idCRT = u"@idCRT"_s;
+const QString idIndIEDest = u"@idIndIEDest"_s;
 
 // The columns of tbgPessoa the person registrations write, with their parameters.
-const QStringList parametrosPessoa{nmPessoa, cdTelefoneFixo, cdTelefoneC1, cdTelefoneC2, dsEmail, idLogradouro,
-                                   nnEndereco, dsComplemento, idTipoContribuinteICMS};
+const QStringList parametrosPessoa{nmPessoa,     cdTelefoneFixo, cdTelefoneC1,
+                                   cdTelefoneC2, dsEmail,        idLogradouro,
+                                   nnEndereco,   dsComplemento,  idTipoContribuinteICMS};
 
-void valoresPessoa(const ProcContext& c, Valores& v) {
-    v(QStringLiteral("nm"), texto(c, nmPessoa))
-     (QStringLiteral("fixo"), textoOuNulo(c, cdTelefoneFixo))
-     (QStringLiteral("c1"), textoOuNulo(c, cdTelefoneC1))
-     (QStringLiteral("c2"), textoOuNulo(c, cdTelefoneC2))
-     (QStringLiteral("email"), textoOuNulo(c, dsEmail))
-     (QStringLiteral("log"), chaveOuNula(c, idLogradouro))
-     (QStringLiteral("nn"), textoOuNulo(c, nnEndereco))
-     (QStringLiteral("compl"), textoOuNulo(c, dsComplemento))
-     (QStringLiteral("tipo"), chaveOuNula(c, idTipoContribuinteICMS));
+db::Params valoresPessoa(const ProcContext& c) {
+    return {{u"nm"_s, texto(c, nmPessoa)},
+            {u"fixo"_s, textoOuNulo(c, cdTelefoneFixo)},
+            {u"c1"_s, textoOuNulo(c, cdTelefoneC1)},
+            {u"c2"_s, textoOuNulo(c, cdTelefoneC2)},
+            {u"email"_s, textoOuNulo(c, dsEmail)},
+            {u"log"_s, chaveOuNula(c, idLogradouro)},
+            {u"nn"_s, textoOuNulo(c, nnEndereco)},
+            {u"compl"_s, textoOuNulo(c, dsComplemento)},
+            {u"tipo"_s, chaveOuNula(c, idTipoContribuinteICMS)}};
 }
 
 // Inserts the tbgPessoa row and sets @idPessoa and @cdPessoa.
@@ -72,43 +75,43 @@ qint64 inserePessoa(ProcContext& c, bool fisica) {
     return p.id;
 }
 
+const QString sqlAlteraPessoa =
+        u"UPDATE tbgPessoa SET nmPessoa = :nm, cdTelefoneFixo = :fixo, cdTelefoneC1 = :c1, "
+        "cdTelefoneC2 = :c2, dsEmail = :email, idLogradouro = :log, nnEndereco = :nn, "
+        "dsComplemento = :compl, idTipoContribuinteICMS = :tipo "
+        "WHERE idPessoa = :id AND flPessoaFisica = :pf"_s;
+
 // Updates the tbgPessoa row of a person of the given kind; false when there is none.
 bool alteraPessoa(ProcContext& c, qint64 id, bool fisica) {
-    Valores v;
-    valoresPessoa(c, v);
-    v(QStringLiteral("id"), id)(QStringLiteral("pf"), fisica ? 1 : 0);
-    return c.conn.execute(QStringLiteral("UPDATE tbgPessoa SET nmPessoa = :nm, cdTelefoneFixo = :fixo, cdTelefoneC1 = :c1, "
-                                         "cdTelefoneC2 = :c2, dsEmail = :email, idLogradouro = :log, nnEndereco = :nn, "
-                                         "dsComplemento = :compl, idTipoContribuinteICMS = :tipo "
-                                         "WHERE idPessoa = :id AND flPessoaFisica = :pf"),
-                          v.params())
-               .rowsAffected == 1;
+    return c.exec(sqlAlteraPessoa, valoresPessoa(c), {{u"id"_s, id}, {u"pf"_s, fisica ? 1 : 0}})
+                   .rowsAffected == 1;
 }
 
 // ------------------------------------------------------------ natural persons
 
-const QStringList parametrosFisica{dsApelido, idEstadoCivil, idProfissao, idCidadeNascimento, dtNascimento,
-                                   flMasculino, cdCPF, cdRG, flNegativada, nmPai, nmMae, vlRemuneracao, nmEmpresa,
-                                   cdTelefoneComercial};
+const QStringList parametrosFisica{
+        dsApelido,   idEstadoCivil, idProfissao, idCidadeNascimento, dtNascimento,
+        flMasculino, cdCPF,         cdRG,        flNegativada,       nmPai,
+        nmMae,       vlRemuneracao, nmEmpresa,   cdTelefoneComercial};
 
-void valoresFisica(const ProcContext& c, Valores& v) {
+db::Params valoresFisica(const ProcContext& c) {
     const QVariant renda = c.in(vlRemuneracao);
     const Currency vl = Currency::fromVariant(renda);
     const QVariant flM = c.in(flMasculino);
-    v(QStringLiteral("apelido"), textoOuNulo(c, dsApelido))
-     (QStringLiteral("civil"), chaveOuNula(c, idEstadoCivil))
-     (QStringLiteral("prof"), chaveOuNula(c, idProfissao))
-     (QStringLiteral("cidnasc"), chaveOuNula(c, idCidadeNascimento))
-     (QStringLiteral("nasc"), c.in(dtNascimento))
-     (QStringLiteral("masc"), flM.isNull() ? QVariant() : QVariant(flM.toBool() ? 1 : 0))
-     (QStringLiteral("cpf"), textoOuNulo(c, cdCPF))
-     (QStringLiteral("rg"), textoOuNulo(c, cdRG))
-     (QStringLiteral("neg"), flag(c, flNegativada))
-     (QStringLiteral("pai"), textoOuNulo(c, nmPai))
-     (QStringLiteral("mae"), textoOuNulo(c, nmMae))
-     (QStringLiteral("renda"), vl.raw() == 0 ? QVariant() : vl.toVariant())
-     (QStringLiteral("empresa"), textoOuNulo(c, nmEmpresa))
-     (QStringLiteral("telcom"), textoOuNulo(c, cdTelefoneComercial));
+    return {{u"apelido"_s, textoOuNulo(c, dsApelido)},
+            {u"civil"_s, chaveOuNula(c, idEstadoCivil)},
+            {u"prof"_s, chaveOuNula(c, idProfissao)},
+            {u"cidnasc"_s, chaveOuNula(c, idCidadeNascimento)},
+            {u"nasc"_s, c.in(dtNascimento)},
+            {u"masc"_s, flM.isNull() ? QVariant() : QVariant(flM.toBool() ? 1 : 0)},
+            {u"cpf"_s, textoOuNulo(c, cdCPF)},
+            {u"rg"_s, textoOuNulo(c, cdRG)},
+            {u"neg"_s, flag(c, flNegativada)},
+            {u"pai"_s, textoOuNulo(c, nmPai)},
+            {u"mae"_s, textoOuNulo(c, nmMae)},
+            {u"renda"_s, vl.raw() == 0 ? QVariant() : vl.toVariant()},
+            {u"empresa"_s, textoOuNulo(c, nmEmpresa)},
+            {u"telcom"_s, textoOuNulo(c, cdTelefoneComercial)}};
 }
 
 QStringList com(QStringList a, const QStringList& b) {
@@ -116,72 +119,70 @@ QStringList com(QStringList a, const QStringList& b) {
     return a;
 }
 
+const QString sqlExisteNoSubtipo = u"SELECT 1 FROM %1 WHERE idPessoa = :id"_s;
+const QString sqlExcluiDoSubtipo = u"DELETE FROM %1 WHERE idPessoa = :id"_s;
+const QString sqlExcluiPessoa = u"DELETE FROM tbgPessoa WHERE idPessoa = :id"_s;
+
 // Deletes a person of one kind (its subtype row, then its tbgPessoa row);
 // -1 while anything else (a user, a shop, a sale, a supplier...) points to it.
 void excluiPessoa(ProcContext& c, const QString& subtipo) {
     const qint64 id = chave(c, idPessoa);
-    const QVariant existe = c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE idPessoa = :id").arg(subtipo),
-                                     {{QStringLiteral("id"), id}});
+    const QVariant existe = c.scalar(sqlExisteNoSubtipo.arg(subtipo), {{u"id"_s, id}});
     if (id <= 0 || existe.isNull() || PessoaEmUso(c.conn, id, subtipo)) {
         c.setRetorno(-1);
         return;
     }
-    db::Params p;
-    p.ParamByName(QStringLiteral("id")).Value = id;
-    c.conn.execute(QStringLiteral("DELETE FROM %1 WHERE idPessoa = :id").arg(subtipo), p);
-    c.conn.execute(QStringLiteral("DELETE FROM tbgPessoa WHERE idPessoa = :id"), p);
+    const db::Params p{{u"id"_s, id}};
+    c.exec(sqlExcluiDoSubtipo.arg(subtipo), p);
+    c.exec(sqlExcluiPessoa, p);
     c.setRetorno(id);
 }
 
-void registraFisica() {
-    // Inserts a natural person; @idPessoa, @cdPessoa and @Retorno return it.
-    db::ProcRegistry::add(QStringLiteral("SPItbgPessoaFisica"),
-                          com(com({idPessoa, cdPessoa}, parametrosPessoa), parametrosFisica), [](ProcContext& c) {
-        if (texto(c, nmPessoa).isEmpty()) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 id = inserePessoa(c, true);
-        Valores v;
-        valoresFisica(c, v);
-        v(QStringLiteral("id"), id);
-        c.conn.execute(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, dsApelido, idEstadoCivil, idProfissao, "
-                                      "idCidadeNascimento, dtNascimento, flMasculino, cdCPF, cdRG, flNegativada, nmPai, nmMae, "
-                                      "vlRemuneracao, nmEmpresa, cdTelefoneComercial) VALUES (:id, :apelido, :civil, :prof, "
-                                      ":cidnasc, :nasc, :masc, :cpf, :rg, :neg, :pai, :mae, :renda, :empresa, :telcom)"),
-                       v.params());
-        c.setRetorno(id);
-    });
+const QString sqlInserePessoaFisica =
+        u"INSERT INTO tbgPessoaFisica (idPessoa, dsApelido, idEstadoCivil, idProfissao, "
+        "idCidadeNascimento, dtNascimento, flMasculino, cdCPF, cdRG, flNegativada, nmPai, "
+        "nmMae, vlRemuneracao, nmEmpresa, cdTelefoneComercial) "
+        "VALUES (:id, :apelido, :civil, :prof, :cidnasc, :nasc, :masc, :cpf, :rg, :neg, :pai, "
+        ":mae, :renda, :empresa, :telcom)"_s;
 
-    // Updates a natural person; -1 when there is no such person.
-    db::ProcRegistry::add(QStringLiteral("SPUtbgPessoaFisica"), com(com({idPessoa}, parametrosPessoa), parametrosFisica),
-                          [](ProcContext& c) {
-        const qint64 id = chave(c, idPessoa);
-        const QVariant existe = c.scalar(QStringLiteral("SELECT 1 FROM tbgPessoaFisica WHERE idPessoa = :id"),
-                                         {{QStringLiteral("id"), id}});
-        if (existe.isNull() || texto(c, nmPessoa).isEmpty() || !alteraPessoa(c, id, true)) {
-            c.setRetorno(-1);
-            return;
-        }
-        Valores v;
-        valoresFisica(c, v);
-        v(QStringLiteral("id"), id);
-        c.conn.execute(QStringLiteral("UPDATE tbgPessoaFisica SET dsApelido = :apelido, idEstadoCivil = :civil, "
-                                      "idProfissao = :prof, idCidadeNascimento = :cidnasc, dtNascimento = :nasc, "
-                                      "flMasculino = :masc, cdCPF = :cpf, cdRG = :rg, flNegativada = :neg, nmPai = :pai, "
-                                      "nmMae = :mae, vlRemuneracao = :renda, nmEmpresa = :empresa, "
-                                      "cdTelefoneComercial = :telcom WHERE idPessoa = :id"),
-                       v.params());
-        c.setRetorno(id);
-    });
-
-    db::ProcRegistry::add(QStringLiteral("SPDtbgPessoaFisica"), {idPessoa},
-                          [](ProcContext& c) { excluiPessoa(c, QStringLiteral("tbgPessoaFisica")); });
+// Inserts a natural person; @idPessoa, @cdPessoa and @Retorno return it.
+void SPItbgPessoaFisica(ProcContext& c) {
+    if (texto(c, nmPessoa).isEmpty()) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 id = inserePessoa(c, true);
+    c.exec(sqlInserePessoaFisica, valoresFisica(c), {{u"id"_s, id}});
+    c.setRetorno(id);
 }
+
+const QString sqlExistePessoaFisica = u"SELECT 1 FROM tbgPessoaFisica WHERE idPessoa = :id"_s;
+const QString sqlAlteraPessoaFisica =
+        u"UPDATE tbgPessoaFisica SET dsApelido = :apelido, idEstadoCivil = :civil, idProfissao = "
+        ":prof, idCidadeNascimento = :cidnasc, dtNascimento = :nasc, flMasculino = :masc, "
+        "cdCPF = :cpf, cdRG = :rg, flNegativada = :neg, nmPai = :pai, nmMae = :mae, "
+        "vlRemuneracao = :renda, nmEmpresa = :empresa, cdTelefoneComercial = :telcom "
+        "WHERE idPessoa = :id"_s;
+
+// Updates a natural person; -1 when there is no such person.
+void SPUtbgPessoaFisica(ProcContext& c) {
+    const qint64 id = chave(c, idPessoa);
+    const QVariant existe = c.scalar(sqlExistePessoaFisica, {{u"id"_s, id}});
+    if (existe.isNull() || texto(c, nmPessoa).isEmpty() || !alteraPessoa(c, id, true)) {
+        c.setRetorno(-1);
+        return;
+    }
+    c.exec(sqlAlteraPessoaFisica, valoresFisica(c), {{u"id"_s, id}});
+    c.setRetorno(id);
+}
+
+void SPDtbgPessoaFisica(ProcContext& c) { excluiPessoa(c, u"tbgPessoaFisica"_s); }
 
 // -------------------------------------------------------------- legal persons
 
 const QStringList parametrosJuridica{nmRazaoSocial, cdCNPJ, cdIE, cdIM, idCRT, idIndIEDest};
+
+const QString sqlIndicadorIE = u"SELECT idIndIEDest FROM fisIndIEDest WHERE cdIndIEDest = :cd"_s;
 
 // The recipient IE indicator: the one sent, else the one that matches the
 // person's ICMS type (contributor, exempt, non-contributor), else `atual`.
@@ -190,103 +191,104 @@ QVariant indicadorIE(ProcContext& c, const QVariant& atual) {
     if (!dado.isNull()) return dado;
     const qint64 tipo = chave(c, idTipoContribuinteICMS);
     int codigo = 0;
-    if (tipo == 1) codigo = 1;
-    else if (tipo == 2) codigo = 9;
-    else if (tipo == 3) codigo = 2;
+    if (tipo == 1)
+        codigo = 1;
+    else if (tipo == 2)
+        codigo = 9;
+    else if (tipo == 3)
+        codigo = 2;
     if (codigo == 0) return atual;
-    const QVariant id = c.scalar(QStringLiteral("SELECT idIndIEDest FROM fisIndIEDest WHERE cdIndIEDest = :cd"),
-                                 {{QStringLiteral("cd"), codigo}});
+    const QVariant id = c.scalar(sqlIndicadorIE, {{u"cd"_s, codigo}});
     return id.isNull() ? atual : id;
 }
 
-void valoresJuridica(ProcContext& c, Valores& v, const QVariant& indicadorAtual) {
-    v(QStringLiteral("razao"), texto(c, nmRazaoSocial))
-     (QStringLiteral("cnpj"), textoOuNulo(c, cdCNPJ))
-     (QStringLiteral("ie"), textoOuNulo(c, cdIE))
-     (QStringLiteral("im"), textoOuNulo(c, cdIM))
-     (QStringLiteral("crt"), chaveOuNula(c, idCRT))
-     (QStringLiteral("ind"), indicadorIE(c, indicadorAtual));
+db::Params valoresJuridica(ProcContext& c, const QVariant& indicadorAtual) {
+    return {{u"razao"_s, texto(c, nmRazaoSocial)}, {u"cnpj"_s, textoOuNulo(c, cdCNPJ)},
+            {u"ie"_s, textoOuNulo(c, cdIE)},       {u"im"_s, textoOuNulo(c, cdIM)},
+            {u"crt"_s, chaveOuNula(c, idCRT)},     {u"ind"_s, indicadorIE(c, indicadorAtual)}};
 }
 
-void registraJuridica() {
-    // Inserts a legal person; @idPessoa, @cdPessoa and @Retorno return it.
-    db::ProcRegistry::add(QStringLiteral("SPItbgPessoaJuridica2"),
-                          com(com({idPessoa, cdPessoa}, parametrosPessoa), parametrosJuridica), [](ProcContext& c) {
-        if (texto(c, nmRazaoSocial).isEmpty()) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 id = inserePessoa(c, false);
-        Valores v;
-        valoresJuridica(c, v, {});
-        v(QStringLiteral("id"), id);
-        c.conn.execute(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, nmRazaoSocial, cdCNPJ, cdIE, cdIM, idCRT, "
-                                      "idIndIEDest) VALUES (:id, :razao, :cnpj, :ie, :im, :crt, :ind)"),
-                       v.params());
-        c.setRetorno(id);
-    });
+const QString sqlInserePessoaJuridica =
+        u"INSERT INTO tbgPessoaJuridica (idPessoa, nmRazaoSocial, cdCNPJ, cdIE, cdIM, idCRT, "
+        "idIndIEDest) VALUES (:id, :razao, :cnpj, :ie, :im, :crt, :ind)"_s;
 
-    // Updates a legal person; -1 when there is no such person.
-    db::ProcRegistry::add(QStringLiteral("SPUtbgPessoaJuridica2"), com(com({idPessoa}, parametrosPessoa), parametrosJuridica),
-                          [](ProcContext& c) {
-        const qint64 id = chave(c, idPessoa);
-        const db::ResultSet atual = c.exec(QStringLiteral("SELECT idIndIEDest FROM tbgPessoaJuridica WHERE idPessoa = :id"),
-                                           {{QStringLiteral("id"), id}});
-        if (atual.rowCount() == 0 || texto(c, nmRazaoSocial).isEmpty() || !alteraPessoa(c, id, false)) {
-            c.setRetorno(-1);
-            return;
-        }
-        Valores v;
-        valoresJuridica(c, v, atual.cell(0, 0));
-        v(QStringLiteral("id"), id);
-        c.conn.execute(QStringLiteral("UPDATE tbgPessoaJuridica SET nmRazaoSocial = :razao, cdCNPJ = :cnpj, cdIE = :ie, "
-                                      "cdIM = :im, idCRT = :crt, idIndIEDest = :ind WHERE idPessoa = :id"),
-                       v.params());
-        c.setRetorno(id);
-    });
-
-    db::ProcRegistry::add(QStringLiteral("SPDtbgPessoaJuridica"), {idPessoa},
-                          [](ProcContext& c) { excluiPessoa(c, QStringLiteral("tbgPessoaJuridica")); });
+// Inserts a legal person; @idPessoa, @cdPessoa and @Retorno return it.
+void SPItbgPessoaJuridica2(ProcContext& c) {
+    if (texto(c, nmRazaoSocial).isEmpty()) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 id = inserePessoa(c, false);
+    c.exec(sqlInserePessoaJuridica, valoresJuridica(c, {}), {{u"id"_s, id}});
+    c.setRetorno(id);
 }
+
+const QString sqlIndicadorDaPessoa =
+        u"SELECT idIndIEDest FROM tbgPessoaJuridica WHERE idPessoa = :id"_s;
+const QString sqlAlteraPessoaJuridica =
+        u"UPDATE tbgPessoaJuridica SET nmRazaoSocial = :razao, cdCNPJ = :cnpj, cdIE = :ie, "
+        "cdIM = :im, idCRT = :crt, idIndIEDest = :ind WHERE idPessoa = :id"_s;
+
+// Updates a legal person; -1 when there is no such person.
+void SPUtbgPessoaJuridica2(ProcContext& c) {
+    const qint64 id = chave(c, idPessoa);
+    const db::ResultSet atual = c.exec(sqlIndicadorDaPessoa, {{u"id"_s, id}});
+    if (atual.rowCount() == 0 || texto(c, nmRazaoSocial).isEmpty() || !alteraPessoa(c, id, false)) {
+        c.setRetorno(-1);
+        return;
+    }
+    c.exec(sqlAlteraPessoaJuridica, valoresJuridica(c, atual.cell(0, 0)), {{u"id"_s, id}});
+    c.setRetorno(id);
+}
+
+void SPDtbgPessoaJuridica(ProcContext& c) { excluiPessoa(c, u"tbgPessoaJuridica"_s); }
 
 } // namespace
 
+const QString sqlReferenciaAPessoa = u"SELECT 1 FROM %1 WHERE %2 = :id"_s;
+
 bool pessoa::PessoaEmUso(db::Connection& conn, qint64 id, const QString& subtipo) {
-    db::Params p;
-    p.ParamByName(QStringLiteral("id")).Value = id;
-    for (const Referencia& r : referenciasPara(conn, QStringLiteral("tbgPessoa"))) {
+    for (const Referencia& r : referenciasPara(conn, u"tbgPessoa"_s)) {
         QString tabela = r.tabela.toLower();
         tabela.remove(QLatin1Char('"'));
         if (tabela.section(QLatin1Char('.'), -1) == subtipo.toLower()) continue;
         const QVariant usado =
-            conn.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id").arg(r.tabela, r.coluna) + db::Dialect::limit(1), p);
+                conn.scalar(sqlReferenciaAPessoa.arg(r.tabela, r.coluna) + db::Dialect::limit(1),
+                            {{u"id"_s, id}});
         if (!usado.isNull()) return true;
     }
     return false;
 }
 
+const QString sqlInserePessoa =
+        u"INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica, cdTelefoneFixo, "
+        "cdTelefoneC1, cdTelefoneC2, dsEmail, idLogradouro, nnEndereco, dsComplemento, "
+        "idTipoContribuinteICMS) VALUES (%1, :nm, :pf, :fixo, :c1, :c2, :email, :log, :nn, "
+        ":compl, :tipo) RETURNING idPessoa, cdPessoa"_s;
+
 pessoa::PessoaInserida pessoa::InserePessoa(db::ProcContext& c, bool fisica) {
-    Valores v;
-    valoresPessoa(c, v);
-    v(QStringLiteral("pf"), fisica ? 1 : 0);
     const qint64 codigo = chave(c, cdPessoa);
-    QString expressaoCodigo = c.dialect().nextValue(QStringLiteral("SQ_cdPessoa"));
-    if (codigo > 0) {
-        expressaoCodigo = QStringLiteral(":cd");
-        v(QStringLiteral("cd"), codigo);
-    }
-    const db::ResultSet r = c.conn.execute(
-        QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica, cdTelefoneFixo, cdTelefoneC1, cdTelefoneC2, "
-                       "dsEmail, idLogradouro, nnEndereco, dsComplemento, idTipoContribuinteICMS) "
-                       "VALUES (%1, :nm, :pf, :fixo, :c1, :c2, :email, :log, :nn, :compl, :tipo) "
-                       "RETURNING idPessoa, cdPessoa").arg(expressaoCodigo),
-        v.params());
+    const QString expressaoCodigo = codigo > 0 ? u":cd"_s : c.dialect().nextValue(u"SQ_cdPessoa"_s);
+    const db::ResultSet r = c.exec(sqlInserePessoa.arg(expressaoCodigo), valoresPessoa(c),
+                                   {{u"pf"_s, fisica ? 1 : 0}, {u"cd"_s, codigo}});
     return {r.cell(0, 0).toLongLong(), r.cell(0, 1)};
 }
 
 void registerTbgPessoa() {
-    registraFisica();
-    registraJuridica();
+    db::ProcRegistry::add(u"SPItbgPessoaFisica"_s,
+                          com(com({idPessoa, cdPessoa}, parametrosPessoa), parametrosFisica),
+                          SPItbgPessoaFisica);
+    db::ProcRegistry::add(u"SPUtbgPessoaFisica"_s,
+                          com(com({idPessoa}, parametrosPessoa), parametrosFisica),
+                          SPUtbgPessoaFisica);
+    db::ProcRegistry::add(u"SPDtbgPessoaFisica"_s, {idPessoa}, SPDtbgPessoaFisica);
+    db::ProcRegistry::add(u"SPItbgPessoaJuridica2"_s,
+                          com(com({idPessoa, cdPessoa}, parametrosPessoa), parametrosJuridica),
+                          SPItbgPessoaJuridica2);
+    db::ProcRegistry::add(u"SPUtbgPessoaJuridica2"_s,
+                          com(com({idPessoa}, parametrosPessoa), parametrosJuridica),
+                          SPUtbgPessoaJuridica2);
+    db::ProcRegistry::add(u"SPDtbgPessoaJuridica"_s, {idPessoa}, SPDtbgPessoaJuridica);
 }
 
 } // namespace database

@@ -2,19 +2,21 @@
 #include "Referencias.h"
 #include "database/Procedures.h"
 
+using namespace Qt::StringLiterals;
+
 namespace database {
 
 namespace {
 
 using db::ProcContext;
 
-const QString idRegiao = QStringLiteral("@idRegiao");
-const QString nmRegiao = QStringLiteral("@nmRegiao");
-const QString idUnidade = QStringLiteral("@idUnidade");
-const QString cdUnidade = QStringLiteral("@cdUnidade");
-const QString nmUnidade = QStringLiteral("@nmUnidade");
-const QString idLoja = QStringLiteral("@idLoja");
-const QString idFilial = QStringLiteral("@idFilial");
+const QString idRegiao = u"@idRegiao"_s;
+const QString nmRegiao = u"@nmRegiao"_s;
+const QString idUnidade = u"@idUnidade"_s;
+const QString cdUnidade = u"@cdUnidade"_s;
+const QString nmUnidade = u"@nmUnidade"_s;
+const QString idLoja = u"@idLoja"_s;
+const QString idFilial = u"@idFilial"_s;
 
 QString texto(const ProcContext& c, const QString& param) {
     const QVariant v = c.in(param);
@@ -31,97 +33,123 @@ QVariant chaveOuNulo(const ProcContext& c, const QString& param) {
     return k > 0 ? QVariant(k) : QVariant();
 }
 
+const QString sqlExisteLoja = u"SELECT 1 FROM tbgLoja WHERE idLoja = :id"_s;
+
 bool lojaExiste(ProcContext& c, qint64 id) {
-    return id > 0 && !c.scalar(QStringLiteral("SELECT 1 FROM tbgLoja WHERE idLoja = :id"), {{QStringLiteral("id"), id}}).isNull();
+    return id > 0 && !c.scalar(sqlExisteLoja, {{u"id"_s, id}}).isNull();
 }
 
-void registraRegioes() {
-    // A region needs a name; it keeps the name as typed.
-    db::ProcRegistry::add(QStringLiteral("SPItbgRegiao"), {idRegiao, nmRegiao}, [](ProcContext& c) {
-        if (texto(c, nmRegiao).isEmpty()) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 id = c.exec(QStringLiteral("INSERT INTO tbgRegiao (nmRegiao) VALUES (:n) RETURNING idRegiao"),
-                                 {{QStringLiteral("n"), c.in(nmRegiao).toString().left(100)}}).cell(0, 0).toLongLong();
-        c.out(idRegiao, id);
-        c.setRetorno(id);
-    });
+const QString sqlInsereRegiao =
+        u"INSERT INTO tbgRegiao (nmRegiao) VALUES (:n) RETURNING idRegiao"_s;
 
-    db::ProcRegistry::add(QStringLiteral("SPUtbgRegiao"), {idRegiao, nmRegiao}, [](ProcContext& c) {
-        if (texto(c, nmRegiao).isEmpty()) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 n = c.exec(QStringLiteral("UPDATE tbgRegiao SET nmRegiao = :n WHERE idRegiao = :id"),
-                                {{QStringLiteral("n"), c.in(nmRegiao).toString().left(100)},
-                                 {QStringLiteral("id"), chave(c, idRegiao)}}).rowsAffected;
-        c.setRetorno(n == 1 ? c.in(idRegiao) : QVariant(-1));
-    });
-
-    // A region that shops still belong to stays.
-    db::ProcRegistry::add(QStringLiteral("SPDtbgRegiao"), {idRegiao}, [](ProcContext& c) {
-        const qint64 id = chave(c, idRegiao);
-        if (id <= 0 || possuiReferencias(c.conn, QStringLiteral("tbgRegiao"), id)) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 n = c.exec(QStringLiteral("DELETE FROM tbgRegiao WHERE idRegiao = :id"), {{QStringLiteral("id"), id}}).rowsAffected;
-        c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
-    });
+// A region needs a name; it keeps the name as typed.
+void SPItbgRegiao(ProcContext& c) {
+    if (texto(c, nmRegiao).isEmpty()) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 id = c.exec(sqlInsereRegiao, {{u"n"_s, c.in(nmRegiao).toString().left(100)}})
+                              .cell(0, 0)
+                              .toLongLong();
+    c.out(idRegiao, id);
+    c.setRetorno(id);
 }
 
-void registraUnidades() {
-    // The code comes from its own sequence and is returned with the key.
-    db::ProcRegistry::add(QStringLiteral("SPItbgUnidade"), {idUnidade, cdUnidade, nmUnidade, idLoja, idFilial}, [](ProcContext& c) {
-        const QString nome = texto(c, nmUnidade).toUpper().left(100);
-        if (nome.isEmpty() || !lojaExiste(c, chave(c, idLoja))) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 codigo = c.scalar(QStringLiteral("SELECT ") + c.dialect().nextValue(QStringLiteral("SQ_cdUnidade"))).toLongLong();
-        const qint64 id = c.exec(QStringLiteral(
-            "INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja, idFilial) VALUES (:cd, :n, :l, :f) RETURNING idUnidade"),
-            {{QStringLiteral("cd"), codigo}, {QStringLiteral("n"), nome}, {QStringLiteral("l"), chave(c, idLoja)},
-             {QStringLiteral("f"), chaveOuNulo(c, idFilial)}}).cell(0, 0).toLongLong();
-        c.out(idUnidade, id);
-        c.out(cdUnidade, codigo);
-        c.setRetorno(id);
-    });
+const QString sqlAlteraRegiao = u"UPDATE tbgRegiao SET nmRegiao = :n WHERE idRegiao = :id"_s;
 
-    // The code never changes.
-    db::ProcRegistry::add(QStringLiteral("SPUtbgUnidade"), {idUnidade, nmUnidade, idLoja, idFilial}, [](ProcContext& c) {
-        const QString nome = texto(c, nmUnidade).toUpper().left(100);
-        if (nome.isEmpty() || !lojaExiste(c, chave(c, idLoja))) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 n = c.exec(QStringLiteral(
-            "UPDATE tbgUnidade SET nmUnidade = :n, idLoja = :l, idFilial = :f WHERE idUnidade = :id"),
-            {{QStringLiteral("n"), nome}, {QStringLiteral("l"), chave(c, idLoja)}, {QStringLiteral("f"), chaveOuNulo(c, idFilial)},
-             {QStringLiteral("id"), chave(c, idUnidade)}}).rowsAffected;
-        c.setRetorno(n == 1 ? c.in(idUnidade) : QVariant(-1));
-    });
+void SPUtbgRegiao(ProcContext& c) {
+    if (texto(c, nmRegiao).isEmpty()) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 n = c.exec(sqlAlteraRegiao, {{u"n"_s, c.in(nmRegiao).toString().left(100)},
+                                              {u"id"_s, chave(c, idRegiao)}})
+                             .rowsAffected;
+    c.setRetorno(n == 1 ? c.in(idRegiao) : QVariant(-1));
+}
 
-    // A unit that users still belong to, or that anything else points to, stays.
-    db::ProcRegistry::add(QStringLiteral("SPDtbgUnidade"), {idUnidade}, [](ProcContext& c) {
-        const qint64 id = chave(c, idUnidade);
-        const bool usada = !c.scalar(QStringLiteral("SELECT 1 FROM segUsuario WHERE idUnidade = :id") + db::Dialect::limit(1),
-                                     {{QStringLiteral("id"), id}}).isNull();
-        if (id <= 0 || usada || possuiReferencias(c.conn, QStringLiteral("tbgUnidade"), id)) {
-            c.setRetorno(-1);
-            return;
-        }
-        const qint64 n = c.exec(QStringLiteral("DELETE FROM tbgUnidade WHERE idUnidade = :id"), {{QStringLiteral("id"), id}}).rowsAffected;
-        c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
-    });
+const QString sqlExcluiRegiao = u"DELETE FROM tbgRegiao WHERE idRegiao = :id"_s;
+
+// A region that shops still belong to stays.
+void SPDtbgRegiao(ProcContext& c) {
+    const qint64 id = chave(c, idRegiao);
+    if (id <= 0 || possuiReferencias(c.conn, u"tbgRegiao"_s, id)) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 n = c.exec(sqlExcluiRegiao, {{u"id"_s, id}}).rowsAffected;
+    c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
+}
+
+const QString sqlProximoCodigo = u"SELECT "_s;
+const QString sqlInsereUnidade = u"INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja, "
+                                 "idFilial) VALUES (:cd, :n, :l, :f) RETURNING idUnidade"_s;
+
+// The code comes from its own sequence and is returned with the key.
+void SPItbgUnidade(ProcContext& c) {
+    const QString nome = texto(c, nmUnidade).toUpper().left(100);
+    if (nome.isEmpty() || !lojaExiste(c, chave(c, idLoja))) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 codigo =
+            c.scalar(sqlProximoCodigo + c.dialect().nextValue(u"SQ_cdUnidade"_s)).toLongLong();
+    const qint64 id = c.exec(sqlInsereUnidade, {{u"cd"_s, codigo},
+                                                {u"n"_s, nome},
+                                                {u"l"_s, chave(c, idLoja)},
+                                                {u"f"_s, chaveOuNulo(c, idFilial)}})
+                              .cell(0, 0)
+                              .toLongLong();
+    c.out(idUnidade, id);
+    c.out(cdUnidade, codigo);
+    c.setRetorno(id);
+}
+
+const QString sqlAlteraUnidade =
+        u"UPDATE tbgUnidade SET nmUnidade = :n, idLoja = :l, idFilial = :f "
+        "WHERE idUnidade = :id"_s;
+
+// The code never changes.
+void SPUtbgUnidade(ProcContext& c) {
+    const QString nome = texto(c, nmUnidade).toUpper().left(100);
+    if (nome.isEmpty() || !lojaExiste(c, chave(c, idLoja))) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 n = c.exec(sqlAlteraUnidade, {{u"n"_s, nome},
+                                               {u"l"_s, chave(c, idLoja)},
+                                               {u"f"_s, chaveOuNulo(c, idFilial)},
+                                               {u"id"_s, chave(c, idUnidade)}})
+                             .rowsAffected;
+    c.setRetorno(n == 1 ? c.in(idUnidade) : QVariant(-1));
+}
+
+const QString sqlUnidadeEmUso = u"SELECT 1 FROM segUsuario WHERE idUnidade = :id"_s;
+const QString sqlExcluiUnidade = u"DELETE FROM tbgUnidade WHERE idUnidade = :id"_s;
+
+// A unit that users still belong to, or that anything else points to, stays.
+void SPDtbgUnidade(ProcContext& c) {
+    const qint64 id = chave(c, idUnidade);
+    const bool usada = !c.scalar(sqlUnidadeEmUso + db::Dialect::limit(1), {{u"id"_s, id}}).isNull();
+    if (id <= 0 || usada || possuiReferencias(c.conn, u"tbgUnidade"_s, id)) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 n = c.exec(sqlExcluiUnidade, {{u"id"_s, id}}).rowsAffected;
+    c.setRetorno(n == 1 ? QVariant(id) : QVariant(-1));
 }
 
 } // namespace
 
 void registerTbgRegiaoUnidade() {
-    registraRegioes();
-    registraUnidades();
+    db::ProcRegistry::add(u"SPItbgRegiao"_s, {idRegiao, nmRegiao}, SPItbgRegiao);
+    db::ProcRegistry::add(u"SPUtbgRegiao"_s, {idRegiao, nmRegiao}, SPUtbgRegiao);
+    db::ProcRegistry::add(u"SPDtbgRegiao"_s, {idRegiao}, SPDtbgRegiao);
+    db::ProcRegistry::add(u"SPItbgUnidade"_s, {idUnidade, cdUnidade, nmUnidade, idLoja, idFilial},
+                          SPItbgUnidade);
+    db::ProcRegistry::add(u"SPUtbgUnidade"_s, {idUnidade, nmUnidade, idLoja, idFilial},
+                          SPUtbgUnidade);
+    db::ProcRegistry::add(u"SPDtbgUnidade"_s, {idUnidade}, SPDtbgUnidade);
 }
 
 } // namespace database

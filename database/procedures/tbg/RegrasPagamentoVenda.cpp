@@ -16,7 +16,8 @@ RecusaPagamento VerificaPagamento(const PagamentoVenda& p) {
     if (p.qtParcela <= 0) return RecusaPagamento::SemParcelas;
     if (p.valor <= Currency()) return RecusaPagamento::Valor;
     // Every instalment is worth at least a cent, or the line cannot be split into them.
-    if (p.valor.roundedToCents() < Currency::fromRaw(100) * static_cast<int64_t>(p.qtParcela)) return RecusaPagamento::CentavoPorParcela;
+    if (p.valor.roundedToCents() < Currency::fromRaw(100) * static_cast<int64_t>(p.qtParcela))
+        return RecusaPagamento::CentavoPorParcela;
     // The whole line, whatever its kind: a card line is no exception.
     if (p.valor > p.restante) return RecusaPagamento::AcimaDoRestante;
     if (p.exigeNSU && p.autorizacao.trimmed().isEmpty()) return RecusaPagamento::Autorizacao;

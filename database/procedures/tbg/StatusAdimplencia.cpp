@@ -7,17 +7,27 @@
 #include "ParametrosPessoa.h"
 #include "platform/db/ResultSet.h"
 
+using namespace Qt::StringLiterals;
+
 namespace database {
 
 namespace {
 using db::ProcContext;
 using namespace pessoa;
 
-const QString pId = QStringLiteral("@idStatusAdimplencia");
-const QStringList pValores{QStringLiteral("@nmStatusAdimplencia"), QStringLiteral("@dsStatusAdimplencia"),
-                           QStringLiteral("@qtVencidasInicio"),    QStringLiteral("@qtVencidasFim"),
-                           QStringLiteral("@qtPagasInicio"),       QStringLiteral("@qtPagasFim"),
-                           QStringLiteral("@nnOrdem"),             QStringLiteral("@cdCor")};
+const QString nmStatusAdimplencia = u"@nmStatusAdimplencia"_s;
+const QString dsStatusAdimplencia = u"@dsStatusAdimplencia"_s;
+const QString qtVencidasInicio = u"@qtVencidasInicio"_s;
+const QString qtVencidasFim = u"@qtVencidasFim"_s;
+const QString qtPagasInicio = u"@qtPagasInicio"_s;
+const QString qtPagasFim = u"@qtPagasFim"_s;
+const QString nnOrdem = u"@nnOrdem"_s;
+const QString cdCor = u"@cdCor"_s;
+
+const QString pId = u"@idStatusAdimplencia"_s;
+const QStringList pValores{
+        nmStatusAdimplencia, dsStatusAdimplencia, qtVencidasInicio, qtVencidasFim,
+        qtPagasInicio,       qtPagasFim,          nnOrdem,          cdCor};
 
 QVariant inteiro(const ProcContext& c, const QString& p) {
     const QVariant v = c.in(p);
@@ -25,77 +35,88 @@ QVariant inteiro(const ProcContext& c, const QString& p) {
 }
 
 // Name and description are stored as sent (the registration form decides on blanks).
-void valores(const ProcContext& c, Valores& v) {
-    v(QStringLiteral("nm"), c.inText(QStringLiteral("@nmStatusAdimplencia")).left(50))
-     (QStringLiteral("ds"), c.isNull(QStringLiteral("@dsStatusAdimplencia")) ? QVariant()
-                                                                              : QVariant(c.inText(QStringLiteral("@dsStatusAdimplencia")).left(100)))
-     (QStringLiteral("vi"), inteiro(c, QStringLiteral("@qtVencidasInicio")))
-     (QStringLiteral("vf"), inteiro(c, QStringLiteral("@qtVencidasFim")))
-     (QStringLiteral("pi"), inteiro(c, QStringLiteral("@qtPagasInicio")))
-     (QStringLiteral("pf"), inteiro(c, QStringLiteral("@qtPagasFim")))
-     (QStringLiteral("o"), inteiro(c, QStringLiteral("@nnOrdem")))
-     (QStringLiteral("cor"), textoOuNulo(c, QStringLiteral("@cdCor")));
+db::Params valores(const ProcContext& c) {
+    return {{u"nm"_s, c.inText(nmStatusAdimplencia).left(50)},
+            {u"ds"_s, c.isNull(dsStatusAdimplencia)
+                              ? QVariant()
+                              : QVariant(c.inText(dsStatusAdimplencia).left(100))},
+            {u"vi"_s, inteiro(c, qtVencidasInicio)},
+            {u"vf"_s, inteiro(c, qtVencidasFim)},
+            {u"pi"_s, inteiro(c, qtPagasInicio)},
+            {u"pf"_s, inteiro(c, qtPagasFim)},
+            {u"o"_s, inteiro(c, nnOrdem)},
+            {u"cor"_s, textoOuNulo(c, cdCor)}};
 }
 
-bool nomeValido(const ProcContext& c) { return !texto(c, QStringLiteral("@nmStatusAdimplencia")).isEmpty(); }
+bool nomeValido(const ProcContext& c) { return !texto(c, nmStatusAdimplencia).isEmpty(); }
+
+const QString sqlInsereStatus =
+        u"INSERT INTO tbgStatusAdimplencia (nmStatusAdimplencia, dsStatusAdimplencia, "
+        "qtVencidasInicio, qtVencidasFim, qtPagasInicio, qtPagasFim, nnOrdem, cdCor) "
+        "VALUES (:nm, :ds, :vi, :vf, :pi, :pf, :o, :cor) RETURNING idStatusAdimplencia"_s;
+
+void SPItbgStatusAdimplencia(ProcContext& c) {
+    if (!nomeValido(c)) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 id = c.exec(sqlInsereStatus, valores(c)).cell(0, 0).toLongLong();
+    recebiveis::AtualizaAdimplencia(c, false);
+    c.out(pId, id);
+    c.setRetorno(id);
+}
+
+const QString sqlAlteraStatus =
+        u"UPDATE tbgStatusAdimplencia SET nmStatusAdimplencia = :nm, dsStatusAdimplencia = :ds, "
+        "qtVencidasInicio = :vi, qtVencidasFim = :vf, qtPagasInicio = :pi, qtPagasFim = :pf, "
+        "nnOrdem = :o, cdCor = :cor WHERE idStatusAdimplencia = :id"_s;
+
+void SPUtbgStatusAdimplencia(ProcContext& c) {
+    if (!nomeValido(c)) {
+        c.setRetorno(-1);
+        return;
+    }
+    const qint64 n = c.exec(sqlAlteraStatus, valores(c), {{u"id"_s, chave(c, pId)}}).rowsAffected;
+    if (n != 1) {
+        c.setRetorno(-1);
+        return;
+    }
+    recebiveis::AtualizaAdimplencia(c, false);
+    c.setRetorno(chave(c, pId));
+}
+
+const QString sqlStatusEmAcordo = u"SELECT 1 FROM finAcordo WHERE idStatusAdimplencia = :id"_s;
+const QString sqlSoltaVendas =
+        u"UPDATE tbgVenda SET idStatusAdimplencia = NULL WHERE idStatusAdimplencia = :id"_s;
+const QString sqlSoltaDuplicatas = u"UPDATE finDuplicata SET idStatusAdimplencia = NULL "
+                                   "WHERE idStatusAdimplencia = :id"_s;
+const QString sqlExcluiStatus =
+        u"DELETE FROM tbgStatusAdimplencia WHERE idStatusAdimplencia = :id"_s;
+
+void SPDtbgStatusAdimplencia(ProcContext& c) {
+    const qint64 id = chave(c, pId);
+    const bool registrada =
+            !c.scalar(sqlStatusEmAcordo + db::Dialect::limit(1), {{u"id"_s, id}}).isNull();
+    if (id == 1 || id == 8 || registrada) {
+        c.setRetorno(-1);
+        return;
+    }
+    // Whoever held the band takes the one the rule gives without it.
+    c.exec(sqlSoltaVendas, {{u"id"_s, id}});
+    c.exec(sqlSoltaDuplicatas, {{u"id"_s, id}});
+    const qint64 n = c.exec(sqlExcluiStatus, {{u"id"_s, id}}).rowsAffected;
+    recebiveis::AtualizaAdimplencia(c, false);
+    c.setRetorno(n == 1 ? id : -1);
+}
+
 } // namespace
 
 void registerTbgStatusAdimplencia() {
-    db::ProcRegistry::add(QStringLiteral("SPItbgStatusAdimplencia"), QStringList{pId} + pValores, [](ProcContext& c) {
-        if (!nomeValido(c)) {
-            c.setRetorno(-1);
-            return;
-        }
-        Valores v;
-        valores(c, v);
-        const qint64 id = c.conn.execute(QStringLiteral("INSERT INTO tbgStatusAdimplencia (nmStatusAdimplencia, dsStatusAdimplencia, "
-                                                        "qtVencidasInicio, qtVencidasFim, qtPagasInicio, qtPagasFim, nnOrdem, cdCor) "
-                                                        "VALUES (:nm, :ds, :vi, :vf, :pi, :pf, :o, :cor) RETURNING idStatusAdimplencia"),
-                                         v.params())
-                              .cell(0, 0)
-                              .toLongLong();
-        recebiveis::AtualizaAdimplencia(c, false);
-        c.out(pId, id);
-        c.setRetorno(id);
-    });
-
-    db::ProcRegistry::add(QStringLiteral("SPUtbgStatusAdimplencia"), QStringList{pId} + pValores, [](ProcContext& c) {
-        if (!nomeValido(c)) {
-            c.setRetorno(-1);
-            return;
-        }
-        Valores v;
-        valores(c, v);
-        v(QStringLiteral("id"), chave(c, pId));
-        const qint64 n = c.conn.ExecSQL(QStringLiteral("UPDATE tbgStatusAdimplencia SET nmStatusAdimplencia = :nm, dsStatusAdimplencia = :ds, "
-                                                       "qtVencidasInicio = :vi, qtVencidasFim = :vf, qtPagasInicio = :pi, qtPagasFim = :pf, "
-                                                       "nnOrdem = :o, cdCor = :cor WHERE idStatusAdimplencia = :id"),
-                                        v.params());
-        if (n != 1) {
-            c.setRetorno(-1);
-            return;
-        }
-        recebiveis::AtualizaAdimplencia(c, false);
-        c.setRetorno(chave(c, pId));
-    });
-
-    db::ProcRegistry::add(QStringLiteral("SPDtbgStatusAdimplencia"), {pId}, [](ProcContext& c) {
-        const qint64 id = chave(c, pId);
-        const bool registrada = !c.scalar(QStringLiteral("SELECT 1 FROM finAcordo WHERE idStatusAdimplencia = :id") + db::Dialect::limit(1),
-                                          {{QStringLiteral("id"), id}})
-                                     .isNull();
-        if (id == 1 || id == 8 || registrada) {
-            c.setRetorno(-1);
-            return;
-        }
-        // Whoever held the band takes the one the rule gives without it.
-        c.exec(QStringLiteral("UPDATE tbgVenda SET idStatusAdimplencia = NULL WHERE idStatusAdimplencia = :id"), {{QStringLiteral("id"), id}});
-        c.exec(QStringLiteral("UPDATE finDuplicata SET idStatusAdimplencia = NULL WHERE idStatusAdimplencia = :id"), {{QStringLiteral("id"), id}});
-        const qint64 n = c.exec(QStringLiteral("DELETE FROM tbgStatusAdimplencia WHERE idStatusAdimplencia = :id"), {{QStringLiteral("id"), id}})
-                             .rowsAffected;
-        recebiveis::AtualizaAdimplencia(c, false);
-        c.setRetorno(n == 1 ? id : -1);
-    });
+    db::ProcRegistry::add(u"SPItbgStatusAdimplencia"_s, QStringList{pId} + pValores,
+                          SPItbgStatusAdimplencia);
+    db::ProcRegistry::add(u"SPUtbgStatusAdimplencia"_s, QStringList{pId} + pValores,
+                          SPUtbgStatusAdimplencia);
+    db::ProcRegistry::add(u"SPDtbgStatusAdimplencia"_s, {pId}, SPDtbgStatusAdimplencia);
 }
 
 } // namespace database
