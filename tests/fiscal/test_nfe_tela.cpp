@@ -33,7 +33,9 @@ protected:
         if (HasFatalFailure()) return;
         dialogs->allowUnscriptedMessages = true;
         dialogs->onEveryModal(QStringLiteral("TfrmDetalhesNFe"), [](QDialog&) { return int(mrOk); });
-        logaCom({TNotaFiscalEmissoes::OpGerarMovimento, vendas::OpNotaFiscalEletronica});
+        // The NF-e screen's own operation (100000088) is also the one its
+        // stock movements are written and removed under.
+        logaCom({100000088, TNotaFiscalEmissoes::OpGerarMovimento, vendas::OpNotaFiscalEletronica});
         ligaLoja(loja);
         exec(QStringLiteral("UPDATE tbgLoja SET cdSerie = '1', cdUltimaNFe = 500, cdProximaNFe = 501 WHERE idLoja = :l"),
              {{QStringLiteral("l"), loja}});

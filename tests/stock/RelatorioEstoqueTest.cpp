@@ -27,7 +27,7 @@ void RelatorioEstoqueTest::mov(int idTipo, int idLoja, int idProduto, int qt, co
     m.valor = v * static_cast<int64_t>(qt);
     m.data = quando;
     m.linhas << movimentos::Linha{idProduto, qt, ValorUnitario::fromCurrency(v)};
-    movimentos::Grava(conn(), Local->idUsuario, m);
+    movimentos::Grava(conn(), estoquista(), m);
 }
 
 QStringList RelatorioEstoqueTest::linhas(const report::DataSource& ds, const QStringList& colunas) {

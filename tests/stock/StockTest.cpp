@@ -86,6 +86,24 @@ int StockTest::criaNota(const QString& cdNota, int idLoja, const QDateTime& emis
 }
 
 int StockTest::movimenta(int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas, int idNota, int idVenda) {
+    return gravaMovimento(Local->idUsuario, idTipo, idLoja, linhas, idNota, idVenda);
+}
+
+int StockTest::movimentaComoEstoquista(int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas, int idNota, int idVenda) {
+    return gravaMovimento(estoquista(), idTipo, idLoja, linhas, idNota, idVenda);
+}
+
+int StockTest::estoquista() {
+    if (idEstoquista == 0) {
+        idEstoquista = criaUsuario(QStringLiteral("ESTOQUISTA"));
+        // Note entry and import, sale, adjustment by hand, NF-e.
+        IveloTest::concede(idEstoquista, {100000015, 100000042, 100000045, 100000088});
+    }
+    return idEstoquista;
+}
+
+int StockTest::gravaMovimento(int idAutor, int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas, int idNota,
+                              int idVenda) {
     movimentos::Movimento m;
     m.idVenda = idVenda;
     m.idNota = idNota;
@@ -94,7 +112,7 @@ int StockTest::movimenta(int idTipo, int idLoja, const QList<std::pair<int, int>
     m.idTipo = idTipo;
     m.valor = Currency::fromInt(10);
     for (const auto& [produto, qt] : linhas) m.linhas << movimentos::Linha{produto, qt, ValorUnitario::fromInt(10)};
-    return static_cast<int>(movimentos::Grava(conn(), Local->idUsuario, m).idMovimento);
+    return static_cast<int>(movimentos::Grava(conn(), idAutor, m).idMovimento);
 }
 
 int StockTest::contaLinhas(const QString& tabela) {

@@ -145,7 +145,7 @@ TEST_F(Balanco, CountThenFinishMovesTheStockByTheDifferencesFound) {
     EXPECT_EQ(estoque(a, loja).toInt(), 3); // saving moves nothing
 
     // A sale of one B while the count is open is kept.
-    movimenta(3, loja, {{b, 1}});
+    movimentaComoEstoquista(3, loja, {{b, 1}});
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idBalanco"), id));
     dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja marcar o balanço como finalizado ?"));
     dialogs->answer(mrOk, QStringLiteral("Balanço finalizado com sucesso!"));
@@ -297,7 +297,7 @@ TEST_F(Balanco, AShopHasOnePendingCountAndTheRefusalNamesIt) {
 TEST_F(Balanco, ASaleBeforeTheShelfIsScannedIsNotTakenTwice) {
     TfrmBalancoEstoque f;
     comeca(f); // A: 3 in the system
-    movimenta(3, loja, {{a, 1}}); // one A sold before its shelf is scanned
+    movimentaComoEstoquista(3, loja, {{a, 1}}); // one A sold before its shelf is scanned
     escaneia(f, QStringLiteral("123456"));
     escaneia(f, QStringLiteral("123456")); // the two left on the shelf
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
@@ -318,7 +318,7 @@ TEST_F(Balanco, AFinishingThatWouldLeaveAProductBelowZeroNamesItAndChangesNothin
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     const int id = f.ChaveID;
     ASSERT_GT(id, 0);
-    movimenta(3, loja, {{a, 3}});
+    movimentaComoEstoquista(3, loja, {{a, 3}});
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idBalanco"), id));
     dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja marcar o balanço como finalizado ?"));
     dialogs->answer(mrOk, QStringLiteral("Erro ao finalizar o balanço!"));

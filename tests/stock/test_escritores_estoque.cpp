@@ -63,17 +63,6 @@ public: // the tables of cases act on the fixture through it
         sp.ExecProc();
         return p;
     }
-    // A user who may set stock by hand (the fixture's own rights stay as each test gives them).
-    int estoquista() {
-        if (idEstoquista == 0) {
-            const int atual = Local->idUsuario;
-            logaCom({OperacaoAlterarEstoque}, QStringLiteral("ESTOQUISTA"));
-            idEstoquista = Local->idUsuario;
-            Local->idUsuario = atual;
-            Local->SelecionaOperacoes();
-        }
-        return idEstoquista;
-    }
     int linhaDe(int idProduto, int idLoja) {
         return scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"),
                       {{QStringLiteral("p"), idProduto}, {QStringLiteral("l"), idLoja}})
@@ -147,7 +136,7 @@ public: // the tables of cases act on the fixture through it
                 out << QStringLiteral("estoque %1: %2, linhas %3").arg(r.cell(i, 0).toString(), r.cell(i, 1).toString(), r.cell(i, 2).toString());
         return out;
     }
-    int loja = 0, outra = 0, idEstoquista = 0;
+    int loja = 0, outra = 0;
 };
 
 // Each writer taking a shop below zero. System 10, shelf counted 1 and then 3

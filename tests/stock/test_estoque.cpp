@@ -281,14 +281,14 @@ TEST_F(AlteraEstoque, ACorrectionStartsFromTheStoredFigureAndLosesNoSaleMadeMean
     f.show();
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idProdutoLoja"), linha));
     // A sale after the list was read is what "Alterar" shows.
-    movimenta(3, loja, {{produto, 3}});
+    movimentaComoEstoquista(3, loja, {{produto, 3}});
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     EXPECT_EQ(f.iedtQtDisponivel->Valor(), 7);
     EXPECT_EQ(f.iedtQtIdeal->Valor(), 4);
 
     // A sale while the user types makes the figure on screen stale: the
     // correction is refused, nothing is written and the form stays in editing.
-    movimenta(3, loja, {{produto, 2}});
+    movimentaComoEstoquista(3, loja, {{produto, 2}});
     f.iedtQtDisponivel->setValor(8);
     f.edtJustificativa->setPlainText(QStringLiteral("Contagem de conferência do balcão"));
     dialogs->answer(mrOk, QStringLiteral("Cancele e clique em Alterar novamente"));

@@ -54,7 +54,7 @@ TEST_F(EtiquetaTest, NoteLabelsOnePerUnitWithReadableBarcodes) {
     const int a = criaProduto({QStringLiteral("12345"), QStringLiteral("ARMAÇÃO D'OURO"), QStringLiteral("AB-12")});
     const int b = criaProduto({QStringLiteral("678"), QStringLiteral("ESTOJO")});
     const int nota = criaNota(QStringLiteral("991"), idLoja, QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
-    movimenta(14, idLoja, {{a, 3}, {b, 1}}, nota);
+    movimentaComoEstoquista(14, idLoja, {{a, 3}, {b, 1}}, nota);
 
     TfrmImpressaoEtiqueta form;
     form.show();

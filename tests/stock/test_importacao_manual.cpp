@@ -475,7 +475,7 @@ TEST_F(ImportacaoManualTest, UnitValuesKeepTheNotesDecimalsFromTypingToStorage) 
         const char* codigo;
         int quantidade;
         const char* digitado;  // as typed in "Valor(Un.)"
-        const char* guardado;  // the unit value stored
+        const char* guardado;  // the unit value stored (plain, two decimals at least)
         const char* mostrado;  // in the line list
         const char* total;     // the line's total
     };
@@ -484,7 +484,7 @@ TEST_F(ImportacaoManualTest, UnitValuesKeepTheNotesDecimalsFromTypingToStorage) 
         {"ten decimals and a large quantity", "12345", 1000, "0,0123456789", "0.0123456789", "0,0123456789", "12,35"},
         // 2 x 16,6667 = 33,3334: 33,33 (the three lines of a note add up to 99,99).
         {"four decimals", "200", 2, "16,6667", "16.6667", "16,6667", "33,33"},
-        {"grouped thousands as the field shows them", "300", 1, "1.234,5", "1234.5", "1.234,50", "1.234,50"},
+        {"grouped thousands as the field shows them", "300", 1, "1.234,5", "1234.50", "1.234,50", "1.234,50"},
     };
     auto f = abre();
     preenche(*f, QStringLiteral("1700"));
@@ -577,7 +577,7 @@ TEST_F(ImportacaoManualTest, ANoteOfTheXmlRouteOpensWithItsUnitValuesWhole) {
     m.idTipo = movimentos::TipoImportacaoNota;
     m.valor = reais("45.68");
     m.linhas << movimentos::Linha{produtoA, 1000, unitario("0.0123456789")} << movimentos::Linha{produtoB, 2, unitario("16.6667")};
-    movimentos::Grava(conn(), Local->idUsuario, m);
+    movimentos::Grava(conn(), estoquista(), m);
     auto f = abre();
     f->chkImportacoesXML->setChecked(true);
     f->PGC->setCurrentWidget(f->tbsDados);

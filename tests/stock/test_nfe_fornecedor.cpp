@@ -98,8 +98,9 @@ protected:
             if (r.method == "GET" && guardados.contains(r.path)) return FakeResponse::text(guardados.value(r.path));
             return FakeResponse::withStatus(404);
         });
-        // The receiving shop, found by its CNPJ; its clerk confirms receipts.
-        concede({100000040});
+        // The receiving shop, found by its CNPJ; its clerk imports the notes
+        // (the import screen's operation) and confirms receipts.
+        concede({100000015, 100000040});
         idLoja = criaLoja(QStringLiteral("LOJA CENTRO"));
         const int pj = criaFornecedor(QStringLiteral("OTICA TESTE"), QStringLiteral("44555666000199"));
         exec(QStringLiteral("UPDATE tbgLoja SET idPessoaJuridica = :p WHERE idLoja = :l"), {{QStringLiteral("p"), pj}, {QStringLiteral("l"), idLoja}});
@@ -285,7 +286,7 @@ TEST_F(NFeFornecedorTest, WithoutATrustStoreOnlyAHolderOfTheRightImportsAndTheDe
     dialogs->verifyConsumed();
     EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscal")), 0);
 
-    logaCom({TfrmControleNFe::OpImportarSemCadeia});
+    logaCom({100000015, TfrmControleNFe::OpImportarSemCadeia});
     dialogs->input(caminho);
     dialogs->answer(mrNo, QStringLiteral("Deseja importar a nota mesmo assim?"));
     form.ImportarXML();
@@ -485,7 +486,7 @@ TEST_F(NFeFornecedorTest, AuthorisationNeedsItsOwnOperationAndAValidatedNote) {
     controle.AutorizaEnvio();
 
     const int p = criaProduto({QStringLiteral("100"), QStringLiteral("ARMACAO")});
-    movimenta(14, idLoja, {{p, 2}}, idNota);
+    movimentaComoEstoquista(14, idLoja, {{p, 2}}, idNota);
     controle.MontaNota(idNota);
     controle.AutorizaEnvio();
     EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioAutoriza FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt(),

@@ -37,7 +37,7 @@ protected:
         m.valor = Currency::fromInt(20);
         m.data = QDateTime(QDate(2025, 3, 3), QTime(8, 0));
         m.linhas << movimentos::Linha{b, 2, ValorUnitario::fromInt(10)};
-        movimentos::Grava(conn(), Local->idUsuario, m);
+        movimentos::Grava(conn(), estoquista(), m);
         // A sale of B at Norte with no stock movement yet.
         const int plNorte = scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"),
                                    {{QStringLiteral("p"), b}, {QStringLiteral("l"), norte}})

@@ -57,12 +57,12 @@ const QString sqlInsereMovimento =
         "VALUES (%1, :ds, :vl, :cfop, :tipo, :nota, :venda, :nfe, :usuario, :loja) "
         "RETURNING idMovimento"_s;
 
-// Writes a movement header, for a writer (@idUsuario) holding the
-// operation of its type; @idMovimento and @Retorno return its key. A
-// movement without a date takes the server's clock.
+// Writes a movement header; @idMovimento and @Retorno return its key. A
+// movement without a date takes the server's clock. The header moves no
+// stock: each line written into it is checked against the operation of the
+// movement's type (see aplicaLinha), naming its product, so checking here as
+// well would only hide that more precise refusal.
 void SPIestMovimento6(ProcContext& c) {
-    estoque::exigeOperacaoDoMovimento(c, chave(c.in(idUsuario)), c.inInt(idTipoMovimento),
-                                      u"gravar o movimento"_s);
     const QVariant data = dataMovimento(c.in(dtMovimento));
     const QString dataSql = data.isNull() ? c.dialect().now() : u":dt"_s;
     const db::ResultSet r =
