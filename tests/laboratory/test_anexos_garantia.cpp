@@ -34,16 +34,21 @@ QByteArray pngTeste(int largura = 4, int altura = 2) {
     return b;
 }
 
+// Made once: a PDF carries the second it was written, so two makings a
+// second apart differ and a download would seem to bring other bytes.
 QByteArray pdfTeste() {
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter w(&buf);
-        QPainter p(&w);
-        p.drawText(100, 100, u"garantia"_s);
-    }
-    return b;
+    static const QByteArray pdf = [] {
+        QByteArray b;
+        QBuffer buf(&b);
+        buf.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter w(&buf);
+            QPainter p(&w);
+            p.drawText(100, 100, u"garantia"_s);
+        }
+        return b;
+    }();
+    return pdf;
 }
 
 void gravaArquivoTeste(const QString& caminho, const QByteArray& dados) {
