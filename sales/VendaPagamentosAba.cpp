@@ -196,7 +196,8 @@ void TVendaPagamentosAba::btnAdicionarClick() {
         Local->MSG_OK(u"IMPOSSÍVEL ALTERAR!\r\rNão Existe Valor a Lançar!"_s, true);
         return;
     }
-    if (Numero(totalVenda.toDouble()) == Numero(TotalInformado().toDouble())) {
+    // Less than half a cent left is nothing left to enter.
+    if (restante.roundedToCents() == Currency()) {
         if (TotalInformado() > Currency()) Local->MSG_OK(u"Valor Total já informado!"_s);
         return;
     }

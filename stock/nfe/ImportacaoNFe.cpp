@@ -327,14 +327,18 @@ QString RecusaConfirmacao(const NFeXml& nota, const QList<Linha>& linhas) {
         return u"O valor total dos produtos não bate com o total presente na nota!"_s + u"\n\n"_s +
                u"Total das linhas: %1; total dos produtos da nota: %2."_s.arg(moeda(total), moeda(nota.vProd));
     // Stock counts whole units: a fractional quantity is named before anything is written.
-    for (const Linha& l : linhas) {
-        if (!inteira(l.quantidade))
-            return u"A quantidade do produto \"%1\" (%2) não é inteira: o estoque só aceita unidades inteiras."_s.arg(
-                l.xProd, ValorUnitario::fromCurrency(l.quantidade).formatado(0));
-        if (l.quantidade.raw() / Currency::Scale > movimentos::QuantidadeMaximaLinha)
-            return u"A quantidade do produto \"%1\" (%2) não cabe no estoque."_s.arg(l.xProd,
-                                                                                  ValorUnitario::fromCurrency(l.quantidade).formatado(0));
-    }
+    for (const Linha& l : linhas)
+        if (const QString recusa = RecusaQuantidade(l); !recusa.isEmpty()) return recusa;
+    return {};
+}
+
+QString RecusaQuantidade(const Linha& l) {
+    if (!inteira(l.quantidade))
+        return u"A quantidade do produto \"%1\" (%2) não é inteira: o estoque só aceita unidades inteiras."_s.arg(
+            l.xProd, ValorUnitario::fromCurrency(l.quantidade).formatado(0));
+    if (l.quantidade.raw() / Currency::Scale > movimentos::QuantidadeMaximaLinha)
+        return u"A quantidade do produto \"%1\" (%2) não cabe no estoque."_s.arg(l.xProd,
+                                                                              ValorUnitario::fromCurrency(l.quantidade).formatado(0));
     return {};
 }
 

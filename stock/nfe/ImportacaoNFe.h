@@ -131,6 +131,9 @@ Currency Total(const QList<Linha>& linhas);
 // without CFOP, a line without product, the lines' total against the note's
 // vProd, a fractional or oversized quantity); empty when they can.
 QString RecusaConfirmacao(const NFeXml& nota, const QList<Linha>& linhas);
+// Why a line's quantity cannot enter stock (not whole units, or beyond what a
+// line holds); empty when it can.
+QString RecusaQuantidade(const Linha& l);
 
 // The confirmation, in one transaction: the note's earlier movement undone
 // and replaced by one of its lines (type 2 for a custom import, else 14; the

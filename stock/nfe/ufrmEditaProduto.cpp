@@ -22,7 +22,7 @@ TfrmEditaProduto::TfrmEditaProduto(QWidget* parent) : TfrmSimples(parent) {
     auto* form = new QFormLayout;
     edtQuantidade = new TIntegerEdt(this);
     edtQuantidade->setObjectName(QStringLiteral("edtQuantidade"));
-    edtValorUnitario = new TDecimalEdt(this);
+    edtValorUnitario = new TValorUnitarioEdt(this);
     edtValorUnitario->setObjectName(QStringLiteral("edtValorUnitario"));
     edtTotal = NovoEditLeitura(this, "edtTotal", QStringLiteral("Total"));
     form->addRow(QStringLiteral("Quantidade"), edtQuantidade);
@@ -47,19 +47,13 @@ TfrmEditaProduto::TfrmEditaProduto(QWidget* parent) : TfrmSimples(parent) {
 void TfrmEditaProduto::setProduto(const QString& descricao, int quantidade, const ::ValorUnitario& valorUnitario) {
     lblProduto->setText(QStringLiteral("PRODUTO: ") + descricao);
     edtQuantidade->setValor(quantidade);
-    edtValorUnitario->setCasasDecimais(std::max(2, valorUnitario.decimais()));
-    edtValorUnitario->setValor(valorUnitario.toDouble());
+    edtValorUnitario->setValor(valorUnitario);
     Recalcula();
 }
 
 int TfrmEditaProduto::Quantidade() const { return edtQuantidade->Valor(); }
 
-::ValorUnitario TfrmEditaProduto::ValorUnitario() const {
-    // The edit holds a double: its value taken to the decimals it shows.
-    ::ValorUnitario v;
-    ::ValorUnitario::parse(QString::number(edtValorUnitario->Valor(), 'f', std::clamp(edtValorUnitario->CasasDecimais(), 0, 10)), v);
-    return v;
-}
+::ValorUnitario TfrmEditaProduto::ValorUnitario() const { return edtValorUnitario->Valor(); }
 
 void TfrmEditaProduto::Recalcula() {
     edtTotal->setText(regional::formatGrouped(ValorUnitario().totalLinha(Currency::fromInt(Quantidade())).toDouble(), 2));

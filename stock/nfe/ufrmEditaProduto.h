@@ -5,7 +5,7 @@
 
 class QLabel;
 class QLineEdit;
-class TDecimalEdt;
+class TValorUnitarioEdt;
 class TIntegerEdt;
 
 // Changes the quantity and unit value of one line of a custom import.
@@ -16,7 +16,7 @@ public:
 
     QLabel* lblProduto;
     TIntegerEdt* edtQuantidade;
-    TDecimalEdt* edtValorUnitario;
+    TValorUnitarioEdt* edtValorUnitario;
     QLineEdit* edtTotal;
 
     // The unit value keeps the decimals the line has (two at least).

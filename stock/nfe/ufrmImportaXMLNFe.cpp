@@ -259,13 +259,17 @@ void TfrmImportaXMLNFe::AtualizaTotal() { lblTotal->setText(QStringLiteral("R$ "
 void TfrmImportaXMLNFe::PoeProduto(int linha, int idProduto, const QString& codigo, const QString& referencia,
                                    const QString& descricao) {
     notafornecedor::Linha& l = Linhas[linha];
+    // The line shows the product only once the association is stored: a line
+    // that only looked associated would be confirmed without one.
+    if (!notafornecedor::Associa(*DM->ADOConnection1, idFornecedor, idProduto, l.cProd, l.cEAN)) {
+        Local->MSG_OK(QStringLiteral("Não Foi possível associar o produto!"));
+        return;
+    }
     l.idProduto = idProduto;
     l.cdProduto = codigo;
     l.cdReferencia = referencia;
     l.dsProduto = descricao;
     MostraLinhas();
-    if (!notafornecedor::Associa(*DM->ADOConnection1, idFornecedor, idProduto, l.cProd, l.cEAN))
-        Local->MSG_OK(QStringLiteral("Não Foi possível associar o produto!"));
 }
 
 int TfrmImportaXMLNFe::BuscaLinhaSemProduto() {
@@ -363,12 +367,13 @@ void TfrmImportaXMLNFe::LimpaAssociacao() {
         return;
     }
     notafornecedor::Linha& l = Linhas[linha];
-    const int id = l.idProduto;
+    if (!notafornecedor::RemoveAssociacao(*DM->ADOConnection1, idFornecedor, l.idProduto, l.cProd, l.cEAN)) {
+        Local->MSG_OK(QStringLiteral("Erro ao remover associação!"));
+        return;
+    }
     l.idProduto = 0;
     for (QString* c : {&l.cdCFOP, &l.dsProduto, &l.cdReferencia, &l.cdProduto}) c->clear();
     MostraLinhas();
-    if (!notafornecedor::RemoveAssociacao(*DM->ADOConnection1, idFornecedor, id, l.cProd, l.cEAN))
-        Local->MSG_OK(QStringLiteral("Erro ao remover associação!"));
 }
 
 void TfrmImportaXMLNFe::AlteraLinha() {
@@ -379,6 +384,11 @@ void TfrmImportaXMLNFe::AlteraLinha() {
         return;
     }
     notafornecedor::Linha& l = Linhas[linha];
+    // The dialog edits whole units: a fractional quantity is not cut to fit it.
+    if (const QString recusa = notafornecedor::RecusaQuantidade(l); !recusa.isEmpty()) {
+        Local->MSG_OK(recusa);
+        return;
+    }
     TfrmEditaProduto dlg(this);
     dlg.setProduto(l.xProd, static_cast<int>(l.quantidade.raw() / Currency::Scale), l.valorUnitario);
     if (Local->ShowModal(dlg) != mrOk) return;

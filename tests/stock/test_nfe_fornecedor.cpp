@@ -299,6 +299,15 @@ TEST_F(NFeFornecedorTest, WithoutATrustStoreOnlyAHolderOfTheRightImportsAndTheDe
     const db::ResultSet r = conn().execute(QStringLiteral("SELECT flCadeiaVerificada, idUsuarioCadeia FROM fisNotaFiscal"));
     EXPECT_EQ(r.cell(0, 0).toInt(), 0);
     EXPECT_EQ(r.cell(0, 1).toInt(), Local->idUsuario);
+
+    // The procedure asks the right of the user the note names, whatever the caller says.
+    const int semDireito = criaUsuario(QStringLiteral("SEM DIREITO"));
+    db::StoredProc sp(&conn(), QStringLiteral("SPIfisNotaFiscal"));
+    sp.ParamByName(QStringLiteral("@flCadeiaVerificada")).Value = 0;
+    sp.ParamByName(QStringLiteral("@idUsuarioCadeia")).Value = semDireito;
+    sp.ParamByName(QStringLiteral("@chNota")).Value = QStringLiteral("outra");
+    EXPECT_ANY_THROW(sp.ExecProc());
+    EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscal")), 1);
 }
 
 TEST_F(NFeFornecedorTest, ImportKeepsTheSignedFileUnderItsKeyAndRecordsTheNote) {

@@ -518,6 +518,21 @@ TEST_F(Recebimento, TheStoreStockProcedureBringsEachLineInOnce) {
         for (q.First(); !q.Eof(); q.Next()) porLinha << q.FieldByName(QStringLiteral("qtEstoque")).AsInteger();
         EXPECT_EQ(porLinha, k.porLinha) << k.nome;
     }
+
+    // The import's entry procedure follows the same rule: a note enters its own shop only.
+    db::StoredProc imp(DM->ADOConnection1, QStringLiteral("SPIestAlteraEstoqueImportacao"));
+    imp.ParamByName(QStringLiteral("@idProduto")).Value = a;
+    imp.ParamByName(QStringLiteral("@qtAtual")).Value = 1;
+    imp.ParamByName(QStringLiteral("@idLoja")).Value = outra;
+    imp.ParamByName(QStringLiteral("@idNota")).Value = n;
+    imp.ParamByName(QStringLiteral("@idUsuario")).Value = estoquista();
+    try {
+        imp.ExecProc();
+        ADD_FAILURE() << "a note entered another shop's stock";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(ivelo::exceptionMessage(e).contains(QStringLiteral("não é da loja"))) << ivelo::exceptionMessage(e).toStdString();
+    }
+    EXPECT_EQ(estoqueDe(a), 8);
     // The movement's type changes with the confirmed receipt's, by a writer
     // holding an operation for it; a movement that is gone is reported.
     const int mov = scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), n}}).toInt();

@@ -173,10 +173,9 @@ int OperacaoEstoqueNegativo(db::ProcContext& c, int idTipoMovimento, const QVari
     return semContagem ? OperacaoNotaFiscal : 0;
 }
 
-QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja,
-                     qint64 quantidade, bool podeFicarNegativo) {
+QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade) {
     const auto [linha, depois] = soma(c, idProduto, idLoja, quantidade);
-    if (quantidade < 0 && depois < 0 && !podeFicarNegativo)
+    if (quantidade < 0 && depois < 0)
         recusaNegativo(c, linha, depois - quantidade, depois);
     return linha;
 }
@@ -267,7 +266,7 @@ const QString sqlLinhasDaNota =
         "ELSE MP.qtEstoque END FROM estMovimentoProduto MP JOIN estMovimento M "
         "ON M.idMovimento = MP.idMovimento WHERE M.idNota = :n AND MP.idProduto = :p "
         "ORDER BY MP.idMovimentoProduto"_s;
-const QString sqlCodigoDaNota = u"SELECT cdNota FROM fisNotaFiscal WHERE idNota = :n"_s;
+const QString sqlCodigoDaNota = u"SELECT cdNota, idLoja FROM fisNotaFiscal WHERE idNota = :n"_s;
 const QString sqlEntraPelaLinha =
         u"UPDATE estMovimentoProduto SET idProdutoLoja = :pl, qtEstoque = CASE WHEN "
         "idProdutoLoja IS NULL THEN 0 ELSE qtEstoque END + :q "
@@ -277,7 +276,12 @@ QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVari
                          const QVariant& idLoja, qint64 quantidade) {
     const db::ResultSet linhas =
             c.exec(sqlLinhasDaNota + c.dialect().forUpdate(), {{u"n"_s, idNota}, {P, idProduto}});
-    const QString nota = c.scalar(sqlCodigoDaNota, {{u"n"_s, idNota}}).toString().trimmed();
+    const db::ResultSet dadosNota = c.exec(sqlCodigoDaNota, {{u"n"_s, idNota}});
+    const QString nota = dadosNota.rowCount() ? dadosNota.cell(0, 0).toString().trimmed() : QString();
+    // A note enters the stock of its own shop only: a line received into one
+    // shop and then into another would carry the first shop's units away.
+    if (dadosNota.rowCount() && !dadosNota.cell(0, 1).isNull() && dadosNota.cell(0, 1).toLongLong() != idLoja.toLongLong())
+        throw recusa(u"A nota %1 não é da loja %2."_s.arg(nota.isEmpty() ? idNota.toString() : nota, idLoja.toString()));
     if (linhas.rowCount() == 0)
         throw recusa(u"O produto %1 não está no movimento da nota %2."_s.arg(
                 descreveEstoque(c, idProduto, idLoja), nota.isEmpty() ? idNota.toString() : nota));

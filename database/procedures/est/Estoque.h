@@ -23,9 +23,9 @@ struct EfeitoLinha {
 // key. The only way quantities change by a difference: one statement on the
 // locked row, never a value read and written back, so writers at the same
 // moment lose nothing. Units taken away never leave the row below zero
-// (refused naming the product and the shop) unless `podeFicarNegativo`.
-QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade,
-                     bool podeFicarNegativo = false);
+// (refused naming the product and the shop): units allowed below zero go
+// through aplicaLinha, which checks the operation that allows it.
+QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade);
 // The same on a stock row named by its key; a row that is gone is left alone.
 void somaNaLinha(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 quantidade);
 

@@ -5,6 +5,7 @@
 // exactly what the note added.
 #include "database/Procedures.h"
 #include "database/procedures/est/Estoque.h"
+#include "database/procedures/seg/Operacoes.h"
 #include "database/procedures/tbg/ParametrosPessoa.h"
 #include "platform/db/Currency.h"
 #include "platform/db/DbError.h"
@@ -152,15 +153,24 @@ const QString sqlInsereNota =
         ":em, :loja, :emissao, :registro, :cd, :serie, :ch, :pers, :frete, :seguro, :desc, "
         ":outros, :total, :inf, 0, :cadeia, :quemCadeia) RETURNING idNota"_s;
 
+// The right to register a note whose signer's chain could not be verified.
+constexpr int OpImportarSemCadeia = 100000791;
+
 // Registers a supplier note from its XML; @idNota and @Retorno its key.
 void SPIfisNotaFiscal(ProcContext& c) {
+    // A note whose signer's chain was not verified enters only under the right
+    // that allows it, held by the user it names: the flag alone proves nothing.
+    if (!c.in(flCadeiaVerificada).isNull() && flag(c, flCadeiaVerificada) == 0 &&
+        !UsuarioPossuiOperacao(c, chave(c, idUsuarioCadeia), OpImportarSemCadeia))
+        throw db::Recusa(u"A NF-e sem cadeia do assinante verificada só é registrada por um usuário com a operação %1."_s
+                                 .arg(OpImportarSemCadeia));
     const db::ResultSet r = c.exec(
             sqlInsereNota,
             {{u"st"_s, chaveOuNula(c, idStatus)},
              {u"em"_s, chaveOuNula(c, idFornecedor)},
              {u"loja"_s, chaveOuNula(c, idLoja)},
              {u"emissao"_s, c.in(dtEmissao)},
-             {u"registro"_s, c.in(dtRegistro).isNull() ? QVariant(QDateTime::currentDateTime())
+             {u"registro"_s, c.in(dtRegistro).isNull() ? c.scalar(u"SELECT "_s + c.dialect().now())
                                                        : c.in(dtRegistro)},
              {u"cd"_s, textoOuNulo(c, cdNota)},
              {u"serie"_s, textoOuNulo(c, cdSerie)},

@@ -54,17 +54,4 @@ struct PessoaInserida {
 };
 PessoaInserida InserePessoa(db::ProcContext& c, bool fisica);
 
-// Named values for Connection::execute, built up as a statement needs them.
-class Valores {
-public:
-    Valores& operator()(const QString& nome, const QVariant& valor) {
-        m_p.ParamByName(nome).Value = valor;
-        return *this;
-    }
-    const db::Params& params() const { return m_p; }
-
-private:
-    db::Params m_p;
-};
-
 } // namespace database::pessoa
