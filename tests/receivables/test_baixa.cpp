@@ -31,6 +31,19 @@ TEST_F(Baixa, PostingFillsThePaymentColumns) {
         << "the audit names the posting login";
 }
 
+TEST_F(Baixa, AmountsAreStoredToTheCentTheyWereCheckedAt) {
+    const int f = fatura(venda(), 0, QStringLiteral("1/1"), QDate(2026, 3, 10), QStringLiteral("150.00"));
+    Currency juros, pago;
+    ASSERT_TRUE(Currency::parse(QStringLiteral("1.004"), juros));
+    ASSERT_TRUE(Currency::parse(QStringLiteral("151.004"), pago));
+    recebiveis::BaixaParcelas(conn(), baixa(), {recebiveis::ParcelaBaixa{f, juros, Currency(), pago}}, cartao, QString());
+    db::Params chave;
+    chave.ParamByName(QStringLiteral("f")).Value = f;
+    const db::ResultSet r = conn().execute(QStringLiteral("SELECT vlPago, vlJuros FROM tbgFatura WHERE idFatura = :f"), chave);
+    EXPECT_EQ(Currency::fromVariant(r.cell(0, 0)).toPlainString(4), QStringLiteral("151.0000"));
+    EXPECT_EQ(Currency::fromVariant(r.cell(0, 1)).toPlainString(4), QStringLiteral("1.0000"));
+}
+
 TEST_F(Baixa, ASecondPostingOfThePaidInstalmentIsRefused) {
     const int v = venda();
     const int f = fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 4, 10), QStringLiteral("60.00"));

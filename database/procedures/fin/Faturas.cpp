@@ -58,6 +58,7 @@ QVariant dinheiro(const ProcContext& c, const QString& p) {
 }
 
 Currency valor(const ProcContext& c, const QString& p) { return Currency::fromVariant(c.in(p)); }
+QVariant centavos(const ProcContext& c, const QString& p) { return valor(c, p).roundedToCents().toVariant(); }
 
 // The owner of an instalment, locked so every posting of one sale or
 // duplicata runs one after the other (and always locks in the same order).
@@ -406,10 +407,12 @@ void SPUtbgFatura(ProcContext& c) {
                    {{u"id"_s, id},
                     {u"forma"_s, chaveOuNula(c, idFormaPagamentoBaixa)},
                     {u"dt"_s, c.in(dtPago)},
-                    {u"juros"_s, valor(c, vlJuros) == Currency() ? QVariant() : dinheiro(c, vlJuros)},
+                    // Stored to the cent they were checked at, never with the
+                    // caller's fractions of a cent.
+                    {u"juros"_s, valor(c, vlJuros) == Currency() ? QVariant() : centavos(c, vlJuros)},
                     {u"desc"_s,
-                     valor(c, vlDesconto) == Currency() ? QVariant() : dinheiro(c, vlDesconto)},
-                    {u"pago"_s, dinheiro(c, vlPago)},
+                     valor(c, vlDesconto) == Currency() ? QVariant() : centavos(c, vlDesconto)},
+                    {u"pago"_s, centavos(c, vlPago)},
                     {u"aut"_s, aut.isEmpty() ? QVariant() : QVariant(aut.left(20))},
                     {u"usuario"_s, chaveOuNula(c, pIdUsuario)},
                     {u"loja"_s, chaveOuNula(c, idLojaBaixa)},
