@@ -74,13 +74,9 @@ TfrmCadImagemSistema::TfrmCadImagemSistema(QWidget* parent) : TfrmSimples(parent
     lay->addLayout(botoes);
     resize(420, 260);
 
-    connect(btnEdtLogin, &QAction::triggered, this, [this] {
-        Evento([this] { escolhe(edtlogin, imgLogin, QStringLiteral("Imagem do Login")); });
-    });
-    connect(btnEdtPrincipal, &QAction::triggered, this, [this] {
-        Evento([this] { escolhe(edtPrincipal, imgPrincipal, QStringLiteral("Imagem da Tela Principal")); });
-    });
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { Evento([this] { btnSalvarClick(); }); });
+    Liga(btnEdtLogin, &QAction::triggered, [this] { escolhe(edtlogin, imgLogin, QStringLiteral("Imagem do Login")); });
+    Liga(btnEdtPrincipal, &QAction::triggered, [this] { escolhe(edtPrincipal, imgPrincipal, QStringLiteral("Imagem da Tela Principal")); });
+    Liga(btnSalvar, &QPushButton::clicked, [this] { btnSalvarClick(); });
 }
 
 void TfrmCadImagemSistema::FormShow() {

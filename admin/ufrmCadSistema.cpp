@@ -108,15 +108,15 @@ TfrmCadSistema::TfrmCadSistema(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent
     });
     connect(lsvVersoes, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popAcoes->popup(lsvVersoes->viewport()->mapToGlobal(p)); });
-    connect(lsvVersoes, &QTreeWidget::itemDoubleClicked, this, [this] { Evento([this] { btnAlterarClick(); }); });
-    connect(btnIncluir, &QPushButton::clicked, this, [this] { Evento([this] { btnIncluirClick(); }); });
-    connect(btnAlterar, &QPushButton::clicked, this, [this] { Evento([this] { btnAlterarClick(); }); });
-    connect(Aterar1, &QAction::triggered, this, [this] { Evento([this] { btnAlterarClick(); }); });
-    connect(btnExcluir, &QPushButton::clicked, this, [this] { Evento([this] { btnExcluirClick(); }); });
-    connect(Excluir1, &QAction::triggered, this, [this] { Evento([this] { btnExcluirClick(); }); });
-    connect(Minima1, &QAction::triggered, this, [this] { Evento([this] { MinimaClick(); }); });
-    connect(Ativar1, &QAction::triggered, this, [this] { Evento([this] { AtivarClick(); }); });
-    connect(Desativar1, &QAction::triggered, this, [this] { Evento([this] { DesativarClick(); }); });
+    Liga(lsvVersoes, &QTreeWidget::itemDoubleClicked, [this] { btnAlterarClick(); });
+    Liga(btnIncluir, &QPushButton::clicked, [this] { btnIncluirClick(); });
+    Liga(btnAlterar, &QPushButton::clicked, [this] { btnAlterarClick(); });
+    Liga(Aterar1, &QAction::triggered, [this] { btnAlterarClick(); });
+    Liga(btnExcluir, &QPushButton::clicked, [this] { btnExcluirClick(); });
+    Liga(Excluir1, &QAction::triggered, [this] { btnExcluirClick(); });
+    Liga(Minima1, &QAction::triggered, [this] { MinimaClick(); });
+    Liga(Ativar1, &QAction::triggered, [this] { AtivarClick(); });
+    Liga(Desativar1, &QAction::triggered, [this] { DesativarClick(); });
     resize(640, 480);
 }
 

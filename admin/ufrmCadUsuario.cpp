@@ -196,10 +196,10 @@ TfrmCadUsuario::TfrmCadUsuario(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent
             aba->Monta();
         });
     });
-    connect(cmbRegiao, &QComboBox::activated, this, [this] { Evento([this] { MontaLoja(); MontaUnidade(); }); });
-    connect(cmbLoja, &QComboBox::activated, this, [this] { Evento([this] { MontaUnidade(); }); });
-    connect(bedtNomeBotao, &QAction::triggered, this, [this] { Evento([this] { bedtNomeRightButtonClick(); }); });
-    connect(btnFuncao, &QPushButton::clicked, this, [this] { Evento([this] { btnFuncaoClick(); }); });
+    Liga(cmbRegiao, &QComboBox::activated, [this] { MontaLoja(); MontaUnidade(); });
+    Liga(cmbLoja, &QComboBox::activated, [this] { MontaUnidade(); });
+    Liga(bedtNomeBotao, &QAction::triggered, [this] { bedtNomeRightButtonClick(); });
+    Liga(btnFuncao, &QPushButton::clicked, [this] { btnFuncaoClick(); });
     resize(720, 560);
 }
 

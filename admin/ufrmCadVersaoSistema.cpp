@@ -221,16 +221,16 @@ TfrmCadVersaoSistema::TfrmCadVersaoSistema(QWidget* parent)
     }
     lay->addLayout(fim);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Evento([this] { Button3Click(); }); });
-    connect(btnEnviarFTP, &QPushButton::clicked, this, [this] { Evento([this] { btnEnviarFTPClick(); }); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { Evento([this] { btnOKClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
-    connect(bedtBuscaRightButton, &QAction::triggered, this, [this] { Evento([this] { bedtBuscaRightButtonClick(); }); });
-    connect(Adicionar1, &QAction::triggered, this, [this] { Evento([this] { Adicionar1Click(); }); });
-    connect(Alterar1, &QAction::triggered, this, [this] { Evento([this] { Alterar1Click(); }); });
-    connect(Remover1, &QAction::triggered, this, [this] { Evento([this] { Remover1Click(); }); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
+    Liga(Button3, &QPushButton::clicked, [this] { Button3Click(); });
+    Liga(btnEnviarFTP, &QPushButton::clicked, [this] { btnEnviarFTPClick(); });
+    Liga(btnOK, &QPushButton::clicked, [this] { btnOKClick(); });
+    Liga(btnCancelar, &QPushButton::clicked, [this] { btnCancelarClick(); });
+    Liga(bedtBuscaRightButton, &QAction::triggered, [this] { bedtBuscaRightButtonClick(); });
+    Liga(Adicionar1, &QAction::triggered, [this] { Adicionar1Click(); });
+    Liga(Alterar1, &QAction::triggered, [this] { Alterar1Click(); });
+    Liga(Remover1, &QAction::triggered, [this] { Remover1Click(); });
     connect(lsvHistorico, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popHistorico->popup(lsvHistorico->viewport()->mapToGlobal(p)); });
     resize(640, 520);

@@ -69,9 +69,9 @@ TfrmLiberaDesconto::TfrmLiberaDesconto(QWidget* parent) : TfrmSimples(parent) {
     lay->setRowStretch(2, 1);
     lay->setColumnStretch(0, 1);
 
-    connect(cmbGrupo, &QComboBox::activated, this, [this] { Evento([this] { cmbGrupoChange(); }); });
-    connect(lsvGrupos, &QTreeWidget::itemSelectionChanged, this, [this] { Evento([this] { lsvGruposChange(); }); });
-    connect(btnAssociar, &QPushButton::clicked, this, [this] { Evento([this] { btnAssociarClick(); }); });
+    Liga(cmbGrupo, &QComboBox::activated, [this] { cmbGrupoChange(); });
+    Liga(lsvGrupos, &QTreeWidget::itemSelectionChanged, [this] { lsvGruposChange(); });
+    Liga(btnAssociar, &QPushButton::clicked, [this] { btnAssociarClick(); });
 }
 
 double TfrmLiberaDesconto::Valor() const {

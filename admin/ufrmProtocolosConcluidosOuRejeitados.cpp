@@ -81,10 +81,10 @@ TfrmProtocolosConcluidosOuRejeitados::TfrmProtocolosConcluidosOuRejeitados(QWidg
     lay->addLayout(botoes);
     habilitaBotoes(false, false);
 
-    connect(lsvProtocolos, &QTreeWidget::itemSelectionChanged, this, [this] { Evento([this] { lsvProtocolosSelectItem(); }); });
-    connect(btnAprovar, &QPushButton::clicked, this, [this] { Evento([this] { btnAprovarClick(); }); });
-    connect(btnReprovar, &QPushButton::clicked, this, [this] { Evento([this] { btnReprovarClick(); }); });
-    connect(btnLido, &QPushButton::clicked, this, [this] { Evento([this] { btnLidoClick(); }); });
+    Liga(lsvProtocolos, &QTreeWidget::itemSelectionChanged, [this] { lsvProtocolosSelectItem(); });
+    Liga(btnAprovar, &QPushButton::clicked, [this] { btnAprovarClick(); });
+    Liga(btnReprovar, &QPushButton::clicked, [this] { btnReprovarClick(); });
+    Liga(btnLido, &QPushButton::clicked, [this] { btnLidoClick(); });
     resize(780, 520);
 }
 

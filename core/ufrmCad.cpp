@@ -101,11 +101,11 @@ TfrmCad::TfrmCad(QWidget* parent) : TfrmSimples(parent) {
     tbtExclui = botao(ToolBar1, "tbtExclui", QStringLiteral("E&xcluir"), QStringLiteral("Exclui o Cadastro Selecionado"), QStyle::SP_TrashIcon);
     LayoutPrincipal->addWidget(ToolBar1);
 
-    connect(tbtInclui, &QToolButton::clicked, this, [this] { Evento([this] { tbtIncluiClick(); }); });
-    connect(tbtAltera, &QToolButton::clicked, this, [this] { Evento([this] { tbtAlteraClick(); }); });
-    connect(tbtExclui, &QToolButton::clicked, this, [this] { Evento([this] { tbtExcluiClick(); }); });
-    connect(tbtCancela, &QToolButton::clicked, this, [this] { Evento([this] { tbtCancelaClick(); }); });
-    connect(tbtGrava, &QToolButton::clicked, this, [this] { Evento([this] { tbtGravaClick(); }); });
+    Liga(tbtInclui, &QToolButton::clicked, [this] { tbtIncluiClick(); });
+    Liga(tbtAltera, &QToolButton::clicked, [this] { tbtAlteraClick(); });
+    Liga(tbtExclui, &QToolButton::clicked, [this] { tbtExcluiClick(); });
+    Liga(tbtCancela, &QToolButton::clicked, [this] { tbtCancelaClick(); });
+    Liga(tbtGrava, &QToolButton::clicked, [this] { tbtGravaClick(); });
 }
 
 int TfrmCad::TagInclui() const { return TGeral::Tag(tbtInclui); }

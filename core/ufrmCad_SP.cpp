@@ -91,22 +91,20 @@ void TfrmCad_SP::montaTela() {
             else if (PGC->widget(i) == tbsLista) tbsListaShow();
         });
     });
-    connect(dbg, &DBGrid::rowActivated, this, [this](int) { Evento([this] { dbgDblClick(); }); });
+    Liga(dbg, &DBGrid::rowActivated, [this] { dbgDblClick(); });
     connect(dbg, &DBGrid::keyPressed, this, [this](QKeyEvent* e) { Evento([this, e] { dbgKeyDown(e); }); });
     // Enter-as-Tab is off while the grid has the focus (Enter picks a row) and
     // back on when the focus leaves it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
         if (antes == dbg && agora != dbg) ACBrEnterTab1->enabled = true;
     });
-    connect(EdtTextoLocaliza, &QLineEdit::returnPressed, this, [this] {
-        Evento([this] {
+    Liga(EdtTextoLocaliza, &QLineEdit::returnPressed, [this] {
             // Picking, with nothing typed: Enter takes the highlighted row.
             if (Secundaria && EdtTextoLocaliza->text().isEmpty() && TemRegistros()) return btnOKClick();
             btnLocalizaClick();
         });
-    });
-    connect(BtnLocaliza, &QToolButton::clicked, this, [this] { Evento([this] { btnLocalizaClick(); }); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { Evento([this] { btnOKClick(); }); });
+    Liga(BtnLocaliza, &QToolButton::clicked, [this] { btnLocalizaClick(); });
+    Liga(btnOK, &QPushButton::clicked, [this] { btnOKClick(); });
 }
 
 // ------------------------------------------------------------------ hooks

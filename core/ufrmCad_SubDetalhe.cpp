@@ -82,13 +82,12 @@ TfrmCad_SubDetalhe::TfrmCad_SubDetalhe(QWidget* parent)
     lsvDetalhe->installEventFilter(this);
 
     connect(LsvGrupo, &QTreeWidget::currentItemChanged, this, [this] { pintaGrupos(); });
-    connect(LsvGrupo, &QTreeWidget::itemSelectionChanged, this, [this] { Evento([this] { LsvGrupoSelectItem(); }); });
-    connect(ChbSomenteSelecionados, &QCheckBox::clicked, this,
-            [this] { Evento([this] { MontaSubDetalhes(ChbSomenteSelecionados->isChecked()); }); });
-    connect(ChbMarcaDesmarcaTodos, &QCheckBox::clicked, this, [this] { Evento([this] { ChbMarcaDesmarcaTodosClick(); }); });
+    Liga(LsvGrupo, &QTreeWidget::itemSelectionChanged, [this] { LsvGrupoSelectItem(); });
+    Liga(ChbSomenteSelecionados, &QCheckBox::clicked, [this] { MontaSubDetalhes(ChbSomenteSelecionados->isChecked()); });
+    Liga(ChbMarcaDesmarcaTodos, &QCheckBox::clicked, [this] { ChbMarcaDesmarcaTodosClick(); });
     connect(lsvDetalhe, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int) { pintaDetalhe(it); });
     connect(lsvDetalhe->header(), &QHeaderView::sectionClicked, this, [this](int c) { lsvDetalheColumnClick(c); });
-    connect(BtnGravar, &QPushButton::clicked, this, [this] { Evento([this] { BtnGravarClick(); }); });
+    Liga(BtnGravar, &QPushButton::clicked, [this] { BtnGravarClick(); });
 }
 
 void TfrmCad_SubDetalhe::MontaGrupos() {}

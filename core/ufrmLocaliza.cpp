@@ -53,17 +53,15 @@ TfrmLocaliza::TfrmLocaliza(QWidget* parent) : TfrmSimples(parent) {
     rodape->addWidget(btnSelecionar);
     raiz->addLayout(rodape);
 
-    connect(btnBuscar, &QPushButton::clicked, this, [this] { Evento([this] { btnBuscarClick(); }); });
-    connect(edtBuscarPor, &QLineEdit::returnPressed, this, [this] {
-        Evento([this] {
+    Liga(btnBuscar, &QPushButton::clicked, [this] { btnBuscarClick(); });
+    Liga(edtBuscarPor, &QLineEdit::returnPressed, [this] {
             // Nothing typed: Enter takes the highlighted row.
             if (edtBuscarPor->text().trimmed().isEmpty() && QRY->Active() && !QRY->IsEmpty()) return btnSelecionarClick();
             btnBuscarClick();
         });
-    });
     connect(cmbLocalizaPor, &QComboBox::activated, this, [this] { edtBuscarPor->clear(); });
-    connect(btnSelecionar, &QPushButton::clicked, this, [this] { Evento([this] { btnSelecionarClick(); }); });
-    connect(dbg, &DBGrid::rowActivated, this, [this](int) { Evento([this] { btnSelecionarClick(); }); });
+    Liga(btnSelecionar, &QPushButton::clicked, [this] { btnSelecionarClick(); });
+    Liga(dbg, &DBGrid::rowActivated, [this] { btnSelecionarClick(); });
 }
 
 QStringList TfrmLocaliza::OpcoesDeBusca() const {

@@ -63,10 +63,10 @@ TfrmBuscaCEP::TfrmBuscaCEP(QWidget* parent)
     baixo->addWidget(Button3);
     lay->addLayout(baixo);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Evento([this] { Button3Click(); }); });
-    connect(medtCEP, &QLineEdit::textChanged, this, [this] { Evento([this] { medtCEPChange(); }); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
+    Liga(Button3, &QPushButton::clicked, [this] { Button3Click(); });
+    Liga(medtCEP, &QLineEdit::textChanged, [this] { medtCEPChange(); });
     resize(480, 280);
 }
 

@@ -40,7 +40,7 @@ TfrmCadBairro::TfrmCadBairro(QWidget* parent) : TfrmCad_SP(parent) {
     lblAviso = NovoAviso(tbsDados, QStringLiteral("(Ao alterar o bairro não é permitido mudar de cidade)"));
     form->addRow(lblAviso);
 
-    connect(bedtCidade, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtCidadeRightButtonClick(); }); });
+    Liga(bedtCidade, &TButtonedEdit::RightButtonClick, [this] { bedtCidadeRightButtonClick(); });
     resize(600, 420);
 }
 

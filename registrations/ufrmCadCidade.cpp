@@ -36,7 +36,7 @@ TfrmCadCidade::TfrmCadCidade(QWidget* parent) : TfrmCad_SP(parent) {
     lblAviso = NovoAviso(tbsDados, QStringLiteral("(Ao alterar a cidade não é permitido mudar de estado)"));
     form->addRow(lblAviso);
 
-    connect(bedtEstado, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtEstadoRightButtonClick(); }); });
+    Liga(bedtEstado, &TButtonedEdit::RightButtonClick, [this] { bedtEstadoRightButtonClick(); });
     resize(560, 420);
 }
 

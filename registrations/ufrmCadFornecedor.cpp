@@ -72,7 +72,7 @@ TfrmCadFornecedor::TfrmCadFornecedor(QWidget* parent) : TfrmCad_SP(parent) {
     raiz->addLayout(g);
     raiz->addStretch();
 
-    connect(EdtNmFantasia, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { EdtNmFantasiaRightButtonClick(); }); });
+    Liga(EdtNmFantasia, &TButtonedEdit::RightButtonClick, [this] { EdtNmFantasiaRightButtonClick(); });
     EdtcdCNPJ->installEventFilter(this);
     resize(820, 440);
 }

@@ -50,8 +50,8 @@ TfrmCadLogradouro::TfrmCadLogradouro(QWidget* parent) : TfrmCad_SP(parent) {
     edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 2);
     form->addRow(QStringLiteral("UF"), edtSgEstado);
 
-    connect(bedtBairro, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtBairroRightButtonClick(); }); });
-    connect(cmbLocalizaPor, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbLocalizaPorChange(); }); });
+    Liga(bedtBairro, &TButtonedEdit::RightButtonClick, [this] { bedtBairroRightButtonClick(); });
+    Liga(cmbLocalizaPor, &QComboBox::currentIndexChanged, [this] { cmbLocalizaPorChange(); });
     resize(640, 440);
 }
 

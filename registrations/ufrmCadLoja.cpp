@@ -65,9 +65,9 @@ TfrmCadLoja::TfrmCadLoja(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     qryDados->setObjectName(QStringLiteral("qryDados"));
     montaTela();
 
-    connect(cmbTipoLoja, &QComboBox::activated, this, [this] { Evento([this] { cmbTipoLojaChange(); }); });
-    connect(btnRegiao, &QToolButton::clicked, this, [this] { Evento([this] { btnRegiaoClick(); }); });
-    connect(bedtPessoa, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtPessoaRightButtonClick(); }); });
+    Liga(cmbTipoLoja, &QComboBox::activated, [this] { cmbTipoLojaChange(); });
+    Liga(btnRegiao, &QToolButton::clicked, [this] { btnRegiaoClick(); });
+    Liga(bedtPessoa, &TButtonedEdit::RightButtonClick, [this] { bedtPessoaRightButtonClick(); });
     resize(940, 680);
 }
 

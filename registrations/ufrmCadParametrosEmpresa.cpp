@@ -91,8 +91,8 @@ TfrmCadParametrosEmpresa::TfrmCadParametrosEmpresa(QWidget* parent)
     qryDados->setObjectName(QStringLiteral("qryDados"));
     montaTela();
 
-    connect(bedtRazao, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtRazaoRightButtonClick(); }); });
-    connect(bedtSenha, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtSenhaRightButtonClick(); }); });
+    Liga(bedtRazao, &TButtonedEdit::RightButtonClick, [this] { bedtRazaoRightButtonClick(); });
+    Liga(bedtSenha, &TButtonedEdit::RightButtonClick, [this] { bedtSenhaRightButtonClick(); });
     connect(pgcDados, &QTabWidget::currentChanged, this, [this](int i) {
         if (pgcDados->widget(i) == tbsLojas) Evento([this] { MontaLojas(); });
     });

@@ -42,8 +42,8 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
         for (int r = 0; r < QRY->RecordCount(); ++r) QRY->setValue(r, cidade, QRY->value(r, nome).toString().toUpper());
     });
 
-    connect(cmbEstado, &QComboBox::activated, this, [this] { Evento([this] { cmbEstadoChange(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { Evento([this] { SpeedButton3Click(); }); });
+    Liga(cmbEstado, &QComboBox::activated, [this] { cmbEstadoChange(); });
+    Liga(SpeedButton3, &QToolButton::clicked, [this] { SpeedButton3Click(); });
     resize(900, 640);
 }
 

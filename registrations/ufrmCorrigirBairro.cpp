@@ -43,7 +43,7 @@ TfrmCorrigirBairros::TfrmCorrigirBairros(QWidget* parent) : TfrmCorrigirEndereco
     cbbCidade = new QComboBox(this);
     cbbCidade->setObjectName(QStringLiteral("cbbCidade"));
     layPais->addRow(QStringLiteral("Cidade"), cbbCidade);
-    connect(cbbCidade, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbCidadeChange(); }); });
+    Liga(cbbCidade, &QComboBox::currentIndexChanged, [this] { cbbCidadeChange(); });
 }
 
 int TfrmCorrigirBairros::ChavePai() const { return TGeral::ChaveComboBox(cbbCidade); }

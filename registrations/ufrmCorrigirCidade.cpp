@@ -38,7 +38,7 @@ TfrmCorrigirCidades::TfrmCorrigirCidades(QWidget* parent) : TfrmCorrigirEndereco
     cbbEstado = new QComboBox(this);
     cbbEstado->setObjectName(QStringLiteral("cbbEstado"));
     layPais->addRow(QStringLiteral("Estado"), cbbEstado);
-    connect(cbbEstado, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbEstadoChange(); }); });
+    Liga(cbbEstado, &QComboBox::currentIndexChanged, [this] { cbbEstadoChange(); });
 }
 
 int TfrmCorrigirCidades::ChavePai() const { return TGeral::ChaveComboBox(cbbEstado); }

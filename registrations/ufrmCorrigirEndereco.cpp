@@ -78,11 +78,11 @@ TfrmCorrigirEndereco::TfrmCorrigirEndereco(const Definicao& definicao, QWidget* 
     baixo->addWidget(btnGravar);
     lay->addLayout(baixo);
 
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Evento([this] { btnAdicionarClick(); }); });
-    connect(btnRemover, &QPushButton::clicked, this, [this] { Evento([this] { btnRemoverClick(); }); });
-    connect(lbCandidatos, &QListWidget::itemDoubleClicked, this, [this] { Evento([this] { lbCandidatosDblClick(); }); });
-    connect(lbSelecionadas, &QListWidget::itemDoubleClicked, this, [this] { Evento([this] { lbSelecionadasDblClick(); }); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { btnGravarClick(); }); });
+    Liga(btnAdicionar, &QPushButton::clicked, [this] { btnAdicionarClick(); });
+    Liga(btnRemover, &QPushButton::clicked, [this] { btnRemoverClick(); });
+    Liga(lbCandidatos, &QListWidget::itemDoubleClicked, [this] { lbCandidatosDblClick(); });
+    Liga(lbSelecionadas, &QListWidget::itemDoubleClicked, [this] { lbSelecionadasDblClick(); });
+    Liga(btnGravar, &QPushButton::clicked, [this] { btnGravarClick(); });
     resize(640, 480);
 }
 

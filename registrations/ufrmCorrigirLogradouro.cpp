@@ -50,8 +50,8 @@ TfrmCorrigirLogradouro::TfrmCorrigirLogradouro(QWidget* parent) : TfrmCorrigirEn
     ui::setEditMask(edtCEP, QStringLiteral("!99999-999;0;_"));
     ui::capLineEdit(edtCEP);
     layCorretos->addRow(QStringLiteral("CEP correto do Logradouro:"), edtCEP);
-    connect(cbbCidade, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbCidadeChange(); }); });
-    connect(cbbBairro, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbBairroChange(); }); });
+    Liga(cbbCidade, &QComboBox::currentIndexChanged, [this] { cbbCidadeChange(); });
+    Liga(cbbBairro, &QComboBox::currentIndexChanged, [this] { cbbBairroChange(); });
 }
 
 int TfrmCorrigirLogradouro::ChavePai() const { return TGeral::ChaveComboBox(cbbBairro); }

@@ -34,8 +34,7 @@ TfrmImportaClientes::TfrmImportaClientes(QWidget* parent)
     Opcoes->addRow(QStringLiteral("Arquivo de importção 2 (Exportação CSV)"), arquivo2);
     Opcoes->addRow(QString(), CheckBox1);
 
-    connect(btnArquivo2, &QToolButton::clicked, this, [this] {
-        Evento([this] {
+    Liga(btnArquivo2, &QToolButton::clicked, [this] {
             InputRequest r;
             r.kind = InputKind::OpenFile;
             r.title = windowTitle();
@@ -43,8 +42,7 @@ TfrmImportaClientes::TfrmImportaClientes(QWidget* parent)
             const std::optional<QString> arquivo = DialogSeam::input(r);
             if (arquivo && !arquivo->isEmpty()) beditArquivo2->setText(*arquivo);
         });
-    });
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
 }
 
 void TfrmImportaClientes::Button1Click() {

@@ -47,9 +47,9 @@ TfrmImportaEstoqueLoja::TfrmImportaEstoqueLoja(QWidget* parent)
     Opcoes->addRow(QString(), chkIncrementa);
     Opcoes->addRow(QString(), Button2);
 
-    connect(btnGrupo, &QToolButton::clicked, this, [this] { Evento([this] { EscolheLoja(cmbLoja, true); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
+    Liga(btnGrupo, &QToolButton::clicked, [this] { EscolheLoja(cmbLoja, true); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
 }
 
 void TfrmImportaEstoqueLoja::FormShow() {

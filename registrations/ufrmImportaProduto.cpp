@@ -34,8 +34,7 @@ TfrmImportaProduto::TfrmImportaProduto(QWidget* parent)
     Opcoes->addRow(QStringLiteral("Grupo dos Produtos"), grupo);
     Opcoes->addRow(QString(), chkAtualizar);
 
-    connect(btnGrupo, &QToolButton::clicked, this, [this] {
-        Evento([this] {
+    Liga(btnGrupo, &QToolButton::clicked, [this] {
             QWidget* w = nullptr;
             const QPoint origem = mapToGlobal(QPoint(25, 25));
             const int r = Local->CriaFormSP(QStringLiteral("TfrmCadGrupo"), &w, true, false, origem.x(), origem.y());
@@ -44,8 +43,7 @@ TfrmImportaProduto::TfrmImportaProduto(QWidget* parent)
             MontaGrupos();
             TGeral::LocalizaItemComboBox(cmbGrupo, static_cast<TfrmCad_SP*>(w)->ChaveID);
         });
-    });
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
 }
 
 void TfrmImportaProduto::FormShow() {

@@ -65,7 +65,7 @@ TfrmImportacao::TfrmImportacao(const QString& rotuloArquivo, const QString& filt
     lay->addWidget(lblResumo);
     resize(620, 480);
 
-    connect(btnArquivo, &QToolButton::clicked, this, [this] { Evento([this] { EscolheArquivo(); }); });
+    Liga(btnArquivo, &QToolButton::clicked, [this] { EscolheArquivo(); });
 }
 
 void TfrmImportacao::EscolheArquivo() {

@@ -48,8 +48,8 @@ TfrmLogradourosSemelhantes::TfrmLogradourosSemelhantes(QWidget* parent) : TfrmSi
     botoes->setColumnStretch(1, 1);
     lay->addLayout(botoes);
 
-    connect(btnUsarLista, &QPushButton::clicked, this, [this] { Evento([this] { btnUsarListaClick(); }); });
-    connect(btnUsarCadastrado, &QPushButton::clicked, this, [this] { Evento([this] { btnUsarCadastradoClick(); }); });
+    Liga(btnUsarLista, &QPushButton::clicked, [this] { btnUsarListaClick(); });
+    Liga(btnUsarCadastrado, &QPushButton::clicked, [this] { btnUsarCadastradoClick(); });
     resize(720, 360);
 }
 

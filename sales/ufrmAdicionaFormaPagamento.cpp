@@ -119,10 +119,10 @@ TfrmAdicionaFormaPagamento::TfrmAdicionaFormaPagamento(QWidget* parent) : TfrmSi
     lay->addLayout(botoes);
 
     connect(grupo, &QButtonGroup::idClicked, this, [this](int tipo) { Evento([this, tipo] { EscolheTipo(tipo); }); });
-    connect(cmbForma, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbFormaChange(); }); });
+    Liga(cmbForma, &QComboBox::currentIndexChanged, [this] { cmbFormaChange(); });
     connect(fedtValor, &TFloatEdt::OnChange, this, [this] { CalculaParcela(); });
     connect(iedtParcelas, &TIntegerEdt::OnChange, this, [this] { CalculaParcela(); });
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Evento([this] { btnAdicionarClick(); }); });
+    Liga(btnAdicionar, &QPushButton::clicked, [this] { btnAdicionarClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 }
 

@@ -46,8 +46,8 @@ TfrmAdicionaTaxas::TfrmAdicionaTaxas(QWidget* parent) : TfrmSimples(parent) {
     lay->addLayout(botoes);
     iedtParcelas->setFocus();
 
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { btnGravarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
+    Liga(btnGravar, &QPushButton::clicked, [this] { btnGravarClick(); });
+    Liga(btnCancelar, &QPushButton::clicked, [this] { btnCancelarClick(); });
 }
 
 // A count or a fee below zero is as missing as zero; a fee above 100% only

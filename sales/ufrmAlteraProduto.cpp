@@ -74,11 +74,11 @@ TfrmAlteraProduto::TfrmAlteraProduto(QWidget* parent) : TfrmSimples(parent) {
     lay->addLayout(novo);
     resize(760, 420);
 
-    connect(edtVenda, &QLineEdit::returnPressed, this, [this] { Evento([this] { MontaDadosVenda(edtVenda->text().trimmed()); }); });
+    Liga(edtVenda, &QLineEdit::returnPressed, [this] { MontaDadosVenda(edtVenda->text().trimmed()); });
     connect(lsvProdutos, &QTreeWidget::itemSelectionChanged, this, [this] { lsvProdutosSelectItem(); });
-    connect(bedtNovoProduto, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtNovoProdutoRightButtonClick(); }); });
+    Liga(bedtNovoProduto, &TButtonedEdit::RightButtonClick, [this] { bedtNovoProdutoRightButtonClick(); });
     connect(fedtValor, &TFloatEdt::OnChange, this, [this] { corValor(); });
-    connect(btnAlterar, &QPushButton::clicked, this, [this] { Evento([this] { btnAlterarClick(); }); });
+    Liga(btnAlterar, &QPushButton::clicked, [this] { btnAlterarClick(); });
 }
 
 void TfrmAlteraProduto::MontaDadosVenda(const QString& codigo) {

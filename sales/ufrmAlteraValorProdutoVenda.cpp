@@ -44,7 +44,7 @@ TfrmAlteraValorProdutoVenda::TfrmAlteraValorProdutoVenda(QWidget* parent) : Tfrm
     lay->addWidget(lblProduto);
     lay->addLayout(campos);
     lay->addLayout(botoes);
-    connect(btnAlterar, &QPushButton::clicked, this, [this] { Evento([this] { btnAlterarClick(); }); });
+    Liga(btnAlterar, &QPushButton::clicked, [this] { btnAlterarClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 }
 

@@ -29,7 +29,7 @@ TfrmAutorizacaoCartao::TfrmAutorizacaoCartao(QWidget* parent) : TfrmSimples(pare
     lay->addWidget(lblTitulo);
     lay->addLayout(g);
     lay->addLayout(botoes);
-    connect(btnOK, &QPushButton::clicked, this, [this] { Evento([this] { btnOKClick(); }); });
+    Liga(btnOK, &QPushButton::clicked, [this] { btnOKClick(); });
 }
 
 // Blanks are a code here: the caller decides what it accepts.

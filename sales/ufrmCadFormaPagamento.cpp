@@ -110,10 +110,10 @@ TfrmCadFormaPagamento::TfrmCadFormaPagamento(QWidget* parent) : TfrmCad_SP(paren
     g->addWidget(gbTaxas, 10, 0, 1, 4);
     g->setRowStretch(10, 1);
 
-    connect(cmbTipoVenda, &QComboBox::activated, this, [this] { Evento([this] { AplicaTipoVenda(); }); });
+    Liga(cmbTipoVenda, &QComboBox::activated, [this] { AplicaTipoVenda(); });
     for (QCheckBox* c : {chkTaxa, chkContabilizaCaixa, chkBaixaAutomatica})
-        connect(c, &QCheckBox::clicked, this, [this] { Evento([this] { HabilitaTaxas(); }); });
-    connect(btnRemover, &QPushButton::clicked, this, [this] { Evento([this] { btnRemoverClick(); }); });
+        Liga(c, &QCheckBox::clicked, [this] { HabilitaTaxas(); });
+    Liga(btnRemover, &QPushButton::clicked, [this] { btnRemoverClick(); });
     resize(720, 640);
 }
 

@@ -44,13 +44,11 @@ TfrmCadMaquineta::TfrmCadMaquineta(QWidget* parent) : TfrmCad_SP(parent) {
     chkDesativada = NovaCaixa(tbsDados, "chkDesativada", QStringLiteral("Desativada"));
     form->addRow(QString(), chkDesativada);
 
-    connect(btnRede, &QToolButton::clicked, this, [this] { Evento([this] { btnRedeClick(); }); });
-    connect(chkSomenteAtivos, &QCheckBox::toggled, this, [this] {
-        Evento([this] {
+    Liga(btnRede, &QToolButton::clicked, [this] { btnRedeClick(); });
+    Liga(chkSomenteAtivos, &QCheckBox::toggled, [this] {
             if (Op != TOperacao::b) return;
             ReabreLista(false);
         });
-    });
     resize(640, 460);
 }
 

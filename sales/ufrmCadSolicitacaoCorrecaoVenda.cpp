@@ -89,11 +89,11 @@ TfrmCadSolicitacaoCorrecaoVenda::TfrmCadSolicitacaoCorrecaoVenda(QWidget* parent
     lay->addLayout(barra);
     resize(520, 480);
 
-    connect(btnNova, &QPushButton::clicked, this, [this] { Evento([this] { btnNovaClick(); }); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { btnGravarClick(); }); });
-    connect(btnAtender, &QPushButton::clicked, this, [this] { Evento([this] { btnAtenderClick(); }); });
-    connect(btnRejeitar, &QPushButton::clicked, this, [this] { Evento([this] { btnRejeitarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
+    Liga(btnNova, &QPushButton::clicked, [this] { btnNovaClick(); });
+    Liga(btnGravar, &QPushButton::clicked, [this] { btnGravarClick(); });
+    Liga(btnAtender, &QPushButton::clicked, [this] { btnAtenderClick(); });
+    Liga(btnRejeitar, &QPushButton::clicked, [this] { btnRejeitarClick(); });
+    Liga(btnCancelar, &QPushButton::clicked, [this] { btnCancelarClick(); });
 }
 
 void TfrmCadSolicitacaoCorrecaoVenda::FormShow() {

@@ -33,7 +33,7 @@ TfrmInformarMaquineta::TfrmInformarMaquineta(QWidget* parent) : TfrmSimples(pare
     lay->addWidget(lblTitulo);
     lay->addLayout(g);
     lay->addLayout(botoes);
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { btnGravarClick(); }); });
+    Liga(btnGravar, &QPushButton::clicked, [this] { btnGravarClick(); });
 }
 
 void TfrmInformarMaquineta::FormShow() {

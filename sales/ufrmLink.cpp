@@ -34,7 +34,7 @@ TfrmLink::TfrmLink(QWidget* parent) : TfrmSimples(parent) {
     btnFechar->setAutoDefault(false);
     baixo->addWidget(btnFechar);
     lay->addLayout(baixo);
-    connect(btnCopiar, &QToolButton::clicked, this, [this] { Evento([this] { btnCopiarClick(); }); });
+    Liga(btnCopiar, &QToolButton::clicked, [this] { btnCopiarClick(); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
 }
 

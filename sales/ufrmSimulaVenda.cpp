@@ -122,9 +122,9 @@ TfrmSimulaVenda::TfrmSimulaVenda(QWidget* parent) : TfrmSimples(parent) {
 
     qryFormasPagamento = new db::Query(DM->ADOConnection1, this);
     qryFormasPagamento->setObjectName(QStringLiteral("qryFormasPagamento"));
-    connect(btnEnvio, &QPushButton::clicked, this, [this] { Evento([this] { btnEnvioClick(); }); });
-    connect(btnCancela, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelaClick(); }); });
-    connect(btnGrava, &QPushButton::clicked, this, [this] { Evento([this] { btnGravaClick(); }); });
+    Liga(btnEnvio, &QPushButton::clicked, [this] { btnEnvioClick(); });
+    Liga(btnCancela, &QPushButton::clicked, [this] { btnCancelaClick(); });
+    Liga(btnGrava, &QPushButton::clicked, [this] { btnGravaClick(); });
 }
 
 TfrmSimulaVenda::~TfrmSimulaVenda() = default;

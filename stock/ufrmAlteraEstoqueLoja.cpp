@@ -35,12 +35,10 @@ TfrmAlteraEstoqueLoja::TfrmAlteraEstoqueLoja(QWidget* parent) : TfrmCad_SP(paren
     barra->insertWidget(0, cmbLojaFiltro);
     barra->insertWidget(0, new QLabel(QStringLiteral("Loja:"), PNL));
     // The list shows one shop at a time: choosing another reads it.
-    connect(cmbLojaFiltro, &QComboBox::activated, this, [this] {
-        Evento([this] {
+    Liga(cmbLojaFiltro, &QComboBox::activated, [this] {
             if (Op == TOperacao::i || Op == TOperacao::u) return;
             ReabreLista(false);
         });
-    });
 
     auto* layout = new QVBoxLayout(tbsDados);
     auto* form = new QFormLayout;
@@ -93,12 +91,10 @@ TfrmAlteraEstoqueLoja::TfrmAlteraEstoqueLoja(QWidget* parent) : TfrmCad_SP(paren
         edtJustificativa->setPlainText(t.left(250));
         edtJustificativa->moveCursor(QTextCursor::End);
     });
-    connect(btnProduto, &QToolButton::clicked, this, [this] { Evento([this] { btnProdutoClick(); }); });
-    connect(bedtProduto, &QLineEdit::returnPressed, this, [this] {
-        Evento([this] {
+    Liga(btnProduto, &QToolButton::clicked, [this] { btnProdutoClick(); });
+    Liga(bedtProduto, &QLineEdit::returnPressed, [this] {
             if (btnProduto->isEnabled()) btnProdutoClick();
         });
-    });
     resize(720, 480);
 }
 

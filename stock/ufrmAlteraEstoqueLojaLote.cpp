@@ -57,9 +57,9 @@ TfrmAlteraEstoqueLojaLote::TfrmAlteraEstoqueLojaLote(QWidget* parent) : TfrmSimp
     l->addWidget(clbLojas, 1);
     l->addWidget(chkTodas);
     l->addLayout(botoes);
-    connect(btnProduto, &QToolButton::clicked, this, [this] { Evento([this] { btnProdutoClick(); }); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { btnGravarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { LimpaCampos(); }); });
+    Liga(btnProduto, &QToolButton::clicked, [this] { btnProdutoClick(); });
+    Liga(btnGravar, &QPushButton::clicked, [this] { btnGravarClick(); });
+    Liga(btnCancelar, &QPushButton::clicked, [this] { LimpaCampos(); });
     connect(chkTodas, &QCheckBox::toggled, this, [this](bool marcado) {
         for (int i = 0; i < clbLojas->count(); ++i) clbLojas->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
     });

@@ -95,9 +95,9 @@ TfrmAlteraLoteProduto::TfrmAlteraLoteProduto(QWidget* parent) : TfrmSimples(pare
     l->addWidget(chkTodos);
     l->addLayout(g);
 
-    connect(btnBuscar, &QPushButton::clicked, this, [this] { Evento([this] { btnBuscarClick(); }); });
-    connect(edtLocaliza, &QLineEdit::returnPressed, this, [this] { Evento([this] { btnBuscarClick(); }); });
-    connect(btnAtualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnAtualizarClick(); }); });
+    Liga(btnBuscar, &QPushButton::clicked, [this] { btnBuscarClick(); });
+    Liga(edtLocaliza, &QLineEdit::returnPressed, [this] { btnBuscarClick(); });
+    Liga(btnAtualizar, &QPushButton::clicked, [this] { btnAtualizarClick(); });
     connect(chkTodos, &QCheckBox::toggled, this, [this](bool marcado) {
         for (int i = 0; i < lsvProdutos->topLevelItemCount(); ++i)
             lsvProdutos->topLevelItem(i)->setCheckState(0, marcado ? Qt::Checked : Qt::Unchecked);

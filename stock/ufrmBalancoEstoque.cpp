@@ -159,26 +159,20 @@ TfrmBalancoEstoque::TfrmBalancoEstoque(QWidget* parent) : TfrmCad_SPMestreDetalh
     p->setColumnStretch(2, 1);
     p->setRowStretch(2, 1);
 
-    connect(edtCdLoja, &QLineEdit::returnPressed, this, [this] { Evento([this] { BuscaLoja(edtCdLoja->text()); }); });
-    connect(bedtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { BuscaProduto(); }); });
-    connect(btnComecar, &QPushButton::clicked, this, [this] { Evento([this] { btnComecarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
-    connect(tbFinalizar, &QToolButton::clicked, this, [this] { Evento([this] { tbFinalizarClick(); }); });
-    connect(actDivergentes, &QAction::triggered, this, [this] {
-        Evento([this] {
+    Liga(edtCdLoja, &QLineEdit::returnPressed, [this] { BuscaLoja(edtCdLoja->text()); });
+    Liga(bedtCodigo, &QLineEdit::returnPressed, [this] { BuscaProduto(); });
+    Liga(btnComecar, &QPushButton::clicked, [this] { btnComecarClick(); });
+    Liga(btnCancelar, &QPushButton::clicked, [this] { btnCancelarClick(); });
+    Liga(tbFinalizar, &QToolButton::clicked, [this] { tbFinalizarClick(); });
+    Liga(actDivergentes, &QAction::triggered, [this] {
             if (MontaRelatorio(1)) TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("BalancoLoja.fr3"), {});
         });
-    });
-    connect(actRelatorio, &QAction::triggered, this, [this] {
-        Evento([this] {
+    Liga(actRelatorio, &QAction::triggered, [this] {
             if (MontaRelatorio(0)) TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("BalancoLoja.fr3"), {});
         });
-    });
-    connect(actFinalizacao, &QAction::triggered, this, [this] {
-        Evento([this] {
+    Liga(actFinalizacao, &QAction::triggered, [this] {
             if (ImprimeResumoAjuste()) TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("ResumoAjusteEstoque.fr3"), {});
         });
-    });
     connect(lsvEquipe, &QTreeWidget::itemChanged, this, [this] {
         if (!m_montandoEquipe) MontaResponsavel();
     });

@@ -35,7 +35,7 @@ TfrmCadImagemTipoLente::TfrmCadImagemTipoLente(QWidget* parent) : TfrmCad_SP(par
     imgImagem->setFrameShape(QFrame::Box);
     imgImagem->setAlignment(Qt::AlignCenter);
     form->addRow(QStringLiteral("Imagem"), imgImagem);
-    connect(imgImagem, &TLabelClicavel::clicked, this, [this] { Evento([this] { imgImagemClick(); }); });
+    Liga(imgImagem, &TLabelClicavel::clicked, [this] { imgImagemClick(); });
     MostraImagem();
     resize(560, 460);
 }

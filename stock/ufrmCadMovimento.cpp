@@ -35,7 +35,7 @@ TfrmCadMovimento::TfrmCadMovimento(QWidget* parent)
                       [](const db::Dialect&, const QString& p) { return QStringLiteral("P.cdProduto = ") + p; });
     Localiza.Adiciona(QStringLiteral("Loja"), QStringLiteral("L.nmLoja"));
     Localiza.Adiciona(QStringLiteral("Tipo de Movimento"), QStringLiteral("M.dsMovimento"));
-    connect(cmbLocalizaPor, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbLocalizaPorChange(); }); });
+    Liga(cmbLocalizaPor, &QComboBox::currentIndexChanged, [this] { cmbLocalizaPorChange(); });
 
     auto* layout = new QVBoxLayout(tbsDados);
     auto* form = new QFormLayout;

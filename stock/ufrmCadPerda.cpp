@@ -102,10 +102,10 @@ TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
     l->addWidget(tbsProdutos, 1);
     AdicionaAbaLinhas(tbsProdutos);
 
-    connect(btnProduto, &QToolButton::clicked, this, [this] { Evento([this] { btnProdutoClick(); }); });
-    connect(btnLimpar, &QPushButton::clicked, this, [this] { Evento([this] { btnLimparClick(); }); });
-    connect(remover, &QAction::triggered, this, [this] { Evento([this] { RemoverItem(); }); });
-    connect(removerTudo, &QAction::triggered, this, [this] { Evento([this] { RemoverTudo(); }); });
+    Liga(btnProduto, &QToolButton::clicked, [this] { btnProdutoClick(); });
+    Liga(btnLimpar, &QPushButton::clicked, [this] { btnLimparClick(); });
+    Liga(remover, &QAction::triggered, [this] { RemoverItem(); });
+    Liga(removerTudo, &QAction::triggered, [this] { RemoverTudo(); });
     // A code that no longer is the chosen product's leaves nothing chosen.
     connect(edtCodigo, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (idProduto > 0 && t.trimmed() != cdProduto) LimpaProduto();

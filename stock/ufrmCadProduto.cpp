@@ -73,12 +73,10 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     cmbStatusFiltro->addItems({QStringLiteral("- TODOS -"), QStringLiteral("ATIVO"), QStringLiteral("INATIVO")});
     barra->insertWidget(0, cmbStatusFiltro);
     barra->insertWidget(0, new QLabel(QStringLiteral("Status:"), PNL));
-    connect(cmbStatusFiltro, &QComboBox::activated, this, [this] {
-        Evento([this] {
+    Liga(cmbStatusFiltro, &QComboBox::activated, [this] {
             if (Op == TOperacao::i || Op == TOperacao::u) return;
             ReabreLista(false);
         });
-    });
 
     tbtHistorico = new QToolButton(ToolBar1);
     tbtHistorico->setObjectName(QStringLiteral("tbtHistorico"));
@@ -89,7 +87,7 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     tbtHistorico->setMinimumSize(56, 36);
     ToolBar1->addSeparator();
     ToolBar1->addWidget(tbtHistorico);
-    connect(tbtHistorico, &QToolButton::clicked, this, [this] { Evento([this] { tbtHistoricoClick(); }); });
+    Liga(tbtHistorico, &QToolButton::clicked, [this] { tbtHistoricoClick(); });
 
     // ---- the product
     auto* dados = new QVBoxLayout(tbsDados);
@@ -289,27 +287,20 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
                                     QStringLiteral("CNPJ")});
     forn->addWidget(tlbFornecedor);
     forn->addWidget(lsvFornecedor, 1);
-    connect(tbtExcluiFornecedor, &QToolButton::clicked, this, [this] { Evento([this] { tbtExcluiFornecedorClick(); }); });
-    connect(tbtRemoveFornecedores, &QToolButton::clicked, this, [this] { Evento([this] { tbtRemoveFornecedoresClick(); }); });
+    Liga(tbtExcluiFornecedor, &QToolButton::clicked, [this] { tbtExcluiFornecedorClick(); });
+    Liga(tbtRemoveFornecedores, &QToolButton::clicked, [this] { tbtRemoveFornecedoresClick(); });
 
     // Shown, never typed: the shop's and the latest purchase's taxes and the figures computed from the prices.
     m_somenteLeitura = {fedtICMSVenda, fedtICMSCompra, iedtIPI, fedtvlDesconto, fedtvlLiquido,
                         fedtMarkup,    fedtPrcMargem,  fedtMargem};
 
-    connect(cmbGrupo, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbGrupoChange(); }); });
-    connect(fedtVlVenda, &TFloatEdt::OnChange, this, [this] { Evento([this] { CalculaMargens(); }); });
-    connect(btnGrupo, &QToolButton::clicked, this,
-            [this] { Evento([this] { AbreClassificacao<TfrmCadGrupo>(cmbGrupo, &TfrmCadProduto::MontaGrupos); }); });
-    connect(btnMarca, &QToolButton::clicked, this,
-            [this] { Evento([this] { AbreClassificacao<TfrmCadMarca>(cmbMarca, &TfrmCadProduto::MontaMarcas); }); });
-    connect(btnModelo, &QToolButton::clicked, this,
-            [this] { Evento([this] { AbreClassificacao<TfrmCadModelo>(cmbModelo, &TfrmCadProduto::MontaModelos); }); });
-    connect(btnFabricante, &QToolButton::clicked, this, [this] {
-        Evento([this] { AbreClassificacao<TfrmCadFabricante>(cmbFabricante, &TfrmCadProduto::MontaFabricantes); });
-    });
-    connect(btnMaterial, &QToolButton::clicked, this, [this] {
-        Evento([this] { AbreClassificacao<TfrmCadMaterial>(cmbMaterial, &TfrmCadProduto::MontaMateriais); });
-    });
+    Liga(cmbGrupo, &QComboBox::currentIndexChanged, [this] { cmbGrupoChange(); });
+    Liga(fedtVlVenda, &TFloatEdt::OnChange, [this] { CalculaMargens(); });
+    Liga(btnGrupo, &QToolButton::clicked, [this] { AbreClassificacao<TfrmCadGrupo>(cmbGrupo, &TfrmCadProduto::MontaGrupos); });
+    Liga(btnMarca, &QToolButton::clicked, [this] { AbreClassificacao<TfrmCadMarca>(cmbMarca, &TfrmCadProduto::MontaMarcas); });
+    Liga(btnModelo, &QToolButton::clicked, [this] { AbreClassificacao<TfrmCadModelo>(cmbModelo, &TfrmCadProduto::MontaModelos); });
+    Liga(btnFabricante, &QToolButton::clicked, [this] { AbreClassificacao<TfrmCadFabricante>(cmbFabricante, &TfrmCadProduto::MontaFabricantes); });
+    Liga(btnMaterial, &QToolButton::clicked, [this] { AbreClassificacao<TfrmCadMaterial>(cmbMaterial, &TfrmCadProduto::MontaMateriais); });
     resize(860, 640);
 }
 

@@ -168,8 +168,8 @@ TfrmEstoqueLoja::TfrmEstoqueLoja(QWidget* parent) : TfrmCad_SP(parent) {
 
     connect(tvProdutos, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* atual) { Evento([this, atual] { MostraProduto(atual); }); });
-    connect(bedtBusca, &QLineEdit::returnPressed, this, [this] { Evento([this] { BuscaCodigo(); }); });
-    connect(btnBusca, &QToolButton::clicked, this, [this] { Evento([this] { BuscaCodigo(); }); });
+    Liga(bedtBusca, &QLineEdit::returnPressed, [this] { BuscaCodigo(); });
+    Liga(btnBusca, &QToolButton::clicked, [this] { BuscaCodigo(); });
     resize(900, 600);
 }
 

@@ -110,9 +110,9 @@ TfrmExportacaoInventario::TfrmExportacaoInventario(QWidget* parent) : TfrmCad_SP
     cg->addWidget(lsvGrupos);
     gl->addLayout(cg, 1);
 
-    connect(btnContador, &QToolButton::clicked, this, [this] { Evento([this] { btnContadorClick(); }); });
-    connect(btnLimpaContador, &QToolButton::clicked, this, [this] { Evento([this] { LimpaContador(); }); });
-    connect(tbtBaixarArquivo, &QToolButton::clicked, this, [this] { Evento([this] { tbtBaixarArquivoClick(); }); });
+    Liga(btnContador, &QToolButton::clicked, [this] { btnContadorClick(); });
+    Liga(btnLimpaContador, &QToolButton::clicked, [this] { LimpaContador(); });
+    Liga(tbtBaixarArquivo, &QToolButton::clicked, [this] { tbtBaixarArquivoClick(); });
     resize(820, 560);
 }
 

@@ -76,8 +76,8 @@ TfrmImpEstoqueLojas::TfrmImpEstoqueLojas(QWidget* parent) : TfrmSimples(parent) 
     l->addLayout(listas, 1);
     l->addLayout(baixo, 1);
 
-    connect(chkEstoque, &QCheckBox::clicked, this, [this] { Evento([this] { chkEstoqueClick(); }); });
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    Liga(chkEstoque, &QCheckBox::clicked, [this] { chkEstoqueClick(); });
+    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     resize(860, 620);
 }
 

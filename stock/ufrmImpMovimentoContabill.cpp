@@ -121,8 +121,8 @@ TfrmImpMovimentoContabill::TfrmImpMovimentoContabill(QWidget* parent) : TfrmSimp
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(baixo, 1);
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
-    connect(btnExcel, &QPushButton::clicked, this, [this] { Evento([this] { btnExcelClick(); }); });
+    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
+    Liga(btnExcel, &QPushButton::clicked, [this] { btnExcelClick(); });
     resize(880, 620);
 }
 

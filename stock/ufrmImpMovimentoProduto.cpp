@@ -56,7 +56,7 @@ TfrmImpMovimentoProduto::TfrmImpMovimentoProduto(QWidget* parent) : TfrmSimples(
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(baixo, 1);
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     resize(820, 600);
 }
 

@@ -79,12 +79,10 @@ TfrmParametros::TfrmParametros(QWidget* parent) : TfrmSimples(parent) {
                               -q.FieldByName(QStringLiteral("idParametrosEmpresa")).AsInteger());
     }
 
-    connect(cbbBanco, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbBancoChange(); }); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { btnGravarClick(); }); });
-    connect(btnProcurarRemessa, &QPushButton::clicked, this,
-            [this] { Evento([this] { procura(edtArquivoRemessa, QStringLiteral("Pasta dos arquivos de Remessa")); }); });
-    connect(btnProcurarRetorno, &QPushButton::clicked, this,
-            [this] { Evento([this] { procura(edtArquivoRetorno, QStringLiteral("Pasta dos arquivos de Retorno")); }); });
+    Liga(cbbBanco, &QComboBox::currentIndexChanged, [this] { cbbBancoChange(); });
+    Liga(btnGravar, &QPushButton::clicked, [this] { btnGravarClick(); });
+    Liga(btnProcurarRemessa, &QPushButton::clicked, [this] { procura(edtArquivoRemessa, QStringLiteral("Pasta dos arquivos de Remessa")); });
+    Liga(btnProcurarRetorno, &QPushButton::clicked, [this] { procura(edtArquivoRetorno, QStringLiteral("Pasta dos arquivos de Retorno")); });
     connect(pgcParametros, &QTabWidget::currentChanged, this, [this](int i) {
         if (pgcParametros->widget(i) == tbsArquivos) Evento([this] { cbbBancoChange(); });
     });

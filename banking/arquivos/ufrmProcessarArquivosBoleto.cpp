@@ -147,10 +147,10 @@ TfrmProcessarArquivosBoleto::TfrmProcessarArquivosBoleto(QWidget* parent) : Tfrm
     connect(btnRetornoLegado, &QPushButton::clicked, this,
             [this] { Evento([] { Local->CriaForm(QStringLiteral("TfrmBoletoBradesco_ProcessarArqRetorno")); }); });
 
-    connect(cbbBanco, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbBancoChange(); }); });
-    connect(btnRemessa, &QPushButton::clicked, this, [this] { Evento([this] { btnRemessaClick(); }); });
-    connect(cbbContaRetorno, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cbbContaRetornoChange(); }); });
-    connect(btnRetorno, &QPushButton::clicked, this, [this] { Evento([this] { btnRetornoClick(); }); });
+    Liga(cbbBanco, &QComboBox::currentIndexChanged, [this] { cbbBancoChange(); });
+    Liga(btnRemessa, &QPushButton::clicked, [this] { btnRemessaClick(); });
+    Liga(cbbContaRetorno, &QComboBox::currentIndexChanged, [this] { cbbContaRetornoChange(); });
+    Liga(btnRetorno, &QPushButton::clicked, [this] { btnRetornoClick(); });
     connect(pgcArquivos, &QTabWidget::currentChanged, this, [this](int i) {
         if (!isVisible()) return;
         if (pgcArquivos->widget(i) == tbsRemessa) Evento([this] { cbbBancoChange(); });

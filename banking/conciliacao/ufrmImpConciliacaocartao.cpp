@@ -91,10 +91,10 @@ TfrmImpConciliacaocartao::TfrmImpConciliacaocartao(QWidget* parent) : TfrmSimple
     l->addLayout(campos);
     l->addLayout(botoes);
     l->addWidget(lsvLista, 1);
-    connect(edtArquivo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { edtArquivoRightButtonClick(); }); });
-    connect(btnLerArquivo, &QPushButton::clicked, this, [this] { Evento([this] { btnLerArquivoClick(); }); });
-    connect(btnLimpar, &QPushButton::clicked, this, [this] { Evento([this] { btnLimparClick(); }); });
-    connect(btnExcel, &QPushButton::clicked, this, [this] { Evento([this] { btnExcelClick(); }); });
+    Liga(edtArquivo, &TButtonedEdit::RightButtonClick, [this] { edtArquivoRightButtonClick(); });
+    Liga(btnLerArquivo, &QPushButton::clicked, [this] { btnLerArquivoClick(); });
+    Liga(btnLimpar, &QPushButton::clicked, [this] { btnLimparClick(); });
+    Liga(btnExcel, &QPushButton::clicked, [this] { btnExcelClick(); });
     resize(1000, 600);
 }
 

@@ -148,7 +148,7 @@ TfrmCadConta::TfrmCadConta(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     lj->addWidget(btnAdicionar, 1, 1);
     lj->addWidget(lsvFiliais, 2, 0, 1, 2);
     pgcDados->addTab(tbsLojas, QStringLiteral("Lojas"));
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Evento([this] { btnAdicionarClick(); }); });
+    Liga(btnAdicionar, &QPushButton::clicked, [this] { btnAdicionarClick(); });
     connect(pgcDados, &QTabWidget::currentChanged, this, [this](int i) {
         if (pgcDados->widget(i) == tbsLojas) tbsLojasShow();
     });

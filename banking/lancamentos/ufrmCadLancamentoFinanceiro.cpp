@@ -74,7 +74,7 @@ TfrmCadLancamentoFinanceiro::TfrmCadLancamentoFinanceiro(QWidget* parent) : Tfrm
         barra->addWidget(new QLabel(QStringLiteral("Loja:"), PNL));
         barra->addWidget(cmbLojaFiltro);
     }
-    connect(cmbLocalizaPor, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbLocalizaPorChange(); }); });
+    Liga(cmbLocalizaPor, &QComboBox::currentIndexChanged, [this] { cmbLocalizaPorChange(); });
 
     // ------------------------------------------------------------ Principal
     auto* grade = new QGridLayout(tbsPrincipal);
@@ -138,7 +138,7 @@ TfrmCadLancamentoFinanceiro::TfrmCadLancamentoFinanceiro(QWidget* parent) : Tfrm
     grade->addWidget(dedtMovimento, l, 3);
     grade->addWidget(rotulo(QStringLiteral("Descrição")), ++l, 0);
     grade->addWidget(mmoDescricao, ++l, 0, 1, 4);
-    connect(cmbLojaCadastro, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbLojaCadastroChange(); }); });
+    Liga(cmbLojaCadastro, &QComboBox::currentIndexChanged, [this] { cmbLojaCadastroChange(); });
 
     // -------------------------------------------------------------- Boletos
     tbsBoletos = new QWidget;
@@ -177,10 +177,10 @@ TfrmCadLancamentoFinanceiro::TfrmCadLancamentoFinanceiro(QWidget* parent) : Tfrm
                                  QStringLiteral("Forma de Pagamento"), QStringLiteral("Nosso Número"), QStringLiteral("Pagamento"),
                                  QStringLiteral("Vl. Pago"), QStringLiteral("Usuário"), QStringLiteral("Loja da Baixa")});
     boletos->addWidget(lsvFaturas);
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { Evento([this] { ToolButton1Click(); }); });
-    connect(menuGerarBoleto, &QAction::triggered, this, [this] { Evento([this] { menuGerarBoletoClick(); }); });
-    connect(menuCancelarBoleto, &QAction::triggered, this, [this] { Evento([this] { menuCancelarBoletoClick(); }); });
-    connect(ToolButton7, &QToolButton::clicked, this, [this] { Evento([this] { ToolButton7Click(); }); });
+    Liga(ToolButton1, &QToolButton::clicked, [this] { ToolButton1Click(); });
+    Liga(menuGerarBoleto, &QAction::triggered, [this] { menuGerarBoletoClick(); });
+    Liga(menuCancelarBoleto, &QAction::triggered, [this] { menuCancelarBoletoClick(); });
+    Liga(ToolButton7, &QToolButton::clicked, [this] { ToolButton7Click(); });
     connect(pgcDados, &QTabWidget::currentChanged, this, [this](int) {
         if (pgcDados->currentWidget() == tbsBoletos) Evento([this] { CarregaFaturas(); });
     });

@@ -64,8 +64,8 @@ TfrmBoletoBradesco_GerarArqRemessa::TfrmBoletoBradesco_GerarArqRemessa(QWidget* 
     l->addWidget(lblTitulo);
     l->addWidget(pgbProgresso);
     l->addWidget(btnGerarArquivo);
-    connect(cmbEmpresa, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbEmpresaChange(); }); });
-    connect(btnGerarArquivo, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarArquivoClick(); }); });
+    Liga(cmbEmpresa, &QComboBox::currentIndexChanged, [this] { cmbEmpresaChange(); });
+    Liga(btnGerarArquivo, &QPushButton::clicked, [this] { btnGerarArquivoClick(); });
     resize(520, 200);
 }
 
@@ -154,8 +154,8 @@ TfrmBoletoBradesco_ProcessarArqRetorno::TfrmBoletoBradesco_ProcessarArqRetorno(Q
     l->addLayout(f);
     l->addWidget(pgbProgresso);
     l->addWidget(btnProcessar);
-    connect(cmbEmpresa, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbEmpresaChange(); }); });
-    connect(btnProcessar, &QPushButton::clicked, this, [this] { Evento([this] { btnProcessarClick(); }); });
+    Liga(cmbEmpresa, &QComboBox::currentIndexChanged, [this] { cmbEmpresaChange(); });
+    Liga(btnProcessar, &QPushButton::clicked, [this] { btnProcessarClick(); });
     resize(560, 200);
 }
 

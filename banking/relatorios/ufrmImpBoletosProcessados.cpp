@@ -141,7 +141,7 @@ TfrmImpBoletosProcessados::TfrmImpBoletosProcessados(QWidget* parent)
     l->addLayout(datas);
     l->addLayout(listas, 1);
     l->addLayout(rodape);
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     resize(900, 640);
 }
 

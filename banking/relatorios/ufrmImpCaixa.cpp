@@ -186,7 +186,7 @@ TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
     l->addLayout(grade);
     l->addLayout(listas, 1);
     l->addLayout(periodo);
-    connect(btnGerarResumo, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarResumoClick(); }); });
+    Liga(btnGerarResumo, &QPushButton::clicked, [this] { btnGerarResumoClick(); });
     resize(760, 560);
 }
 

@@ -57,8 +57,8 @@ TfrmCancelamentoCF_ENotas::TfrmCancelamentoCF_ENotas(QWidget* parent)
     lay->addLayout(botoes);
     resize(520, 400);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { Evento([this] { btnOKClick(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
+    Liga(btnOK, &QPushButton::clicked, [this] { btnOKClick(); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
 }
 
 void TfrmCancelamentoCF_ENotas::FormShow() {

@@ -53,7 +53,7 @@ TfrmTesteIBPT::TfrmTesteIBPT(QWidget* parent) : TfrmSimples(parent) {
     lay->addWidget(btnEnviar);
     lay->addWidget(mmoRetorno, 1);
 
-    connect(btnEnviar, &QPushButton::clicked, this, [this] { Evento([this] { btnEnviarClick(); }); });
+    Liga(btnEnviar, &QPushButton::clicked, [this] { btnEnviarClick(); });
 }
 
 ibpt::TImpIBPT TfrmTesteIBPT::Consulta(const ibpt::ProdutoIBPT& p) {

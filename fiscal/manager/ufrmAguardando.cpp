@@ -90,17 +90,15 @@ TfrmAguardando::TfrmAguardando(QWidget* parent, std::unique_ptr<manager::TCFe> c
     lay->addLayout(topo, 1);
     lay->addLayout(rodape);
 
-    connect(btnOk, &QPushButton::clicked, this, [this] { Evento([this] { setModalResult(mrOk); }); });
+    Liga(btnOk, &QPushButton::clicked, [this] { setModalResult(mrOk); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { CancelaEspera(); });
-    connect(btnNovamente, &QPushButton::clicked, this, [this] { Evento([this] { TentarNovamente(); }); });
-    connect(email, &TLabelClicavel::clicked, this, [this] {
-        Evento([this] {
+    Liga(btnNovamente, &QPushButton::clicked, [this] { TentarNovamente(); });
+    Liga(email, &TLabelClicavel::clicked, [this] {
             if (!lblEmail->isEnabled() || Ocupado()) return;
             const int venda = idVenda;
             const QString endereco = dsEmail;
             inicia([venda, endereco](TfrmAguardando& f) { return f.EnviarEmail(venda, endereco); });
         });
-    });
     AlterarMensagem(QString(), QString(), imgCarregando);
 }
 

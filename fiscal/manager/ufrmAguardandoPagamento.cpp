@@ -119,11 +119,11 @@ TfrmAguardandoPagamento::TfrmAguardandoPagamento(manager::TCFe& cf, QWidget* par
     m_consulta->setSingleShot(true);
 
     connect(tmrContador, &QTimer::timeout, this, [this] { TimerTick(); });
-    connect(m_consulta, &QTimer::timeout, this, [this] { Evento([this] { ConsultaPagamento(); }); });
-    connect(btnCorrigir, &QPushButton::clicked, this, [this] { Evento([this] { btnCorrigirClick(); }); });
-    connect(btnInformarDados, &QPushButton::clicked, this, [this] { Evento([this] { btnInformarDadosClick(); }); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { btnGravarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarClick(); }); });
+    Liga(m_consulta, &QTimer::timeout, [this] { ConsultaPagamento(); });
+    Liga(btnCorrigir, &QPushButton::clicked, [this] { btnCorrigirClick(); });
+    Liga(btnInformarDados, &QPushButton::clicked, [this] { btnInformarDadosClick(); });
+    Liga(btnGravar, &QPushButton::clicked, [this] { btnGravarClick(); });
+    Liga(btnCancelar, &QPushButton::clicked, [this] { btnCancelarClick(); });
 }
 
 TfrmAguardandoPagamento::~TfrmAguardandoPagamento() = default;

@@ -60,8 +60,8 @@ TfrmCancelaInutilizaNFC::TfrmCancelaInutilizaNFC(QWidget* parent) : TfrmSimples(
     lay->addLayout(botoes);
     resize(560, 400);
 
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { Gravar(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Evento([this] { setModalResult(mrCancel); }); });
+    Liga(btnGravar, &QPushButton::clicked, [this] { Gravar(); });
+    Liga(btnCancelar, &QPushButton::clicked, [this] { setModalResult(mrCancel); });
 
     m_dtEvento = Local->DataServidor();
     edtDataEvento->setText(m_dtEvento.toString(FormatoDataNFC));

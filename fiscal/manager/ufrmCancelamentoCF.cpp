@@ -64,8 +64,8 @@ TfrmCancelamentoCF::TfrmCancelamentoCF(QWidget* parent) : TfrmSimples(parent) {
 
     // The reason is cut to what the coupon's event can hold.
     LimitaTexto(mmoMotivo, manager::TCFe::TamanhoMaximoMotivo());
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Evento([this] { Gravar(); }); });
-    connect(btnVoltar, &QPushButton::clicked, this, [this] { Evento([this] { setModalResult(mrCancel); }); });
+    Liga(btnGravar, &QPushButton::clicked, [this] { Gravar(); });
+    Liga(btnVoltar, &QPushButton::clicked, [this] { setModalResult(mrCancel); });
 
     CriaAguardando = [this] { return std::make_unique<TfrmAguardando>(this); };
     m_dtEvento = Local->DataServidor();

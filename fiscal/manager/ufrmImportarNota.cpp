@@ -107,16 +107,14 @@ TfrmImportarNota::TfrmImportarNota(QWidget* parent) : TfrmSimples(parent) {
     lay->addWidget(mmoResumo, 1);
     sistemaMudou(Enotas);
 
-    connect(btnArquivo, &QToolButton::clicked, this, [this] { Evento([this] { btnArquivoClick(); }); });
-    connect(btnCliente, &QToolButton::clicked, this, [this] { Evento([this] { btnClienteClick(); }); });
-    connect(edtCliente, &QLineEdit::returnPressed, this, [this] { Evento([this] { PesquisaCliente(edtCliente->text()); }); });
-    connect(cmbPessoa, &QComboBox::activated, this, [this] {
-        Evento([this] { CarregaVendas(cmbPessoa->currentData().toInt()); });
-    });
-    connect(iedtLoja, &QLineEdit::returnPressed, this, [this] { Evento([this] { CarregaLoja(iedtLoja->Valor()); }); });
+    Liga(btnArquivo, &QToolButton::clicked, [this] { btnArquivoClick(); });
+    Liga(btnCliente, &QToolButton::clicked, [this] { btnClienteClick(); });
+    Liga(edtCliente, &QLineEdit::returnPressed, [this] { PesquisaCliente(edtCliente->text()); });
+    Liga(cmbPessoa, &QComboBox::activated, [this] { CarregaVendas(cmbPessoa->currentData().toInt()); });
+    Liga(iedtLoja, &QLineEdit::returnPressed, [this] { CarregaLoja(iedtLoja->Valor()); });
     connect(rgSistema, &RadioGroup::itemIndexChanged, this, [this](int i) { sistemaMudou(i); });
-    connect(btnEnviarCupom, &QPushButton::clicked, this, [this] { Evento([this] { btnEnviarCupomClick(); }); });
-    connect(btnCorrigirEvento, &QPushButton::clicked, this, [this] { Evento([this] { btnCorrigirEventoClick(); }); });
+    Liga(btnEnviarCupom, &QPushButton::clicked, [this] { btnEnviarCupomClick(); });
+    Liga(btnCorrigirEvento, &QPushButton::clicked, [this] { btnCorrigirEventoClick(); });
 }
 
 TfrmImportarNota::~TfrmImportarNota() = default;

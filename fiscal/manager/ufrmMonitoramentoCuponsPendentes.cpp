@@ -38,7 +38,7 @@ TfrmMonitoramentoCuponsPendentes::TfrmMonitoramentoCuponsPendentes(QWidget* pare
     lay->addWidget(pbEnvio);
     resize(900, 450);
 
-    connect(btnReenviar, &QToolButton::clicked, this, [this] { Evento([this] { btnReenviarClick(); }); });
+    Liga(btnReenviar, &QToolButton::clicked, [this] { btnReenviarClick(); });
 }
 
 TfrmMonitoramentoCuponsPendentes::~TfrmMonitoramentoCuponsPendentes() = default;

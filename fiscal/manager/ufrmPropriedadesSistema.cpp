@@ -114,10 +114,9 @@ TfrmPropriedadesSistema::TfrmPropriedadesSistema(QWidget* parent) : TfrmSimples(
     lay->addWidget(pgc);
     lay->addLayout(botoes);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { Evento([this] { btnOKClick(); }); });
+    Liga(btnOK, &QPushButton::clicked, [this] { btnOKClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { Fechar(); });
-    connect(bedtNomeFantasia, &TButtonedEdit::RightButtonClick, this,
-            [this] { Evento([this] { bedtNomeFantasiaRightButtonClick(); }); });
+    Liga(bedtNomeFantasia, &TButtonedEdit::RightButtonClick, [this] { bedtNomeFantasiaRightButtonClick(); });
 }
 
 TfrmPropriedadesSistema::~TfrmPropriedadesSistema() = default;

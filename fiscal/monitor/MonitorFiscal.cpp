@@ -216,8 +216,8 @@ TfrmMonitorFiscalBase::TfrmMonitorFiscalBase(Rota rota, const QStringList& tipos
 
     const auto evento = [this](auto fn) { return [this, fn] { Evento([this, fn] { (this->*fn)(); }); }; };
     connect(cmbDocFiscal, &QComboBox::currentIndexChanged, this, evento(&TfrmMonitorFiscalBase::cmbDocFiscalChange));
-    connect(iedtCdLoja, &QLineEdit::returnPressed, this, [this] { Evento([this] { MontaLoja(iedtCdLoja->Valor()); }); });
-    connect(iedtVenda, &QLineEdit::returnPressed, this, [this] { Evento([this] { MontaLoja(iedtCdLoja->Valor()); }); });
+    Liga(iedtCdLoja, &QLineEdit::returnPressed, [this] { MontaLoja(iedtCdLoja->Valor()); });
+    Liga(iedtVenda, &QLineEdit::returnPressed, [this] { MontaLoja(iedtCdLoja->Valor()); });
     connect(SpeedButton3, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::SpeedButton3Click));
     connect(Button1, &QPushButton::clicked, this, evento(&TfrmMonitorFiscalBase::Buscar));
     connect(tbDanfe, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::tbDanfeClick));

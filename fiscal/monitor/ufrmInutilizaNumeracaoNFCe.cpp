@@ -32,7 +32,7 @@ TfrmInutilizaNumeracaoNFCe::TfrmInutilizaNumeracaoNFCe(QWidget* parent) : TfrmSi
     lay->addWidget(btnInutilizar, 0, Qt::AlignRight);
     resize(380, 160);
 
-    connect(btnInutilizar, &QPushButton::clicked, this, [this] { Evento([this] { btnInutilizarClick(); }); });
+    Liga(btnInutilizar, &QPushButton::clicked, [this] { btnInutilizarClick(); });
 }
 
 void TfrmInutilizaNumeracaoNFCe::btnInutilizarClick() {

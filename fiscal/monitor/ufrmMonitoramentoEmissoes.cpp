@@ -102,10 +102,10 @@ TfrmMonitoramentoEmissoes::TfrmMonitoramentoEmissoes(QWidget* parent) : TfrmSimp
     lay->addLayout(rodape);
     resize(1000, 540);
 
-    connect(iedtCdLoja, &QLineEdit::returnPressed, this, [this] { Evento([this] { MontaLoja(iedtCdLoja->Valor()); }); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Evento([this] { escolheLoja(); }); });
-    connect(btnBuscar, &QPushButton::clicked, this, [this] { Evento([this] { Buscar(); }); });
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    Liga(iedtCdLoja, &QLineEdit::returnPressed, [this] { MontaLoja(iedtCdLoja->Valor()); });
+    Liga(SpeedButton1, &QToolButton::clicked, [this] { escolheLoja(); });
+    Liga(btnBuscar, &QPushButton::clicked, [this] { Buscar(); });
+    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     connect(lsvRegistros->header(), &QHeaderView::sectionClicked, this, [this](int c) { Ordena(c); });
 }
 

@@ -59,8 +59,8 @@ TfrmMonitoramentoFiscal_ENotas::TfrmMonitoramentoFiscal_ENotas(QWidget* parent)
     lsvRegistros->setContextMenuPolicy(Qt::ActionsContextMenu);
     lsvRegistros->addAction(CopiarIDdaNota1);
 
-    connect(tbtInutilizar, &QToolButton::clicked, this, [this] { Evento([this] { tbtInutilizarClick(); }); });
-    connect(CopiarIDdaNota1, &QAction::triggered, this, [this] { Evento([this] { CopiarIDdaNota1Click(); }); });
+    Liga(tbtInutilizar, &QToolButton::clicked, [this] { tbtInutilizarClick(); });
+    Liga(CopiarIDdaNota1, &QAction::triggered, [this] { CopiarIDdaNota1Click(); });
 }
 
 void TfrmMonitoramentoFiscal_ENotas::TipoMudou() {

@@ -37,7 +37,7 @@ TfrmAlteraValorImpostoNota::TfrmAlteraValorImpostoNota(QWidget* parent) : TfrmSi
     lay->addLayout(campos);
     lay->addLayout(botoes);
 
-    connect(btnAlterar, &QPushButton::clicked, this, [this] { Evento([this] { btnAlterarClick(); }); });
+    Liga(btnAlterar, &QPushButton::clicked, [this] { btnAlterarClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 }
 

@@ -72,8 +72,8 @@ TfrmCancelaInutilizaNF::TfrmCancelaInutilizaNF(QWidget* parent)
     lay->addLayout(botoes);
     resize(560, 420);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
 }
 
 TfrmCancelaInutilizaNF::~TfrmCancelaInutilizaNF() = default;

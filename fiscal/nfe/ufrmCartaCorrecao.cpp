@@ -56,8 +56,8 @@ TfrmCartaCorrecao::TfrmCartaCorrecao(QWidget* parent) : TfrmSimples(parent) {
     lay->addLayout(botoes);
     resize(560, 400);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
 }
 
 void TfrmCartaCorrecao::FormShow() {

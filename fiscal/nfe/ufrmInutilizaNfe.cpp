@@ -57,7 +57,7 @@ TfrmInutilizaNfe::TfrmInutilizaNfe(QWidget* parent) : TfrmSimples(parent), Confi
     lay->addWidget(mmoInformacoes, 1);
     resize(520, 460);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
 }
 
 void TfrmInutilizaNfe::Button1Click() {

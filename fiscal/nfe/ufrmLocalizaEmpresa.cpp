@@ -58,7 +58,7 @@ TfrmLocalizaEmpresa::TfrmLocalizaEmpresa(QWidget* parent) : TfrmSimples(parent) 
     lay->addLayout(g);
     lay->addWidget(pgcResultados, 1);
 
-    connect(btnLocalizar, &QPushButton::clicked, this, [this] { Evento([this] { Montaqry(); }); });
+    Liga(btnLocalizar, &QPushButton::clicked, [this] { Montaqry(); });
     connect(dbgResultados, &DBGrid::rowActivated, this, [this](int) { setModalResult(mrOk); });
 }
 

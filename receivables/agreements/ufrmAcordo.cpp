@@ -82,13 +82,13 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     l->addLayout(botoes);
     resize(900, 680);
 
-    connect(btnOutraContrato, &QPushButton::clicked, this, [this] { Evento([this] { btnOutraContratoClick(); }); });
-    connect(cmbFormaPagamento, &QComboBox::activated, this, [this] { Evento([this] { cmbFormaPagamentoChange(); }); });
-    connect(btnIncluirParcela, &QPushButton::clicked, this, [this] { Evento([this] { btnIncluirParcelaClick(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Evento([this] { BitBtn1Click(); }); });
-    connect(fedtDesconto, &TNumericEdtBase::OnChange, this, [this] { Evento([this] { fedtDescontoChange(); }); });
-    connect(btnGrava, &QPushButton::clicked, this, [this] { Evento([this] { btnGravaClick(); }); });
-    connect(btnCancela, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelaClick(); }); });
+    Liga(btnOutraContrato, &QPushButton::clicked, [this] { btnOutraContratoClick(); });
+    Liga(cmbFormaPagamento, &QComboBox::activated, [this] { cmbFormaPagamentoChange(); });
+    Liga(btnIncluirParcela, &QPushButton::clicked, [this] { btnIncluirParcelaClick(); });
+    Liga(BitBtn1, &QPushButton::clicked, [this] { BitBtn1Click(); });
+    Liga(fedtDesconto, &TNumericEdtBase::OnChange, [this] { fedtDescontoChange(); });
+    Liga(btnGrava, &QPushButton::clicked, [this] { btnGravaClick(); });
+    Liga(btnCancela, &QPushButton::clicked, [this] { btnCancelaClick(); });
     fedtVlRestante->installEventFilter(this);
 }
 

@@ -64,11 +64,11 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
     l->addLayout(botoes);
     resize(900, 600);
 
-    connect(btnOutraContrato, &QPushButton::clicked, this, [this] { Evento([this] { btnOutraContratoClick(); }); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { Evento([this] { btnAddClick(); }); });
-    connect(btnRem, &QPushButton::clicked, this, [this] { Evento([this] { btnRemClick(); }); });
-    connect(btnCancela, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelaClick(); }); });
-    connect(btnGrava, &QPushButton::clicked, this, [this] { Evento([this] { btnGravaClick(); }); });
+    Liga(btnOutraContrato, &QPushButton::clicked, [this] { btnOutraContratoClick(); });
+    Liga(btnAdd, &QPushButton::clicked, [this] { btnAddClick(); });
+    Liga(btnRem, &QPushButton::clicked, [this] { btnRemClick(); });
+    Liga(btnCancela, &QPushButton::clicked, [this] { btnCancelaClick(); });
+    Liga(btnGrava, &QPushButton::clicked, [this] { btnGravaClick(); });
 }
 
 void TfrmAcordoVencimento::FormShow() {

@@ -97,7 +97,7 @@ TfrmImpAcordosRealizados::TfrmImpAcordosRealizados(QWidget* parent) : TfrmSimple
 
     connect(chkFaturas, &QCheckBox::toggled, PeriodoPagamento, &QWidget::setEnabled);
     connect(chkQuebraAcordo, &QCheckBox::toggled, PeriodoQuebra, &QWidget::setEnabled);
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
 }
 
 void TfrmImpAcordosRealizados::FormShow() {

@@ -50,10 +50,10 @@ TfrmVisualizaAcordo::TfrmVisualizaAcordo(QWidget* parent) : TfrmSimples(parent) 
         default: return {};
         }
     };
-    connect(bedtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtCodigoKeyDown(); }); });
-    connect(bedtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { bedtCodigoKeyDown(); }); });
-    connect(dbg, &DBGrid::rowActivated, this, [this](int) { Evento([this] { dbgDblClick(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
+    Liga(bedtCodigo, &TButtonedEdit::RightButtonClick, [this] { bedtCodigoKeyDown(); });
+    Liga(bedtCodigo, &QLineEdit::returnPressed, [this] { bedtCodigoKeyDown(); });
+    Liga(dbg, &DBGrid::rowActivated, [this] { dbgDblClick(); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
 }
 
 void TfrmVisualizaAcordo::FormShow() {

@@ -87,11 +87,11 @@ TfrmAlterarFaturas::TfrmAlterarFaturas(QWidget* parent) : TfrmSimples(parent) {
     resize(820, 560);
 
     connect(lsvFaturas, &QTreeWidget::itemChanged, this, [this] { AtualizaSelecao(); });
-    connect(chkMarca, &QCheckBox::clicked, this, [this] { Evento([this] { chkMarcaClick(); }); });
-    connect(btnAlteraReferencia, &QPushButton::clicked, this, [this] { Evento([this] { btnAlteraReferenciaClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Evento([this] { Button3Click(); }); });
+    Liga(chkMarca, &QCheckBox::clicked, [this] { chkMarcaClick(); });
+    Liga(btnAlteraReferencia, &QPushButton::clicked, [this] { btnAlteraReferenciaClick(); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
+    Liga(Button3, &QPushButton::clicked, [this] { Button3Click(); });
 }
 
 void TfrmAlterarFaturas::MontaFaturas(const QString& cdCarne) {

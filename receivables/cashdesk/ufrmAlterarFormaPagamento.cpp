@@ -48,10 +48,10 @@ TfrmAlterarFormaPagamento::TfrmAlterarFormaPagamento(QWidget* parent) : TfrmSimp
     Celula(g, 5, 0, QStringLiteral("1º Vencimento:"), medtNovoVencimento);
     g->addWidget(btnAlteraVencimento, 11, 1);
     resize(720, 520);
-    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { MontaPagamentos(); }); });
-    connect(chkMarca, &QCheckBox::clicked, this, [this] { Evento([this] { chkMarcaClick(); }); });
-    connect(btnAlteraRegistro, &QPushButton::clicked, this, [this] { Evento([this] { btnAlteraRegistroClick(); }); });
-    connect(btnAlteraVencimento, &QPushButton::clicked, this, [this] { Evento([this] { btnAlteraVencimentoClick(); }); });
+    Liga(edtCodigo, &QLineEdit::returnPressed, [this] { MontaPagamentos(); });
+    Liga(chkMarca, &QCheckBox::clicked, [this] { chkMarcaClick(); });
+    Liga(btnAlteraRegistro, &QPushButton::clicked, [this] { btnAlteraRegistroClick(); });
+    Liga(btnAlteraVencimento, &QPushButton::clicked, [this] { btnAlteraVencimentoClick(); });
 }
 
 void TfrmAlterarFormaPagamento::MontaPagamentos() {

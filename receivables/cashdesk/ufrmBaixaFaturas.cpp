@@ -136,12 +136,12 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
     l->addWidget(gbFatura, 1);
     resize(860, 640);
 
-    connect(edtCodigoBarras, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCodigoBarrasKeyDown(); }); });
-    connect(BtnLocaliza, &QToolButton::clicked, this, [this] { Evento([this] { edtCodigoBarrasKeyDown(); }); });
-    connect(cmbFormaPagamento, &QComboBox::activated, this, [this] { Evento([this] { cmbFormaPagamentoChange(); }); });
-    connect(fedtDesconto, &TNumericEdtBase::OnChange, this, [this] { Evento([this] { fedtDescontoChange(); }); });
-    connect(Adicionar, &QPushButton::clicked, this, [this] { Evento([this] { AdicionarClick(); }); });
-    connect(btnConfirma, &QPushButton::clicked, this, [this] { Evento([this] { btnConfirmaClick(); }); });
+    Liga(edtCodigoBarras, &QLineEdit::returnPressed, [this] { edtCodigoBarrasKeyDown(); });
+    Liga(BtnLocaliza, &QToolButton::clicked, [this] { edtCodigoBarrasKeyDown(); });
+    Liga(cmbFormaPagamento, &QComboBox::activated, [this] { cmbFormaPagamentoChange(); });
+    Liga(fedtDesconto, &TNumericEdtBase::OnChange, [this] { fedtDescontoChange(); });
+    Liga(Adicionar, &QPushButton::clicked, [this] { AdicionarClick(); });
+    Liga(btnConfirma, &QPushButton::clicked, [this] { btnConfirmaClick(); });
 
     DataServidor = Local->DataServidor();
     MontaFormasPagamento();

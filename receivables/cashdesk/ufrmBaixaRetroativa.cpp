@@ -89,12 +89,12 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
     l->addLayout(g, 1);
     resize(760, 560);
 
-    connect(cmbLoja, &QComboBox::activated, this, [this] { Evento([this] { cmbLojaChange(); }); });
-    connect(cmbFormaPagamento, &QComboBox::activated, this, [this] { Evento([this] { cmbFormaPagamentoChange(); }); });
-    connect(fedtDesconto, &TNumericEdtBase::OnChange, this, [this] { Evento([this] { fedtDescontoChange(); }); });
-    connect(dtpPagamento, &QDateTimeEdit::dateTimeChanged, this, [this] { Evento([this] { dtpPagamentoChange(); }); });
-    connect(fedtPago, &QLineEdit::returnPressed, this, [this] { Evento([this] { btnGravaClick(); }); });
-    connect(btnGrava, &QPushButton::clicked, this, [this] { Evento([this] { btnGravaClick(); }); });
+    Liga(cmbLoja, &QComboBox::activated, [this] { cmbLojaChange(); });
+    Liga(cmbFormaPagamento, &QComboBox::activated, [this] { cmbFormaPagamentoChange(); });
+    Liga(fedtDesconto, &TNumericEdtBase::OnChange, [this] { fedtDescontoChange(); });
+    Liga(dtpPagamento, &QDateTimeEdit::dateTimeChanged, [this] { dtpPagamentoChange(); });
+    Liga(fedtPago, &QLineEdit::returnPressed, [this] { btnGravaClick(); });
+    Liga(btnGrava, &QPushButton::clicked, [this] { btnGravaClick(); });
     fedtJuros->installEventFilter(this);
     fedtValorAReceber->installEventFilter(this);
 

@@ -80,10 +80,10 @@ TfrmEstornoFatura::TfrmEstornoFatura(QWidget* parent) : TfrmSimples(parent) {
     l->addWidget(btnConfirma, 0, Qt::AlignRight);
     resize(900, 600);
 
-    connect(Label6, &TLabelClicavel::clicked, this, [this] { Evento([this] { Label6Click(); }); });
-    connect(chkMarca, &QCheckBox::clicked, this, [this] { Evento([this] { chkMarcaClick(); }); });
+    Liga(Label6, &TLabelClicavel::clicked, [this] { Label6Click(); });
+    Liga(chkMarca, &QCheckBox::clicked, [this] { chkMarcaClick(); });
     connect(lsvFaturas, &QTreeWidget::itemChanged, this, [this] { AtualizaTotal(); });
-    connect(btnConfirma, &QPushButton::clicked, this, [this] { Evento([this] { btnConfirmaClick(); }); });
+    Liga(btnConfirma, &QPushButton::clicked, [this] { btnConfirmaClick(); });
     // The justification's column holds 350 characters.
     LimitaTexto(mmoMotivo, ecMaxMotivo);
     connect(mmoMotivo, &QPlainTextEdit::textChanged, this, [this] {

@@ -59,14 +59,14 @@ TfrmImpCarne::TfrmImpCarne(QWidget* parent) : TfrmSimples(parent) {
     SetVisible();
     resize(680, 460);
 
-    connect(bedtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { bedtCodigoKeyDown(); }); });
-    connect(bedtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtCodigoKeyDown(); }); });
+    Liga(bedtCodigo, &QLineEdit::returnPressed, [this] { bedtCodigoKeyDown(); });
+    Liga(bedtCodigo, &TButtonedEdit::RightButtonClick, [this] { bedtCodigoKeyDown(); });
     // After the box's own upper-casing.
     connect(bedtCodigo, &QLineEdit::textEdited, this, [this] { bedtCodigoChange(bedtCodigo->text()); });
     connect(cmbLocalizaPor, &QComboBox::currentIndexChanged, this, [this] { cmbLocalizaPorChange(); });
-    connect(dbg, &DBGrid::rowActivated, this, [this](int) { Evento([this] { dbgDblClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { btnImprimirClick(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    Liga(dbg, &DBGrid::rowActivated, [this] { dbgDblClick(); });
+    Liga(Button1, &QPushButton::clicked, [this] { btnImprimirClick(); });
+    Liga(Button2, &QPushButton::clicked, [this] { btnVisualizarClick(); });
 }
 
 void TfrmImpCarne::FormShow() {

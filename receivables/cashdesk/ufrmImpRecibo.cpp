@@ -40,7 +40,7 @@ TfrmImpRecibo::TfrmImpRecibo(QWidget* parent) : TfrmSimples(parent) {
     b->addStretch();
     b->addWidget(Button2);
     l->addLayout(b);
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
 }
 
 void TfrmImpRecibo::MontaRecibo(int idFatura) {

@@ -40,9 +40,9 @@ TfrmLocalizaFaturas::TfrmLocalizaFaturas(QWidget* parent) : TfrmSimples(parent) 
     g->addWidget(lsvRegistros, 2, 0, 1, 3);
     g->setColumnStretch(1, 1);
     resize(720, 420);
-    connect(EdtTextoLocaliza, &QLineEdit::returnPressed, this, [this] { Evento([this] { btnBtnLocalizaClick(); }); });
-    connect(btnBtnLocaliza, &QPushButton::clicked, this, [this] { Evento([this] { btnBtnLocalizaClick(); }); });
-    connect(lsvRegistros, &QTreeWidget::itemDoubleClicked, this, [this] { Evento([this] { Seleciona(); }); });
+    Liga(EdtTextoLocaliza, &QLineEdit::returnPressed, [this] { btnBtnLocalizaClick(); });
+    Liga(btnBtnLocaliza, &QPushButton::clicked, [this] { btnBtnLocalizaClick(); });
+    Liga(lsvRegistros, &QTreeWidget::itemDoubleClicked, [this] { Seleciona(); });
 }
 
 void TfrmLocalizaFaturas::FormShow() {

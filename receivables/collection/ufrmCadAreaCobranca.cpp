@@ -60,8 +60,8 @@ TfrmCadAreaCobranca::TfrmCadAreaCobranca(QWidget* parent) : TfrmCad_SPMestreDeta
     l->addWidget(lojas, 1);
     resize(640, 560);
 
-    connect(bedtResponsavel, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtResponsavelRightButtonClick(); }); });
-    connect(btnAdicionarCondutor, &QPushButton::clicked, this, [this] { Evento([this] { btnAdicionarCondutorClick(); }); });
+    Liga(bedtResponsavel, &TButtonedEdit::RightButtonClick, [this] { bedtResponsavelRightButtonClick(); });
+    Liga(btnAdicionarCondutor, &QPushButton::clicked, [this] { btnAdicionarCondutorClick(); });
 }
 
 bool TfrmCadAreaCobranca::eventFilter(QObject* watched, QEvent* event) {

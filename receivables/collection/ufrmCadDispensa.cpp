@@ -123,11 +123,11 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
 
     // The description's column holds 300 characters.
     LimitaTexto(mmoObservacoes, dsMaxDescricao);
-    connect(rgTipoCarne, &RadioGroup::itemIndexChanged, this, [this] { Evento([this] { rgTipoCarneClick(); }); });
-    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCodigoKeyDown(); }); });
-    connect(edtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { edtCodigoRightButtonClick(); }); });
-    connect(autorizar, &QAction::triggered, this, [this] { Evento([this] { Atender1Click(); }); });
-    connect(rejeitar, &QAction::triggered, this, [this] { Evento([this] { Rejeitar1Click(); }); });
+    Liga(rgTipoCarne, &RadioGroup::itemIndexChanged, [this] { rgTipoCarneClick(); });
+    Liga(edtCodigo, &QLineEdit::returnPressed, [this] { edtCodigoKeyDown(); });
+    Liga(edtCodigo, &TButtonedEdit::RightButtonClick, [this] { edtCodigoRightButtonClick(); });
+    Liga(autorizar, &QAction::triggered, [this] { Atender1Click(); });
+    Liga(rejeitar, &QAction::triggered, [this] { Rejeitar1Click(); });
     // Rejected requests red, authorised ones green.
     dbg->datasetModel()->decorator = [this](int row, int, int role) -> QVariant {
         if (role != Qt::ForegroundRole || !QRY->Active() || row >= QRY->RecordCount()) return {};

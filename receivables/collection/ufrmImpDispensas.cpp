@@ -55,7 +55,7 @@ TfrmImpDispensas::TfrmImpDispensas(QWidget* parent) : TfrmSimples(parent) {
     l->addLayout(listas, 1);
     l->addWidget(btnVisualizar, 0, Qt::AlignRight);
     resize(820, 480);
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
 }
 
 void TfrmImpDispensas::FormShow() {

@@ -92,7 +92,7 @@ TfrmCadDuplicata::TfrmCadDuplicata(QWidget* parent) : TfrmCad_SPMestreDetalhe(pa
     tbtHistorico->setMinimumSize(56, 36);
     ToolBar1->addSeparator();
     ToolBar1->addWidget(tbtHistorico);
-    connect(tbtHistorico, &QToolButton::clicked, this, [this] { Evento([this] { tbtHistoricoClick(); }); });
+    Liga(tbtHistorico, &QToolButton::clicked, [this] { tbtHistoricoClick(); });
 
     montaInformacoes();
     montaOutros();
@@ -191,18 +191,18 @@ void TfrmCadDuplicata::montaInformacoes() {
     g->setRowStretch(8, 1);
 
     connect(cmbTipo, &QComboBox::activated, this, [this] { cmbTipoChange(); });
-    connect(edtCPF, &QLineEdit::returnPressed, this, [this] { Evento([this] { edtCPFKeyDown(); }); });
-    connect(bedtNome, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtNomeRightButtonClick(); }); });
-    connect(chkMapaVendas, &QCheckBox::clicked, this, [this] { Evento([this] { chkMapaVendasClick(); }); });
+    Liga(edtCPF, &QLineEdit::returnPressed, [this] { edtCPFKeyDown(); });
+    Liga(bedtNome, &TButtonedEdit::RightButtonClick, [this] { bedtNomeRightButtonClick(); });
+    Liga(chkMapaVendas, &QCheckBox::clicked, [this] { chkMapaVendasClick(); });
     connect(edtNumNfe, &QLineEdit::editingFinished, this, [this] {
         if (edtNumNfe->isVisible() && edtNumNfe->isEnabled() && !edtNumNfe->isReadOnly()) Evento([this] { edtNumNfeExit(); });
     });
     for (TNumericEdtBase* e : {static_cast<TNumericEdtBase*>(fedtValor), static_cast<TNumericEdtBase*>(iedtQtParcelas)})
         connect(e, &TNumericEdtBase::OnChange, this, [this] { GeraPlano(); });
     connect(dedtVencimento, &QDateEdit::dateChanged, this, [this] { GeraPlano(); });
-    connect(menuGerarBoleto, &QAction::triggered, this, [this] { Evento([this] { menuGerarBoletoClick(); }); });
-    connect(menuCancelarBoleto, &QAction::triggered, this, [this] { Evento([this] { menuCancelarBoletoClick(); }); });
-    connect(btnImpBoleto, &QPushButton::clicked, this, [this] { Evento([this] { btnImpBoletoClick(); }); });
+    Liga(menuGerarBoleto, &QAction::triggered, [this] { menuGerarBoletoClick(); });
+    Liga(menuCancelarBoleto, &QAction::triggered, [this] { menuCancelarBoletoClick(); });
+    Liga(btnImpBoleto, &QPushButton::clicked, [this] { btnImpBoletoClick(); });
     chkMapaVendasClick();
 }
 
@@ -285,9 +285,9 @@ void TfrmCadDuplicata::montaOutros() {
     g->setRowStretch(2, 1);
     g->setColumnStretch(3, 1);
     pgcDados->addTab(tbsOutros, QStringLiteral("Outros"));
-    connect(btnAtivarVenda, &QPushButton::clicked, this, [this] { Evento([this] { btnAtivarVendaClick(); }); });
-    connect(btnCancelarVenda, &QPushButton::clicked, this, [this] { Evento([this] { btnCancelarVendaClick(); }); });
-    connect(btnNegociar, &QPushButton::clicked, this, [this] { Evento([this] { btnNegociarClick(); }); });
+    Liga(btnAtivarVenda, &QPushButton::clicked, [this] { btnAtivarVendaClick(); });
+    Liga(btnCancelarVenda, &QPushButton::clicked, [this] { btnCancelarVendaClick(); });
+    Liga(btnNegociar, &QPushButton::clicked, [this] { btnNegociarClick(); });
 }
 
 void TfrmCadDuplicata::montaCobranca() {
@@ -306,7 +306,7 @@ void TfrmCadDuplicata::montaCobranca() {
     b->addWidget(Button7);
     l->addLayout(b);
     pgcDados->addTab(tsHistoricoCobranca, QStringLiteral("Cobrança"));
-    connect(Button7, &QPushButton::clicked, this, [this] { Evento([this] { Button7Click(); }); });
+    Liga(Button7, &QPushButton::clicked, [this] { Button7Click(); });
 }
 
 void TfrmCadDuplicata::FormShow() {

@@ -55,8 +55,8 @@ TfrmObservacaoCobranca::TfrmObservacaoCobranca(QWidget* parent) : TfrmSimples(pa
     g->addLayout(botoes, 2, 0, 1, 4);
     resize(520, 260);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
 }
 
 bool TfrmObservacaoCobranca::eventFilter(QObject* watched, QEvent* event) {

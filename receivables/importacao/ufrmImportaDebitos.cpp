@@ -32,8 +32,8 @@ TfrmImportaDebitos::TfrmImportaDebitos(QWidget* parent)
     Opcoes->addRow(QStringLiteral("Loja"), loja);
     Opcoes->addRow(QStringLiteral("Formas de Pagamento:"), cmbFormaPagamento);
 
-    connect(btnGrupo, &QToolButton::clicked, this, [this] { Evento([this] { EscolheLoja(cmbLoja, false); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
+    Liga(btnGrupo, &QToolButton::clicked, [this] { EscolheLoja(cmbLoja, false); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
 }
 
 void TfrmImportaDebitos::FormShow() {

@@ -24,11 +24,11 @@ TfrmLocalizaVendaDuplicata::TfrmLocalizaVendaDuplicata(QWidget* parent) : TfrmSi
     SetVisible();
     resize(660, 420);
 
-    connect(bedtCodigo, &TButtonedEdit::RightButtonClick, this, [this] { Evento([this] { bedtCodigoKeyDown(); }); });
+    Liga(bedtCodigo, &TButtonedEdit::RightButtonClick, [this] { bedtCodigoKeyDown(); });
     connect(cmbLocalizaPor, &QComboBox::currentIndexChanged, this, [this] { cmbLocalizaPorChange(); });
-    connect(dbg, &DBGrid::rowActivated, this, [this](int) { Evento([this] { dbgDblClick(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Evento([this] { Button2Click(); }); });
-    connect(bedtCodigo, &QLineEdit::returnPressed, this, [this] { Evento([this] { bedtCodigoKeyDown(); }); });
+    Liga(dbg, &DBGrid::rowActivated, [this] { dbgDblClick(); });
+    Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
+    Liga(bedtCodigo, &QLineEdit::returnPressed, [this] { bedtCodigoKeyDown(); });
 }
 
 void TfrmLocalizaVendaDuplicata::FormShow() {

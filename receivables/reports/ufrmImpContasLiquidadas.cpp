@@ -193,7 +193,7 @@ TfrmImpContasLiquidadas::TfrmImpContasLiquidadas(QWidget* parent) : TfrmSimples(
     l->addLayout(topo);
     l->addLayout(listas, 1);
     l->addLayout(paginas);
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
     resize(1000, 640);
 }
 

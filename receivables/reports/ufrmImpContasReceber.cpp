@@ -161,10 +161,10 @@ TfrmImpContasReceber::TfrmImpContasReceber(QWidget* parent) : TfrmSimples(parent
     l->addLayout(listas, 1);
     l->addLayout(botoes);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Evento([this] { Button1Click(); }); });
+    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
     connect(Button2, &QToolButton::clicked, Button2, &QToolButton::showMenu);
-    connect(CSV1, &QAction::triggered, this, [this] { Evento([this] { CSV1Click(); }); });
-    connect(Excel1, &QAction::triggered, this, [this] { Evento([this] { Excel1Click(); }); });
+    Liga(CSV1, &QAction::triggered, [this] { CSV1Click(); });
+    Liga(Excel1, &QAction::triggered, [this] { Excel1Click(); });
     resize(900, 640);
 }
 

@@ -48,7 +48,7 @@ TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent) 
     g->addWidget(btnGerarResumo, 5, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
-    connect(btnGerarResumo, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarResumoClick(); }); });
+    Liga(btnGerarResumo, &QPushButton::clicked, [this] { btnGerarResumoClick(); });
     resize(560, 480);
 }
 

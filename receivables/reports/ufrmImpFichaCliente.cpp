@@ -102,9 +102,9 @@ TfrmImpFichaCliente::TfrmImpFichaCliente(QWidget* parent) : TfrmSimples(parent) 
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
     l->addStretch();
-    connect(cmbTipo, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbTipoChange(); }); });
-    connect(busca, &QAction::triggered, this, [this] { Evento([this] { bedtPessoaRightButtonClick(); }); });
-    connect(btnGerarResumo, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarResumoClick(); }); });
+    Liga(cmbTipo, &QComboBox::currentIndexChanged, [this] { cmbTipoChange(); });
+    Liga(busca, &QAction::triggered, [this] { bedtPessoaRightButtonClick(); });
+    Liga(btnGerarResumo, &QPushButton::clicked, [this] { btnGerarResumoClick(); });
     resize(640, 140);
 }
 

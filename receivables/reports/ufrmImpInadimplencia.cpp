@@ -86,8 +86,8 @@ TfrmInadimplencia::TfrmInadimplencia(QWidget* parent)
     auto* l = new QVBoxLayout(this);
     l->addWidget(LSV, 1);
     l->addLayout(botoes);
-    connect(btnVisualiazar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualiazarClick(); }); });
-    connect(btnExcel, &QPushButton::clicked, this, [this] { Evento([this] { btnExcelClick(); }); });
+    Liga(btnVisualiazar, &QPushButton::clicked, [this] { btnVisualiazarClick(); });
+    Liga(btnExcel, &QPushButton::clicked, [this] { btnExcelClick(); });
     resize(560, 360);
 }
 
@@ -315,7 +315,7 @@ TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget* parent) : TfrmSimples(parent
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
 
-    connect(btnGerarResumo, &QPushButton::clicked, this, [this] { Evento([this] { btnGerarResumoClick(); }); });
+    Liga(btnGerarResumo, &QPushButton::clicked, [this] { btnGerarResumoClick(); });
     resize(440, 520);
 }
 

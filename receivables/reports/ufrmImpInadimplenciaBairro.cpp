@@ -64,8 +64,8 @@ TfrmImpInadimplenciaBairro::TfrmImpInadimplenciaBairro(QWidget* parent)
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
     l->addStretch();
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Evento([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { Evento([this] { BitBtn2Click(); }); });
+    Liga(BitBtn1, &QPushButton::clicked, [this] { BitBtn1Click(); });
+    Liga(BitBtn2, &QPushButton::clicked, [this] { BitBtn2Click(); });
     resize(420, 360);
 }
 
@@ -74,9 +74,9 @@ void TfrmImpInadimplenciaBairro::FormShow() {
     Filtro->Monta();
     MontaCidades();
     // After the panel's own reload of the stores.
-    connect(cbbRegiao, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { MontaCidades(); }); });
-    connect(cmbLoja, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { MontaCidades(); }); });
-    connect(cmbCidade, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { MontaBairros(); }); });
+    Liga(cbbRegiao, &QComboBox::currentIndexChanged, [this] { MontaCidades(); });
+    Liga(cmbLoja, &QComboBox::currentIndexChanged, [this] { MontaCidades(); });
+    Liga(cmbCidade, &QComboBox::currentIndexChanged, [this] { MontaBairros(); });
 }
 
 void TfrmImpInadimplenciaBairro::MontaCidades() {

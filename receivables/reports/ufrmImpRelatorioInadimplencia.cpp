@@ -127,7 +127,7 @@ TfrmImpRelatorioInadimplencia::TfrmImpRelatorioInadimplencia(QWidget* parent)
 
     connect(chkArea, &QCheckBox::clicked, this, [this](bool m) { marcaAreas(lsvAreas, m); });
     connect(chkMarcarAreaCall, &QCheckBox::clicked, this, [this](bool m) { marcaAreas(lsvAreaCall, m); });
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     resize(980, 520);
 }
 

@@ -73,7 +73,7 @@ TfrmImpRelatorioInadimplenciaGeral::TfrmImpRelatorioInadimplenciaGeral(QWidget* 
     g->addWidget(btnVisualizar, 4, 3);
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { Evento([this] { btnVisualizarClick(); }); });
+    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     resize(520, 520);
 }
 

@@ -55,7 +55,7 @@ TfrmConfirmaRecebimento::TfrmConfirmaRecebimento(QWidget* parent) : TfrmSimples(
     layout->addWidget(NovoTitulo(this, QStringLiteral("RECEBIMENTOS PENDENTES")));
     lsvRecebimentosPendentes = NovaLista(this, "lsvRecebimentosPendentes",
                                          {QStringLiteral("Nº da Nota"), QStringLiteral("Emitente"), QStringLiteral("QTD")});
-    connect(lsvRecebimentosPendentes, &QTreeWidget::itemDoubleClicked, this, [this] { Evento([this] { AbreRecebimento(); }); });
+    Liga(lsvRecebimentosPendentes, &QTreeWidget::itemDoubleClicked, [this] { AbreRecebimento(); });
     layout->addWidget(lsvRecebimentosPendentes, 1);
 
     layout->addWidget(NovoTitulo(this, QStringLiteral("RECEBIMENTOS CONFIRMADOS")));
@@ -63,11 +63,11 @@ TfrmConfirmaRecebimento::TfrmConfirmaRecebimento(QWidget* parent) : TfrmSimples(
     bedtBusca = NovoEdit(this, "bedtBusca", QStringLiteral("Buscar por Nota Fiscal ..."), 50);
     bedtBusca->setPlaceholderText(QStringLiteral("Buscar por Nota Fiscal ..."));
     bedtBusca->setProperty("EnterAsTab", false);
-    connect(bedtBusca, &QLineEdit::returnPressed, this, [this] { Evento([this] { MontaConfirmados(bedtBusca->text().trimmed()); }); });
+    Liga(bedtBusca, &QLineEdit::returnPressed, [this] { MontaConfirmados(bedtBusca->text().trimmed()); });
     btnBuscar = NovoBotao(this, "btnBuscar", QStringLiteral("Buscar"), QStringLiteral("Buscar"));
-    connect(btnBuscar, &QToolButton::clicked, this, [this] { Evento([this] { MontaConfirmados(bedtBusca->text().trimmed()); }); });
+    Liga(btnBuscar, &QToolButton::clicked, [this] { MontaConfirmados(bedtBusca->text().trimmed()); });
     btnReimprimir = NovoBotao(this, "btnReimprimir", QStringLiteral("Reimprimir"), QStringLiteral("Reimprimir"));
-    connect(btnReimprimir, &QToolButton::clicked, this, [this] { Evento([this] { Reimprimir(); }); });
+    Liga(btnReimprimir, &QToolButton::clicked, [this] { Reimprimir(); });
     busca->addWidget(bedtBusca, 1);
     busca->addWidget(btnBuscar);
     busca->addWidget(btnReimprimir);
@@ -82,7 +82,7 @@ TfrmConfirmaRecebimento::TfrmConfirmaRecebimento(QWidget* parent) : TfrmSimples(
     pmnConfirmados->setObjectName(QStringLiteral("pmnConfirmados"));
     QAction* reimprimir = pmnConfirmados->addAction(QStringLiteral("Reimprimir"));
     reimprimir->setObjectName(QStringLiteral("mniReimprimir"));
-    connect(reimprimir, &QAction::triggered, this, [this] { Evento([this] { Reimprimir(); }); });
+    Liga(reimprimir, &QAction::triggered, [this] { Reimprimir(); });
     connect(lsvRecebimentosConfirmados, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmnConfirmados->popup(lsvRecebimentosConfirmados->viewport()->mapToGlobal(p)); });
     layout->addWidget(lsvRecebimentosConfirmados, 1);

@@ -75,10 +75,10 @@ TfrmControleNFe::TfrmControleNFe(QWidget* parent) : TfrmSimples(parent) {
     auto* busca = new QHBoxLayout;
     edtBusca = NovoEdit(this, "edtBusca", QStringLiteral("Número da nota"));
     btnBusca = NovoBotao(this, "btnBusca", QStringLiteral("Localizar"), QStringLiteral("Localizar"));
-    connect(btnBusca, &QToolButton::clicked, this, [this] { Evento([this] { Busca(); }); });
-    connect(edtBusca, &QLineEdit::returnPressed, this, [this] { Evento([this] { Busca(); }); });
+    Liga(btnBusca, &QToolButton::clicked, [this] { Busca(); });
+    Liga(edtBusca, &QLineEdit::returnPressed, [this] { Busca(); });
     chkConfirmadas = NovaCaixa(this, "chkConfirmadas", QStringLiteral("Exibir Importações já confirmadas"));
-    connect(chkConfirmadas, &QCheckBox::toggled, this, [this] { Evento([this] { MontaNota(0); }); });
+    Liga(chkConfirmadas, &QCheckBox::toggled, [this] { MontaNota(0); });
     busca->addWidget(new QLabel(QStringLiteral("Nota:"), this));
     busca->addWidget(edtBusca);
     busca->addWidget(btnBusca);
@@ -93,7 +93,7 @@ TfrmControleNFe::TfrmControleNFe(QWidget* parent) : TfrmSimples(parent) {
     lsvNotas->setColumnWidth(colOculta, 1);
     lsvNotas->setColumnHidden(colHistorico, true);
     lsvNotas->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lsvNotas, &QTreeWidget::itemDoubleClicked, this, [this] { Evento([this] { Produtos(); }); });
+    Liga(lsvNotas, &QTreeWidget::itemDoubleClicked, [this] { Produtos(); });
     pmnNotas = new QMenu(this);
     pmnNotas->setObjectName(QStringLiteral("pmnNotas"));
     auto item = [this](const QString& texto, auto acao, int tag = 0) {

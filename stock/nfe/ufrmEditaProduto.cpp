@@ -36,7 +36,7 @@ TfrmEditaProduto::TfrmEditaProduto(QWidget* parent) : TfrmSimples(parent) {
     confirmar->setObjectName(QStringLiteral("btnConfirmar"));
     auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    connect(confirmar, &QPushButton::clicked, this, [this] { Evento([this] { Confirmar(); }); });
+    Liga(confirmar, &QPushButton::clicked, [this] { Confirmar(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
     botoes->addStretch(1);
     botoes->addWidget(confirmar);

@@ -122,7 +122,7 @@ TfrmImportaXMLNFe::TfrmImportaXMLNFe(QWidget* parent) : TfrmSimples(parent) {
                              QStringLiteral("Descrição no Sistema"), QStringLiteral("Vl. Unidade"), QStringLiteral("Vl. Total"),
                              QStringLiteral("cEAN")});
     lsvProdutos->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lsvProdutos, &QTreeWidget::itemDoubleClicked, this, [this] { Evento([this] { AssociaPorCadastro(); }); });
+    Liga(lsvProdutos, &QTreeWidget::itemDoubleClicked, [this] { AssociaPorCadastro(); });
     connect(lsvProdutos, &QTreeWidget::currentItemChanged, this, [this] { MostraItem(); });
     pmnProdutos = new QMenu(this);
     auto acao = [this](const QString& texto, auto f) {

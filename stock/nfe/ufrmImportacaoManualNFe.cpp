@@ -121,7 +121,7 @@ TfrmImportacaoManualNFe::TfrmImportacaoManualNFe(QWidget* parent) : TfrmCad_SPMe
     Localiza.Adiciona(QStringLiteral("Período"), [](const db::Dialect&, const QString&) {
         return QStringLiteral("M.dtMovimento >= :DtDe AND M.dtMovimento < :DtAte");
     });
-    connect(cmbLocalizaPor, &QComboBox::currentIndexChanged, this, [this] { Evento([this] { cmbLocalizaPorChange(); }); });
+    Liga(cmbLocalizaPor, &QComboBox::currentIndexChanged, [this] { cmbLocalizaPorChange(); });
 
     // The list's own filters, beside the search.
     auto* barra = static_cast<QHBoxLayout*>(PNL->layout());
@@ -230,13 +230,13 @@ QWidget* TfrmImportacaoManualNFe::montaPrincipal() {
     lay->addWidget(obs);
     lay->addStretch(1);
 
-    connect(edtCdLoja, &QLineEdit::returnPressed, this, [this] { Evento([this] { BuscaLoja(); }); });
-    connect(edtCdFornecedor, &QLineEdit::returnPressed, this, [this] { Evento([this] { BuscaFornecedor(); }); });
-    connect(btnLoja, &QToolButton::clicked, this, [this] { Evento([this] { EscolheLoja(); }); });
-    connect(btnFornecedor, &QToolButton::clicked, this, [this] { Evento([this] { EscolheFornecedor(); }); });
-    connect(btnXML, &QToolButton::clicked, this, [this] { Evento([this] { EscolheXML(); }); });
-    connect(btnVerificarAnexo, &QToolButton::clicked, this, [this] { Evento([this] { VerificaAnexo(); }); });
-    connect(btnRemoverAnexo, &QToolButton::clicked, this, [this] { Evento([this] { RemoverAnexo(); }); });
+    Liga(edtCdLoja, &QLineEdit::returnPressed, [this] { BuscaLoja(); });
+    Liga(edtCdFornecedor, &QLineEdit::returnPressed, [this] { BuscaFornecedor(); });
+    Liga(btnLoja, &QToolButton::clicked, [this] { EscolheLoja(); });
+    Liga(btnFornecedor, &QToolButton::clicked, [this] { EscolheFornecedor(); });
+    Liga(btnXML, &QToolButton::clicked, [this] { EscolheXML(); });
+    Liga(btnVerificarAnexo, &QToolButton::clicked, [this] { VerificaAnexo(); });
+    Liga(btnRemoverAnexo, &QToolButton::clicked, [this] { RemoverAnexo(); });
     for (TFloatEdt* e : {edtFrete, edtSeguro, edtOutrosCustos})
         connect(e, &TNumericEdtBase::OnChange, this, [this] {
             if (!m_preenchendo) Evento([this] { CalculaTotais(); });
@@ -321,11 +321,11 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     lsvProdutos->header()->resizeSection(colDescricao, 220);
     lay->addWidget(lsvProdutos, 1);
 
-    connect(edtCdProduto, &QLineEdit::returnPressed, this, [this] { Evento([this] { BuscaProduto(); }); });
-    connect(btnProduto, &QToolButton::clicked, this, [this] { Evento([this] { EscolheProduto(); }); });
-    connect(tbtConfirma, &QToolButton::clicked, this, [this] { Evento([this] { AdicionaProduto(); }); });
-    connect(tbtLimpar, &QToolButton::clicked, this, [this] { Evento([this] { LimpaProduto(); }); });
-    connect(tbtRemoverTodos, &QToolButton::clicked, this, [this] { Evento([this] { RemoveTodos(); }); });
+    Liga(edtCdProduto, &QLineEdit::returnPressed, [this] { BuscaProduto(); });
+    Liga(btnProduto, &QToolButton::clicked, [this] { EscolheProduto(); });
+    Liga(tbtConfirma, &QToolButton::clicked, [this] { AdicionaProduto(); });
+    Liga(tbtLimpar, &QToolButton::clicked, [this] { LimpaProduto(); });
+    Liga(tbtRemoverTodos, &QToolButton::clicked, [this] { RemoveTodos(); });
     auto impostos = [this] {
         CalculaICMS();
         CalculaIPI();

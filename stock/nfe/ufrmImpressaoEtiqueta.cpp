@@ -146,12 +146,12 @@ TfrmImpressaoEtiqueta::TfrmImpressaoEtiqueta(QWidget* parent) : TfrmSimples(pare
     rodape->addWidget(pbEtiquetas, 1);
     layout->addLayout(rodape);
 
-    connect(btnLocalizaNF, &QPushButton::clicked, this, [this] { Evento([this] { LocalizaNF(); }); });
-    connect(edtBuscaNF, &QLineEdit::returnPressed, this, [this] { Evento([this] { MontaProdutos(edtBuscaNF->text()); }); });
-    connect(edtBuscaProduto, &QLineEdit::returnPressed, this, [this] { Evento([this] { BuscarProduto(edtBuscaProduto->text()); }); });
-    connect(edtCdLoja, &QLineEdit::returnPressed, this, [this] { Evento([this] { EscolheLoja(); }); });
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { Evento([this] { Adicionar(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { Evento([this] { Imprimir(); }); });
+    Liga(btnLocalizaNF, &QPushButton::clicked, [this] { LocalizaNF(); });
+    Liga(edtBuscaNF, &QLineEdit::returnPressed, [this] { MontaProdutos(edtBuscaNF->text()); });
+    Liga(edtBuscaProduto, &QLineEdit::returnPressed, [this] { BuscarProduto(edtBuscaProduto->text()); });
+    Liga(edtCdLoja, &QLineEdit::returnPressed, [this] { EscolheLoja(); });
+    Liga(btnAdicionar, &QPushButton::clicked, [this] { Adicionar(); });
+    Liga(btnImprimir, &QPushButton::clicked, [this] { Imprimir(); });
     connect(pgcPrincipal, &QTabWidget::currentChanged, this, [this](int aba) {
         if (aba == 0) {
             LimpaProduto();

@@ -46,8 +46,8 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget* parent) : TfrmSimples(parent) {
     grdNotas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int c = 0; c < kColunas.size(); ++c) grdNotas->setColumnWidth(c, kLarguras[c]);
     layout->addWidget(grdNotas, 1);
-    connect(btnLocaliza, &QPushButton::clicked, this, [this] { Evento([this] { Montaqry(); }); });
-    connect(grdNotas, &QTableWidget::cellDoubleClicked, this, [this] { Evento([this] { Escolhe(); }); });
+    Liga(btnLocaliza, &QPushButton::clicked, [this] { Montaqry(); });
+    Liga(grdNotas, &QTableWidget::cellDoubleClicked, [this] { Escolhe(); });
     resize(1000, 400);
 }
 

@@ -16,14 +16,14 @@ TfrmSelecaoBuscaProduto::TfrmSelecaoBuscaProduto(QWidget* parent) : TfrmSimples(
     lsvProdutos = NovaLista(this, "lsvProdutos",
                             {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Cód. Fornecedor"),
                              QStringLiteral("Descrição")});
-    connect(lsvProdutos, &QTreeWidget::itemDoubleClicked, this, [this] { Evento([this] { Selecionar(); }); });
+    Liga(lsvProdutos, &QTreeWidget::itemDoubleClicked, [this] { Selecionar(); });
     layout->addWidget(lsvProdutos, 1);
     auto* botoes = new QHBoxLayout;
     auto* selecionar = new QPushButton(QStringLiteral("Selecionar"), this);
     selecionar->setObjectName(QStringLiteral("btnSelecionar"));
     auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    connect(selecionar, &QPushButton::clicked, this, [this] { Evento([this] { Selecionar(); }); });
+    Liga(selecionar, &QPushButton::clicked, [this] { Selecionar(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
     botoes->addStretch(1);
     botoes->addWidget(selecionar);

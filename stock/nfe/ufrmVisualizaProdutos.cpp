@@ -84,15 +84,15 @@ TfrmVisualizaProdutos::TfrmVisualizaProdutos(QWidget* parent) : TfrmSimples(pare
     semCursor->setParent(edtCdBar);
     edtCdBar->setStyle(semCursor);
     edtCdBar->installEventFilter(this);
-    connect(edtCdBar, &QLineEdit::returnPressed, this, [this] { Evento([this] { LeCodigo(); }); });
+    Liga(edtCdBar, &QLineEdit::returnPressed, [this] { LeCodigo(); });
     leitura->addWidget(imgCodigoBarras);
     leitura->addWidget(edtCdBar, 1);
     btnConfirma = new QPushButton(QStringLiteral("&Confirma "), this);
     btnConfirma->setObjectName(QStringLiteral("btnConfirma"));
-    connect(btnConfirma, &QPushButton::clicked, this, [this] { Evento([this] { ConfirmaMovimento(); }); });
+    Liga(btnConfirma, &QPushButton::clicked, [this] { ConfirmaMovimento(); });
     btnRejeitar = new QPushButton(QStringLiteral("&Rejeitar"), this);
     btnRejeitar->setObjectName(QStringLiteral("btnRejeitar"));
-    connect(btnRejeitar, &QPushButton::clicked, this, [this] { Evento([this] { RejeitaMovimento(); }); });
+    Liga(btnRejeitar, &QPushButton::clicked, [this] { RejeitaMovimento(); });
     leitura->addWidget(btnConfirma);
     leitura->addWidget(btnRejeitar);
     layout->addLayout(leitura);
