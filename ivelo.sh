@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ivelo.sh deps | build | run | test | check | slowest | bench
+# ivelo.sh deps | build | run | test | check | format | format-check | slowest | bench
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -7,7 +7,7 @@ BUILD_DIR=${IVELO_BUILD_DIR:-$ROOT/build}
 JOBS=${IVELO_JOBS:-$(nproc)}
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache mold pkg-config openssl ca-certificates
+  build-essential cmake ninja-build ccache mold pkg-config openssl ca-certificates clang-format
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-svg-dev qt6-pdf-dev
   libcurl4-openssl-dev libxlsxwriter-dev libfreexl-dev libzint-dev libzip-dev libsodium-dev
   libsqlite3-dev libpq-dev libxmlsec1-dev libxmlsec1-openssl libgtest-dev libgmock-dev libbenchmark-dev
@@ -89,6 +89,31 @@ slowest() {
     | sort -rn | head -n "$n"
 }
 
+# The C++ sources in the house style (.clang-format): `format` rewrites them,
+# `format-check` names each file that differs and fails.
+sources() {
+  if git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$ROOT" ls-files -z -- '*.cpp' '*.h'
+  else
+    find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -type f -print0
+  fi
+}
+format_sources() {
+  deps
+  sources | xargs -0 -P "$JOBS" -n 40 clang-format -i --style=file
+}
+format_check() {
+  deps
+  local bad
+  bad=$(sources | xargs -0 -P "$JOBS" -n 40 clang-format --style=file --dry-run --Werror --ferror-limit=1 2>&1 \
+    | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error:.*/\1/p' | sort -u || true)
+  if [ -n "$bad" ]; then
+    echo "ivelo: not in the house style (./ivelo.sh format rewrites them):" >&2
+    echo "$bad" >&2
+    return 1
+  fi
+}
+
 run_tests() {
   local engine=$1; shift
   echo "== tests on $engine"
@@ -119,6 +144,8 @@ case "$cmd" in
     run_tests postgres || status=1
     exit $status
     ;;
+  format) format_sources ;;
+  format-check) format_check ;;
   slowest) shift; slowest "$@" ;;
   bench)
     # A benchmark already built (its name, e.g. bench_boleto), on SQLite and on
@@ -142,5 +169,5 @@ case "$cmd" in
     run_tests postgres "$@" || status=1
     exit $status
     ;;
-  *) echo "usage: $0 deps|build|run|test|check [ctest options]|slowest [N]|bench NAME [options]" >&2; exit 2 ;;
+  *) echo "usage: $0 deps|build|run|test|check [ctest options]|format|format-check|slowest [N]|bench NAME [options]" >&2; exit 2 ;;
 esac
